@@ -1,0 +1,18 @@
+# System libraries from Debian, found through pkg-config.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(VT_CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(VT_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(VT_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(VT_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+
+# Debian's JUCE leaves these codecs out of its sources and expects them from the system.
+pkg_check_modules(VT_CODECS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg flac libpng libjpeg zlib)
+
+if(VT_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(VT_PYTHON_EXECUTABLE "${Python3_EXECUTABLE}")
+    include(GoogleTest)
+endif()

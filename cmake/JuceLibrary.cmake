@@ -1,0 +1,40 @@
+# JUCE's modules compiled once into one static library that every target links.
+# Module options are set here only, so that they are the same for every target.
+find_package(JUCE CONFIG REQUIRED)
+
+add_library(vt_juce STATIC)
+
+target_link_libraries(vt_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_cryptography
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_opengl
+        juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_audio_utils
+    PUBLIC
+        juce::juce_recommended_config_flags
+        PkgConfig::VT_CURL
+        PkgConfig::VT_CODECS
+        Threads::Threads)
+
+target_compile_definitions(vt_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_MP3AUDIOFORMAT=1
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
+
+# Hand the modules' include folders and definitions on to everything that links the library.
+target_include_directories(vt_juce INTERFACE $<TARGET_PROPERTY:vt_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(vt_juce INTERFACE $<TARGET_PROPERTY:vt_juce,COMPILE_DEFINITIONS>)
+set_target_properties(vt_juce PROPERTIES UNITY_BUILD OFF)

@@ -1,0 +1,18 @@
+# One static library per folder of src/. A layer's headers are included as "layer/Name.h".
+set(VT_WARNING_FLAGS -Wall -Wextra -Wshadow-uncaptured-local -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(VT_WARNING_FLAGS -Wall -Wextra -Wno-missing-field-initializers)
+endif()
+
+function(vt_add_layer name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp"
+        "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h")
+    string(REPLACE "/" "_" target_suffix "${name}")
+    set(target vt_${target_suffix})
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/generated")
+    target_link_libraries(${target} PUBLIC vt_juce ${ARG_DEPENDS})
+    target_compile_options(${target} PRIVATE ${VT_WARNING_FLAGS})
+endfunction()

@@ -1,0 +1,3 @@
+#include "app/VantrelleClientApplication.h"
+
+START_JUCE_APPLICATION (VantrelleClientApplication)

@@ -1,0 +1,75 @@
+#include "app/VantrelleClientApplication.h"
+
+#include "core/FoldersManager.h"
+#include "core/UserSettings.h"
+#include "core/VTLogger.h"
+
+#include <VTVersion.h>
+
+namespace
+{
+constexpr int maxLogFileSize = 128 * 1024;
+}
+
+class VantrelleClientApplication::MainWindow : public juce::DocumentWindow
+{
+public:
+    explicit MainWindow (const juce::String& name)
+        : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons)
+    {
+        setUsingNativeTitleBar (true);
+        setResizable (true, true);
+        centreWithSize (1200, 800);
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+};
+
+VantrelleClientApplication::VantrelleClientApplication()
+{
+    const auto propertiesFolder = FoldersManager::getPropertiesFolder();
+    propertiesFolder.createDirectory();
+
+    const auto started = "Log started: " + juce::Time::getCurrentTime().toString (true, true, true, true);
+    m_fileLogger = std::make_unique<juce::FileLogger> (propertiesFolder.getChildFile ("harbex_log.txt"), started, maxLogFileSize);
+    juce::Logger::setCurrentLogger (m_fileLogger.get());
+}
+
+VantrelleClientApplication::~VantrelleClientApplication()
+{
+    juce::Logger::setCurrentLogger (nullptr);
+}
+
+const juce::String VantrelleClientApplication::getApplicationName() { return VT_APP_NAME; }
+const juce::String VantrelleClientApplication::getApplicationVersion() { return VT_APP_VERSION; }
+bool VantrelleClientApplication::moreThanOneInstanceAllowed() { return false; }
+
+void VantrelleClientApplication::initialise (const juce::String&)
+{
+    m_settings = std::make_unique<juce::PropertiesFile> (UserSettings::getSettingsFile(), UserSettings::getOptions());
+    UserSettings::seedDeploymentDefaults (*m_settings);
+
+    VTLogger::checkIfLoggingEnabled (m_settings->getValue (UserSettings::TRACE_ACCESS_CODE));
+
+    m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void VantrelleClientApplication::shutdown()
+{
+    m_mainWindow = nullptr;
+
+    if (m_settings != nullptr)
+        m_settings->saveIfNeeded();
+
+    m_settings = nullptr;
+}
+
+void VantrelleClientApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+void VantrelleClientApplication::anotherInstanceStarted (const juce::String&)
+{
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace vt::test
+{
+/** Runs the message loop until the condition holds or the deadline passes; true when it held. */
+bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** Runs the message loop for a while, delivering whatever has been posted (to show that nothing more arrives). */
+void runMessageLoopFor (int milliseconds);
+
+/** Waits off the message loop (for conditions set by other threads) until true or the deadline passes. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** The temporary home folder of this test process (HOME and the XDG folders lie inside it). */
+juce::File getTestHome();
+
+/** A fresh, empty temporary folder inside the test home, deleted with the process's home. */
+juce::File makeTempFolder (const juce::String& prefix = "tmp");
+
+/** The source tree's root. */
+juce::File getSourceRoot();
+} // namespace vt::test
