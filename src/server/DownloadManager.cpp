@@ -1,0 +1,434 @@
+#include "server/DownloadManager.h"
+
+#include "core/VTLogger.h"
+#include "core/VTMap.h"
+
+#include <VTVersion.h>
+#include <curl/curl.h>
+
+#include <atomic>
+#include <queue>
+
+namespace
+{
+const juce::String& userAgentCopy()
+{
+    static const juce::String userAgent = juce::String (VT_APP_NAME) + "/" + VT_APP_VERSION;
+    return userAgent;
+}
+
+const juce::String& originHeader()
+{
+    static const juce::String header = "Origin: " + userAgentCopy();
+    return header;
+}
+
+bool isLoopbackHost (juce::String host)
+{
+    host = host.toLowerCase();
+
+    if (host == "localhost" || host == "[::1]")
+        return true;
+
+    // Any dotted number starting with 127 lies in 127.0.0.0/8, however many parts it has.
+    return host.startsWith ("127.") && host.containsOnly ("0123456789.");
+}
+
+/** Plain http is allowed only to the local machine; the host is read with libcurl's own parser, so that it
+    is the host libcurl will connect to. */
+bool mayUsePlainHttp (const juce::String& url)
+{
+    bool loopback = false;
+    auto* parsed = curl_url();
+
+    if (parsed != nullptr && curl_url_set (parsed, CURLUPART_URL, url.toRawUTF8(), CURLU_GUESS_SCHEME) == CURLUE_OK)
+    {
+        char* host = nullptr;
+
+        if (curl_url_get (parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+            loopback = isLoopbackHost (host);
+
+        curl_free (host);
+    }
+
+    curl_url_cleanup (parsed);
+    return loopback;
+}
+
+bool initialiseCurl()
+{
+    static const bool initialised = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialised;
+}
+} // namespace
+
+//==============================================================================
+DownloadFileTask::~DownloadFileTask()
+{
+    curl_easy_cleanup (static_cast<CURL*> (m_curlHandle));
+}
+
+void DownloadFileTask::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        m_listeners.addIfNotAlreadyThere (listener);
+}
+
+//==============================================================================
+class DownloadManager::Pimpl : public juce::Thread
+{
+public:
+    Pimpl (std::function<bool()> shouldAbort, int maxParallel)
+        : juce::Thread ("DownloadManager"), m_shouldAbort (std::move (shouldAbort)), m_maxParallel (maxParallel)
+    {
+        initialiseCurl();
+        m_multiHandle = curl_multi_init();
+        curl_multi_setopt (m_multiHandle, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+
+        // One list for every transfer: libcurl only reads it, and it outlives every handle.
+        m_headers = curl_slist_append (nullptr, originHeader().toRawUTF8());
+    }
+
+    ~Pimpl() override
+    {
+        abortAndRemoveAllTasks();
+
+        // Dropped tasks get no callback, but they are free to be queued elsewhere.
+        const juce::ScopedLock sl (m_queueLock);
+
+        for (; !m_queue.empty(); m_queue.pop())
+            m_queue.front()->m_manager = nullptr;
+
+        curl_multi_cleanup (m_multiHandle);
+        curl_slist_free_all (m_headers);
+    }
+
+    void run() override
+    {
+        for (;;)
+        {
+            if (numInProgress() < 1 && endIfIdle())
+                return;
+
+            startTransfers();
+
+            long timeoutMs = -1;
+            curl_multi_timeout (m_multiHandle, &timeoutMs);
+            const int waitMs = (timeoutMs >= 0 && timeoutMs < 2000) ? (int)timeoutMs : 1000;
+
+            // Sleeps on the transfers' sockets (or just the time when there are none); addToQueue and the
+            // destructor cut the wait short with curl_multi_wakeup.
+            if (curl_multi_poll (m_multiHandle, nullptr, 0, waitMs, nullptr) == CURLM_OK)
+            {
+                int running = 0;
+
+                if (curl_multi_perform (m_multiHandle, &running) != CURLM_OK)
+                {
+                    // Transfers stay registered: they go on when the thread next runs.
+                    markEnded();
+                    return;
+                }
+            }
+
+            collectFinishedTransfers();
+
+            if (threadShouldExit() || shouldAbortNow())
+                abortAndRemoveAllTasks();
+        }
+    }
+
+    /** Starts the thread, or wakes it when it runs. A thread that has decided to end is waited for and
+        started anew, so that a task queued at that very moment is not left behind. */
+    void start()
+    {
+        {
+            const juce::ScopedLock sl (m_queueLock);
+
+            if (m_threadActive)
+            {
+                curl_multi_wakeup (m_multiHandle);
+                return;
+            }
+
+            m_threadActive = true;
+        }
+
+        // A thread that decided to end holds no lock and calls nothing any more: it is gone in a moment.
+        while (isThreadRunning())
+            juce::Thread::yield();
+
+        if (!startThread())
+            markEnded();
+    }
+
+    /** Blocks until the thread has decided to end and is gone, looking every 2 ms. */
+    void waitUntilEnded()
+    {
+        for (;;)
+        {
+            {
+                const juce::ScopedLock sl (m_queueLock);
+
+                if (!m_threadActive)
+                    break;
+            }
+
+            juce::Thread::sleep (2);
+        }
+
+        waitForThreadToExit (-1);
+    }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        curl_multi_wakeup (m_multiHandle);
+        waitForThreadToExit (-1);
+    }
+
+    void finishTask (DownloadFileTask* task, CURLcode code)
+    {
+        task->m_failed = code != CURLE_OK;
+
+        if (code != CURLE_OK)
+            VTLogger::writeToLog ("finishTask, code " + juce::String ((int)code), LogLevel::Error);
+
+        curl_easy_cleanup (static_cast<CURL*> (task->m_curlHandle));
+        task->m_curlHandle = nullptr;
+
+        {
+            // addToQueue reads it under the same lock from other threads.
+            const juce::ScopedLock sl (m_queueLock);
+            task->m_manager = nullptr;
+        }
+
+        task->finishCallback();
+    }
+
+    void abortAndRemoveAllTasks()
+    {
+        const juce::ScopedWriteLock sl (m_runningTasks.getLock());
+
+        for (auto& [handle, task] : m_runningTasks.getMap())
+        {
+            curl_multi_remove_handle (m_multiHandle, static_cast<CURL*> (handle));
+            finishTask (task, CURLE_ABORTED_BY_CALLBACK);
+        }
+
+        m_runningTasks.getMap().clear();
+    }
+
+    static size_t staticCurlWriteToFile (char* data, size_t size, size_t count, void* task)
+    {
+        const auto bytes = size * count;
+
+        // A short count makes libcurl end the transfer with a write error.
+        return static_cast<DownloadFileTask*> (task)->writeCallback (data, bytes) ? bytes : 0;
+    }
+
+    static int staticCurlDownloadProgress (void* task, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t, curl_off_t)
+    {
+        auto* t = static_cast<DownloadFileTask*> (task);
+
+        if (t == nullptr)
+            return 0;
+
+        if (t->cancelCallback())
+            return -1;
+
+        t->progressCallback ((double)downloadTotal, (double)downloadNow);
+        return 0;
+    }
+
+    static size_t staticCurlHeader (char* data, size_t size, size_t count, void* task)
+    {
+        const auto bytes = size * count;
+        static_cast<DownloadFileTask*> (task)->headerCallback (data, bytes);
+        return bytes;
+    }
+
+    std::function<bool()> m_shouldAbort;
+    int m_maxParallel;
+    CURLM* m_multiHandle = nullptr;
+    juce::CriticalSection m_queueLock;
+    std::queue<DownloadFileTask*> m_queue;
+    VTUnorderedMap<void*, DownloadFileTask*> m_runningTasks;
+
+    // From the moment the thread is started until it decides to end; guarded by m_queueLock.
+    bool m_threadActive = false;
+    std::atomic<long> m_lowSpeedLimit { 1 };
+    std::atomic<long> m_lowSpeedTime { 30 };
+    juce::String m_certificateAuthorities; // guarded by m_queueLock
+    curl_slist* m_headers = nullptr;
+
+private:
+    bool shouldAbortNow() const { return m_shouldAbort != nullptr && m_shouldAbort(); }
+
+    int numInProgress() const
+    {
+        const juce::ScopedReadLock sl (m_runningTasks.getLock());
+        return (int)m_runningTasks.getMap().size();
+    }
+
+    void markEnded()
+    {
+        const juce::ScopedLock sl (m_queueLock);
+        m_threadActive = false;
+    }
+
+    /** Decides, with nothing in progress, whether the thread ends; the queue is read under its lock, so that
+        a task queued meanwhile either is seen here or finds the thread marked as ended and starts it anew. */
+    bool endIfIdle()
+    {
+        const bool stopping = threadShouldExit() || shouldAbortNow();
+        const juce::ScopedLock sl (m_queueLock);
+
+        if (stopping || m_queue.empty())
+        {
+            m_threadActive = false;
+            return true;
+        }
+
+        return false;
+    }
+
+    void startTransfers()
+    {
+        const int room = m_maxParallel - numInProgress();
+
+        if (room <= 0 || threadShouldExit() || shouldAbortNow())
+            return;
+
+        for (int i = 0; i < room; ++i)
+        {
+            const juce::ScopedLock sl (m_queueLock);
+
+            if (m_queue.empty())
+                return;
+
+            auto* task = m_queue.front();
+            startTransfer (task);
+            m_queue.pop();
+        }
+    }
+
+    /** Sets up, registers, announces and adds the transfer of the task; called with m_queueLock held. */
+    void startTransfer (DownloadFileTask* task)
+    {
+        curl_easy_cleanup (static_cast<CURL*> (task->m_curlHandle));
+        auto* handle = curl_easy_init();
+        task->m_curlHandle = handle;
+
+        if (handle == nullptr)
+        {
+            finishTask (task, CURLE_OUT_OF_MEMORY);
+            return;
+        }
+
+        curl_easy_setopt (handle, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_2_0);
+        curl_easy_setopt (handle, CURLOPT_PIPEWAIT, 1L);
+        curl_easy_setopt (handle, CURLOPT_URL, task->m_url.toRawUTF8());
+        curl_easy_setopt (handle, CURLOPT_HTTPHEADER, m_headers);
+        curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, staticCurlWriteToFile);
+        curl_easy_setopt (handle, CURLOPT_WRITEDATA, task);
+        curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, staticCurlDownloadProgress);
+        curl_easy_setopt (handle, CURLOPT_XFERINFODATA, task);
+        curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, staticCurlHeader);
+        curl_easy_setopt (handle, CURLOPT_HEADERDATA, task);
+
+        // An error page is never handed on as the file: 4xx and 5xx end the transfer before any body.
+        curl_easy_setopt (handle, CURLOPT_FAILONERROR, 1L);
+        // A transfer to any other host over plain http fails at once, before a connection is made.
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, mayUsePlainHttp (task->m_url) ? "http,https" : "https");
+        // A stalled server must not hold a transfer for ever.
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, m_lowSpeedLimit.load());
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, m_lowSpeedTime.load());
+
+        if (m_certificateAuthorities.isNotEmpty())
+            curl_easy_setopt (handle, CURLOPT_CAINFO, m_certificateAuthorities.toRawUTF8());
+
+        m_runningTasks.set (handle, task);
+        task->startCallback();
+
+        if (curl_multi_add_handle (m_multiHandle, handle) != CURLM_OK)
+        {
+            m_runningTasks.remove (handle);
+            finishTask (task, CURLE_FAILED_INIT);
+        }
+    }
+
+    void collectFinishedTransfers()
+    {
+        int left = 0;
+
+        while (auto* message = curl_multi_info_read (m_multiHandle, &left))
+        {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+
+            // The message goes with the handle's removal; keep what it says first.
+            auto* handle = message->easy_handle;
+            const auto result = message->data.result;
+            curl_multi_remove_handle (m_multiHandle, handle);
+
+            auto* task = m_runningTasks.get (handle, nullptr);
+
+            if (task == nullptr)
+                continue;
+
+            m_runningTasks.remove (handle);
+            finishTask (task, result);
+        }
+    }
+};
+
+//==============================================================================
+DownloadManager::DownloadManager (std::function<bool()> shouldAbort, int maxParallel)
+    : m_pimpl (std::make_unique<Pimpl> (std::move (shouldAbort), maxParallel))
+{
+}
+
+DownloadManager::~DownloadManager()
+{
+    m_pimpl->stop();
+    m_pimpl.reset();
+}
+
+void DownloadManager::addToQueue (DownloadFileTask* task, bool startNow)
+{
+    if (task == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (m_pimpl->m_queueLock);
+
+        // A task is never queued twice.
+        if (task->m_manager != nullptr)
+            return;
+
+        task->m_manager = this;
+        m_pimpl->m_queue.push (task);
+    }
+
+    if (startNow)
+        m_pimpl->start();
+}
+
+void DownloadManager::runAndWait()
+{
+    m_pimpl->start();
+    m_pimpl->waitUntilEnded();
+}
+
+void DownloadManager::setLowSpeedLimit (int bytesPerSecond, int seconds)
+{
+    m_pimpl->m_lowSpeedLimit = bytesPerSecond;
+    m_pimpl->m_lowSpeedTime = seconds;
+}
+
+void DownloadManager::setCertificateAuthorities (const juce::File& pemFile)
+{
+    const juce::ScopedLock sl (m_pimpl->m_queueLock);
+    m_pimpl->m_certificateAuthorities = pemFile.getFullPathName();
+}
