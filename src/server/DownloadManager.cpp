@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <csignal>
+#include <pthread.h>
 #include <queue>
 
 namespace
@@ -105,6 +107,13 @@ public:
 
     void run() override
     {
+        // libcurl is told not to touch signal handlers (NOSIGNAL saves two system calls per transfer and
+        // pass); a peer that closes its socket must then not end the process with SIGPIPE.
+        sigset_t pipeSignal;
+        sigemptyset (&pipeSignal);
+        sigaddset (&pipeSignal, SIGPIPE);
+        pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
+
         for (;;)
         {
             if (numInProgress() < 1 && endIfIdle())
@@ -336,6 +345,7 @@ private:
         curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, staticCurlHeader);
         curl_easy_setopt (handle, CURLOPT_HEADERDATA, task);
+        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
 
         // An error page is never handed on as the file: 4xx and 5xx end the transfer before any body.
         curl_easy_setopt (handle, CURLOPT_FAILONERROR, 1L);

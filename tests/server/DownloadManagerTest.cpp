@@ -314,7 +314,7 @@ TEST_F (DownloadManagerTest, TasksQueuedWithoutStartWaitForRunAndWait)
     }
 
     EXPECT_FALSE (waitUntil ([&] { return batch.startOrder.size() > 0; }, 300));
-    EXPECT_EQ (countThreadsNamed ("DownloadManager"), 0);
+    EXPECT_TRUE (engineThreadGone());
 
     ASSERT_TRUE (runAndWaitBounded (*engine));
     EXPECT_EQ (batch.finished, 3);
@@ -401,7 +401,7 @@ TEST_F (DownloadManagerTest, DestructionEndsRunningTransfersAndDropsQueuedOnes)
     ASSERT_TRUE (waitUntil ([&] { return batch.running == 2; }));
     engine.reset();
 
-    EXPECT_EQ (countThreadsNamed ("DownloadManager"), 0);
+    EXPECT_TRUE (engineThreadGone());
 
     for (int i = 0; i < 2; ++i)
     {
