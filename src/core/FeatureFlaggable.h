@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/FeatureManager.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+/** The base of every object whose parts depend on feature flags: after any flag change it gets one call of
+    updateFeaturesState() on the message thread, however many changes arrived before the message thread got
+    to it. Create and destroy flaggable objects on the message thread. */
+class FeatureFlaggable : public FeatureManagerListener
+{
+public:
+    /** Registers with the shared feature manager (creating it if this is the first holder). */
+    FeatureFlaggable();
+
+    /** Unregisters, releases the manager (deleting it if this was the last holder) and cancels a pending update. */
+    ~FeatureFlaggable() override;
+
+    /** Triggers the update. */
+    void sourceStateChanged() final;
+
+    /** Triggers the update; which flag changed is not looked at. */
+    void featureStateChanged (Feature feature) final;
+
+    /** Re-reads the flags this object depends on and shows, hides, enables or disables its parts (message thread). */
+    virtual void updateFeaturesState() {}
+
+    /** The asynchronous updater that calls its owner's updateFeaturesState(). */
+    class LocalAsyncUpdater : public juce::AsyncUpdater
+    {
+    public:
+        explicit LocalAsyncUpdater (FeatureFlaggable& owner);
+        ~LocalAsyncUpdater() override;
+
+        void handleAsyncUpdate() override;
+
+    private:
+        FeatureFlaggable& m_owner;
+    };
+
+protected:
+    std::unique_ptr<LocalAsyncUpdater> m_updater;
+    juce::SharedResourcePointer<FeatureManager> m_featureManager;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (FeatureFlaggable)
+};
