@@ -75,6 +75,51 @@ size_t endOfJsonString (const std::string& text, size_t start)
     return text.size();
 }
 
+// Whether the string literal from `start` to `stringEnd` has its closing quote (a cut-off text may lack it).
+bool isClosed (const std::string& text, size_t start, size_t stringEnd)
+{
+    return stringEnd >= start + 2 && stringEnd <= text.size() && text[stringEnd - 1] == '"';
+}
+
+// The end of the JSON value that starts at `start`: a string, an array or object (with everything nested
+// in it), or a bare literal.
+size_t endOfJsonValue (const std::string& text, size_t start)
+{
+    if (text[start] == '"')
+        return endOfJsonString (text, start);
+
+    if (text[start] != '[' && text[start] != '{')
+    {
+        auto i = start;
+        while (i < text.size() && std::string (",}] \t\r\n").find (text[i]) == std::string::npos)
+            ++i;
+        return i;
+    }
+
+    int depth = 0;
+    auto i = start;
+
+    while (i < text.size())
+    {
+        const auto c = text[i];
+
+        if (c == '"')
+        {
+            i = endOfJsonString (text, i);
+            continue;
+        }
+
+        if (c == '[' || c == '{')
+            ++depth;
+        else if ((c == ']' || c == '}') && --depth == 0)
+            return i + 1;
+
+        ++i;
+    }
+
+    return text.size();
+}
+
 size_t skipBlanks (const std::string& text, size_t i)
 {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
@@ -153,25 +198,30 @@ juce::String LogRedaction::jsonText (const juce::String& text)
             continue;
         }
 
-        const auto keyEnd = endOfJsonString (source, i);
-        result.append (source, i, keyEnd - i);
-        const auto colon = skipBlanks (source, keyEnd);
+        const auto stringEnd = endOfJsonString (source, i);
+        const auto colon = skipBlanks (source, stringEnd);
+        const bool closed = isClosed (source, i, stringEnd);
+        const auto content = source.substr (i + 1, stringEnd - i - (closed ? 2 : 1));
 
         if (colon >= source.size() || source[colon] != ':')
         {
-            i = keyEnd;
+            // A value: it may itself be form-encoded text with secret fields.
+            result += "\"" + formBody (fromUtf8 (content)).toStdString();
+            if (closed)
+                result += '"';
+            i = stringEnd;
             continue;
         }
 
-        const auto key = source.substr (i + 1, keyEnd > i + 1 ? keyEnd - i - 2 : 0);
+        // A member name: the whole value of a secret member goes, whatever its type.
         const auto value = skipBlanks (source, colon + 1);
-        result.append (source, keyEnd, value - keyEnd);
+        result.append (source, i, value - i);
         i = value;
 
-        if (value < source.size() && source[value] == '"' && isSecretName (fromUtf8 (key)))
+        if (value < source.size() && isSecretName (fromUtf8 (content)))
         {
             result += secretValue;
-            i = endOfJsonString (source, value);
+            i = endOfJsonValue (source, value);
         }
     }
 

@@ -73,3 +73,19 @@ TEST (LogRedaction, HeadersLoseCredentials)
                "Location: https://a.example/b?[redacted]\r\n");
     EXPECT_EQ (LogRedaction::headers ("HTTP/1.1 200 OK\r\n"), "HTTP/1.1 200 OK\r\n");
 }
+
+TEST (LogRedaction, SecretMembersOfAnyTypeAndFormTextInValues)
+{
+    const Case cases[] {
+        { R"({"query": {"X-Signature": ["abc"], "page": ["2"]}})", R"({"query": {"X-Signature": "[redacted]", "page": ["2"]}})" },
+        { R"({"password": {"a": "}", "b": [1]}, "n": 1})", R"({"password": "[redacted]", "n": 1})" },
+        { R"({"token": 12345, "n": true})", R"({"token": "[redacted]", "n": true})" },
+        { R"({"body": "email=a&password=x&", "t": "a=b"})", R"({"body": "email=a&password=[redacted]&", "t": "a=b"})" },
+        { R"(["password=x", "plain"])", R"(["password=[redacted]", "plain"])" },
+        { R"({"a":")", R"({"a":")" },
+        { R"({"token": [1, 2)", R"({"token": "[redacted]")" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (LogRedaction::jsonText (c.input), juce::String (c.expected)) << c.input;
+}
