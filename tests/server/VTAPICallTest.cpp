@@ -238,12 +238,9 @@ TEST_F (VTAPICallTest, MultipartPostSendsTextAndFileParts)
     const auto folder = vt::test::makeTempFolder ("upload");
     const auto cover = folder.getChildFile ("cover.png");
     // No NUL bytes: the echoed body must stay parsable as JUCE JSON.
-    juce::MemoryBlock content;
-    for (int i = 0; i < 300000; ++i)
-    {
-        const auto byte = static_cast<char> (1 + i % 255);
-        content.append (&byte, 1);
-    }
+    juce::MemoryBlock content (300000);
+    for (size_t i = 0; i < content.getSize(); ++i)
+        content[i] = static_cast<char> (1 + i % 255);
     cover.replaceWithData (content.getData(), content.getSize());
 
     VTAPI::Params params = textParams ({ { "title", "My pack" }, { "description", "é & more" } });
