@@ -73,6 +73,18 @@ int closedPort()
     return port;
 }
 
+/** A plain transfer on a handle of the share, then the release step; the number of bytes received. */
+size_t fetchAndRelease (CURL* handle, const juce::String& url)
+{
+    juce::MemoryBlock received;
+    curl_easy_setopt (handle, CURLOPT_URL, url.toRawUTF8());
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &received);
+    EXPECT_EQ (curl_easy_perform (handle), CURLE_OK);
+    CurlShare::releaseHandle (handle);
+    return received.getSize();
+}
+
 VTHttp::HttpException requestFailure (const juce::String& method, const juce::String& url, VTHttpProgress* progress = nullptr)
 {
     try
@@ -360,16 +372,10 @@ TEST_F (VTHttpTest, CurlLogSwitchesWithoutLeavingHandlesOnAClosedFile)
     VTHttp::setCurlLog (false, logFile);
     EXPECT_FALSE (share->isCurlLogEnabled());
 
-    juce::MemoryBlock received;
-    curl_easy_setopt (handle, CURLOPT_URL, echo ("after").toRawUTF8());
-    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeCallback);
-    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &received);
-    EXPECT_EQ (curl_easy_perform (handle), CURLE_OK);
-    CurlShare::releaseHandle (handle);
+    EXPECT_GT (fetchAndRelease (handle, echo ("after")), 0u);
 
     VTHttp::request ("GET", echo ("off"), {}, {}, nullptr);
     EXPECT_EQ (logFile.loadFileAsString(), firstRun);
-    EXPECT_GT (received.getSize(), 0u);
 }
 
 TEST_F (VTHttpTest, HandlesAreRegisteredUntilReleased)
@@ -396,13 +402,7 @@ TEST_F (VTHttpTest, DeletingTheShareWhileAHandleLivesKeepsWhatItUses)
     CurlShare::deleteInstance();
 
     // The handle still works with the share handle it was bound to.
-    juce::MemoryBlock received;
-    curl_easy_setopt (handle, CURLOPT_URL, echo ("survivor").toRawUTF8());
-    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeCallback);
-    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &received);
-    EXPECT_EQ (curl_easy_perform (handle), CURLE_OK);
-    CurlShare::releaseHandle (handle);
-    EXPECT_GT (received.getSize(), 0u);
+    EXPECT_GT (fetchAndRelease (handle, echo ("survivor")), 0u);
 }
 
 TEST (TransferCallbacks, WriteCallbackEdgeCases)
