@@ -1,17 +1,21 @@
 #include "core/FeatureFlaggable.h"
 
-FeatureFlaggable::LocalAsyncUpdater::LocalAsyncUpdater (FeatureFlaggable& owner)
-    : m_owner (owner)
+FeatureFlaggable::LocalAsyncUpdater::LocalAsyncUpdater (FeatureFlaggable& owner) : m_owner (owner)
 {
 }
 
-FeatureFlaggable::LocalAsyncUpdater::~LocalAsyncUpdater() { cancelPendingUpdate(); }
+FeatureFlaggable::LocalAsyncUpdater::~LocalAsyncUpdater()
+{
+    cancelPendingUpdate();
+}
 
-void FeatureFlaggable::LocalAsyncUpdater::handleAsyncUpdate() { m_owner.updateFeaturesState(); }
+void FeatureFlaggable::LocalAsyncUpdater::handleAsyncUpdate()
+{
+    m_owner.updateFeaturesState();
+}
 
 //==============================================================================
-FeatureFlaggable::FeatureFlaggable()
-    : m_updater (std::make_unique<LocalAsyncUpdater> (*this))
+FeatureFlaggable::FeatureFlaggable() : m_updater (std::make_unique<LocalAsyncUpdater> (*this))
 {
     m_featureManager->addListener (this);
 }
@@ -22,6 +26,12 @@ FeatureFlaggable::~FeatureFlaggable()
     m_featureManager->removeListener (this);
 }
 
-void FeatureFlaggable::sourceStateChanged() { m_updater->triggerAsyncUpdate(); }
+void FeatureFlaggable::sourceStateChanged()
+{
+    m_updater->triggerAsyncUpdate();
+}
 
-void FeatureFlaggable::featureStateChanged (Feature) { m_updater->triggerAsyncUpdate(); }
+void FeatureFlaggable::featureStateChanged (Feature)
+{
+    m_updater->triggerAsyncUpdate();
+}

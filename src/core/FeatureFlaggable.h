@@ -25,7 +25,7 @@ public:
     void featureStateChanged (Feature feature) final;
 
     /** Re-reads the flags this object depends on and shows, hides, enables or disables its parts (message thread). */
-    virtual void updateFeaturesState() {}
+    virtual void updateFeaturesState() { }
 
     /** The asynchronous updater that calls its owner's updateFeaturesState(). */
     class LocalAsyncUpdater : public juce::AsyncUpdater
