@@ -92,7 +92,12 @@ bool FlagClient::restoreFlags (const juce::String& savedFlags)
     for (const auto& property : object->getProperties())
         flags.emplace (property.name.toString().toStdString(), property.value);
 
+    // Once the service has answered its flags win; a late restore must not bring back older ones.
     const std::unique_lock sl (m_flagsLock);
+
+    if (m_ready)
+        return false;
+
     m_flags = std::move (flags);
     return true;
 }
@@ -261,6 +266,7 @@ void FlagClient::applyFlags (const juce::var& flags)
             fresh.emplace (property.name.toString().toStdString(), property.value);
 
     std::vector<std::pair<std::string, int>> changes;
+    bool becameReady = false;
     {
         const std::unique_lock sl (m_flagsLock);
 
@@ -276,9 +282,10 @@ void FlagClient::applyFlags (const juce::var& flags)
                 changes.emplace_back (key, deleted);
 
         m_flags = std::move (fresh);
+        becameReady = !m_ready.exchange (true);
     }
 
-    if (!m_ready.exchange (true))
+    if (becameReady)
         reportStatus (ready);
 
     for (const auto& [key, change] : changes)

@@ -99,6 +99,10 @@ TEST_F (FlagClientTest, StartReturnsOnceReadyAndReportsOnItsOwnThread)
     EXPECT_EQ (variation (*client, "harbex-sharing"), "enabled");
     EXPECT_EQ (source->lastMobileKey(), "key-test");
 
+    // A saved set restored late does not replace what the service sent.
+    EXPECT_FALSE (client->restoreFlags (R"({"harbex-sharing": "blocked"})"));
+    EXPECT_EQ (variation (*client, "harbex-sharing"), "enabled");
+
     ASSERT_TRUE (waitUntil ([] { return calls.statusCount() == 1; }));
     EXPECT_EQ (calls.statuses[0], FlagClient::ready);
     EXPECT_TRUE (calls.offMessageThread);
