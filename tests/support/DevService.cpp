@@ -1,0 +1,123 @@
+#include "support/DevService.h"
+
+#include "core/FoldersManager.h"
+#include "core/UserSettings.h"
+#include "support/TestEnvironment.h"
+
+#include <curl/curl.h>
+
+#include <stdexcept>
+
+namespace vt::test
+{
+namespace
+{
+size_t appendToString (char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::string*> (target)->append (data, size * count);
+    return size * count;
+}
+} // namespace
+
+DevService::DevService()
+{
+    m_dataFolder = makeTempFolder ("devservice");
+
+    const auto script = getSourceRoot().getChildFile ("tools/devservice/devservice.py");
+    const juce::StringArray command { VT_PYTHON, script.getFullPathName(), "--data", m_dataFolder.getFullPathName(), "--test", "--quiet" };
+
+    if (! m_process.start (command, 0))
+        throw std::runtime_error ("cannot start the service emulator");
+
+    const auto portFile = m_dataFolder.getChildFile ("port");
+    const bool started = waitUntil ([&] { return portFile.existsAsFile() || ! m_process.isRunning(); }, 20000);
+
+    if (! started || ! portFile.existsAsFile())
+        throw std::runtime_error ("the service emulator did not start");
+
+    m_port = portFile.loadFileAsString().trim().getIntValue();
+
+    if (! waitUntil ([&] { return send ("GET", "probe").status == 204; }, 10000))
+        throw std::runtime_error ("the service emulator does not answer");
+}
+
+DevService::~DevService()
+{
+    m_process.kill();
+    m_process.waitForProcessToFinish (5000);
+}
+
+juce::String DevService::baseUrl() const { return "http://127.0.0.1:" + juce::String (m_port) + "/"; }
+juce::String DevService::apiUrl() const { return baseUrl() + "api/v3/"; }
+juce::File DevService::environmentFile() const { return m_dataFolder.getChildFile ("LocalEnvironment"); }
+
+juce::File DevService::installEnvironment (juce::PropertiesFile& settings) const
+{
+    auto folder = FoldersManager::getPropertiesFolder().getChildFile ("Environments");
+    folder.createDirectory();
+    auto installed = folder.getChildFile ("LocalEnvironment");
+    environmentFile().copyFileTo (installed);
+    settings.setValue (UserSettings::SELECTED_ENVIRONMENT, installed.getFullPathName());
+    settings.saveIfNeeded();
+    return installed;
+}
+
+void DevService::injectFault (const juce::var& rule) const
+{
+    const auto answer = send ("POST", "_test/faults", juce::JSON::toString (rule, true), { "Content-Type: application/json" });
+    if (answer.status != 200)
+        throw std::runtime_error (("fault rejected: " + answer.body).toStdString());
+}
+
+void DevService::clearFaults() const { send ("DELETE", "_test/faults"); }
+
+juce::Array<juce::var> DevService::recentRequests() const
+{
+    const auto parsed = juce::JSON::parse (send ("GET", "_test/requests").body);
+    if (auto* array = parsed.getArray())
+        return *array;
+    return {};
+}
+
+void DevService::forgetRequests() const { send ("DELETE", "_test/requests"); }
+
+juce::String DevService::signIn (const juce::String& email, const juce::String& password) const
+{
+    const auto body = "email=" + juce::URL::addEscapeChars (email, true) + "&password=" + juce::URL::addEscapeChars (password, true);
+    const auto answer = send ("POST", "api/v3/users/auth/login", body, { "Content-Type: application/x-www-form-urlencoded" });
+    return juce::JSON::parse (answer.body)["token"].toString();
+}
+
+DevService::Answer DevService::send (const juce::String& method, const juce::String& path, const juce::String& body,
+                                     const juce::StringArray& headers) const
+{
+    Answer answer;
+    auto* curl = curl_easy_init();
+    if (curl == nullptr)
+        return answer;
+
+    std::string received;
+    curl_slist* headerList = nullptr;
+    for (const auto& header : headers)
+        headerList = curl_slist_append (headerList, header.toRawUTF8());
+
+    const auto url = baseUrl() + path;
+    curl_easy_setopt (curl, CURLOPT_URL, url.toRawUTF8());
+    curl_easy_setopt (curl, CURLOPT_CUSTOMREQUEST, method.toRawUTF8());
+    curl_easy_setopt (curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt (curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt (curl, CURLOPT_HTTPHEADER, headerList);
+    if (body.isNotEmpty())
+        curl_easy_setopt (curl, CURLOPT_COPYPOSTFIELDS, body.toRawUTF8());
+    curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, appendToString);
+    curl_easy_setopt (curl, CURLOPT_WRITEDATA, &received);
+
+    if (curl_easy_perform (curl) == CURLE_OK)
+        curl_easy_getinfo (curl, CURLINFO_RESPONSE_CODE, &answer.status);
+
+    answer.body = juce::String::fromUTF8 (received.data(), (int) received.size());
+    curl_slist_free_all (headerList);
+    curl_easy_cleanup (curl);
+    return answer;
+}
+} // namespace vt::test

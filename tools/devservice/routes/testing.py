@@ -1,0 +1,73 @@
+"""Test-only routes, present only when the emulator runs with --test.
+
+POST   /_test/faults     add a fault rule (see faults.py)
+DELETE /_test/faults     drop every rule
+GET    /_test/requests   the recent requests (method, path, query, headers), oldest first
+DELETE /_test/requests   forget them
+*      /_test/echo/...   answers what it received: method, path, query, headers, body, form fields and parts
+"""
+
+import base64
+import hashlib
+
+from server import error_response, json_response
+
+METHODS = ("GET", "POST", "PUT", "PATCH", "DELETE")
+
+
+def add_fault(service, request):
+    try:
+        service.faults.add(request.json())
+    except ValueError as error:
+        return error_response(400, str(error))
+    return json_response({"ok": True})
+
+
+def clear_faults(service, request):
+    service.faults.clear()
+    return json_response({"ok": True})
+
+
+def recent_requests(service, request):
+    with service.recent_lock:
+        return json_response(list(service.recent))
+
+
+def forget_requests(service, request):
+    with service.recent_lock:
+        service.recent.clear()
+    return json_response({"ok": True})
+
+
+def echo(service, request):
+    parts = []
+    for part in request.parts():
+        parts.append({
+            "name": part["name"],
+            "filename": part["filename"],
+            "content_type": part["content_type"],
+            "size": len(part["data"]),
+            "sha256": hashlib.sha256(part["data"]).hexdigest(),
+        })
+    form = request.form() if request.content_type.startswith(("application/x-www-form-urlencoded", "multipart/")) else {}
+    return json_response({
+        "method": request.method,
+        "path": request.path,
+        "query": request.query,
+        "headers": dict(request.headers.items()),
+        "body": request.body.decode("utf-8", "replace"),
+        "body_base64": base64.b64encode(request.body).decode("ascii"),
+        "form": form,
+        "parts": parts,
+    })
+
+
+def register(router, test_mode):
+    if not test_mode:
+        return
+    router.add("POST", "/_test/faults", add_fault, auth=False)
+    router.add("DELETE", "/_test/faults", clear_faults, auth=False)
+    router.add("GET", "/_test/requests", recent_requests, auth=False)
+    router.add("DELETE", "/_test/requests", forget_requests, auth=False)
+    for method in METHODS:
+        router.add_prefix(method, "/_test/echo/", echo, auth=False)

@@ -1,0 +1,295 @@
+"""HTTP plumbing: requests, answers, routing, bearer authentication and fault injection."""
+
+import email.parser
+import email.policy
+import json
+import re
+import socket
+import struct
+import sys
+import threading
+import time
+import urllib.parse
+from collections import deque
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+MAX_BODY = 512 * 1024 * 1024
+
+
+class Request:
+    """One parsed request as the route handlers see it."""
+
+    def __init__(self, method, path, query, headers, body):
+        self.method = method
+        self.path = path
+        self.query = query  # dict of name -> list of values
+        self.headers = headers
+        self.body = body
+        self.params = {}  # placeholders of the matched route
+        self.user = None  # the signed-in user's row on authenticated routes
+        self._form = None
+        self._parts = None
+
+    @property
+    def content_type(self):
+        return self.headers.get("Content-Type", "")
+
+    def form(self):
+        """Fields of a form-encoded or multipart body: name -> list of text values."""
+        if self._form is None:
+            if self.content_type.startswith("multipart/form-data"):
+                self._form = {}
+                for part in self.parts():
+                    if part["filename"] is None:
+                        self._form.setdefault(part["name"], []).append(part["data"].decode("utf-8", "replace"))
+            else:
+                text = self.body.decode("utf-8", "replace")
+                self._form = urllib.parse.parse_qs(text, keep_blank_values=True)
+        return self._form
+
+    def field(self, name, default=None):
+        values = self.form().get(name)
+        return values[0] if values else default
+
+    def parts(self):
+        """Parts of a multipart body: dicts with name, filename (None for text fields), content_type, data."""
+        if self._parts is None:
+            self._parts = []
+            if self.content_type.startswith("multipart/form-data"):
+                head = ("Content-Type: %s\r\nMIME-Version: 1.0\r\n\r\n" % self.content_type).encode("latin-1")
+                message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head + self.body)
+                for part in message.iter_parts():
+                    self._parts.append({
+                        "name": part.get_param("name", header="content-disposition"),
+                        "filename": part.get_filename(),
+                        "content_type": part.get_content_type(),
+                        "data": part.get_payload(decode=True) or b"",
+                    })
+        return self._parts
+
+    def json(self):
+        try:
+            return json.loads(self.body.decode("utf-8"))
+        except (UnicodeDecodeError, ValueError):
+            return None
+
+    def bearer_token(self):
+        """The token of an "Authorization: Bearer <token>" header, with or without the blank."""
+        value = self.headers.get("Authorization", "")
+        if not value.startswith("Bearer"):
+            return None
+        token = value[len("Bearer"):].strip()
+        return token or None
+
+
+class Response:
+    def __init__(self, status=200, body=b"", content_type="application/json", headers=None, stream=None,
+                 length=None):
+        self.status = status
+        self.body = body
+        self.content_type = content_type
+        self.headers = headers or {}
+        self.stream = stream  # optional callable(write) that produces the body in pieces
+        self.length = length if length is not None else len(body)
+
+
+def json_response(value, status=200):
+    return Response(status, json.dumps(value).encode("utf-8"))
+
+
+def error_response(status, message):
+    return json_response({"error": message, "status": status}, status)
+
+
+class Router:
+    """Routes by method and path pattern; "{name}" matches one path segment."""
+
+    def __init__(self):
+        self._routes = []
+
+    def add(self, method, pattern, handler, auth=True):
+        regex = "^" + re.sub(r"\\\{(\w+)\\\}", r"(?P<\1>[^/]+)", re.escape(pattern)) + "$"
+        self._routes.append((method, re.compile(regex), handler, auth))
+
+    def add_prefix(self, method, prefix, handler, auth=True):
+        """A route for every path that starts with `prefix` and goes on below it."""
+        self._routes.append((method, re.compile("^" + re.escape(prefix) + ".+$"), handler, auth))
+
+    def find(self, method, path):
+        """(handler, params, auth) of the route, or a status: 404 for an unknown path, 405 for a wrong method."""
+        path_known = False
+        for route_method, regex, handler, auth in self._routes:
+            match = regex.match(path)
+            if not match:
+                continue
+            path_known = True
+            if route_method == method or (method == "HEAD" and route_method == "GET"):
+                params = {key: urllib.parse.unquote(value) for key, value in match.groupdict().items()}
+                return handler, params, auth
+        return 405 if path_known else 404
+
+
+class Service:
+    """What the handlers share: the store, the router, the fault table, the test switch, the request log."""
+
+    def __init__(self, store, router, faults, test_mode, data_dir, quiet=False):
+        self.store = store
+        self.data_dir = data_dir
+        self.router = router
+        self.faults = faults
+        self.test_mode = test_mode
+        self.quiet = quiet
+        self.base_url = ""
+        self.recent = deque(maxlen=1000)
+        self.recent_lock = threading.Lock()
+
+    def record(self, request):
+        if not self.test_mode:
+            return
+        with self.recent_lock:
+            self.recent.append({
+                "method": request.method,
+                "path": request.path,
+                "query": request.query,
+                "headers": dict(request.headers.items()),
+                "time": time.time(),
+            })
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "VelkoraDevService/1"
+
+    def log_message(self, format, *args):
+        # Only method, path and status: query strings may carry signed-URL secrets.
+        if not self.server.service.quiet:
+            sys.stderr.write("%s %s\n" % (self.command, urllib.parse.urlsplit(self.path).path))
+
+    def do_GET(self):
+        self._handle()
+
+    def do_HEAD(self):
+        self._handle()
+
+    def do_POST(self):
+        self._handle()
+
+    def do_PUT(self):
+        self._handle()
+
+    def do_PATCH(self):
+        self._handle()
+
+    def do_DELETE(self):
+        self._handle()
+
+    def _read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        if length < 0 or length > MAX_BODY:
+            raise ValueError("body too large")
+        return self.rfile.read(length) if length else b""
+
+    def _handle(self):
+        service = self.server.service
+        split = urllib.parse.urlsplit(self.path)
+        try:
+            body = self._read_body()
+        except ValueError:
+            self._send(error_response(413, "Request body too large"))
+            return
+        request = Request(self.command, split.path, urllib.parse.parse_qs(split.query, keep_blank_values=True),
+                          self.headers, body)
+        service.record(request)
+
+        fault = service.faults.take(request.method, request.path) if service.test_mode else None
+        if fault and fault.get("delay_ms"):
+            time.sleep(fault["delay_ms"] / 1000.0)
+        if fault and fault.get("reset"):
+            self._reset_connection()
+            return
+        if fault and "status" in fault:
+            self._send(error_response(int(fault["status"]), "Injected failure"))
+            return
+        if fault and fault.get("not_json"):
+            self._send(Response(200, b"<html><body>Service unavailable</body></html>", "text/html"))
+            return
+
+        response = self._dispatch(service, request)
+        if fault and (fault.get("truncate") or fault.get("stall_ms")):
+            self._send_cut_short(response, fault.get("stall_ms", 0))
+            return
+        self._send(response)
+
+    def _dispatch(self, service, request):
+        found = service.router.find(request.method, request.path)
+        if isinstance(found, int):
+            return error_response(found, "Not found" if found == 404 else "Method not allowed")
+        handler, params, auth = found
+        request.params = params
+        if auth:
+            token = request.bearer_token()
+            request.user = service.store.user_for_token(token) if token else None
+            if request.user is None:
+                return error_response(401, "Unauthorized")
+        try:
+            return handler(service, request)
+        except Exception as error:  # a bug in a route must not take the emulator down
+            sys.stderr.write("route error on %s %s: %r\n" % (request.method, request.path, error))
+            return error_response(500, "Internal error")
+
+    def _send_headers(self, response):
+        self.send_response(response.status)
+        self.send_header("Content-Type", response.content_type)
+        self.send_header("Content-Length", str(response.length))
+        for name, value in response.headers.items():
+            self.send_header(name, value)
+        self.end_headers()
+
+    def _send(self, response):
+        self._send_headers(response)
+        if self.command == "HEAD":
+            return
+        try:
+            if response.stream is not None:
+                response.stream(self.wfile.write)
+            else:
+                self.wfile.write(response.body)
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
+    def _send_cut_short(self, response, stall_ms):
+        """Promises the full length, sends half of the body, optionally waits, then closes."""
+        body = response.body
+        if response.stream is not None:
+            pieces = []
+            response.stream(pieces.append)
+            body = b"".join(pieces)
+        response.length = len(body)
+        self._send_headers(response)
+        try:
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            if stall_ms:
+                time.sleep(stall_ms / 1000.0)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        self.close_connection = True
+
+    def _reset_connection(self):
+        self.close_connection = True
+        try:
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+        except OSError:
+            pass
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 128
+
+    def __init__(self, port, service):
+        self.service = service
+        super().__init__(("127.0.0.1", port), Handler)

@@ -1,0 +1,117 @@
+"""What the client's tests cannot see of the emulator: stored secrets, path containment, rule handling."""
+
+import http.client
+import json
+import os
+import sqlite3
+import sys
+import tempfile
+import threading
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+import devservice  # noqa: E402
+import environment  # noqa: E402
+from faults import FaultTable  # noqa: E402
+
+
+class EmulatorTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.server = devservice.make_server(self.folder.name, 0, test_mode=True, quiet=True)
+        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05})
+        self.thread.start()
+        self.port = self.server.server_address[1]
+
+    def tearDown(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join()
+        self.folder.cleanup()
+
+    def request(self, method, path, body=None, headers=None):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        connection.request(method, path, body=body, headers=headers or {})
+        response = connection.getresponse()
+        data = response.read()
+        connection.close()
+        return response.status, data
+
+    def login(self, email="demo@velkora.example", password="harbex-demo"):
+        body = urllib.parse.urlencode({"email": email, "password": password})
+        return self.request("POST", "/api/v3/users/auth/login", body,
+                            {"Content-Type": "application/x-www-form-urlencoded"})
+
+    def test_secrets_are_stored_hashed(self):
+        status, data = self.login()
+        self.assertEqual(status, 200)
+        token = json.loads(data)["token"]
+        raw = open(os.path.join(self.folder.name, "devservice.sqlite"), "rb").read()
+        for secret in (b"harbex-demo", token.encode()):
+            self.assertNotIn(secret, raw)
+        rows = sqlite3.connect(os.path.join(self.folder.name, "devservice.sqlite")).execute(
+            "SELECT password_hash FROM users").fetchall()
+        self.assertTrue(all(len(row[0]) == 32 for row in rows))
+
+    def test_bearer_header_with_or_without_blank(self):
+        token = json.loads(self.login()[1])["token"]
+        for header in ("Bearer " + token, "Bearer" + token):
+            status, _ = self.request("GET", "/api/v3/users/auth/me", headers={"Authorization": header})
+            self.assertEqual(status, 200, header)
+        self.assertEqual(self.login(password="nope")[0], 401)
+        self.assertEqual(self.login(email="nobody@velkora.example")[0], 401)
+
+    def test_static_files_stay_inside_their_folder(self):
+        os.makedirs(os.path.join(self.folder.name, "files"))
+        with open(os.path.join(self.folder.name, "files", "a.bin"), "wb") as stream:
+            stream.write(b"abc")
+        self.assertEqual(self.request("GET", "/files/static/a.bin"), (200, b"abc"))
+        for path in ("/files/static/../devservice.sqlite", "/files/static/%2e%2e/devservice.sqlite",
+                     "/files/static//etc/passwd"):
+            self.assertEqual(self.request("GET", path)[0], 404, path)
+
+    def test_environment_lists_every_endpoint_in_order(self):
+        config = json.loads(environment.render("http://127.0.0.1:1/"))
+        self.assertEqual(list(config["endpoints"]), [key for key, _, _ in environment.ENDPOINTS])
+        self.assertEqual(config["apiURL"], "http://127.0.0.1:1/api/v3/")
+        self.assertEqual(config["endpoints"]["rateSound"], {"Type": "PUT", "Route": "sounds/$/rate/$"})
+
+    def test_fault_rules(self):
+        table = FaultTable()
+        table.add({"path": "/a/*", "method": "GET", "status": 500, "times": 2})
+        self.assertIsNone(table.take("POST", "/a/b"))
+        self.assertEqual(table.take("GET", "/a/b")["status"], 500)
+        self.assertEqual(table.take("GET", "/a/c")["status"], 500)
+        self.assertIsNone(table.take("GET", "/a/b"))
+        with self.assertRaises(ValueError):
+            table.add({"path": "/x"})
+
+    def test_cut_short_answer_is_incomplete(self):
+        self.request("POST", "/_test/faults", json.dumps({"path": "/files/gen/1000/x", "truncate": True}))
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        connection.request("GET", "/files/gen/1000/x")
+        response = connection.getresponse()
+        with self.assertRaises(http.client.IncompleteRead):
+            response.read()
+
+
+class ProductionModeTest(unittest.TestCase):
+    def test_test_routes_are_absent_without_test_option(self):
+        with tempfile.TemporaryDirectory() as folder:
+            server = devservice.make_server(folder, 0, test_mode=False, quiet=True)
+            thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05})
+            thread.start()
+            try:
+                connection = http.client.HTTPConnection("127.0.0.1", server.server_address[1], timeout=10)
+                connection.request("POST", "/_test/faults", body=json.dumps({"path": "/probe", "status": 500}))
+                self.assertEqual(connection.getresponse().status, 404)
+            finally:
+                server.shutdown()
+                server.server_close()
+                thread.join()
+
+
+if __name__ == "__main__":
+    unittest.main()
