@@ -111,11 +111,7 @@ public:
                 return fail ("creating", to, std::make_error_code (std::errc::file_exists));
             }
 
-            for (fs::directory_iterator it (from, ec), end; !ec && it != end; it.increment (ec))
-                if (!copy (it->path(), to / it->path().filename()))
-                    return false;
-
-            return ec ? fail ("listing", from, ec) : true;
+            return copyContents (from, to);
         }
 
         if (fs::exists (existing))
@@ -128,10 +124,11 @@ public:
         else
             return true; // sockets and pipes carry no content
 
-        // A failed copy may have left a partial file behind, which is the move's own.
+        // A failed copy may have left a partial file behind, which is the move's own; a file that
+        // appeared there meanwhile is not.
         std::error_code statusError;
 
-        if (fs::exists (fs::symlink_status (to, statusError)))
+        if (ec != std::errc::file_exists && fs::exists (fs::symlink_status (to, statusError)))
             created.push_back (to);
 
         if (ec)
@@ -141,6 +138,18 @@ public:
             fs::last_write_time (to, fs::last_write_time (from, ec), ec);
 
         return true;
+    }
+
+    /** Copies every item of the folder from (files, folders and links, hidden ones too) into the folder to. */
+    bool copyContents (const fs::path& from, const fs::path& to)
+    {
+        std::error_code ec;
+
+        for (fs::directory_iterator it (from, ec), end; !ec && it != end; it.increment (ec))
+            if (!copy (it->path(), to / it->path().filename()))
+                return false;
+
+        return ec ? fail ("listing", from, ec) : true;
     }
 
     /** Removes what this copy has created, newest first; a folder that others have filled meanwhile stays. */
@@ -284,8 +293,7 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot)
         target = newRoot.getChildFile (SOUND_LIB_DIR_NAME);
 
     // Copying a tree into itself (or the old root's deletion taking the new one along) would destroy the library.
-    if (currentRoot.getFullPathName().isNotEmpty() && !isSameFolder (target, currentRoot)
-        && isInsideEitherWay (target, currentRoot))
+    if (currentRoot.exists() && !isSameFolder (target, currentRoot) && isInsideEitherWay (target, currentRoot))
     {
         VTLogger::writeToLog ("FoldersManager::moveRootPath: the new root and the current one lie inside each other",
                               LogLevel::Error);
@@ -306,24 +314,10 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot)
     const auto from = toPath (currentRoot);
     const auto to = toPath (target);
 
-    if (fs::exists (from))
+    if (fs::exists (from, ec) && !copy.copyContents (from, to))
     {
-        for (fs::directory_iterator it (from, ec), end; !ec && it != end; it.increment (ec))
-        {
-            if (!copy.copy (it->path(), to / it->path().filename()))
-            {
-                copy.undo();
-                return false;
-            }
-        }
-
-        if (ec)
-        {
-            VTLogger::writeToLog ({ "FoldersManager::moveRootPath: failed listing the root: ", ec.message().c_str() },
-                                  LogLevel::Error);
-            copy.undo();
-            return false;
-        }
+        copy.undo();
+        return false;
     }
 
     fs::remove_all (from, ec);

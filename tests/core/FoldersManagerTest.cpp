@@ -51,7 +51,7 @@ protected:
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Velkora");
     }
 
-    // Signs jo.doe@a.b in with the library at root and fills the library with a few files.
+    // Signs jo.doe@a.b in with the library at root, in the default environment.
     FoldersManager& signIn (const juce::File& root)
     {
         auto& manager = *FoldersManager::getInstance();
@@ -92,13 +92,8 @@ TEST_F (FoldersManagerTest, BeforeSignInFoldersAreEmptyAndNothingIsCreated)
 
 TEST_F (FoldersManagerTest, SignInPlacesTheUsersTree)
 {
-    struct Case
-    {
-        const char* environment;
-        const char* userFolder;
-    };
-
-    const Case cases[] = {
+    // Environment file name, user folder under the root.
+    const std::pair<const char*, const char*> cases[] = {
         { "DefaultEnvironment", "jo_doe_a_b" },
         { "DefaultEnvironment.json", "jo_doe_a_b" },
         { "", "jo_doe_a_b" },
@@ -106,17 +101,17 @@ TEST_F (FoldersManagerTest, SignInPlacesTheUsersTree)
         { "Staging.json", "Staging.json/jo_doe_a_b" },
     };
 
-    for (const auto& c : cases)
+    for (const auto& [environment, userFolder] : cases)
     {
         FoldersManager::deleteInstance();
         auto& manager = *FoldersManager::getInstance();
-        manager.setUserFolders ("jo.doe@a.b", c.environment, {});
+        manager.setUserFolders ("jo.doe@a.b", environment, {});
 
         const auto root = defaultRoot();
-        const auto user = root.getChildFile (c.userFolder);
+        const auto user = root.getChildFile (userFolder);
         EXPECT_TRUE (root.isDirectory());
-        EXPECT_EQ (FoldersManager::getFolder (FolderType::ROOT, false), root) << c.environment;
-        EXPECT_EQ (FoldersManager::getFolder (FolderType::CURRENT_USER, false), user) << c.environment;
+        EXPECT_EQ (FoldersManager::getFolder (FolderType::ROOT, false), root) << environment;
+        EXPECT_EQ (FoldersManager::getFolder (FolderType::CURRENT_USER, false), user) << environment;
         EXPECT_EQ (FoldersManager::getFolder (FolderType::USER_PRESETS_OSC_UNISON, false),
                    user.getChildFile ("User/Presets/OSC/Unison"));
         EXPECT_FALSE (user.exists());
@@ -182,27 +177,22 @@ TEST_F (FoldersManagerTest, GetData)
 
 TEST_F (FoldersManagerTest, MoveTargetNaming)
 {
-    struct Case
-    {
-        const char* chosen;
-        const char* expected;
-    };
-
-    const Case cases[] = {
+    // Chosen folder, library root used.
+    const std::pair<const char*, const char*> cases[] = {
         { "Ext", "Ext/Velkora" },
         { "Ext/Velkora", "Ext/Velkora" },
         { "Ext/velkora", "Ext/velkora/Velkora" },
     };
 
-    for (const auto& c : cases)
+    for (const auto& [chosen, expectedRoot] : cases)
     {
         FoldersManager::deleteInstance();
         const auto root = base.getChildFile ("Current");
         auto& manager = signIn (root);
         write (root.getChildFile ("jo_doe_a_b/User/a.wav"), "a");
 
-        const auto expected = base.getChildFile (c.expected);
-        ASSERT_TRUE (manager.moveRootPath (base.getChildFile (c.chosen))) << c.chosen;
+        const auto expected = base.getChildFile (expectedRoot);
+        ASSERT_TRUE (manager.moveRootPath (base.getChildFile (chosen))) << chosen;
         EXPECT_EQ (FoldersManager::getFolder (FolderType::ROOT, false), expected);
         EXPECT_EQ (FoldersManager::getFolder (FolderType::USER, false), expected.getChildFile ("jo_doe_a_b/User"));
         EXPECT_EQ (expected.getChildFile ("jo_doe_a_b/User/a.wav").loadFileAsString(), "a");
