@@ -15,7 +15,7 @@ class VantrelleClientApplication::MainWindow : public juce::DocumentWindow
 {
 public:
     explicit MainWindow (const juce::String& name)
-        : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons)
+        : juce::DocumentWindow (name, juce::Colour (0xff1f2128), juce::DocumentWindow::allButtons)
     {
         setUsingNativeTitleBar (true);
         setResizable (true, true);
@@ -31,8 +31,9 @@ VantrelleClientApplication::VantrelleClientApplication()
     const auto propertiesFolder = FoldersManager::getPropertiesFolder();
     propertiesFolder.createDirectory();
 
-    const auto started = "Log started: " + juce::Time::getCurrentTime().toString (true, true, true, true);
-    m_fileLogger = std::make_unique<juce::FileLogger> (propertiesFolder.getChildFile ("harbex_log.txt"), started, maxLogFileSize);
+    // The file logger adds the "Log started: " line with the local date and time after this header.
+    const juce::String header (juce::String (VT_APP_NAME) + " " + VT_APP_VERSION);
+    m_fileLogger = std::make_unique<juce::FileLogger> (propertiesFolder.getChildFile ("harbex_log.txt"), header, maxLogFileSize);
     juce::Logger::setCurrentLogger (m_fileLogger.get());
 }
 
