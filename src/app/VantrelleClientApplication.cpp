@@ -1,6 +1,7 @@
 #include "app/VantrelleClientApplication.h"
 
 #include "core/FoldersManager.h"
+#include "core/UserData.h"
 #include "core/UserSettings.h"
 #include "core/VTLogger.h"
 
@@ -52,6 +53,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
     UserSettings::seedDeploymentDefaults (*m_settings);
 
     VTLogger::checkIfLoggingEnabled (m_settings->getValue (UserSettings::TRACE_ACCESS_CODE));
+    UserData::setEncryptionKey (m_settings->getValue (UserSettings::USER_DATA_KEY).toStdString());
 
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
