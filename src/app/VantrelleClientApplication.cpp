@@ -1,6 +1,7 @@
 #include "app/VantrelleClientApplication.h"
 
 #include "core/FoldersManager.h"
+#include "core/UserData.h"
 #include "core/UserSettings.h"
 #include "core/VTLogger.h"
 
@@ -15,7 +16,7 @@ class VantrelleClientApplication::MainWindow : public juce::DocumentWindow
 {
 public:
     explicit MainWindow (const juce::String& name)
-        : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons)
+        : juce::DocumentWindow (name, juce::Colour (0xff1f2128), juce::DocumentWindow::allButtons)
     {
         setUsingNativeTitleBar (true);
         setResizable (true, true);
@@ -31,8 +32,9 @@ VantrelleClientApplication::VantrelleClientApplication()
     const auto propertiesFolder = FoldersManager::getPropertiesFolder();
     propertiesFolder.createDirectory();
 
-    const auto started = "Log started: " + juce::Time::getCurrentTime().toString (true, true, true, true);
-    m_fileLogger = std::make_unique<juce::FileLogger> (propertiesFolder.getChildFile ("harbex_log.txt"), started, maxLogFileSize);
+    // The file logger adds the "Log started: " line with the local date and time after this header.
+    const juce::String header (juce::String (VT_APP_NAME) + " " + VT_APP_VERSION);
+    m_fileLogger = std::make_unique<juce::FileLogger> (propertiesFolder.getChildFile ("harbex_log.txt"), header, maxLogFileSize);
     juce::Logger::setCurrentLogger (m_fileLogger.get());
 }
 
@@ -51,6 +53,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
     UserSettings::seedDeploymentDefaults (*m_settings);
 
     VTLogger::checkIfLoggingEnabled (m_settings->getValue (UserSettings::TRACE_ACCESS_CODE));
+    UserData::setEncryptionKey (m_settings->getValue (UserSettings::USER_DATA_KEY).toStdString());
 
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }

@@ -56,32 +56,40 @@ const std::map<juce::String, FeatureState> LD_STATES {
     { "disabled", FeatureState::disabled },
 };
 
-Feature featureForKey (const juce::String& key)
+namespace
 {
-    const auto it = LD_FLAGS.find (key);
-    return it != LD_FLAGS.end() ? it->second : Feature::unknown;
+template <typename Value> Value findOr (const std::map<juce::String, Value>& map, const juce::String& key, Value fallback)
+{
+    const auto it = map.find (key);
+    return it != map.end() ? it->second : fallback;
 }
 
-juce::String keyForFeature (Feature feature)
+template <typename Value> juce::String keyOf (const std::map<juce::String, Value>& map, Value value)
 {
-    for (const auto& [key, value] : LD_FLAGS)
-        if (value == feature)
+    for (const auto& [key, candidate] : map)
+        if (candidate == value)
             return key;
 
     return {};
 }
+} // namespace
+
+Feature featureForKey (const juce::String& key)
+{
+    return findOr (LD_FLAGS, key, Feature::unknown);
+}
+
+juce::String keyForFeature (Feature feature)
+{
+    return keyOf (LD_FLAGS, feature);
+}
 
 FeatureState stateForText (const juce::String& text)
 {
-    const auto it = LD_STATES.find (text);
-    return it != LD_STATES.end() ? it->second : FeatureState::disabled;
+    return findOr (LD_STATES, text, FeatureState::disabled);
 }
 
 juce::String textForState (FeatureState state)
 {
-    for (const auto& [text, value] : LD_STATES)
-        if (value == state)
-            return text;
-
-    return {};
+    return keyOf (LD_STATES, state);
 }

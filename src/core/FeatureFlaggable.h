@@ -12,7 +12,7 @@
 class FeatureFlaggable : public FeatureManagerListener
 {
 public:
-    /** Registers with the shared feature manager (creating it if this is the first holder). */
+    /** Registers (through its updater) with the shared feature manager, creating it if this is the first holder. */
     FeatureFlaggable();
 
     /** Unregisters, releases the manager (deleting it if this was the last holder) and cancels a pending update. */
@@ -25,16 +25,21 @@ public:
     void featureStateChanged (Feature feature) final;
 
     /** Re-reads the flags this object depends on and shows, hides, enables or disables its parts (message thread). */
-    virtual void updateFeaturesState() {}
+    virtual void updateFeaturesState() { }
 
-    /** The asynchronous updater that calls its owner's updateFeaturesState(). */
-    class LocalAsyncUpdater : public juce::AsyncUpdater
+    /** The asynchronous updater that calls its owner's updateFeaturesState(). It is also what the manager
+        calls: it is complete before it is registered and stays complete until after it is removed, whereas the
+        flaggable object itself is still being built (or already being taken apart) while registered, and a call
+        through it from the flag client's thread would race with its construction or destruction. */
+    class LocalAsyncUpdater final : public juce::AsyncUpdater, public FeatureManagerListener
     {
     public:
         explicit LocalAsyncUpdater (FeatureFlaggable& owner);
         ~LocalAsyncUpdater() override;
 
         void handleAsyncUpdate() override;
+        void sourceStateChanged() override;
+        void featureStateChanged (Feature feature) override;
 
     private:
         FeatureFlaggable& m_owner;

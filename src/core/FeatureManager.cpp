@@ -12,11 +12,13 @@ FeatureManager* FeatureManager::s_callbackTarget = nullptr;
 
 namespace
 {
-juce::var betaText (bool enabled) { return enabled ? "1" : "0"; }
+juce::var betaText (bool enabled)
+{
+    return enabled ? "1" : "0";
+}
 } // namespace
 
-FeatureManager::FeatureManager()
-    : m_cache (new juce::DynamicObject())
+FeatureManager::FeatureManager() : m_cache (new juce::DynamicObject())
 {
 }
 
@@ -99,7 +101,7 @@ void FeatureManager::init (const juce::var& config, std::shared_ptr<FeatureStora
     holder->m_client = std::make_unique<FlagClient> (clientConfig);
     holder->m_client->setStatusCallback (&LDClientHolder::clientStatusCallback);
 
-    if (! holder->m_client->start (holder->createUser(), clientStartWaitMs) && m_savedFlags.isNotEmpty())
+    if (!holder->m_client->start (holder->createUser(), clientStartWaitMs) && m_savedFlags.isNotEmpty())
         holder->m_client->restoreFlags (m_savedFlags);
 
     for (const auto& [key, feature] : LD_FLAGS)
@@ -146,11 +148,14 @@ void FeatureManager::setBetaMode (bool enabled)
     }
 }
 
-bool FeatureManager::isBetaMode() const { return m_betaMode; }
+bool FeatureManager::isBetaMode() const
+{
+    return m_betaMode;
+}
 
 FeatureState FeatureManager::getFeatureState (Feature feature) const
 {
-    if (! m_initialised.load (std::memory_order_acquire))
+    if (!m_initialised.load (std::memory_order_acquire))
         return FeatureState::disabled;
 
     if (const auto it = m_overrideStates.find (feature); it != m_overrideStates.end())
@@ -161,7 +166,10 @@ FeatureState FeatureManager::getFeatureState (Feature feature) const
     return m_client->getFeatureState (feature, fallback);
 }
 
-bool FeatureManager::checkFeature (Feature feature, FeatureState state) const { return getFeatureState (feature) == state; }
+bool FeatureManager::checkFeature (Feature feature, FeatureState state) const
+{
+    return getFeatureState (feature) == state;
+}
 
 void FeatureManager::addListener (FeatureManagerListener* listener)
 {
@@ -180,7 +188,7 @@ void FeatureManager::removeListener (FeatureManagerListener* listener)
 
 void FeatureManager::handleAsyncUpdate()
 {
-    if (! m_initialised.load (std::memory_order_acquire) || m_client->m_client == nullptr)
+    if (!m_initialised.load (std::memory_order_acquire) || m_client->m_client == nullptr)
         return;
 
     auto flags = m_client->m_client->saveFlags();
@@ -207,6 +215,6 @@ void FeatureManager::identifyCurrentUser()
     auto& client = *m_client->m_client;
     client.identify (m_client->createUser());
 
-    if (! client.isInitialized() && m_savedFlags.isNotEmpty())
+    if (!client.isInitialized() && m_savedFlags.isNotEmpty())
         client.restoreFlags (m_savedFlags);
 }

@@ -73,8 +73,7 @@ private:
 
     /** Calls every listener of the manager that runs the flag client, last to first, and triggers its
         asynchronous update; does nothing once that manager is being destroyed. */
-    template <typename... Args>
-    static void notifyListeners (void (FeatureManagerListener::*member) (Args...), Args... args);
+    template <typename... Args> static void notifyListeners (void (FeatureManagerListener::*member) (Args...), Args... args);
 
     void writeCache();
     void identifyCurrentUser();
@@ -103,8 +102,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (FeatureManager)
 };
 
-template <typename... Args>
-void FeatureManager::notifyListeners (void (FeatureManagerListener::*member) (Args...), Args... args)
+template <typename... Args> void FeatureManager::notifyListeners (void (FeatureManagerListener::*member) (Args...), Args... args)
 {
     const std::scoped_lock target (s_callbackTargetLock);
 

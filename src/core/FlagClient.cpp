@@ -26,9 +26,7 @@ juce::var flagSetToVar (const std::map<std::string, juce::var, std::less<>>& fla
 } // namespace
 
 //==============================================================================
-FlagClient::User::User (const juce::String& userKey)
-    : key (userKey)
-    , anonymous (userKey.isEmpty())
+FlagClient::User::User (const juce::String& userKey) : key (userKey), anonymous (userKey.isEmpty())
 {
 }
 
@@ -52,9 +50,15 @@ FlagClient::FlagClient (Config config)
 {
 }
 
-FlagClient::~FlagClient() { close(); }
+FlagClient::~FlagClient()
+{
+    close();
+}
 
-void FlagClient::setStatusCallback (StatusCallback callback) { m_statusCallback = callback; }
+void FlagClient::setStatusCallback (StatusCallback callback)
+{
+    m_statusCallback = callback;
+}
 
 bool FlagClient::start (const User& user, int maxWaitMs)
 {
@@ -71,7 +75,10 @@ bool FlagClient::start (const User& user, int maxWaitMs)
     return isInitialized();
 }
 
-bool FlagClient::isInitialized() const { return m_ready; }
+bool FlagClient::isInitialized() const
+{
+    return m_ready;
+}
 
 bool FlagClient::restoreFlags (const juce::String& savedFlags)
 {
@@ -85,7 +92,12 @@ bool FlagClient::restoreFlags (const juce::String& savedFlags)
     for (const auto& property : object->getProperties())
         flags.emplace (property.name.toString().toStdString(), property.value);
 
+    // Once the service has answered its flags win; a late restore must not bring back older ones.
     const std::unique_lock sl (m_flagsLock);
+
+    if (m_ready)
+        return false;
+
     m_flags = std::move (flags);
     return true;
 }
@@ -196,7 +208,7 @@ void FlagClient::run()
     int retryDelayMs = firstRetryDelayMs;
     const auto shouldAbort = [this] { return threadShouldExit(); };
 
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         User user;
         juce::uint64 generation = 0;
@@ -223,22 +235,22 @@ void FlagClient::run()
 
         switch (answer.outcome)
         {
-            case Source::Outcome::received:
-                applyFlags (answer.flags);
-                retryDelayMs = firstRetryDelayMs;
-                m_firstAnswer.signal();
-                break;
+        case Source::Outcome::received:
+            applyFlags (answer.flags);
+            retryDelayMs = firstRetryDelayMs;
+            m_firstAnswer.signal();
+            break;
 
-            case Source::Outcome::rejected:
-                reportStatus (failed);
-                m_firstAnswer.signal();
-                waitMs = -1; // until another user is identified or the client closes
-                break;
+        case Source::Outcome::rejected:
+            reportStatus (failed);
+            m_firstAnswer.signal();
+            waitMs = -1; // until another user is identified or the client closes
+            break;
 
-            case Source::Outcome::failed:
-                waitMs = juce::jmin (waitMs, retryDelayMs);
-                retryDelayMs = juce::jmin (juce::jmax (1, m_config.pollIntervalMs), retryDelayMs * 2);
-                break;
+        case Source::Outcome::failed:
+            waitMs = juce::jmin (waitMs, retryDelayMs);
+            retryDelayMs = juce::jmin (juce::jmax (1, m_config.pollIntervalMs), retryDelayMs * 2);
+            break;
         }
 
         wait (waitMs);
@@ -254,13 +266,14 @@ void FlagClient::applyFlags (const juce::var& flags)
             fresh.emplace (property.name.toString().toStdString(), property.value);
 
     std::vector<std::pair<std::string, int>> changes;
+    bool becameReady = false;
     {
         const std::unique_lock sl (m_flagsLock);
 
         for (const auto& [key, value] : fresh)
         {
             const auto old = m_flags.find (key);
-            if (old == m_flags.end() || ! old->second.equalsWithSameType (value))
+            if (old == m_flags.end() || !old->second.equalsWithSameType (value))
                 changes.emplace_back (key, changed);
         }
 
@@ -269,9 +282,10 @@ void FlagClient::applyFlags (const juce::var& flags)
                 changes.emplace_back (key, deleted);
 
         m_flags = std::move (fresh);
+        becameReady = !m_ready.exchange (true);
     }
 
-    if (! m_ready.exchange (true))
+    if (becameReady)
         reportStatus (ready);
 
     for (const auto& [key, change] : changes)
@@ -286,14 +300,14 @@ void FlagClient::applyFlags (const juce::var& flags)
         }
 
         for (auto* listener : listeners)
-            if (! m_closed)
+            if (!m_closed)
                 listener (key.c_str(), change);
     }
 }
 
 void FlagClient::reportStatus (int status)
 {
-    if (auto* callback = m_statusCallback.load(); callback != nullptr && ! m_closed)
+    if (auto* callback = m_statusCallback.load(); callback != nullptr && !m_closed)
         callback (status);
 }
 
@@ -307,12 +321,12 @@ void FlagClient::logOutcome (const Source::Answer& answer)
 
     switch (answer.outcome)
     {
-        case Source::Outcome::received:
-            VTLogger::writeToLog ("Feature flags: flag set received", LogLevel::Info);
-            break;
-        case Source::Outcome::rejected:
-        case Source::Outcome::failed:
-            VTLogger::writeToLog ("Feature flags: " + answer.error, LogLevel::Error);
-            break;
+    case Source::Outcome::received:
+        VTLogger::writeToLog ("Feature flags: flag set received", LogLevel::Info);
+        break;
+    case Source::Outcome::rejected:
+    case Source::Outcome::failed:
+        VTLogger::writeToLog ("Feature flags: " + answer.error, LogLevel::Error);
+        break;
     }
 }

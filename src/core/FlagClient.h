@@ -111,8 +111,8 @@ public:
     /** Whether flags from the service have arrived. */
     bool isInitialized() const;
 
-    /** Answers from a flag set saved with saveFlags() until the service answers; false when the text is not
-        a flag set. Flag listeners are not told. */
+    /** Answers from a flag set saved with saveFlags() until the service answers; false (and no change) when
+        the text is not a flag set or the service has answered already. Flag listeners are not told. */
     bool restoreFlags (const juce::String& savedFlags);
 
     /** Asks for the flags of another user now; the flags in hand stay until the answer arrives. */

@@ -101,9 +101,7 @@ int onProgress (void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 } // namespace
 
 HttpFlagSource::HttpFlagSource (const juce::String& flagsURL, int connectTimeoutMs, int totalTimeoutMs)
-    : m_flagsURL (flagsURL)
-    , m_connectTimeoutMs (connectTimeoutMs)
-    , m_totalTimeoutMs (totalTimeoutMs)
+    : m_flagsURL (flagsURL), m_connectTimeoutMs (connectTimeoutMs), m_totalTimeoutMs (totalTimeoutMs)
 {
 }
 
@@ -113,14 +111,13 @@ bool HttpFlagSource::isAllowedAddress (const juce::String& url)
     return parsed != nullptr && isAllowed (parsed.get());
 }
 
-FlagClient::Source::Answer HttpFlagSource::fetch (const juce::String& mobileKey,
-                                                  const FlagClient::User& user,
+FlagClient::Source::Answer HttpFlagSource::fetch (const juce::String& mobileKey, const FlagClient::User& user,
                                                   const std::function<bool()>& shouldAbort)
 {
     Answer answer;
     const auto url = parse (m_flagsURL);
 
-    if (url == nullptr || ! isAllowed (url.get()))
+    if (url == nullptr || !isAllowed (url.get()))
     {
         answer.outcome = Outcome::rejected;
         answer.error = "the flag source address is missing or not allowed (https, or http to this machine only)";
@@ -137,7 +134,7 @@ FlagClient::Source::Answer HttpFlagSource::fetch (const juce::String& mobileKey,
     const auto where = redacted (url.get());
     const auto beta = user.customAttributes.getProperty ("beta", juce::var());
 
-    if (! appendQuery (url.get(), "user", user.key) || (! beta.isVoid() && ! appendQuery (url.get(), "beta", beta.toString())))
+    if (!appendQuery (url.get(), "user", user.key) || (!beta.isVoid() && !appendQuery (url.get(), "beta", beta.toString())))
     {
         answer.error = "cannot form the request to " + where;
         return answer;

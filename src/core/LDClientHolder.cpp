@@ -3,8 +3,7 @@
 #include "core/FeatureManager.h"
 
 LDClientHolder::LDClientHolder (const juce::String& userKey, juce::DynamicObject::Ptr attributes)
-    : m_userKey (userKey)
-    , m_attributes (std::move (attributes))
+    : m_userKey (userKey), m_attributes (std::move (attributes))
 {
 }
 

@@ -59,7 +59,7 @@ std::string UserData::encryptData (const std::string& text)
 {
     const auto cipher = makeCipher();
 
-    if (! cipher)
+    if (!cipher)
         return {};
 
     // Pads with 1 to 8 bytes and enciphers each block as two native (little-endian) 32-bit halves.
@@ -70,17 +70,17 @@ std::string UserData::encryptData (const std::string& text)
 
 std::string UserData::decryptData (const std::string& stored)
 {
-    if (! hasSaneLength (stored))
+    if (!hasSaneLength (stored))
         return {};
 
     const auto cipher = makeCipher();
 
-    if (! cipher)
+    if (!cipher)
         return {};
 
     juce::MemoryBlock block;
 
-    if (! block.fromBase64Encoding (stored) || block.getSize() == 0 || block.getSize() % 8 != 0)
+    if (!block.fromBase64Encoding (stored) || block.getSize() == 0 || block.getSize() % 8 != 0)
         return {};
 
     // Checks the final pad byte only (1 to 8 and no more than the length).
