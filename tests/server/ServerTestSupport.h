@@ -7,6 +7,7 @@
 #include "core/FoldersManager.h"
 #include "core/VTLogger.h"
 #include "support/DevService.h"
+#include "support/FeatureFlagFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <BinaryData.h>
@@ -89,31 +90,6 @@ inline juce::String echoConfiguration (const DevService& service)
     return juce::JSON::toString (config);
 }
 
-/** A flag source in memory whose answer for the environment switcher the test sets. */
-class SwitchableFlagSource : public FlagClient::Source
-{
-public:
-    void setBackendSwitcher (const juce::String& state)
-    {
-        const juce::ScopedLock sl (lock);
-        value = state;
-    }
-
-    Answer fetch (const juce::String&, const FlagClient::User&, const std::function<bool()>&) override
-    {
-        auto* flags = new juce::DynamicObject();
-        {
-            const juce::ScopedLock sl (lock);
-            flags->setProperty ("harbex-backend_switcher", value);
-        }
-        return { Outcome::received, juce::var (flags), {} };
-    }
-
-private:
-    juce::CriticalSection lock;
-    juce::String value { "disabled" };
-};
-
 /** Keeps the process's feature manager alive for the scope and lets the test switch the environment
     switcher flag through the manager's client, as the service would. */
 class FlagSwitch
@@ -124,7 +100,7 @@ public:
     /** Starts the manager's client (first call only) and waits until the flag reads the given state. */
     bool setBackendSwitcher (bool enabled)
     {
-        source->setBackendSwitcher (enabled ? "enabled" : "disabled");
+        source->setFlags (enabled ? R"({"harbex-backend_switcher": "enabled"})" : R"({"harbex-backend_switcher": "disabled"})");
 
         if (!started)
         {
@@ -142,7 +118,7 @@ public:
 
 private:
     juce::SharedResourcePointer<FeatureManager> manager;
-    juce::ReferenceCountedObjectPtr<SwitchableFlagSource> source { new SwitchableFlagSource() };
+    FakeFlagSource::Ptr source { new FakeFlagSource() };
     bool started = false;
 };
 
