@@ -4,6 +4,7 @@
 #include "core/UserData.h"
 #include "core/UserSettings.h"
 #include "core/VTLogger.h"
+#include "server/VTHttp.h"
 
 #include <VTVersion.h>
 
@@ -53,6 +54,10 @@ void VantrelleClientApplication::initialise (const juce::String&)
     UserSettings::seedDeploymentDefaults (*m_settings);
 
     VTLogger::checkIfLoggingEnabled (m_settings->getValue (UserSettings::TRACE_ACCESS_CODE));
+
+    if (VTLogger::currentLogLevel == LogLevel::Trace)
+        VTHttp::setCurlLog (true, FoldersManager::getPropertiesFolder().getChildFile ("harbex_curl_log.txt"));
+
     UserData::setEncryptionKey (m_settings->getValue (UserSettings::USER_DATA_KEY).toStdString());
 
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
