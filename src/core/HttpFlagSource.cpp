@@ -1,8 +1,9 @@
 #include "core/HttpFlagSource.h"
 
+#include "core/UrlPolicy.h"
+
 #include <curl/curl.h>
 
-#include <arpa/inet.h>
 #include <memory>
 
 namespace
@@ -49,21 +50,6 @@ UrlPtr parse (const juce::String& address)
     return url;
 }
 
-bool isLoopbackHost (const juce::String& host)
-{
-    if (host.equalsIgnoreCase ("localhost") || host == "[::1]")
-        return true;
-
-    in_addr address {};
-    return inet_pton (AF_INET, host.toRawUTF8(), &address) == 1 && (ntohl (address.s_addr) >> 24) == 127;
-}
-
-bool isAllowed (CURLU* url)
-{
-    const auto scheme = getPart (url, CURLUPART_SCHEME).toLowerCase();
-    return scheme == "https" || (scheme == "http" && isLoopbackHost (getPart (url, CURLUPART_HOST)));
-}
-
 // The address as the log may show it: no user info, no query (it names the user), no fragment.
 juce::String redacted (CURLU* url)
 {
@@ -107,8 +93,7 @@ HttpFlagSource::HttpFlagSource (const juce::String& flagsURL, int connectTimeout
 
 bool HttpFlagSource::isAllowedAddress (const juce::String& url)
 {
-    const auto parsed = parse (url);
-    return parsed != nullptr && isAllowed (parsed.get());
+    return parse (url) != nullptr && UrlPolicy::isAllowed (url);
 }
 
 FlagClient::Source::Answer HttpFlagSource::fetch (const juce::String& mobileKey, const FlagClient::User& user,
@@ -117,7 +102,7 @@ FlagClient::Source::Answer HttpFlagSource::fetch (const juce::String& mobileKey,
     Answer answer;
     const auto url = parse (m_flagsURL);
 
-    if (url == nullptr || !isAllowed (url.get()))
+    if (url == nullptr || !UrlPolicy::isAllowed (m_flagsURL))
     {
         answer.outcome = Outcome::rejected;
         answer.error = "the flag source address is missing or not allowed (https, or http to this machine only)";

@@ -1,5 +1,6 @@
 #include "server/VTHttp.h"
 
+#include "core/UrlPolicy.h"
 #include "core/VTLogger.h"
 #include "server/CurlShare.h"
 #include "server/LogRedaction.h"
@@ -15,57 +16,6 @@ std::function<void()> VTHttp::m_checkOnlineHandler;
 
 namespace
 {
-enum class UrlCheck
-{
-    notAUrl,
-    allowed,
-    refused
-};
-
-bool isLoopbackHost (const juce::String& host)
-{
-    if (host.equalsIgnoreCase ("localhost") || host == "[::1]" || host == "::1")
-        return true;
-
-    juce::StringArray parts;
-    parts.addTokens (host, ".", "");
-
-    if (parts.size() != 4 || parts[0] != "127")
-        return false;
-
-    for (const auto& part : parts)
-        if (part.isEmpty() || !part.containsOnly ("0123456789"))
-            return false;
-
-    return true;
-}
-
-UrlCheck checkUrl (const juce::String& url)
-{
-    auto* parsed = curl_url();
-
-    if (parsed == nullptr)
-        return UrlCheck::notAUrl;
-
-    auto check = UrlCheck::notAUrl;
-    char* scheme = nullptr;
-    char* host = nullptr;
-
-    if (curl_url_set (parsed, CURLUPART_URL, url.toRawUTF8(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
-        && curl_url_get (parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK)
-    {
-        const auto schemeText = juce::String (scheme).toLowerCase();
-        const bool hasHost = curl_url_get (parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK;
-        const bool allowed = schemeText == "https" || (schemeText == "http" && hasHost && isLoopbackHost (juce::String (host)));
-        check = allowed ? UrlCheck::allowed : UrlCheck::refused;
-    }
-
-    curl_free (scheme);
-    curl_free (host);
-    curl_url_cleanup (parsed);
-    return check;
-}
-
 juce::SpinLock timeLimitsLock;
 VTHttp::TimeLimits timeLimits;
 
@@ -81,12 +31,12 @@ VTHttp::HttpException::HttpException (int codeToUse, const juce::String& message
 
 bool VTHttp::isAllowedUrl (const juce::String& url)
 {
-    return checkUrl (url) == UrlCheck::allowed;
+    return UrlPolicy::isAllowed (url);
 }
 
 void VTHttp::checkUrlAllowed (const juce::String& url)
 {
-    if (checkUrl (url) != UrlCheck::refused)
+    if (UrlPolicy::check (url) != UrlPolicy::Verdict::refused)
         return;
 
     VTLogger::writeToLog ({ "Refused url (plain http is only for this machine): ", LogRedaction::urls (url) }, LogLevel::Error);
