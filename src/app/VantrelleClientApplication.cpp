@@ -44,9 +44,18 @@ VantrelleClientApplication::~VantrelleClientApplication()
     juce::Logger::setCurrentLogger (nullptr);
 }
 
-const juce::String VantrelleClientApplication::getApplicationName() { return VT_APP_NAME; }
-const juce::String VantrelleClientApplication::getApplicationVersion() { return VT_APP_VERSION; }
-bool VantrelleClientApplication::moreThanOneInstanceAllowed() { return false; }
+const juce::String VantrelleClientApplication::getApplicationName()
+{
+    return VT_APP_NAME;
+}
+const juce::String VantrelleClientApplication::getApplicationVersion()
+{
+    return VT_APP_VERSION;
+}
+bool VantrelleClientApplication::moreThanOneInstanceAllowed()
+{
+    return false;
+}
 
 void VantrelleClientApplication::initialise (const juce::String&)
 {

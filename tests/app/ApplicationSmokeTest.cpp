@@ -27,11 +27,10 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
     int status = 0;
     const auto exited = [&] { return ::waitpid (pid, &status, WNOHANG) == pid; };
 
-    const bool started = vt::test::waitUntil ([&] {
-        return settingsFile.existsAsFile() && log.loadFileAsString().contains ("Log started: ");
-    }, 30000);
+    const bool started = vt::test::waitUntil (
+        [&] { return settingsFile.existsAsFile() && log.loadFileAsString().contains ("Log started: "); }, 30000);
 
-    if (! started)
+    if (!started)
         ::kill (pid, SIGKILL);
     ASSERT_TRUE (started);
 
@@ -41,7 +40,7 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
 
     ::kill (pid, SIGINT);
     const bool quit = vt::test::waitUntil (exited, 20000);
-    if (! quit)
+    if (!quit)
         ::kill (pid, SIGKILL);
 
     ASSERT_TRUE (quit);
