@@ -1,8 +1,10 @@
 #include "app/VantrelleClientApplication.h"
 
 #include "core/FoldersManager.h"
+#include "core/UserData.h"
 #include "core/UserSettings.h"
 #include "core/VTLogger.h"
+#include "server/VTHttp.h"
 
 #include <VTVersion.h>
 
@@ -15,7 +17,7 @@ class VantrelleClientApplication::MainWindow : public juce::DocumentWindow
 {
 public:
     explicit MainWindow (const juce::String& name)
-        : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons)
+        : juce::DocumentWindow (name, juce::Colour (0xff1f2128), juce::DocumentWindow::allButtons)
     {
         setUsingNativeTitleBar (true);
         setResizable (true, true);
@@ -31,8 +33,9 @@ VantrelleClientApplication::VantrelleClientApplication()
     const auto propertiesFolder = FoldersManager::getPropertiesFolder();
     propertiesFolder.createDirectory();
 
-    const auto started = "Log started: " + juce::Time::getCurrentTime().toString (true, true, true, true);
-    m_fileLogger = std::make_unique<juce::FileLogger> (propertiesFolder.getChildFile ("harbex_log.txt"), started, maxLogFileSize);
+    // The file logger adds the "Log started: " line with the local date and time after this header.
+    const juce::String header (juce::String (VT_APP_NAME) + " " + VT_APP_VERSION);
+    m_fileLogger = std::make_unique<juce::FileLogger> (propertiesFolder.getChildFile ("harbex_log.txt"), header, maxLogFileSize);
     juce::Logger::setCurrentLogger (m_fileLogger.get());
 }
 
@@ -41,9 +44,18 @@ VantrelleClientApplication::~VantrelleClientApplication()
     juce::Logger::setCurrentLogger (nullptr);
 }
 
-const juce::String VantrelleClientApplication::getApplicationName() { return VT_APP_NAME; }
-const juce::String VantrelleClientApplication::getApplicationVersion() { return VT_APP_VERSION; }
-bool VantrelleClientApplication::moreThanOneInstanceAllowed() { return false; }
+const juce::String VantrelleClientApplication::getApplicationName()
+{
+    return VT_APP_NAME;
+}
+const juce::String VantrelleClientApplication::getApplicationVersion()
+{
+    return VT_APP_VERSION;
+}
+bool VantrelleClientApplication::moreThanOneInstanceAllowed()
+{
+    return false;
+}
 
 void VantrelleClientApplication::initialise (const juce::String&)
 {
@@ -51,6 +63,11 @@ void VantrelleClientApplication::initialise (const juce::String&)
     UserSettings::seedDeploymentDefaults (*m_settings);
 
     VTLogger::checkIfLoggingEnabled (m_settings->getValue (UserSettings::TRACE_ACCESS_CODE));
+
+    if (VTLogger::currentLogLevel == LogLevel::Trace)
+        VTHttp::setCurlLog (true, FoldersManager::getPropertiesFolder().getChildFile ("harbex_curl_log.txt"));
+
+    UserData::setEncryptionKey (m_settings->getValue (UserSettings::USER_DATA_KEY).toStdString());
 
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }

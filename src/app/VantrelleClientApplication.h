@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FeatureManager.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The application object: opens the log and the settings, shows the main window, and quits cleanly. */
@@ -21,6 +23,8 @@ public:
 private:
     class MainWindow;
 
+    /** Keeps the feature manager alive for the application's whole life. */
+    juce::SharedResourcePointer<FeatureManager> m_featureManager;
     std::unique_ptr<juce::FileLogger> m_fileLogger;
     std::unique_ptr<juce::PropertiesFile> m_settings;
     std::unique_ptr<MainWindow> m_mainWindow;

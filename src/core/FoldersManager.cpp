@@ -1,18 +1,370 @@
 #include "core/FoldersManager.h"
 
+#include "core/VTLogger.h"
+#include "core/VTNotificationCenter.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
 JUCE_IMPLEMENT_SINGLETON (FoldersManager)
+
+const juce::String FoldersManager::SOUND_LIB_DIR_NAME { "Velkora" };
+
+const std::map<FoldersManager::FolderType, RelativePath> FoldersManager::RELATIVE_PATH {
+    { FolderType::IMAGES_CACHE, ".misc/IMGSCACHE" },
+    { FolderType::PLAYER_CACHE, ".misc/PLAYERCACHE" },
+    { FolderType::OFFLINE_FILES, ".misc/OFFLINEFILES" },
+    { FolderType::MISC, ".misc" },
+    { FolderType::PLUGIN_UI, ".misc/PluginUI" },
+    { FolderType::FACTORY, "Factory" },
+    { FolderType::FACTORY_PRESETS_EFFECTS, "Factory/Presets/Effects" },
+    { FolderType::FACTORY_PRESETS_INSTRUMENTS, "Factory/Presets/Instruments" },
+    { FolderType::FACTORY_PRESETS_OSC_UNISON, "Factory/Presets/OSC/Unison" },
+    { FolderType::FACTORY_PRESETS_MSEG, "Factory/Presets/Mseg" },
+    { FolderType::FACTORY_PRESETS_DISPERSION, "Factory/Presets/Dispersion" },
+    { FolderType::FACTORY_SOURCES, "Factory/Sources" },
+    { FolderType::USER, "User" },
+    { FolderType::USER_PRESETS_EFFECTS, "User/Presets/Effects" },
+    { FolderType::USER_PRESETS_INSTRUMENTS, "User/Presets/Instruments" },
+    { FolderType::USER_PRESETS_OSC_UNISON, "User/Presets/OSC/Unison" },
+    { FolderType::USER_PRESETS_MSEG, "User/Presets/Mseg" },
+    { FolderType::USER_PRESETS_DISPERSION, "User/Presets/Dispersion" },
+    { FolderType::USER_SOURCES, "User/Sources" },
+};
+
+namespace
+{
+fs::path toPath (const juce::File& file)
+{
+    return fs::u8path (file.getFullPathName().toStdString());
+}
+
+juce::String toText (const fs::path& path)
+{
+    return juce::String::fromUTF8 (path.u8string().c_str());
+}
+
+juce::File defaultRoot()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (FoldersManager::SOUND_LIB_DIR_NAME);
+}
+
+juce::File childOrSelf (const juce::File& folder, const juce::String& name)
+{
+    return name.isEmpty() ? folder : folder.getChildFile (name);
+}
+
+// Two names that differ in case are two folders here; the same folder reached through a link or a
+// case-insensitive volume is recognised by the file system itself.
+bool isSameFolder (const juce::File& a, const juce::File& b)
+{
+    if (a == b)
+        return true;
+
+    std::error_code ec;
+    return fs::equivalent (toPath (a), toPath (b), ec) && !ec;
+}
+
+juce::File resolved (const juce::File& file)
+{
+    std::error_code ec;
+    const auto path = fs::weakly_canonical (toPath (file), ec);
+    return ec ? file : juce::File (toText (path));
+}
+
+bool isInsideEitherWay (const juce::File& a, const juce::File& b)
+{
+    const auto realA = resolved (a);
+    const auto realB = resolved (b);
+    return realA.isAChildOf (realB) || realB.isAChildOf (realA);
+}
+
+/** Copies a tree without ever replacing anything at the destination, and remembers what it has created,
+    so that a failed move can take back exactly that and nothing else. */
+class TreeCopy
+{
+public:
+    bool copy (const fs::path& from, const fs::path& to)
+    {
+        std::error_code ec;
+        const auto status = fs::symlink_status (from, ec);
+
+        if (ec)
+            return fail ("reading", from, ec);
+
+        const auto existing = fs::symlink_status (to, ec);
+
+        if (fs::is_directory (status))
+        {
+            if (!fs::exists (existing))
+            {
+                if (fs::create_directory (to, from, ec))
+                    created.push_back (to);
+                else if (ec)
+                    return fail ("creating", to, ec);
+            }
+            else if (!fs::is_directory (existing))
+            {
+                return fail ("creating", to, std::make_error_code (std::errc::file_exists));
+            }
+
+            return copyContents (from, to);
+        }
+
+        if (fs::exists (existing))
+            return fail ("copying", to, std::make_error_code (std::errc::file_exists));
+
+        if (fs::is_symlink (status))
+            fs::copy_symlink (from, to, ec);
+        else if (fs::is_regular_file (status))
+            fs::copy_file (from, to, fs::copy_options::none, ec);
+        else
+            return true; // sockets and pipes carry no content
+
+        // A failed copy may have left a partial file behind, which is the move's own; a file that
+        // appeared there meanwhile is not.
+        std::error_code statusError;
+
+        if (ec != std::errc::file_exists && fs::exists (fs::symlink_status (to, statusError)))
+            created.push_back (to);
+
+        if (ec)
+            return fail ("copying", from, ec);
+
+        if (fs::is_regular_file (status))
+            fs::last_write_time (to, fs::last_write_time (from, ec), ec);
+
+        return true;
+    }
+
+    /** Copies every item of the folder from (files, folders and links, hidden ones too) into the folder to. */
+    bool copyContents (const fs::path& from, const fs::path& to)
+    {
+        std::error_code ec;
+
+        for (fs::directory_iterator it (from, ec), end; !ec && it != end; it.increment (ec))
+            if (!copy (it->path(), to / it->path().filename()))
+                return false;
+
+        return ec ? fail ("listing", from, ec) : true;
+    }
+
+    /** Removes what this copy has created, newest first; a folder that others have filled meanwhile stays. */
+    void undo()
+    {
+        for (auto it = created.rbegin(); it != created.rend(); ++it)
+        {
+            std::error_code ec;
+            fs::remove (*it, ec);
+        }
+
+        created.clear();
+    }
+
+private:
+    static bool fail (const char* action, const fs::path& path, std::error_code ec)
+    {
+        VTLogger::writeToLog (
+            { "FoldersManager::moveRootPath: failed ", action, " ", path.u8string().c_str(), ": ", ec.message().c_str() },
+            LogLevel::Error);
+        return false;
+    }
+
+    std::vector<fs::path> created;
+};
+} // namespace
 
 FoldersManager::~FoldersManager()
 {
     clearSingletonInstance();
 }
 
+juce::File FoldersManager::Layout::get (FolderType type) const
+{
+    const auto found = folders.find (type);
+    return found != folders.end() ? found->second : juce::File();
+}
+
+std::shared_ptr<const FoldersManager::Layout> FoldersManager::getLayout() const
+{
+    return std::atomic_load (&m_layout);
+}
+
+void FoldersManager::setLayout (std::shared_ptr<const Layout> layout)
+{
+    std::atomic_store (&m_layout, std::move (layout));
+}
+
+void FoldersManager::computeFolders (FolderMap& folders)
+{
+    const auto base = folders[FolderType::CURRENT_USER];
+    const auto put = [&] (FolderType type)
+    {
+        const auto relative = RELATIVE_PATH.find (type);
+        folders[type] = relative != RELATIVE_PATH.end() ? base.getChildFile (relative->second.toString()) : juce::File();
+    };
+
+    for (int type = (int)FolderType::FACTORY; type <= (int)FolderType::USER_SOURCES; ++type)
+        put ((FolderType)type);
+
+    for (auto type : { FolderType::MISC, FolderType::IMAGES_CACHE, FolderType::PLAYER_CACHE, FolderType::OFFLINE_FILES,
+                       FolderType::PLUGIN_UI })
+        put (type);
+}
+
+void FoldersManager::setUserFolders (const juce::String& email, const juce::String& environmentFileName,
+                                     const juce::String& rootPathSetting)
+{
+    const juce::ScopedLock sl (lock);
+
+    auto layout = std::make_shared<Layout>();
+
+    const auto isDefault
+        = juce::File::createFileWithoutCheckingPath (environmentFileName).getFileNameWithoutExtension() == "DefaultEnvironment";
+    layout->environment = isDefault ? juce::String() : environmentFileName;
+
+    const auto root
+        = rootPathSetting.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (rootPathSetting) : defaultRoot();
+    root.createDirectory();
+
+    layout->userName = email;
+
+    for (auto c : juce::String ("\"#@,;:<>*^|?\\/."))
+        layout->userName = layout->userName.replaceCharacter (c, '_');
+
+    layout->folders[FolderType::ROOT] = root;
+    layout->folders[FolderType::CURRENT_USER] = childOrSelf (root, layout->environment).getChildFile (layout->userName);
+    computeFolders (layout->folders);
+
+    setLayout (std::move (layout));
+    ready = true;
+}
+
+void FoldersManager::updateFolders()
+{
+    auto layout = std::make_shared<Layout> (*getLayout());
+    computeFolders (layout->folders);
+    setLayout (std::move (layout));
+}
+
+juce::File FoldersManager::getFolder (FolderType type, bool create)
+{
+    auto* manager = getInstance();
+
+    if (!manager->ready)
+        return {};
+
+    auto layout = manager->getLayout();
+    const auto root = layout->get (FolderType::ROOT);
+
+    if (root.getFullPathName().isEmpty() || !root.exists())
+    {
+        manager->moveRootPath ({});
+        VTNotificationCenter::displayMessage ("The location of the Velkora folder has been changed",
+                                              "The default path will be used", {}, 0);
+        layout = manager->getLayout();
+    }
+
+    const auto folder = layout->get (type);
+
+    if (create && folder.getFullPathName().isNotEmpty() && !folder.exists())
+        folder.createDirectory();
+
+    return folder;
+}
+
+bool FoldersManager::moveRootPath (const juce::File& newRoot)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto layout = getLayout();
+    const auto currentRoot = layout->get (FolderType::ROOT);
+
+    juce::File target;
+
+    if (newRoot.getFullPathName().isEmpty())
+        target = defaultRoot();
+    else if (newRoot.getFileName() == SOUND_LIB_DIR_NAME)
+        target = newRoot;
+    else
+        target = newRoot.getChildFile (SOUND_LIB_DIR_NAME);
+
+    // Copying a tree into itself (or the old root's deletion taking the new one along) would destroy the library.
+    if (currentRoot.exists() && !isSameFolder (target, currentRoot) && isInsideEitherWay (target, currentRoot))
+    {
+        VTLogger::writeToLog ("FoldersManager::moveRootPath: the new root and the current one lie inside each other",
+                              LogLevel::Error);
+        return false;
+    }
+
+    target.createDirectory();
+
+    if (isSameFolder (target, currentRoot))
+        return true;
+
+    if (layout->userName.isEmpty())
+        return false;
+
+    // Everything directly in the root moves, files as well as folders.
+    TreeCopy copy;
+    std::error_code ec;
+    const auto from = toPath (currentRoot);
+    const auto to = toPath (target);
+
+    if (fs::exists (from, ec) && !copy.copyContents (from, to))
+    {
+        copy.undo();
+        return false;
+    }
+
+    fs::remove_all (from, ec);
+
+    if (ec)
+        VTLogger::writeToLog ({ "FoldersManager::moveRootPath: the old root was not removed completely: ", ec.message().c_str() },
+                              LogLevel::Error);
+
+    auto moved = std::make_shared<Layout> (*layout);
+    moved->folders[FolderType::ROOT] = target;
+    moved->folders[FolderType::CURRENT_USER] = childOrSelf (target, moved->environment).getChildFile (moved->userName);
+    computeFolders (moved->folders);
+    setLayout (std::move (moved));
+
+    listeners.callAsync (&Listener::folderChanged, FolderType::ROOT);
+    return true;
+}
+
 juce::File FoldersManager::getPropertiesFolder()
 {
     const auto xdgConfig = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
     const auto base = juce::File::isAbsolutePath (xdgConfig)
-                          ? juce::File (xdgConfig)
-                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+        ? juce::File (xdgConfig)
+        : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
 
     return base.getChildFile ("Vantrelle");
+}
+
+juce::var FoldersManager::getData()
+{
+    const auto layout = getLayout();
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("rootFolder", layout->get (FolderType::ROOT).getFullPathName());
+    object->setProperty ("userName", layout->userName);
+    object->setProperty ("environment", layout->environment);
+    object->setProperty ("currentUserDir", layout->get (FolderType::CURRENT_USER).getFullPathName());
+    return juce::var (object);
+}
+
+void FoldersManager::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void FoldersManager::removeListenerWithoutCreating (Listener* listener)
+{
+    if (auto* manager = getInstanceWithoutCreating())
+        manager->listeners.remove (listener);
 }

@@ -26,13 +26,13 @@ juce::PropertiesFile::Options getOptions()
 
 bool seedDeploymentDefaults (juce::PropertiesFile& settings)
 {
-    const auto defaults = juce::JSON::parse (juce::String::fromUTF8 (BinaryData::DeploymentDefaults_json,
-                                                                     BinaryData::DeploymentDefaults_jsonSize));
+    const auto defaults = juce::JSON::parse (
+        juce::String::fromUTF8 (BinaryData::DeploymentDefaults_json, BinaryData::DeploymentDefaults_jsonSize));
     bool added = false;
 
     if (auto* object = defaults.getDynamicObject())
         for (const auto& property : object->getProperties())
-            if (! settings.containsKey (property.name.toString()))
+            if (!settings.containsKey (property.name.toString()))
             {
                 settings.setValue (property.name.toString(), property.value);
                 added = true;

@@ -5,12 +5,8 @@
 #include <cstdio>
 
 const std::map<juce::String, LogLevel> LOG_LEVEL {
-    { "TracePlus", LogLevel::TracePlus },
-    { "Trace", LogLevel::Trace },
-    { "Debug", LogLevel::Debug },
-    { "Info", LogLevel::Info },
-    { "Error", LogLevel::Error },
-    { "None", LogLevel::None },
+    { "TracePlus", LogLevel::TracePlus }, { "Trace", LogLevel::Trace }, { "Debug", LogLevel::Debug },
+    { "Info", LogLevel::Info },           { "Error", LogLevel::Error }, { "None", LogLevel::None },
 };
 
 std::atomic<LogLevel> VTLogger::currentLogLevel { LogLevel::Debug };

@@ -11,8 +11,7 @@
 
 /** A map that carries its own read-write lock, shared between worker threads and the message thread.
     Values are held by value; a raw pointer value is not owned. */
-template <typename MapType>
-class VTLockedMap
+template <typename MapType> class VTLockedMap
 {
 public:
     using key_type = typename MapType::key_type;
@@ -56,12 +55,10 @@ private:
 };
 
 /** An ordered map with its own read-write lock. */
-template <typename K, typename V>
-using VTMap = VTLockedMap<std::map<K, V>>;
+template <typename K, typename V> using VTMap = VTLockedMap<std::map<K, V>>;
 
 /** A hashed map with its own read-write lock. */
-template <typename K, typename V>
-using VTUnorderedMap = VTLockedMap<std::unordered_map<K, V>>;
+template <typename K, typename V> using VTUnorderedMap = VTLockedMap<std::unordered_map<K, V>>;
 
 //==============================================================================
 /** The listener list of models, managers and views.
@@ -71,8 +68,7 @@ using VTUnorderedMap = VTLockedMap<std::unordered_map<K, V>>;
     added to the first; a listener may add or remove listeners (itself included) during its call.
 
     The list does not own its listeners: they remove themselves before they are destroyed. */
-template <typename ListenerType, typename ArrayType = juce::Array<ListenerType*>>
-class AsyncListenerList
+template <typename ListenerType, typename ArrayType = juce::Array<ListenerType*>> class AsyncListenerList
 {
 public:
     /** A bail-out checker that never stops an iteration. */
@@ -127,8 +123,7 @@ public:
     const juce::CriticalSection& getLock() const noexcept { return state->lock; }
 
     /** Notifies every listener now, on the calling thread. */
-    template <typename... MethodArgs, typename... Args>
-    void call (void (ListenerType::*member) (MethodArgs...), Args&&... args)
+    template <typename... MethodArgs, typename... Args> void call (void (ListenerType::*member) (MethodArgs...), Args&&... args)
     {
         callChecked (DummyBailOutChecker(), member, std::forward<Args> (args)...);
     }
@@ -153,10 +148,12 @@ public:
         std::weak_ptr<State> weakState = state;
         auto arguments = std::make_tuple (std::decay_t<Args> (std::forward<Args> (args))...);
 
-        juce::MessageManager::callAsync ([weakState, member, arguments]() mutable {
-            if (auto s = weakState.lock())
-                std::apply ([&] (auto&... a) { iterate (*s, DummyBailOutChecker(), member, a...); }, arguments);
-        });
+        juce::MessageManager::callAsync (
+            [weakState, member, arguments]() mutable
+            {
+                if (auto s = weakState.lock())
+                    std::apply ([&] (auto&... a) { iterate (*s, DummyBailOutChecker(), member, a...); }, arguments);
+            });
     }
 
 private:
@@ -177,7 +174,8 @@ private:
         if constexpr (holdLockThroughout)
             wholeWalk = std::make_unique<juce::ScopedLock> (s.lock);
 
-        auto count = [&s] {
+        auto count = [&s]
+        {
             const juce::ScopedLock sl (s.lock);
             return s.alive ? s.listeners.size() : 0;
         };

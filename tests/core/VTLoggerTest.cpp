@@ -1,5 +1,5 @@
-#include "core/FoldersManager.h"
 #include "core/VTLogger.h"
+#include "core/FoldersManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +34,8 @@ TEST_F (VTLoggerTest, FiltersByCurrentLevel)
         bool written;
     };
 
-    for (const auto& c : { Case { LogLevel::Debug, LogLevel::Trace, false },
-                           Case { LogLevel::Debug, LogLevel::Debug, true },
-                           Case { LogLevel::None, LogLevel::Error, false },
-                           Case { LogLevel::None, LogLevel::TracePlus, false },
+    for (const auto& c : { Case { LogLevel::Debug, LogLevel::Trace, false }, Case { LogLevel::Debug, LogLevel::Debug, true },
+                           Case { LogLevel::None, LogLevel::Error, false }, Case { LogLevel::None, LogLevel::TracePlus, false },
                            Case { LogLevel::TracePlus, LogLevel::TracePlus, true } })
     {
         logger.records.clear();
@@ -73,8 +71,7 @@ TEST_F (VTLoggerTest, MarkerFileSelectsTraceOnlyForExactCode)
         LogLevel expected;
     };
 
-    for (const auto& c : { Case { nullptr, LogLevel::None },
-                           Case { "", LogLevel::None },
+    for (const auto& c : { Case { nullptr, LogLevel::None }, Case { "", LogLevel::None },
                            Case { "first line\n  A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6   \n", LogLevel::Trace },
                            Case { "a1b2c3d4e5f6g7h8i9j0k1l2m3n4o5p6", LogLevel::None } })
     {

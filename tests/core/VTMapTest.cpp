@@ -32,13 +32,15 @@ TEST (VTUnorderedMap, ConcurrentWritersAndReaders)
     std::vector<std::thread> threads;
 
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([&map, t] {
-            for (int i = 0; i < 1000; ++i)
+        threads.emplace_back (
+            [&map, t]
             {
-                map.set (t * 1000 + i, i);
-                EXPECT_EQ (map.get (t * 1000 + i, -1), i);
-            }
-        });
+                for (int i = 0; i < 1000; ++i)
+                {
+                    map.set (t * 1000 + i, i);
+                    EXPECT_EQ (map.get (t * 1000 + i, -1), i);
+                }
+            });
 
     for (auto& thread : threads)
         thread.join();
@@ -61,7 +63,7 @@ struct Recorder
 
 struct TestListener : Recorder::Listener
 {
-    TestListener (juce::StringArray& logRef, juce::String nameToUse) : log (logRef), name (std::move (nameToUse)) {}
+    TestListener (juce::StringArray& logRef, juce::String nameToUse) : log (logRef), name (std::move (nameToUse)) { }
 
     void changed() override
     {
@@ -163,18 +165,21 @@ TEST (AsyncListenerList, ZeroArgumentCallHoldsLockForWholeWalk)
     std::atomic<bool> inCallback { false }, added { false }, release { false };
     TestListener other (log, "O");
 
-    a.onChanged = [&] {
+    a.onChanged = [&]
+    {
         inCallback = true;
         // Another thread's add must wait while a zero-argument walk runs.
         EXPECT_FALSE (vt::test::waitUntil ([&] { return added.load(); }, 100));
         release = true;
     };
 
-    std::thread adder ([&] {
-        vt::test::waitUntil ([&] { return inCallback.load(); });
-        list.add (&other);
-        added = true;
-    });
+    std::thread adder (
+        [&]
+        {
+            vt::test::waitUntil ([&] { return inCallback.load(); });
+            list.add (&other);
+            added = true;
+        });
 
     list.call (&Recorder::Listener::changed);
     adder.join();
@@ -184,16 +189,19 @@ TEST (AsyncListenerList, ZeroArgumentCallHoldsLockForWholeWalk)
     added = false;
     inCallback = false;
     TestListener third (log, "T");
-    a.onChanged = [&] {
+    a.onChanged = [&]
+    {
         inCallback = true;
         EXPECT_TRUE (vt::test::waitUntil ([&] { return added.load(); }, 5000));
     };
     other.onChanged = {};
-    std::thread adder2 ([&] {
-        vt::test::waitUntil ([&] { return inCallback.load(); });
-        list.add (&third);
-        added = true;
-    });
+    std::thread adder2 (
+        [&]
+        {
+            vt::test::waitUntil ([&] { return inCallback.load(); });
+            list.add (&third);
+            added = true;
+        });
     list.call (&Recorder::Listener::valueChanged, 3);
     adder2.join();
 }

@@ -24,20 +24,21 @@ DevService::DevService()
     m_dataFolder = makeTempFolder ("devservice");
 
     const auto script = getSourceRoot().getChildFile ("tools/devservice/devservice.py");
-    const juce::StringArray command { VT_PYTHON, script.getFullPathName(), "--data", m_dataFolder.getFullPathName(), "--test", "--quiet" };
+    const juce::StringArray command { VT_PYTHON, script.getFullPathName(), "--data", m_dataFolder.getFullPathName(), "--test",
+                                      "--quiet" };
 
-    if (! m_process.start (command, 0))
+    if (!m_process.start (command, 0))
         throw std::runtime_error ("cannot start the service emulator");
 
     const auto portFile = m_dataFolder.getChildFile ("port");
-    const bool started = waitUntil ([&] { return portFile.existsAsFile() || ! m_process.isRunning(); }, 20000);
+    const bool started = waitUntil ([&] { return portFile.existsAsFile() || !m_process.isRunning(); }, 20000);
 
-    if (! started || ! portFile.existsAsFile())
+    if (!started || !portFile.existsAsFile())
         throw std::runtime_error ("the service emulator did not start");
 
     m_port = portFile.loadFileAsString().trim().getIntValue();
 
-    if (! waitUntil ([&] { return send ("GET", "probe").status == 204; }, 10000))
+    if (!waitUntil ([&] { return send ("GET", "probe").status == 204; }, 10000))
         throw std::runtime_error ("the service emulator does not answer");
 }
 
@@ -47,9 +48,18 @@ DevService::~DevService()
     m_process.waitForProcessToFinish (5000);
 }
 
-juce::String DevService::baseUrl() const { return "http://127.0.0.1:" + juce::String (m_port) + "/"; }
-juce::String DevService::apiUrl() const { return baseUrl() + "api/v3/"; }
-juce::File DevService::environmentFile() const { return m_dataFolder.getChildFile ("LocalEnvironment"); }
+juce::String DevService::baseUrl() const
+{
+    return "http://127.0.0.1:" + juce::String (m_port) + "/";
+}
+juce::String DevService::apiUrl() const
+{
+    return baseUrl() + "api/v3/";
+}
+juce::File DevService::environmentFile() const
+{
+    return m_dataFolder.getChildFile ("LocalEnvironment");
+}
 
 juce::File DevService::installEnvironment (juce::PropertiesFile& settings) const
 {
@@ -69,7 +79,10 @@ void DevService::injectFault (const juce::var& rule) const
         throw std::runtime_error (("fault rejected: " + answer.body).toStdString());
 }
 
-void DevService::clearFaults() const { send ("DELETE", "_test/faults"); }
+void DevService::clearFaults() const
+{
+    send ("DELETE", "_test/faults");
+}
 
 juce::Array<juce::var> DevService::recentRequests() const
 {
@@ -79,11 +92,15 @@ juce::Array<juce::var> DevService::recentRequests() const
     return {};
 }
 
-void DevService::forgetRequests() const { send ("DELETE", "_test/requests"); }
+void DevService::forgetRequests() const
+{
+    send ("DELETE", "_test/requests");
+}
 
 juce::String DevService::signIn (const juce::String& email, const juce::String& password) const
 {
-    const auto body = "email=" + juce::URL::addEscapeChars (email, true) + "&password=" + juce::URL::addEscapeChars (password, true);
+    const auto body
+        = "email=" + juce::URL::addEscapeChars (email, true) + "&password=" + juce::URL::addEscapeChars (password, true);
     const auto answer = send ("POST", "api/v3/users/auth/login", body, { "Content-Type: application/x-www-form-urlencoded" });
     return juce::JSON::parse (answer.body)["token"].toString();
 }
@@ -115,7 +132,7 @@ DevService::Answer DevService::send (const juce::String& method, const juce::Str
     if (curl_easy_perform (curl) == CURLE_OK)
         curl_easy_getinfo (curl, CURLINFO_RESPONSE_CODE, &answer.status);
 
-    answer.body = juce::String::fromUTF8 (received.data(), (int) received.size());
+    answer.body = juce::String::fromUTF8 (received.data(), (int)received.size());
     curl_slist_free_all (headerList);
     curl_easy_cleanup (curl);
     return answer;

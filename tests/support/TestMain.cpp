@@ -16,7 +16,8 @@ void setUpTestHome()
     testHome = juce::File::createTempFile ("vt-test-home");
     testHome.createDirectory();
 
-    const auto set = [] (const char* name, const juce::File& folder) {
+    const auto set = [] (const char* name, const juce::File& folder)
+    {
         folder.createDirectory();
         ::setenv (name, folder.getFullPathName().toRawUTF8(), 1);
     };
@@ -31,7 +32,10 @@ void setUpTestHome()
 
 namespace vt::test
 {
-juce::File getTestHome() { return testHome; }
+juce::File getTestHome()
+{
+    return testHome;
+}
 
 juce::File makeTempFolder (const juce::String& prefix)
 {
@@ -40,7 +44,10 @@ juce::File makeTempFolder (const juce::String& prefix)
     return folder;
 }
 
-juce::File getSourceRoot() { return juce::File (VT_SOURCE_DIR); }
+juce::File getSourceRoot()
+{
+    return juce::File (VT_SOURCE_DIR);
+}
 } // namespace vt::test
 
 int main (int argc, char** argv)

@@ -1,8 +1,8 @@
 """Route groups; each module offers register(router) and adds its routes."""
 
-from . import auth, files, probe, testing
+from . import auth, files, flags, probe, testing
 
-GROUPS = [auth, probe, files, testing]
+GROUPS = [auth, probe, files, flags, testing]
 
 
 def register_all(router, test_mode):

@@ -1,0 +1,242 @@
+#include "server/CurlShare.h"
+
+#include "core/VTLogger.h"
+#include "server/LogRedaction.h"
+
+#include <cstdio>
+
+std::mutex CURL_SH_LOCK[7];
+
+namespace
+{
+// Guards m_curlLogEnabled, m_logFile and the singleton pointer as the debug function sees them. It lives
+// for the whole process so that a handle still running while CurlShare goes never finds it destroyed.
+// Lock order: this lock before the handle registry's; libcurl's share locks may be held when the debug
+// function takes it, so no libcurl call that could log is made while holding it.
+std::mutex& logMutex()
+{
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
+juce::String prefixLines (const juce::String& text, const juce::String& prefix)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+    lines.removeEmptyStrings();
+
+    juce::String result;
+    for (const auto& line : lines)
+        result << prefix << line << "\n";
+    return result;
+}
+} // namespace
+
+void lockCurl (CURL*, curl_lock_data data, curl_lock_access, void*)
+{
+    CURL_SH_LOCK[data].lock();
+}
+
+void unlockCurl (CURL*, curl_lock_data data, void*)
+{
+    CURL_SH_LOCK[data].unlock();
+}
+
+bool CurlShare::isCurlGlobalInited = false;
+
+JUCE_IMPLEMENT_SINGLETON (CurlShare)
+
+CurlShare::CurlShare()
+{
+    if (!isCurlGlobalInited)
+    {
+        isCurlGlobalInited = true;
+        curl_global_init (CURL_GLOBAL_ALL);
+    }
+
+    if (m_shareHandle == nullptr)
+    {
+        m_shareHandle = curl_share_init();
+        curl_share_setopt (m_shareHandle, CURLSHOPT_LOCKFUNC, lockCurl);
+        curl_share_setopt (m_shareHandle, CURLSHOPT_UNLOCKFUNC, unlockCurl);
+        curl_share_setopt (m_shareHandle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt (m_shareHandle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt (m_shareHandle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+}
+
+CurlShare::~CurlShare()
+{
+    bool releaseAll = false;
+    FILE* logFile = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock (logMutex());
+        clearSingletonInstance();
+
+        // A transfer still running elsewhere keeps its share handle and its log file.
+        releaseAll = m_handles.size() == 0;
+
+        if (releaseAll)
+            std::swap (logFile, m_logFile);
+    }
+
+    if (!releaseAll)
+        return;
+
+    if (logFile != nullptr)
+        std::fclose (logFile);
+
+    if (m_shareHandle != nullptr)
+        curl_share_cleanup (m_shareHandle);
+
+    if (m_onlineHandle != nullptr)
+        curl_easy_cleanup (m_onlineHandle);
+}
+
+CURL* CurlShare::getCurlHandle()
+{
+    auto* handle = curl_easy_init();
+
+    if (handle == nullptr)
+        return nullptr;
+
+    curl_easy_setopt (handle, CURLOPT_SHARE, m_shareHandle);
+    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt (handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    applyLogSetting (handle);
+
+    m_handles.add (handle);
+    return handle;
+}
+
+CURL* CurlShare::getCurlOnlineHandle()
+{
+    const bool created = m_onlineHandle == nullptr;
+
+    if (created)
+    {
+        auto* handle = curl_easy_init();
+
+        if (handle == nullptr)
+            return nullptr;
+
+        curl_easy_setopt (handle, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        m_onlineHandle = handle;
+        m_handles.add (handle);
+    }
+
+    // The probe runs every few seconds: it writes to the curl log only at the most detailed level.
+    static LogLevel previousLevel = LogLevel::None;
+    const LogLevel level = VTLogger::currentLogLevel;
+
+    if (level != previousLevel || created)
+    {
+        previousLevel = level;
+        setVerbose (m_onlineHandle, isCurlLogEnabled() && level == LogLevel::TracePlus);
+    }
+
+    return m_onlineHandle;
+}
+
+void CurlShare::registerHandle (CURL* handle)
+{
+    m_handles.add (handle);
+}
+
+void CurlShare::releaseHandle (CURL* handle)
+{
+    if (handle == nullptr)
+        return;
+
+    if (auto* share = getInstanceWithoutCreating())
+    {
+        if (handle == share->m_onlineHandle)
+            return;
+
+        share->m_handles.removeAllInstancesOf (handle);
+    }
+
+    curl_easy_cleanup (handle);
+}
+
+void CurlShare::applyLogSetting (CURL* handle)
+{
+    if (isCurlLogEnabled())
+        setVerbose (handle, true);
+}
+
+bool CurlShare::isCurlLogEnabled() const
+{
+    const std::lock_guard<std::mutex> lock (logMutex());
+    return m_curlLogEnabled;
+}
+
+void CurlShare::setVerbose (CURL* handle, bool verbose)
+{
+    curl_easy_setopt (handle, CURLOPT_DEBUGFUNCTION, verbose ? debugCallback : nullptr);
+    curl_easy_setopt (handle, CURLOPT_DEBUGDATA, nullptr);
+    curl_easy_setopt (handle, CURLOPT_VERBOSE, verbose ? 1L : 0L);
+}
+
+void CurlShare::setCurlLog (bool enabled, const juce::File& file)
+{
+    const std::lock_guard<std::mutex> lock (logMutex());
+
+    if (enabled == m_curlLogEnabled)
+        return;
+
+    if (m_logFile != nullptr)
+    {
+        std::fclose (m_logFile);
+        m_logFile = nullptr;
+    }
+
+    m_curlLogEnabled = enabled;
+
+    if (enabled)
+        m_logFile = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+}
+
+int CurlShare::debugCallback (CURL*, curl_infotype type, char* data, size_t size, void*)
+{
+    const auto received = [&] { return juce::String::fromUTF8 (data, (int)size); };
+    juce::String text;
+
+    switch (type)
+    {
+    case CURLINFO_TEXT:
+        text = prefixLines (LogRedaction::urls (received()), "* ");
+        break;
+    case CURLINFO_HEADER_OUT:
+        text = prefixLines (LogRedaction::headers (received()), "> ");
+        break;
+    case CURLINFO_HEADER_IN:
+        text = prefixLines (LogRedaction::headers (received()), "< ");
+        break;
+    // Bodies may carry passwords and tokens: only their sizes are logged.
+    case CURLINFO_DATA_OUT:
+        text = "> [" + juce::String ((juce::int64)size) + " bytes of data]\n";
+        break;
+    case CURLINFO_DATA_IN:
+        text = "< [" + juce::String ((juce::int64)size) + " bytes of data]\n";
+        break;
+    default:
+        return 0;
+    }
+
+    const std::lock_guard<std::mutex> lock (logMutex());
+    auto* share = getInstanceWithoutCreating();
+
+    if (share == nullptr || !share->m_curlLogEnabled)
+        return 0;
+
+    auto* out = share->m_logFile != nullptr ? share->m_logFile : stderr;
+    std::fputs (text.toRawUTF8(), out);
+    std::fflush (out);
+    return 0;
+}

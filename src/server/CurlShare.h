@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+/** One mutex per kind of data that libcurl's share interface guards (curl_lock_data 0 to 6). */
+extern std::mutex CURL_SH_LOCK[7];
+
+/** The share handle's lock callback: locks CURL_SH_LOCK[data]. */
+void lockCurl (CURL* handle, curl_lock_data data, curl_lock_access access, void* userData);
+
+/** The share handle's unlock callback: unlocks CURL_SH_LOCK[data]. */
+void unlockCurl (CURL* handle, curl_lock_data data, void* userData);
+
+/** The process-wide libcurl state of plain transfers: the share handle (DNS cache, cookies, TLS sessions),
+    the connectivity probe's permanent handle, the curl log and the registry of live easy handles.
+
+    The curl log is written by our own debug function, never by libcurl straight into the file, so that
+    headers are redacted, bodies are left out, and switching the log off can close the file at once:
+    the function writes only under the log lock and only while the log is on. */
+class CurlShare : public juce::DeletedAtShutdown
+{
+public:
+    ~CurlShare() override;
+
+    /** A new easy handle bound to the share handle and registered; null when libcurl cannot create one. */
+    CURL* getCurlHandle();
+
+    /** The connectivity probe's permanent HEAD handle, created and registered on first use; its verbose
+        output follows the log level (only at TracePlus while the curl log is on). */
+    CURL* getCurlOnlineHandle();
+
+    /** Registers a handle made elsewhere (the multipart post) so that shutdown knows it is alive. */
+    void registerHandle (CURL* handle);
+
+    /** The release step after a transfer: unregisters and cleans up any handle but the probe's. */
+    static void releaseHandle (CURL* handle);
+
+    /** Turns verbose output into the curl log on for the handle when the log is on. */
+    void applyLogSetting (CURL* handle);
+
+    /** Switches the curl log; switching it on empties the file. Nothing happens when the state is unchanged. */
+    void setCurlLog (bool enabled, const juce::File& file);
+
+    /** Whether the curl log is on. */
+    bool isCurlLogEnabled() const;
+
+    /** The number of registered handles. */
+    int getNumHandles() const { return m_handles.size(); }
+
+    /** The permanent easy handle of the connectivity probe, null until first asked for. */
+    CURL* m_onlineHandle = nullptr;
+    /** The libcurl share handle. */
+    CURLSH* m_shareHandle = nullptr;
+    /** The open curl log file, or null; guarded by the log lock. */
+    FILE* m_logFile = nullptr;
+    /** Whether the curl log is on; guarded by the log lock. */
+    bool m_curlLogEnabled = false;
+    /** Every easy handle created through this class and not yet released. */
+    juce::Array<void*, juce::CriticalSection> m_handles;
+
+    JUCE_DECLARE_SINGLETON (CurlShare, false)
+    JUCE_DECLARE_NON_COPYABLE (CurlShare)
+
+private:
+    CurlShare();
+
+    static int debugCallback (CURL* handle, curl_infotype type, char* data, size_t size, void* userData);
+    void setVerbose (CURL* handle, bool verbose);
+
+    static bool isCurlGlobalInited;
+};

@@ -1,0 +1,229 @@
+#include "server/VTHttp.h"
+
+#include "core/UrlPolicy.h"
+#include "core/VTLogger.h"
+#include "server/CurlShare.h"
+#include "server/LogRedaction.h"
+
+#include <VTVersion.h>
+
+#include <cstdio>
+#include <cstring>
+
+const juce::String USER_AGENT { juce::String (VT_APP_NAME) + "/" + VT_APP_VERSION };
+
+std::function<void()> VTHttp::m_checkOnlineHandler;
+
+namespace
+{
+juce::SpinLock timeLimitsLock;
+VTHttp::TimeLimits timeLimits;
+
+bool logs (LogLevel level)
+{
+    return VTLogger::currentLogLevel.load() <= level;
+}
+} // namespace
+
+VTHttp::HttpException::HttpException (int codeToUse, const juce::String& messageToUse) : code (codeToUse), message (messageToUse)
+{
+}
+
+bool VTHttp::isAllowedUrl (const juce::String& url)
+{
+    return UrlPolicy::isAllowed (url);
+}
+
+void VTHttp::checkUrlAllowed (const juce::String& url)
+{
+    if (UrlPolicy::check (url) != UrlPolicy::Verdict::refused)
+        return;
+
+    VTLogger::writeToLog ({ "Refused url (plain http is only for this machine): ", LogRedaction::urls (url) }, LogLevel::Error);
+    throw HttpException (CURLE_UNSUPPORTED_PROTOCOL, curl_easy_strerror (CURLE_UNSUPPORTED_PROTOCOL));
+}
+
+void VTHttp::setTimeLimits (const TimeLimits& limits)
+{
+    const juce::SpinLock::ScopedLockType sl (timeLimitsLock);
+    timeLimits = limits;
+}
+
+VTHttp::TimeLimits VTHttp::getTimeLimits()
+{
+    const juce::SpinLock::ScopedLockType sl (timeLimitsLock);
+    return timeLimits;
+}
+
+curl_slist* VTHttp::appendAuthorization (curl_slist* headers, const juce::String& token)
+{
+    if (token.isEmpty())
+        return headers;
+
+    return curl_slist_append (headers, ("Authorization: Bearer " + token).toRawUTF8());
+}
+
+void VTHttp::setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers, juce::MemoryBlock& received,
+                                 curl_xferinfo_callback progressFunction, VTHttpProgress* progress, int totalSeconds)
+{
+    const auto limits = getTimeLimits();
+
+    curl_easy_setopt (handle, CURLOPT_USERAGENT, USER_AGENT.toRawUTF8());
+    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, (long)limits.connectSeconds);
+    curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, (long)limits.lowSpeedSeconds);
+    curl_easy_setopt (handle, CURLOPT_TIMEOUT, (long)totalSeconds);
+    curl_easy_setopt (handle, CURLOPT_URL, url.toRawUTF8());
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, progressFunction);
+    curl_easy_setopt (handle, CURLOPT_XFERINFODATA, progress);
+}
+
+void VTHttp::throwIfFailed (CURLcode result)
+{
+    if (result == CURLE_OK)
+        return;
+
+    if (result != CURLE_ABORTED_BY_CALLBACK && m_checkOnlineHandler)
+        m_checkOnlineHandler();
+
+    throw HttpException (result, curl_easy_strerror (result));
+}
+
+juce::String VTHttp::request (juce::String method, const juce::String& url, const juce::String& body, const juce::String& token,
+                              VTHttpProgress* progress)
+{
+    if (logs (LogLevel::Debug))
+        VTLogger::writeToLog ({ "Request: ", method, ": ", LogRedaction::urls (url), ", token: ", LogRedaction::token (token),
+                                ", body: ", LogRedaction::formBody (body) },
+                              LogLevel::Debug);
+
+    checkUrlAllowed (url);
+
+    auto* handle = CurlShare::getInstance()->getCurlHandle();
+
+    if (handle == nullptr)
+        throw HttpException (CURLE_FAILED_INIT, curl_easy_strerror (CURLE_FAILED_INIT));
+
+    auto* headers = curl_slist_append (nullptr, "Content-Type: application/x-www-form-urlencoded");
+    headers = curl_slist_append (headers, "Accept: application/json");
+    headers = appendAuthorization (headers, token);
+
+    juce::MemoryBlock received;
+    const auto bodyText = body.toStdString();
+
+    setTransferOptions (handle, url, headers, received, staticCurlProgress, progress, getTimeLimits().requestSeconds);
+    curl_easy_setopt (handle, CURLOPT_CUSTOMREQUEST, method.toRawUTF8());
+    curl_easy_setopt (handle, CURLOPT_POSTFIELDSIZE, (long)bodyText.size());
+    curl_easy_setopt (handle, CURLOPT_POSTFIELDS, bodyText.c_str());
+
+    const auto result = curl_easy_perform (handle);
+
+    long status = 0;
+    curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+
+    const auto response = juce::String::fromUTF8 (static_cast<const char*> (received.getData()), (int)received.getSize());
+
+    if (logs (LogLevel::Trace))
+        VTLogger::writeToLog ({ "Response: ", method, ": ", LogRedaction::urls (url), " : ", LogRedaction::jsonText (response) },
+                              LogLevel::Trace);
+
+    writeLog (handle, method + ": " + url, result, body);
+
+    curl_slist_free_all (headers);
+    CurlShare::releaseHandle (handle);
+
+    throwIfFailed (result);
+
+    if (status < 200 || status > 299)
+        throw HttpException ((int)status, curl_easy_strerror (CURLE_OK));
+
+    return response;
+}
+
+void VTHttp::setCurlLog (bool enabled, const juce::File& file)
+{
+    CurlShare::getInstance()->setCurlLog (enabled, file);
+}
+
+size_t writeCallback (void* data, size_t size, size_t count, void* block)
+{
+    const auto bytes = size * count;
+    auto* memory = static_cast<juce::MemoryBlock*> (block);
+
+    if (memory == nullptr || data == nullptr)
+        return bytes;
+
+    if (bytes == 0)
+        return 0;
+
+    memory->append (data, bytes);
+    return bytes;
+}
+
+size_t readFileData (void* buffer, size_t size, size_t count, void* file)
+{
+    return std::fread (buffer, size, count, static_cast<FILE*> (file));
+}
+
+int staticCurlProgress (void* progress, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* object = static_cast<VTHttpProgress*> (progress);
+    return object != nullptr && object->cancelCallback() ? -1 : 0;
+}
+
+int staticUploadProgress (void* progress, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow)
+{
+    auto* object = static_cast<VTHttpProgress*> (progress);
+
+    if (object == nullptr)
+        return 0;
+
+    if (object->cancelCallback())
+        return -1;
+
+    object->progressCallback ((double)uploadTotal, (double)uploadNow);
+    return 0;
+}
+
+void writeLog (CURL* handle, const juce::String& title, int resultCode, const juce::String& body)
+{
+    if (!logs (LogLevel::Trace))
+        return;
+
+    long status = 0;
+    curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+
+    juce::String text;
+    text << "Request end: " << LogRedaction::urls (title) << "\nbody:" << LogRedaction::formBody (body) << "\nres:" << resultCode
+         << "\nhttcode:" << (int)status << "\n";
+
+    static const std::pair<CURLINFO, const char*> timings[] {
+        { CURLINFO_TOTAL_TIME, "CURLINFO_TOTAL_TIME" },
+        { CURLINFO_NAMELOOKUP_TIME, "CURLINFO_NAMELOOKUP_TIME" },
+        { CURLINFO_CONNECT_TIME, "CURLINFO_CONNECT_TIME" },
+        { CURLINFO_APPCONNECT_TIME, "CURLINFO_APPCONNECT_TIME" },
+        { CURLINFO_PRETRANSFER_TIME, "CURLINFO_PRETRANSFER_TIME" },
+        { CURLINFO_STARTTRANSFER_TIME, "CURLINFO_STARTTRANSFER_TIME" },
+        { CURLINFO_REDIRECT_TIME, "CURLINFO_REDIRECT_TIME" },
+    };
+
+    for (const auto& [info, name] : timings)
+    {
+        double seconds = 0.0;
+
+        if (curl_easy_getinfo (handle, info, &seconds) == CURLE_OK)
+            text << name << " : " << juce::String::formatted ("%.2f", seconds) << "\n";
+    }
+
+    if (const auto* version = curl_version_info (CURLVERSION_NOW))
+        text << "curl_ver: " << version->version << ", ssl_ver:" << juce::String (version->ssl_version)
+             << ", libz_ver: " << juce::String (version->libz_version) << "\n";
+
+    VTLogger::writeToLog (text, LogLevel::Trace);
+}

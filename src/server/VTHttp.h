@@ -1,0 +1,92 @@
+#pragma once
+
+#include "server/VTHttpProgress.h"
+
+#include <curl/curl.h>
+
+#include <exception>
+#include <functional>
+
+/** The user agent of every request: the application name, "/" and the application version. */
+extern const juce::String USER_AGENT;
+
+/** The request layer: one form-encoded request at a time over a fresh libcurl handle. */
+class VTHttp
+{
+public:
+    VTHttp() = delete;
+
+    /** The one exception type of failed requests. */
+    class HttpException : public std::exception
+    {
+    public:
+        HttpException (int code, const juce::String& message);
+
+        /** libcurl's result code (below 100), an HTTP status (100 or above), or 0 for an invalid URL. */
+        int code;
+        /** libcurl's text for the code, "No error" for a refused status, or as the thrower says. */
+        juce::String message;
+    };
+
+    /** Time limits of a transfer, in seconds. A transfer slower than one byte per second for
+        lowSpeedSeconds is aborted, so that no request waits for ever. */
+    struct TimeLimits
+    {
+        int connectSeconds = 30;
+        int lowSpeedSeconds = 60;
+        /** The whole of a form-encoded request. */
+        int requestSeconds = 300;
+        /** The whole of a multipart post, which may carry large files. */
+        int uploadSeconds = 3600;
+    };
+
+    /** Performs one request and returns the response body; throws HttpException. `progress` may be null. */
+    static juce::String request (juce::String method, const juce::String& url, const juce::String& body,
+                                 const juce::String& token, VTHttpProgress* progress);
+
+    /** Turns the curl verbose log on into `file`, or off. */
+    static void setCurlLog (bool enabled, const juce::File& file);
+
+    /** Run on the failing thread after every network failure other than a cancellation. */
+    static std::function<void()> m_checkOnlineHandler;
+
+    /** True for https URLs and for plain http URLs to a loopback address. */
+    static bool isAllowedUrl (const juce::String& url);
+
+    /** Throws HttpException (unsupported protocol) for a URL that isAllowedUrl refuses. A text that is no
+        URL at all passes, so that libcurl reports it as it always does. */
+    static void checkUrlAllowed (const juce::String& url);
+
+    /** The limits that transfers started from now on use. */
+    static void setTimeLimits (const TimeLimits& limits);
+    static TimeLimits getTimeLimits();
+
+    /** Appends "Authorization: Bearer <token>" when the token is not empty. */
+    static curl_slist* appendAuthorization (curl_slist* headers, const juce::String& token);
+
+    /** Sets what every transfer of the REST client shares: user agent, allowed protocols, headers, time
+        limits, URL, the write callback into `received` and the progress function with its object. */
+    static void setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers, juce::MemoryBlock& received,
+                                    curl_xferinfo_callback progressFunction, VTHttpProgress* progress, int totalSeconds);
+
+    /** After a transfer: for a libcurl error runs the network-failure handler (not for a cancellation)
+        and throws HttpException with the code and libcurl's text. */
+    static void throwIfFailed (CURLcode result);
+};
+
+/** Write callback that appends to a juce::MemoryBlock; returns the number of bytes taken. */
+size_t writeCallback (void* data, size_t size, size_t count, void* block);
+
+/** Read callback over a FILE*. */
+size_t readFileData (void* buffer, size_t size, size_t count, void* file);
+
+/** Progress callback of plain requests: only asks the VTHttpProgress for cancellation. */
+int staticCurlProgress (void* progress, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
+                        curl_off_t uploadNow);
+
+/** Progress callback of uploads: asks for cancellation and reports the upload amounts. */
+int staticUploadProgress (void* progress, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
+                          curl_off_t uploadNow);
+
+/** Writes the timing dump of a finished transfer at level Trace. */
+void writeLog (CURL* handle, const juce::String& title, int resultCode, const juce::String& body);

@@ -1,0 +1,112 @@
+// At the most detailed log level, with the curl log on, neither the bearer token, nor a password, nor a
+// signed URL's query reaches any log file.
+#include "ServerTestSupport.h"
+
+#include "core/UserSettings.h"
+#include "server/OnlineChecker.h"
+#include "server/VTAPI.h"
+
+#include <gtest/gtest.h>
+
+using vt::test::DevService;
+
+namespace
+{
+VTAPI::Params params (std::initializer_list<std::pair<const char*, juce::String>> entries)
+{
+    VTAPI::Params result;
+    for (const auto& [name, value] : entries)
+        result.insert ({ name, { value, TextPart } });
+    return result;
+}
+} // namespace
+
+TEST (NoSecretsInLogs, TraceLevelWithCurlLogKeepsSecretsOut)
+{
+    DevService service;
+    const auto properties = FoldersManager::getPropertiesFolder();
+    properties.createDirectory();
+    const auto appLog = properties.getChildFile ("harbex_log.txt");
+    const auto curlLog = properties.getChildFile ("harbex_curl_log.txt");
+    const juce::String signature { "sig-5e1f9a77c3" };
+
+    juce::PropertiesFile settings (vt::test::makeTempFolder ("settings").getChildFile ("test.settings"),
+                                   UserSettings::getOptions());
+    juce::String token;
+
+    {
+        auto logger = std::make_unique<juce::FileLogger> (appLog, "Log started");
+        juce::Logger::setCurrentLogger (logger.get());
+        vt::test::ScopedLogLevel level (LogLevel::TracePlus);
+        VTHttp::setCurlLog (true, curlLog);
+
+        service.installEnvironment (settings);
+        auto& api = *VTAPI::getInstance();
+        api.setUserSettings (&settings);
+
+        // Sign-in: the password goes out in the body, the token comes back in the answer.
+        const auto login = VTAPI::call (
+            VTAPI::login, {}, params ({ { "email", DevService::demoEmail }, { "password", DevService::demoPassword } }), nullptr);
+        token = juce::JSON::parse (login)["token"].toString();
+        ASSERT_TRUE (token.isNotEmpty());
+        api.setToken (token);
+
+        // Signed-in calls of every kind carry the token in their Authorization header.
+        VTAPI::call (VTAPI::currentUser, {}, {}, nullptr);
+        VTAPI::call (VTAPI::currentUserSpace, {}, {}, nullptr);
+        EXPECT_THROW (VTAPI::call (VTAPI::login, {},
+                                   params ({ { "email", DevService::demoEmail }, { "password", "wrong-pass-1" } }), nullptr),
+                      VTHttp::HttpException);
+
+        const auto echo = service.baseUrl() + "_test/echo/";
+        VTHttp::request ("POST", echo + "change",
+                         "old_password=" + juce::String (DevService::demoPassword) + "&new_token=" + token + "&", token, nullptr);
+        VTHttp::request ("PUT", echo + "upload?X-Signature=" + signature + "&expires=1", {}, token, nullptr);
+
+        // A multipart post with the secrets as fields.
+        const auto echoEnvironment = vt::test::environmentsFolder().getChildFile ("EchoEnvironment");
+        echoEnvironment.replaceWithText (vt::test::echoConfiguration (service));
+        settings.setValue (UserSettings::SELECTED_ENVIRONMENT, echoEnvironment.getFullPathName());
+        api.setUserSettings (&settings);
+        VTAPI::call (VTAPI::createCollection, {}, params ({ { "password", DevService::demoPassword }, { "token", token } }),
+                     nullptr);
+
+        // The probe writes to the curl log at this level too.
+        OnlineChecker::setProbeAddress (service.baseUrl() + "probe?token=" + token);
+        OnlineChecker::getInstance()->startThread();
+        EXPECT_TRUE (vt::test::waitUntil ([] { return !OnlineChecker::getInstance()->isThreadRunning(); }));
+        OnlineChecker::deleteInstance();
+
+        VTHttp::setCurlLog (false, curlLog);
+        juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    // The logs were written, with the redacted forms in them...
+    const auto appText = appLog.loadFileAsString();
+    const auto curlText = curlLog.loadFileAsString();
+    EXPECT_TRUE (appText.contains ("Request: POST: " + service.apiUrl() + "users/auth/login, token: , body: email="));
+    EXPECT_TRUE (appText.contains ("password=[redacted]&"));
+    EXPECT_TRUE (appText.contains ("token: [redacted]"));
+    EXPECT_TRUE (appText.contains ("{\"token\": \"[redacted]\"}"));
+    EXPECT_TRUE (appText.contains ("Request end: POST_FORM : "));
+    EXPECT_TRUE (curlText.contains ("> Authorization: [redacted]"));
+    EXPECT_TRUE (curlText.contains ("bytes of data]"));
+    EXPECT_TRUE (curlText.contains ("HEAD /probe?[redacted] HTTP/1.1"));
+
+    // ...and no secret in any file of the properties folder, where every log lives.
+    const juce::StringArray secrets { token, DevService::demoPassword, "wrong-pass-1", signature };
+    const auto files = vt::test::allFilesBelow (properties);
+    EXPECT_GE (files.size(), 2);
+
+    for (const auto& file : files)
+    {
+        juce::MemoryBlock content;
+        file.loadFileAsData (content);
+        const auto text = content.toString();
+
+        for (const auto& secret : secrets)
+            EXPECT_FALSE (text.contains (secret)) << file.getFullPathName() << " holds " << secret;
+    }
+
+    VTAPI::deleteInstance();
+}

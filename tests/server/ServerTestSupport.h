@@ -1,0 +1,130 @@
+#pragma once
+
+// Helpers shared by the server layer's tests: log capture, log levels, the echo environment and a switch
+// for the environment switcher's feature flag.
+#include "core/FeatureManager.h"
+#include "core/FlagClient.h"
+#include "core/FoldersManager.h"
+#include "core/VTLogger.h"
+#include "support/DevService.h"
+#include "support/FeatureFlagFakes.h"
+#include "support/TestEnvironment.h"
+
+#include <BinaryData.h>
+
+namespace vt::test
+{
+/** Sets the log level for the scope and restores the previous one. */
+class ScopedLogLevel
+{
+public:
+    explicit ScopedLogLevel (LogLevel level) : previous (VTLogger::currentLogLevel.load()) { VTLogger::currentLogLevel = level; }
+
+    ~ScopedLogLevel() { VTLogger::currentLogLevel = previous; }
+
+private:
+    LogLevel previous;
+};
+
+/** Collects the log records written while it is installed. */
+class CapturingLogger : public juce::Logger
+{
+public:
+    CapturingLogger() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+
+    ~CapturingLogger() override { juce::Logger::setCurrentLogger (previous); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        records.add (message);
+    }
+
+    juce::StringArray getRecords() const
+    {
+        const juce::ScopedLock sl (lock);
+        return records;
+    }
+
+    /** The records that contain the text. */
+    juce::StringArray recordsContaining (const juce::String& text) const
+    {
+        juce::StringArray found;
+        for (const auto& record : getRecords())
+            if (record.contains (text))
+                found.add (record);
+        return found;
+    }
+
+private:
+    juce::Logger* previous;
+    juce::CriticalSection lock;
+    juce::StringArray records;
+};
+
+/** The properties folder's "Environments" folder. */
+inline juce::File environmentsFolder()
+{
+    return FoldersManager::getPropertiesFolder().getChildFile ("Environments");
+}
+
+/** The embedded configuration of that name, parsed. */
+inline juce::var builtinConfiguration (const juce::String& name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
+    return juce::JSON::parse (juce::String::fromUTF8 (data, size));
+}
+
+/** A configuration with the built-in endpoint table whose routes all lead to the emulator's echo routes,
+    which answer with exactly what they received. */
+inline juce::String echoConfiguration (const DevService& service)
+{
+    auto config = builtinConfiguration ("DefaultEnvironment");
+    config.getDynamicObject()->setProperty ("apiURL", service.baseUrl());
+    config.getDynamicObject()->setProperty ("onlineCheckURL", service.baseUrl() + "probe");
+
+    for (const auto& endpoint : config["endpoints"].getDynamicObject()->getProperties())
+        endpoint.value.getDynamicObject()->setProperty ("Route", "_test/echo/" + endpoint.value["Route"].toString());
+
+    return juce::JSON::toString (config);
+}
+
+/** Keeps the process's feature manager alive for the scope and lets the test switch the environment
+    switcher flag through the manager's client, as the service would. */
+class FlagSwitch
+{
+public:
+    FlagSwitch() = default;
+
+    /** Starts the manager's client (first call only) and waits until the flag reads the given state. */
+    bool setBackendSwitcher (bool enabled)
+    {
+        source->setFlags (enabled ? R"({"harbex-backend_switcher": "enabled"})" : R"({"harbex-backend_switcher": "disabled"})");
+
+        if (!started)
+        {
+            auto* config = new juce::DynamicObject();
+            config->setProperty ("mobileKey", "key-test");
+            config->setProperty ("flagsPollIntervalMs", 20);
+            config->setProperty ("flagSource", juce::var (source.get()));
+            manager->init (juce::var (config), nullptr);
+            started = true;
+        }
+
+        const auto wanted = enabled ? FeatureState::enabled : FeatureState::disabled;
+        return waitUntil ([&] { return manager->getFeatureState (Feature::backendSwitcher) == wanted; });
+    }
+
+private:
+    juce::SharedResourcePointer<FeatureManager> manager;
+    FakeFlagSource::Ptr source { new FakeFlagSource() };
+    bool started = false;
+};
+
+/** Every regular file below the folder, recursively. */
+inline juce::Array<juce::File> allFilesBelow (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+}
+} // namespace vt::test
