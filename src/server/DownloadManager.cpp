@@ -1,5 +1,6 @@
 #include "server/DownloadManager.h"
 
+#include "core/UrlPolicy.h"
 #include "core/VTLogger.h"
 #include "core/VTMap.h"
 
@@ -23,38 +24,6 @@ const juce::String& originHeader()
 {
     static const juce::String header = "Origin: " + userAgentCopy();
     return header;
-}
-
-bool isLoopbackHost (juce::String host)
-{
-    host = host.toLowerCase();
-
-    if (host == "localhost" || host == "[::1]")
-        return true;
-
-    // Any dotted number starting with 127 lies in 127.0.0.0/8, however many parts it has.
-    return host.startsWith ("127.") && host.containsOnly ("0123456789.");
-}
-
-/** Plain http is allowed only to the local machine; the host is read with libcurl's own parser, so that it
-    is the host libcurl will connect to. */
-bool mayUsePlainHttp (const juce::String& url)
-{
-    bool loopback = false;
-    auto* parsed = curl_url();
-
-    if (parsed != nullptr && curl_url_set (parsed, CURLUPART_URL, url.toRawUTF8(), CURLU_GUESS_SCHEME) == CURLUE_OK)
-    {
-        char* host = nullptr;
-
-        if (curl_url_get (parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK)
-            loopback = isLoopbackHost (host);
-
-        curl_free (host);
-    }
-
-    curl_url_cleanup (parsed);
-    return loopback;
 }
 
 bool initialiseCurl()
@@ -349,8 +318,9 @@ private:
 
         // An error page is never handed on as the file: 4xx and 5xx end the transfer before any body.
         curl_easy_setopt (handle, CURLOPT_FAILONERROR, 1L);
-        // A transfer to any other host over plain http fails at once, before a connection is made.
-        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, mayUsePlainHttp (task->m_url) ? "http,https" : "https");
+        // https anywhere, plain http only on this machine: libcurl refuses any other URL at once, before a
+        // connection is made (an allowed plain-http URL is a loopback one).
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, UrlPolicy::isAllowed (task->m_url) ? "http,https" : "https");
         // A stalled server must not hold a transfer for ever.
         curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, m_lowSpeedLimit.load());
         curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, m_lowSpeedTime.load());
