@@ -17,7 +17,7 @@ namespace
 class FileDownload : public DownloadFileTask
 {
 public:
-    FileDownload (const juce::String& url, const juce::File& target) : m_target (target) { m_url = url; }
+    FileDownload (const juce::String& url, const juce::File& folder) : m_folder (folder) { m_url = url; }
 
     ~FileDownload() override
     {
@@ -34,7 +34,12 @@ public:
     void progressCallback (double, double) override { }
     void headerCallback (char*, size_t) override { }
 
-    void startCallback() override { m_file = std::fopen (m_target.getFullPathName().toRawUTF8(), "wb"); }
+    // The target's name is made only now, so that a queued task holds no more than its URL.
+    void startCallback() override
+    {
+        const auto target = m_folder.getChildFile (m_url.fromLastOccurrenceOf ("/", false, false));
+        m_file = std::fopen (target.getFullPathName().toRawUTF8(), "wb");
+    }
 
     void finishCallback() override
     {
@@ -46,7 +51,7 @@ public:
     bool m_succeeded = false;
 
 private:
-    juce::File m_target;
+    juce::File m_folder; // shares the folder's path text
     std::FILE* m_file = nullptr;
 };
 } // namespace
@@ -74,11 +79,11 @@ int main (int argc, char** argv)
 
     for (const auto& url : urls)
     {
-        downloads.push_back (
-            std::make_unique<FileDownload> (url, folder.getChildFile (url.fromLastOccurrenceOf ("/", false, false))));
+        downloads.push_back (std::make_unique<FileDownload> (url, folder));
         manager.addToQueue (downloads.back().get(), false);
     }
 
+    urls.clear();
     manager.runAndWait();
 
     int failures = 0;
