@@ -336,16 +336,6 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot)
     return true;
 }
 
-juce::File FoldersManager::getPropertiesFolder()
-{
-    const auto xdgConfig = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto base = juce::File::isAbsolutePath (xdgConfig)
-        ? juce::File (xdgConfig)
-        : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
-
-    return base.getChildFile ("Vantrelle");
-}
-
 juce::var FoldersManager::getData()
 {
     const auto layout = getLayout();
