@@ -5,40 +5,18 @@ import json
 import os
 import sqlite3
 import sys
-import tempfile
-import threading
 import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import devservice  # noqa: E402
 import environment  # noqa: E402
+from emulator import RunningEmulator  # noqa: E402
 from faults import FaultTable  # noqa: E402
 
 
-class EmulatorTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.server = devservice.make_server(self.folder.name, 0, test_mode=True, quiet=True)
-        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05})
-        self.thread.start()
-        self.port = self.server.server_address[1]
-
-    def tearDown(self):
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join()
-        self.folder.cleanup()
-
-    def request(self, method, path, body=None, headers=None):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
-        connection.request(method, path, body=body, headers=headers or {})
-        response = connection.getresponse()
-        data = response.read()
-        connection.close()
-        return response.status, data
-
+class EmulatorTest(RunningEmulator, unittest.TestCase):
     def login(self, email="demo@velkora.example", password="harbex-demo"):
         body = urllib.parse.urlencode({"email": email, "password": password})
         return self.request("POST", "/api/v3/users/auth/login", body,
@@ -97,20 +75,12 @@ class EmulatorTest(unittest.TestCase):
             response.read()
 
 
-class ProductionModeTest(unittest.TestCase):
+class ProductionModeTest(RunningEmulator, unittest.TestCase):
+    test_mode = False
+
     def test_test_routes_are_absent_without_test_option(self):
-        with tempfile.TemporaryDirectory() as folder:
-            server = devservice.make_server(folder, 0, test_mode=False, quiet=True)
-            thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05})
-            thread.start()
-            try:
-                connection = http.client.HTTPConnection("127.0.0.1", server.server_address[1], timeout=10)
-                connection.request("POST", "/_test/faults", body=json.dumps({"path": "/probe", "status": 500}))
-                self.assertEqual(connection.getresponse().status, 404)
-            finally:
-                server.shutdown()
-                server.server_close()
-                thread.join()
+        status, _ = self.request("POST", "/_test/faults", json.dumps({"path": "/probe", "status": 500}))
+        self.assertEqual(status, 404)
 
 
 if __name__ == "__main__":

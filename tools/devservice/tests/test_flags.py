@@ -1,45 +1,19 @@
 """The flag source: mobile-key check, the beta overlay and the test-only flag set route."""
 
-import http.client
 import json
 import os
 import sys
-import tempfile
-import threading
 import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import devservice  # noqa: E402
+from emulator import RunningEmulator as EmulatorBase  # noqa: E402
 from routes import flags  # noqa: E402
 
 
-class RunningEmulator:
-    """Starts the emulator on a fresh data folder for each test."""
-
-    test_mode = True
-
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.server = devservice.make_server(self.folder.name, 0, test_mode=self.test_mode, quiet=True)
-        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05})
-        self.thread.start()
-
-    def tearDown(self):
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join()
-        self.folder.cleanup()
-
-    def request(self, method, path, body=None, headers=None):
-        connection = http.client.HTTPConnection("127.0.0.1", self.server.server_address[1], timeout=10)
-        connection.request(method, path, body=body, headers=headers or {})
-        response = connection.getresponse()
-        data = response.read()
-        connection.close()
-        return response.status, data
-
+class RunningEmulator(EmulatorBase):
     def get_flags(self, user="a+b@velkora.example", beta="0", key=None):
         query = urllib.parse.urlencode({"user": user, "beta": beta})
         headers = {"Authorization": flags.expected_mobile_key() if key is None else key}
