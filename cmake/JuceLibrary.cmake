@@ -38,3 +38,5 @@ target_compile_definitions(vt_juce
 target_include_directories(vt_juce INTERFACE $<TARGET_PROPERTY:vt_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(vt_juce INTERFACE $<TARGET_PROPERTY:vt_juce,COMPILE_DEFINITIONS>)
 set_target_properties(vt_juce PROPERTIES UNITY_BUILD OFF)
+# JUCE's own sources are not ours to change: keep their deprecation notices (libcurl's old calls) quiet.
+target_compile_options(vt_juce PRIVATE -Wno-deprecated-declarations)
