@@ -93,22 +93,49 @@ CurlShare::~CurlShare()
         curl_easy_cleanup (m_onlineHandle);
 }
 
-CURL* CurlShare::getCurlHandle()
+CURL* CurlShare::newEasyHandle()
 {
     auto* handle = curl_easy_init();
+
+    if (handle != nullptr)
+    {
+        // Handles run on many threads, and speak http and https only (plain http is refused before any
+        // transfer starts unless it goes to this machine).
+        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    }
+
+    return handle;
+}
+
+CURL* CurlShare::registeredRequestHandle (bool shared)
+{
+    auto* handle = newEasyHandle();
 
     if (handle == nullptr)
         return nullptr;
 
-    curl_easy_setopt (handle, CURLOPT_SHARE, m_shareHandle);
-    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+    if (shared)
+        curl_easy_setopt (handle, CURLOPT_SHARE, m_shareHandle);
+
     curl_easy_setopt (handle, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    applyLogSetting (handle);
+
+    if (isCurlLogEnabled())
+        setVerbose (handle, true);
 
     m_handles.add (handle);
     return handle;
+}
+
+CURL* CurlShare::getCurlHandle()
+{
+    return registeredRequestHandle (true);
+}
+
+CURL* CurlShare::getUnsharedCurlHandle()
+{
+    return registeredRequestHandle (false);
 }
 
 CURL* CurlShare::getCurlOnlineHandle()
@@ -117,15 +144,12 @@ CURL* CurlShare::getCurlOnlineHandle()
 
     if (created)
     {
-        auto* handle = curl_easy_init();
+        auto* handle = newEasyHandle();
 
         if (handle == nullptr)
             return nullptr;
 
         curl_easy_setopt (handle, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         m_onlineHandle = handle;
         m_handles.add (handle);
     }
@@ -143,11 +167,6 @@ CURL* CurlShare::getCurlOnlineHandle()
     return m_onlineHandle;
 }
 
-void CurlShare::registerHandle (CURL* handle)
-{
-    m_handles.add (handle);
-}
-
 void CurlShare::releaseHandle (CURL* handle)
 {
     if (handle == nullptr)
@@ -162,12 +181,6 @@ void CurlShare::releaseHandle (CURL* handle)
     }
 
     curl_easy_cleanup (handle);
-}
-
-void CurlShare::applyLogSetting (CURL* handle)
-{
-    if (isCurlLogEnabled())
-        setVerbose (handle, true);
 }
 
 bool CurlShare::isCurlLogEnabled() const

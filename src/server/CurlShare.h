@@ -33,14 +33,12 @@ public:
         output follows the log level (only at TracePlus while the curl log is on). */
     CURL* getCurlOnlineHandle();
 
-    /** Registers a handle made elsewhere (the multipart post) so that shutdown knows it is alive. */
-    void registerHandle (CURL* handle);
+    /** A new registered easy handle that is not bound to the share handle (the multipart post shares no
+        DNS cache, cookies or TLS sessions); null when libcurl cannot create one. */
+    CURL* getUnsharedCurlHandle();
 
     /** The release step after a transfer: unregisters and cleans up any handle but the probe's. */
     static void releaseHandle (CURL* handle);
-
-    /** Turns verbose output into the curl log on for the handle when the log is on. */
-    void applyLogSetting (CURL* handle);
 
     /** Switches the curl log; switching it on empties the file. Nothing happens when the state is unchanged. */
     void setCurlLog (bool enabled, const juce::File& file);
@@ -67,6 +65,12 @@ public:
 
 private:
     CurlShare();
+
+    /** A bare easy handle with the settings every handle carries (no signals, http and https only). */
+    static CURL* newEasyHandle();
+    /** A request handle: optionally bound to the share handle, every content encoding accepted, the curl
+        log applied, registered. */
+    CURL* registeredRequestHandle (bool shared);
 
     static int debugCallback (CURL* handle, curl_infotype type, char* data, size_t size, void* userData);
     void setVerbose (CURL* handle, bool verbose);

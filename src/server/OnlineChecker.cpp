@@ -1,5 +1,6 @@
 #include "server/OnlineChecker.h"
 
+#include "core/UrlPolicy.h"
 #include "core/VTLogger.h"
 #include "server/CurlShare.h"
 #include "server/VTHttp.h"
@@ -65,7 +66,7 @@ void OnlineChecker::run()
         const auto address = getProbeAddress();
 
         // Plain http goes to this machine only; any other refused address reads as offline.
-        if (VTHttp::isAllowedUrl (address))
+        if (UrlPolicy::isAllowed (address))
         {
             curl_easy_setopt (handle, CURLOPT_URL, address.toRawUTF8());
             curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, probeTimeoutSeconds);

@@ -159,22 +159,12 @@ juce::String fillRoute (const juce::String& route, const std::vector<juce::Strin
     return filled;
 }
 
-const char* methodWord (EndpointType type)
+// The method word of a form-encoded endpoint: its kind's name in ENDPOINTS_TYPE.
+juce::String methodWord (EndpointType type)
 {
-    switch (type)
-    {
-    case EndpointType::POST:
-        return "POST";
-    case EndpointType::PUT:
-        return "PUT";
-    case EndpointType::PATCH:
-        return "PATCH";
-    case EndpointType::DELETE:
-        return "DELETE";
-    case EndpointType::GET:
-    case EndpointType::POST_FORM:
-        break;
-    }
+    for (const auto& [word, kind] : ENDPOINTS_TYPE)
+        if (kind == type)
+            return word;
 
     return "GET";
 }
@@ -183,16 +173,10 @@ juce::String postForm (const juce::String& url, const VTAPI::Params& params, con
 {
     VTHttp::checkUrlAllowed (url);
 
-    auto* share = CurlShare::getInstance();
-    auto* handle = curl_easy_init();
+    auto* handle = CurlShare::getInstance()->getUnsharedCurlHandle();
 
     if (handle == nullptr)
         throw VTHttp::HttpException (CURLE_FAILED_INIT, curl_easy_strerror (CURLE_FAILED_INIT));
-
-    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (handle, CURLOPT_ACCEPT_ENCODING, "");
-    share->applyLogSetting (handle);
-    share->registerHandle (handle);
 
     auto* form = curl_mime_init (handle);
 
@@ -235,7 +219,7 @@ juce::String postForm (const juce::String& url, const VTAPI::Params& params, con
     if (status != 200 && status != 201)
         throw VTHttp::HttpException ((int)status, {});
 
-    return juce::String::fromUTF8 (static_cast<const char*> (received.getData()), (int)received.getSize());
+    return received.toString();
 }
 } // namespace
 

@@ -29,11 +29,6 @@ VTHttp::HttpException::HttpException (int codeToUse, const juce::String& message
 {
 }
 
-bool VTHttp::isAllowedUrl (const juce::String& url)
-{
-    return UrlPolicy::isAllowed (url);
-}
-
 void VTHttp::checkUrlAllowed (const juce::String& url)
 {
     if (UrlPolicy::check (url) != UrlPolicy::Verdict::refused)
@@ -69,8 +64,6 @@ void VTHttp::setTransferOptions (CURL* handle, const juce::String& url, curl_sli
     const auto limits = getTimeLimits();
 
     curl_easy_setopt (handle, CURLOPT_USERAGENT, USER_AGENT.toRawUTF8());
-    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, (long)limits.connectSeconds);
     curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -127,7 +120,7 @@ juce::String VTHttp::request (juce::String method, const juce::String& url, cons
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
 
-    const auto response = juce::String::fromUTF8 (static_cast<const char*> (received.getData()), (int)received.getSize());
+    const auto response = received.toString();
 
     if (logs (LogLevel::Trace))
         VTLogger::writeToLog ({ "Response: ", method, ": ", LogRedaction::urls (url), " : ", LogRedaction::jsonText (response) },

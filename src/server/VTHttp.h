@@ -50,10 +50,7 @@ public:
     /** Run on the failing thread after every network failure other than a cancellation. */
     static std::function<void()> m_checkOnlineHandler;
 
-    /** True for https URLs and for plain http URLs to a loopback address. */
-    static bool isAllowedUrl (const juce::String& url);
-
-    /** Throws HttpException (unsupported protocol) for a URL that isAllowedUrl refuses. A text that is no
+    /** Throws HttpException (unsupported protocol) for a URL that UrlPolicy refuses. A text that is no
         URL at all passes, so that libcurl reports it as it always does. */
     static void checkUrlAllowed (const juce::String& url);
 
@@ -64,8 +61,8 @@ public:
     /** Appends "Authorization: Bearer <token>" when the token is not empty. */
     static curl_slist* appendAuthorization (curl_slist* headers, const juce::String& token);
 
-    /** Sets what every transfer of the REST client shares: user agent, allowed protocols, headers, time
-        limits, URL, the write callback into `received` and the progress function with its object. */
+    /** Sets what every transfer of the REST client shares: user agent, headers, time limits, URL, the write callback into
+     * `received` and the progress function with its object. */
     static void setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers, juce::MemoryBlock& received,
                                     curl_xferinfo_callback progressFunction, VTHttpProgress* progress, int totalSeconds);
 

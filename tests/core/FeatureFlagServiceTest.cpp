@@ -5,12 +5,11 @@
 #include "core/VTLogger.h"
 #include "support/DevService.h"
 #include "support/FeatureFlagFakes.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 using vt::test::DevService;
 using vt::test::MemoryFeatureStorage;
@@ -44,39 +43,6 @@ struct ChangeListener : FeatureManagerListener
     }
 
     std::atomic<int> readyCalls { 0 }, sharingChanges { 0 };
-};
-
-/** Collects every log record while alive, with the most detailed level switched on. */
-struct LogCapture : juce::Logger
-{
-    LogCapture()
-    {
-        previousLevel = VTLogger::currentLogLevel.load();
-        VTLogger::currentLogLevel = LogLevel::TracePlus;
-        juce::Logger::setCurrentLogger (this);
-    }
-
-    ~LogCapture() override
-    {
-        juce::Logger::setCurrentLogger (nullptr);
-        VTLogger::currentLogLevel = previousLevel;
-    }
-
-    void logMessage (const juce::String& message) override
-    {
-        const std::scoped_lock sl (lock);
-        text << message;
-    }
-
-    juce::String all()
-    {
-        const std::scoped_lock sl (lock);
-        return text;
-    }
-
-    std::mutex lock;
-    juce::String text;
-    LogLevel previousLevel;
 };
 
 struct FeatureFlagServiceTest : ::testing::Test
@@ -145,7 +111,8 @@ TEST_F (FeatureFlagServiceTest, SourceSendsKeyUserAndBetaAndKeepsThemOutOfTheLog
 
     // A refused key: the client gives up at once, and neither the key nor the user reaches the log.
     const juce::String wrongKey = "key-00000000-1111-2222-3333-444444444444";
-    LogCapture log;
+    vt::test::ScopedLogLevel level (LogLevel::TracePlus);
+    vt::test::CapturingLogger log;
     FlagClient::Config config;
     config.mobileKey = wrongKey;
     config.flagsURL = service.baseUrl() + "flags";
@@ -156,9 +123,9 @@ TEST_F (FeatureFlagServiceTest, SourceSendsKeyUserAndBetaAndKeepsThemOutOfTheLog
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2500.0);
     client.close();
 
-    EXPECT_TRUE (log.all().contains ("refused the mobile key"));
+    EXPECT_TRUE (log.allText().contains ("refused the mobile key"));
     for (const auto& secret : { wrongKey, juce::String ("velkora.example/"), juce::String ("a+b@"), juce::String ("a%2Bb") })
-        EXPECT_FALSE (log.all().contains (secret)) << secret;
+        EXPECT_FALSE (log.allText().contains (secret)) << secret;
 }
 
 TEST_F (FeatureFlagServiceTest, WrongMobileKeyLeavesTheDefaults)

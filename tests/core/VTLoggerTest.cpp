@@ -1,27 +1,17 @@
 #include "core/VTLogger.h"
 #include "core/FoldersManager.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct CapturingLogger : juce::Logger
-{
-    void logMessage (const juce::String& message) override { records.add (message); }
-    juce::StringArray records;
-};
-
 struct VTLoggerTest : ::testing::Test
 {
-    void SetUp() override { juce::Logger::setCurrentLogger (&logger); }
-    void TearDown() override
-    {
-        juce::Logger::setCurrentLogger (nullptr);
-        VTLogger::currentLogLevel = LogLevel::Debug;
-    }
+    void TearDown() override { VTLogger::currentLogLevel = LogLevel::Debug; }
 
-    CapturingLogger logger;
+    vt::test::CapturingLogger logger;
 };
 } // namespace
 
@@ -38,10 +28,10 @@ TEST_F (VTLoggerTest, FiltersByCurrentLevel)
                            Case { LogLevel::None, LogLevel::Error, false }, Case { LogLevel::None, LogLevel::TracePlus, false },
                            Case { LogLevel::TracePlus, LogLevel::TracePlus, true } })
     {
-        logger.records.clear();
+        logger.clear();
         VTLogger::currentLogLevel = c.current;
         VTLogger::writeToLog ("x", c.message);
-        EXPECT_EQ (logger.records.size(), c.written ? 1 : 0) << c.current << " " << c.message;
+        EXPECT_EQ (logger.getRecords().size(), c.written ? 1 : 0) << c.current << " " << c.message;
     }
 }
 
@@ -52,11 +42,11 @@ TEST_F (VTLoggerTest, FramesRecords)
     VTLogger::writeToLog ({ "a", "b", "c" }, LogLevel::Info);
     VTLogger::writeToLog ("x", static_cast<LogLevel> (9));
 
-    ASSERT_EQ (logger.records.size(), 4);
-    EXPECT_EQ (logger.records[0], "----------------s\n[Debug]\nabc\n----------------e\n");
-    EXPECT_EQ (logger.records[1], "----------------s\n[Error]\n\n----------------e\n");
-    EXPECT_EQ (logger.records[2], "----------------s\n[Info]\nabc\n----------------e\n");
-    EXPECT_EQ (logger.records[3], "----------------s\n[]\nx\n----------------e\n");
+    ASSERT_EQ (logger.getRecords().size(), 4);
+    EXPECT_EQ (logger.getRecords()[0], "----------------s\n[Debug]\nabc\n----------------e\n");
+    EXPECT_EQ (logger.getRecords()[1], "----------------s\n[Error]\n\n----------------e\n");
+    EXPECT_EQ (logger.getRecords()[2], "----------------s\n[Info]\nabc\n----------------e\n");
+    EXPECT_EQ (logger.getRecords()[3], "----------------s\n[]\nx\n----------------e\n");
 }
 
 TEST_F (VTLoggerTest, MarkerFileSelectsTraceOnlyForExactCode)

@@ -4,6 +4,7 @@
 
 #include "GeneratedContent.h"
 #include "support/DevService.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <VTVersion.h>
@@ -138,36 +139,14 @@ private:
     int m_index;
 };
 
-/** Collects log records from any thread. */
-struct CapturingLogger : juce::Logger
+/** How many "finishTask" error records name the code. */
+int countFinishCode (const vt::test::CapturingLogger& logger, int code)
 {
-    void logMessage (const juce::String& message) override
-    {
-        const std::lock_guard<std::mutex> sl (lock);
-        records.add (message);
-    }
-
-    int countFinishCode (int code)
-    {
-        const std::lock_guard<std::mutex> sl (lock);
-        int count = 0;
-
-        for (const auto& record : records)
-            if (record.contains ("\nfinishTask, code " + juce::String (code) + "\n"))
-                ++count;
-
-        return count;
-    }
-
-    std::mutex lock;
-    juce::StringArray records;
-};
+    return logger.recordsContaining ("\nfinishTask, code " + juce::String (code) + "\n").size();
+}
 
 struct DownloadManagerTest : ::testing::Test
 {
-    void SetUp() override { juce::Logger::setCurrentLogger (&logger); }
-    void TearDown() override { juce::Logger::setCurrentLogger (nullptr); }
-
     juce::String fileUrl (int size, const juce::String& name, int rate = 0) const
     {
         return service.baseUrl() + "files/gen/" + juce::String (size) + "/" + name
@@ -209,7 +188,7 @@ struct DownloadManagerTest : ::testing::Test
     }
 
     DevService service;
-    CapturingLogger logger;
+    vt::test::CapturingLogger logger;
     std::atomic<bool> abortAll { false };
 };
 
@@ -331,7 +310,7 @@ TEST_F (DownloadManagerTest, CancelEndsTheTransferAsFailedWithCode42)
     ASSERT_TRUE (waitUntil ([&] { return task.finishes == 1; }));
     EXPECT_TRUE (task.failed);
     EXPECT_LT (task.body.size(), (size_t)1024 * kiB);
-    EXPECT_EQ (logger.countFinishCode (42), 1);
+    EXPECT_EQ (countFinishCode (logger, 42), 1);
     EXPECT_TRUE (engineThreadGone());
     EXPECT_EQ (task.finishes, 1);
 }
@@ -373,7 +352,7 @@ TEST_F (DownloadManagerTest, AbortStopsRunningTransfersAndLeavesTheQueue)
         EXPECT_TRUE (tasks[(size_t)i]->failed);
     }
 
-    EXPECT_EQ (logger.countFinishCode (42), 16);
+    EXPECT_EQ (countFinishCode (logger, 42), 16);
 
     for (int i = 16; i < 20; ++i)
         EXPECT_FALSE (tasks[(size_t)i]->callbacksSeen());
@@ -478,9 +457,9 @@ TEST_F (DownloadManagerTest, EachInjectedFaultFailsItsTransferWhileTheOthersGoOn
     // An error status hands nothing on: no error page as content.
     EXPECT_TRUE (faulty[2]->body.empty());
     EXPECT_TRUE (faulty[3]->body.empty());
-    EXPECT_EQ (logger.countFinishCode (22), 2);
-    EXPECT_EQ (logger.countFinishCode (28), 2);
-    EXPECT_EQ (logger.countFinishCode (18), 1);
+    EXPECT_EQ (countFinishCode (logger, 22), 2);
+    EXPECT_EQ (countFinishCode (logger, 28), 2);
+    EXPECT_EQ (countFinishCode (logger, 18), 1);
 
     for (size_t i = 0; i < healthy.size(); ++i)
         expectContent (*healthy[i], "healthy" + juce::String ((int)i), 1024 * kiB);
@@ -501,7 +480,7 @@ TEST_F (DownloadManagerTest, RefusedWriteFailsTheTransfer)
     ASSERT_TRUE (waitUntil ([&] { return task.finishes == 1; }));
     EXPECT_TRUE (task.failed);
     EXPECT_TRUE (task.body.empty());
-    EXPECT_EQ (logger.countFinishCode (23), 1);
+    EXPECT_EQ (countFinishCode (logger, 23), 1);
 }
 
 TEST_F (DownloadManagerTest, FetchesPlainHttpOnlyFromTheLocalMachine)
@@ -543,7 +522,7 @@ TEST_F (DownloadManagerTest, FetchesPlainHttpOnlyFromTheLocalMachine)
     }
 
     // Refused before any connection: libcurl's "unsupported protocol".
-    EXPECT_EQ (logger.countFinishCode (1), 4);
+    EXPECT_EQ (countFinishCode (logger, 1), 4);
 }
 
 TEST_F (DownloadManagerTest, ATaskQueuedWhileTheThreadEndsStillRuns)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers shared by the server layer's tests: log capture, log levels, the echo environment and a switch
+// Helpers shared by the server layer's tests: the echo environment and a switch
 // for the environment switcher's feature flag.
 #include "core/FeatureManager.h"
 #include "core/FlagClient.h"
@@ -8,60 +8,13 @@
 #include "core/VTLogger.h"
 #include "support/DevService.h"
 #include "support/FeatureFlagFakes.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <BinaryData.h>
 
 namespace vt::test
 {
-/** Sets the log level for the scope and restores the previous one. */
-class ScopedLogLevel
-{
-public:
-    explicit ScopedLogLevel (LogLevel level) : previous (VTLogger::currentLogLevel.load()) { VTLogger::currentLogLevel = level; }
-
-    ~ScopedLogLevel() { VTLogger::currentLogLevel = previous; }
-
-private:
-    LogLevel previous;
-};
-
-/** Collects the log records written while it is installed. */
-class CapturingLogger : public juce::Logger
-{
-public:
-    CapturingLogger() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-
-    ~CapturingLogger() override { juce::Logger::setCurrentLogger (previous); }
-
-    void logMessage (const juce::String& message) override
-    {
-        const juce::ScopedLock sl (lock);
-        records.add (message);
-    }
-
-    juce::StringArray getRecords() const
-    {
-        const juce::ScopedLock sl (lock);
-        return records;
-    }
-
-    /** The records that contain the text. */
-    juce::StringArray recordsContaining (const juce::String& text) const
-    {
-        juce::StringArray found;
-        for (const auto& record : getRecords())
-            if (record.contains (text))
-                found.add (record);
-        return found;
-    }
-
-private:
-    juce::Logger* previous;
-    juce::CriticalSection lock;
-    juce::StringArray records;
-};
-
 /** The properties folder's "Environments" folder. */
 inline juce::File environmentsFolder()
 {

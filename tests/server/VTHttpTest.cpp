@@ -2,6 +2,7 @@
 // request fails.
 #include "ServerTestSupport.h"
 
+#include "core/UrlPolicy.h"
 #include "server/CurlShare.h"
 #include "server/VTHttp.h"
 
@@ -290,7 +291,7 @@ TEST_F (VTHttpTest, PlainHttpGoesToThisMachineOnly)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (VTHttp::isAllowedUrl (c.url), c.allowed) << c.url;
+        EXPECT_EQ (UrlPolicy::isAllowed (c.url), c.allowed) << c.url;
 
         if (!c.allowed)
         {
