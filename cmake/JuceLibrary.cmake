@@ -17,7 +17,6 @@ target_link_libraries(vt_juce
         juce::juce_audio_basics
         juce::juce_audio_devices
         juce::juce_audio_formats
-        juce::juce_audio_utils
     PUBLIC
         juce::juce_recommended_config_flags
         PkgConfig::VT_CURL
