@@ -139,7 +139,7 @@ class Listing:
         query = self.query
         if row["state"] != "ready" or not row["viewable"]:
             return False
-        if row["factory"] and not row["published"] and not query.drafts and row["owner"] != self.user["id"]:
+        if row["factory"] and not row["published"] and not query.drafts:
             return False
         if row["kind"] == "folder":
             return not query.has_content_filter and (not query.title or query.title.lower() in row["title"].lower())

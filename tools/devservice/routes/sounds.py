@@ -58,7 +58,8 @@ def get_sounds(service, request):
     if category == "shared":
         rows = _rows(store, "SELECT DISTINCT sounds.* FROM collection_shares "
                             "JOIN collection_sounds USING (collection_id) JOIN sounds ON sounds.id = sound_id "
-                            "WHERE collection_shares.user_id = ? AND sounds.owner != ? AND state = 'ready'",
+                            "WHERE collection_shares.user_id = ? AND sounds.owner != ? AND sounds.factory = 0 "
+                            "AND state = 'ready'",
                      (user["id"], user["id"]))
         return _list(service, request, rows, rows)
     rows = _rows(store, "SELECT sounds.* FROM favourites JOIN sounds ON sounds.id = sound_id WHERE user_id = ?",
