@@ -61,6 +61,16 @@ class DownloadTest(SharedEmulator, unittest.TestCase):
         draft = rows(self.store, "SELECT * FROM packs WHERE kind = 1 AND visible = 0")[0]
         self.assertEqual(self.ok("POST", "sounds/download", [("packIds[]", str(draft["id"]))])["results"], {})
 
+    def test_test_only_pack_of_a_given_size(self):
+        status, data = self.raw("POST", "/_test/library/pack", json.dumps({"sounds": 300}))
+        made = json.loads(data)
+        self.assertEqual((status, len(made["sounds"])), (200, 300))
+        results = self.ok("POST", "sounds/download", [("packIds[]", str(made["pack"]))])["results"]
+        self.assertEqual(set(results), {str(sound) for sound in made["sounds"]})
+        listed = self.listing("sounds/pack/content/%d" % made["pack"], all="1", include_components="0")["results"]
+        self.assertEqual(len(listed), 300)
+        self.assertEqual(self.raw("POST", "/_test/library/pack", json.dumps({"sounds": 0}))[0], 400)
+
     def test_previews_and_throttled_files(self):
         sound = rows(self.store, "SELECT * FROM sounds WHERE factory = 1 AND preview_recipe != '' ORDER BY id")[0]
         item = self.ok("GET", "sounds/detail/%d" % sound["id"])["results"]
