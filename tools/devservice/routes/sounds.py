@@ -1,6 +1,10 @@
 """Sound lists, item details, folders and moves.
 
-POST sounds/content/<category>            getSounds: "factory", "personal", "shared" or "favorite" (see listing.py)
+POST sounds/content/<category>            getSounds (parameters and paging: listing.py):
+                                            "factory"  the factory library (the path word of Factory, Sources, Popular)
+                                            "personal" the user's own library (not factory items)
+                                            "shared"   other users' own sounds in collections shared with the user
+                                            "favorite" what the user likes
 POST sounds/personal/folder/<id>          getFolderSounds: a folder of the signed-in user
 POST sounds/pack/content/<id>             getPackSounds
 POST sounds/collection/content/<id>       getCollectionSounds: own, shared-with-me and factory collections
