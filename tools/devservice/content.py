@@ -22,12 +22,27 @@ import sys
 import wave
 import zlib
 
+try:  # signed file addresses, where the emulator has them
+    import signing
+except ImportError:
+    signing = None
+
 MAX_IMAGE_SIDE = 1024
 
 
 def file_url(service, path):
-    """The address of a file the emulator serves; every address handed to a client goes through here."""
-    return service.base_url + path.lstrip("/")
+    """The address of a file the emulator serves; every address handed to a client goes through here, and
+    is signed when the emulator signs its file addresses."""
+    url = service.base_url + path.lstrip("/")
+    sign = getattr(signing, "sign_url", None)
+    return sign(url) if sign else url
+
+
+def address_refusal(request):
+    """None when the request may fetch the file at its address (a valid signature where addresses are
+    signed), else the reason it may not."""
+    verify = getattr(signing, "verify", None)
+    return verify(request.path, request.query) if verify else None
 
 
 def content_url(service, sound_id, filename):

@@ -25,18 +25,17 @@ import os
 import re
 import secrets
 import time
-import urllib.parse
 
 import content
 import library as library_module
 from routes.common import API, form_values, library, path_id, refused
-from routes.files import rate_of, streamer
 from server import Response, error_response, json_response
 
 SHA256 = re.compile(r"^[0-9a-f]{64}$")
 FILETYPE_KINDS = {"sound": "sound", "instruments": "instrument", "sound_source": "sound_source",
                   "dispatch_table": "component", "sample": "component", "preview": "component"}
 MAX_UPLOAD = 512 * 1024 * 1024
+CHUNK = 64 * 1024
 
 
 def _now():
@@ -104,11 +103,37 @@ def download_one(service, request):
 
 # Files -----------------------------------------------------------------------------------------
 
+def _rate(request):
+    try:
+        return max(0, int(request.query.get("rate", ["0"])[0]))
+    except ValueError:
+        return 0
+
+
 def _file_response(request, data, content_type):
-    return Response(200, data, content_type, stream=streamer(data, rate_of(request)), length=len(data))
+    """The bytes in pieces, throttled to the query's "rate" (bytes per second) when it is above 0."""
+    rate = _rate(request)
+
+    def stream(write):
+        started = time.monotonic()
+        for offset in range(0, len(data), CHUNK):
+            write(data[offset: offset + CHUNK])
+            ahead = (offset + CHUNK) / rate - (time.monotonic() - started) if rate else 0
+            if ahead > 0:
+                time.sleep(ahead)
+
+    return Response(200, data, content_type, stream=stream, length=len(data))
+
+
+def _unsigned(request):
+    reason = content.address_refusal(request)
+    return error_response(403, reason) if reason else None
 
 
 def content_file(service, request):
+    refusal = _unsigned(request)
+    if refusal:
+        return refusal
     lib = library(service)
     sound_id = path_id(request)
     row = lib.sound(sound_id) if sound_id is not None else None
@@ -121,6 +146,9 @@ def content_file(service, request):
 
 
 def preview_file(service, request):
+    refusal = _unsigned(request)
+    if refusal:
+        return refusal
     lib = library(service)
     sound_id = path_id(request)
     row = lib.sound(sound_id) if sound_id is not None else None
@@ -133,6 +161,9 @@ def preview_file(service, request):
 
 
 def image_file(service, request):
+    refusal = _unsigned(request)
+    if refusal:
+        return refusal
     data = content.picture_for_path(request.path)
     if data is None:
         return error_response(404, "Not found")
@@ -241,6 +272,9 @@ def upload_factory(service, request):
 
 
 def put_upload(service, request):
+    refusal = _unsigned(request)
+    if refusal:
+        return refusal
     rows = service.store.execute("SELECT * FROM uploads WHERE token = ?", (request.params["token"],))
     if not rows:
         return error_response(404, "Not found")

@@ -76,12 +76,13 @@ class DownloadTest(SharedEmulator, unittest.TestCase):
         item = self.ok("GET", "sounds/detail/%d" % sound["id"])["results"]
         status, data = self.fetch(item["preview"]["url"])
         self.assertEqual((status, hashlib.sha256(data).hexdigest()), (200, item["preview"]["hash"]))
-        self.assertTrue(item["preview"]["url"].endswith(".ogg"))
-        address = self.ok("GET", "sounds/download/%d" % sound["id"])["results"][str(sound["id"])]
-        status, data = self.fetch(address + "?rate=%d" % (sound["size"] * 20))
+        self.assertTrue(urllib.parse.urlsplit(item["preview"]["url"]).path.endswith(".ogg"))
+        address = urllib.parse.urlsplit(self.ok("GET", "sounds/download/%d" % sound["id"])["results"][str(sound["id"])])
+        query = "&".join(filter(None, [address.query, "rate=%d" % (sound["size"] * 20)]))
+        status, data = self.fetch(urllib.parse.urlunsplit(address._replace(query=query)))
         self.assertEqual((status, len(data)), (200, sound["size"]))
-        wrong = address.rsplit("/", 1)[0] + "/" + urllib.parse.quote("other.wav")
-        self.assertEqual(self.fetch(wrong)[0], 404)
+        wrong = address._replace(path=address.path.rsplit("/", 1)[0] + "/" + urllib.parse.quote("other.wav"))
+        self.assertIn(self.fetch(urllib.parse.urlunsplit(wrong))[0], (403, 404))
 
     def test_packs_for_sounds(self):
         sound = rows(self.store, "SELECT sounds.* FROM sounds JOIN collection_sounds ON sound_id = sounds.id "
@@ -185,7 +186,7 @@ class UploadTest(FreshEmulator, unittest.TestCase):
         self.store.execute("UPDATE users SET max_storage = 10 WHERE email = ?", (DEMO[0],))
         status, answer = self.register(data, name="big.wav")
         self.assertEqual((status, answer["success"], answer["error"]), (200, False, "Not enough storage space"))
-        self.assertEqual(self.raw("PUT", "/files/upload/not-a-token", data)[0], 404)
+        self.assertIn(self.raw("PUT", "/files/upload/not-a-token", data)[0], (403, 404))
         status, answer = self.register(b"zz" * 10, account=EDITOR, endpoint="factory", parent=0)
         self.assertEqual(self.call("POST", "sounds/upload/confirm", [("hash", answer["hash"]), ("id", str(answer["id"]))])[0],
                          404, "a registration of another user")
