@@ -144,13 +144,13 @@ CREATORS = [
 CREATOR_PASSWORD = "harbex-creator"
 
 # Tags: (type, value, aliases). The service escapes ampersands in tag names.
-GENRES = [("House", ""), ("Techno", ""), ("Hip Hop", "hiphop;boom bap"), ("Lo-Fi", "lofi"), ("Trap", ""),
+GENRES = [("House", ""), ("Techno", ""), ("Hip Hop", "hiphop;boombap"), ("Lo-Fi", "lofi"), ("Trap", ""),
           ("Drum &amp; Bass", "dnb;jungle"), ("Ambient", ""), ("Pop", ""), ("R&amp;B", "rnb"), ("Afro House", ""),
           ("Dubstep", ""), ("Cinematic", "film;score"), ("Synthwave", "retrowave"), ("Jazz", ""), ("Funk", ""),
           ("Disco", ""), ("Garage", "ukg"), ("Downtempo", "")]
 MOODS = [("Dark", ""), ("Uplifting", ""), ("Chill", "chilled"), ("Energetic", ""), ("Melancholic", "sad"),
          ("Dreamy", ""), ("Aggressive", ""), ("Groovy", ""), ("Warm", ""), ("Mysterious", "eerie")]
-MAIN_TYPES = [("Loop", ""), ("One-shot", "oneshot;one shot")]
+MAIN_TYPES = [("Loop", ""), ("One-shot", "oneshot")]
 TYPES = [("Drums", "drum"), ("Kick", "kickdrum"), ("Snare", "snr"), ("Hi-Hat", "hihat;hat"), ("Percussion", "perc"),
          ("Bass", ""), ("Keys", ""), ("Piano", ""), ("Synth", ""), ("Pad", ""), ("Lead", ""), ("Guitar", "gtr"),
          ("Vocals", "vox;vocal"), ("FX", "sfx"), ("Strings", ""), ("Brass", ""), ("Woodwinds", "flute"), ("Bells", "")]
@@ -237,6 +237,7 @@ class Generator:
                "preview_recipe": "", "preview_hash": "", "popularity": 0.0, "relative_popularity": 0.0, "image": "",
                "pack_id": 0, "root_pack_id": 0, "uploaded": 0, "state": "ready"}
         row.update(fields)
+        row["uploaded"] = 0 if row["factory"] else 1  # a user's own files came in as uploads
         if row["recipe"] and not row["hash"]:
             data = content.bytes_of(row["recipe"])
             row["size"], row["hash"] = len(data), content.fingerprint(data)

@@ -120,6 +120,10 @@ class SmallCatalogueTest(unittest.TestCase):
         kinds = {row["type"] for row in self.store.execute("SELECT DISTINCT type FROM styles")}
         self.assertEqual(kinds, {1, 2, 3, 4, 5})
         self.assertIn("Drum &amp; Bass", [row["value"] for row in self.store.execute("SELECT value FROM styles")])
+        # The client splits aliases at ";", blanks and commas: every alias is one word.
+        for row in self.store.execute("SELECT aliases FROM styles WHERE aliases != ''"):
+            self.assertTrue(all(alias and alias.isascii() and " " not in alias and "," not in alias
+                                for alias in row["aliases"].split(";")), row["aliases"])
         owners = {row["owner"] for row in self.sounds("kind = 'sound'")}
         self.assertEqual(owners, {row["id"] for row in self.store.execute("SELECT id FROM users")})
         self.assertTrue(self.sounds("kind = 'folder' AND parent != 0"), "nested folders")
