@@ -172,8 +172,8 @@ def bytes_of(recipe_text, data_dir=None):
     """The bytes a recipe stands for; None when an uploaded file is missing."""
     recipe = json.loads(recipe_text) if recipe_text else {}
     if "wav" in recipe:
-        spec = recipe["wav"]
-        return wav_bytes(spec.get("freq", 220.0), spec.get("ms", 500), spec.get("wave", "sine"), spec.get("rate", 22050))
+        tone = recipe["wav"]
+        return wav_bytes(tone.get("freq", 220.0), tone.get("ms", 500), tone.get("wave", "sine"), tone.get("rate", 22050))
     if "text" in recipe:
         return recipe["text"].encode("utf-8")
     if "upload" in recipe and data_dir:
@@ -190,10 +190,10 @@ def preview_recipe(recipe_text):
     recipe = json.loads(recipe_text) if recipe_text else {}
     if "wav" not in recipe:
         return None
-    spec = dict(recipe["wav"])
-    spec["ms"] = min(spec.get("ms", 500), 400)
-    spec["rate"] = 11025
-    return json.dumps({"wav": spec}, sort_keys=True)
+    tone = dict(recipe["wav"])
+    tone["ms"] = min(tone.get("ms", 500), 400)
+    tone["rate"] = 11025
+    return json.dumps({"wav": tone}, sort_keys=True)
 
 
 def fingerprint(data):
