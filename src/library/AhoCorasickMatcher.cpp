@@ -1,19 +1,19 @@
 #include "library/AhoCorasickMatcher.h"
 
-#include <algorithm>
-
-namespace
+AhoCorasickMatcher::AhoCorasickMatcher()
+    : m_nodeByte (1, 0), m_firstChild (1, 0), m_nextSibling (1, 0), m_nodeKeyword (1, -1), m_states (1)
 {
-unsigned char foldAscii (unsigned char c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : c;
+    for (int b = 0; b < 256; ++b)
+        m_fold[(size_t)b] = (unsigned char)((b >= 'A' && b <= 'Z') ? b - 'A' + 'a' : b);
 }
-} // namespace
 
-AhoCorasickMatcher::AhoCorasickMatcher() : m_trie (1)
+uint32_t AhoCorasickMatcher::findTrieChild (uint32_t node, unsigned char byte) const noexcept
 {
-    m_delta.assign (1, 0);
-    m_outputRanges.assign (1, { 0, 0 });
+    for (auto child = m_firstChild[node]; child != 0; child = m_nextSibling[child])
+        if (m_nodeByte[child] == byte)
+            return child;
+
+    return 0;
 }
 
 void AhoCorasickMatcher::addKeyword (std::string_view keyword, int index)
@@ -23,28 +23,29 @@ void AhoCorasickMatcher::addKeyword (std::string_view keyword, int index)
 
     uint32_t node = 0;
 
-    for (const auto byte : keyword)
+    for (const auto c : keyword)
     {
-        const auto c = (unsigned char)byte;
-        auto& children = m_trie[node].children;
-        const auto it = std::find_if (children.begin(), children.end(), [c] (const auto& child) { return child.first == c; });
+        const auto byte = (unsigned char)c;
 
-        if (it != children.end())
+        if (const auto child = findTrieChild (node, byte); child != 0)
         {
-            node = it->second;
+            node = child;
             continue;
         }
 
-        const auto child = (uint32_t)m_trie.size();
-        children.emplace_back (c, child);
-        m_trie.emplace_back();
+        const auto child = (uint32_t)m_nodeByte.size();
+        m_nodeByte.push_back (byte);
+        m_firstChild.push_back (0);
+        m_nextSibling.push_back (m_firstChild[node]);
+        m_nodeKeyword.push_back (-1);
+        m_firstChild[node] = child;
         node = child;
     }
 
-    if (m_trie[node].keyword >= 0)
+    if (m_nodeKeyword[node] >= 0)
         return;
 
-    m_trie[node].keyword = (int)m_keywords.size();
+    m_nodeKeyword[node] = (int)m_keywords.size();
     m_keywords.emplace_back (std::string (keyword), index);
     m_upToDate = false;
 }
@@ -54,64 +55,99 @@ void AhoCorasickMatcher::build()
     if (m_upToDate)
         return;
 
-    // Byte classes: one per distinct byte of the keywords, 0 for every other byte.
-    std::array<uint32_t, 256> classOfByte {};
-    uint32_t numClasses = 1;
+    const auto numStates = m_nodeByte.size();
 
-    for (const auto& node : m_trie)
-        for (const auto& child : node.children)
-            if (classOfByte[child.first] == 0)
-                classOfByte[child.first] = numClasses++;
+    // Breadth-first order of the trie, each node's children in byte order; the search tables number the
+    // states in this order.
+    std::vector<uint32_t> order;
+    order.reserve (numStates);
+    order.push_back (0);
+    m_states.assign (numStates, {});
 
+    for (uint32_t head = 0; head < order.size(); ++head)
+    {
+        const auto first = (uint32_t)order.size();
+
+        for (auto child = m_firstChild[order[head]]; child != 0; child = m_nextSibling[child])
+        {
+            // Insertion sort: the lists are short.
+            order.push_back (child);
+
+            for (auto at = order.size() - 1; at > first && m_nodeByte[order[at - 1]] > m_nodeByte[order[at]]; --at)
+                std::swap (order[at - 1], order[at]);
+        }
+
+        m_states[head].firstChild = first;
+        m_states[head].numChildren = (uint32_t)order.size() - first;
+    }
+
+    m_stateBytes.resize (numStates);
+
+    for (uint32_t i = 0; i < numStates; ++i)
+        m_stateBytes[i] = m_nodeByte[order[i]];
+
+    auto findEdge = [this] (uint32_t state, unsigned char byte) -> uint32_t
+    {
+        const auto& s = m_states[state];
+
+        for (auto child = s.firstChild; child < s.firstChild + s.numChildren; ++child)
+            if (m_stateBytes[child] == byte)
+                return child;
+
+        return 0;
+    };
+
+    // The root's edges for every byte of a searched text, folding included.
     for (int b = 0; b < 256; ++b)
-        m_classOf[(size_t)b] = classOfByte[foldAscii ((unsigned char)b)];
+        m_rootNext[(size_t)b] = findEdge (0, m_fold[(size_t)b]);
 
-    m_numClasses = numClasses;
-
-    const auto numStates = m_trie.size();
-    std::vector<uint32_t> fail (numStates, 0);
-    m_delta.assign (numStates * numClasses, 0);
-    m_outputRanges.assign (numStates, { 0, 0 });
+    // Failure links and outputs in breadth-first order: a state's failure state is shallower, so it is
+    // complete first.
     m_outputs.clear();
 
-    // Breadth first from the root: a state's failure state is shallower, so it is complete before the state.
-    std::vector<uint32_t> queue;
-    queue.reserve (numStates);
-    queue.push_back (0);
-
-    for (size_t head = 0; head < queue.size(); ++head)
+    for (uint32_t i = 0; i < numStates; ++i)
     {
-        const auto state = queue[head];
-        auto* row = &m_delta[state * numClasses];
+        auto& state = m_states[i];
 
-        if (state != 0)
+        for (auto child = state.firstChild; child < state.firstChild + state.numChildren; ++child)
         {
-            const auto* failRow = &m_delta[fail[state] * numClasses];
-            std::copy (failRow, failRow + numClasses, row);
+            if (i == 0)
+                continue;
+
+            auto f = state.fail;
+            uint32_t target = 0;
+
+            for (;;)
+            {
+                target = findEdge (f, m_stateBytes[child]);
+
+                if (target != 0 || f == 0)
+                    break;
+
+                f = m_states[f].fail;
+            }
+
+            m_states[child].fail = target;
         }
 
-        for (const auto& [byte, child] : m_trie[state].children)
-        {
-            const auto c = classOfByte[byte];
-            fail[child] = state == 0 ? 0 : row[c];
-            row[c] = child;
-            queue.push_back (child);
-        }
+        if (i == 0)
+            continue;
 
         // The keywords that end here: the state's own and those of its failure state, in byte order.
-        const auto inherited = m_outputRanges[fail[state]];
-        const auto own = m_trie[state].keyword;
+        const auto& inherited = m_states[state.fail];
+        const auto own = m_nodeKeyword[order[i]];
 
-        if (state == 0 || own < 0)
+        if (own < 0)
         {
-            m_outputRanges[state] = state == 0 ? std::pair<uint32_t, uint32_t> { 0, 0 } : inherited;
+            state.firstOutput = inherited.firstOutput;
+            state.numOutputs = inherited.numOutputs;
             continue;
         }
 
         const auto start = (uint32_t)m_outputs.size();
         bool ownPlaced = false;
 
-        for (auto k = inherited.first; k < inherited.second; ++k)
+        for (auto k = inherited.firstOutput; k < inherited.firstOutput + inherited.numOutputs; ++k)
         {
             const auto other = m_outputs[k];
 
@@ -127,10 +163,11 @@ void AhoCorasickMatcher::build()
         if (!ownPlaced)
             m_outputs.push_back (own);
 
-        m_outputRanges[state] = { start, (uint32_t)m_outputs.size() };
+        state.firstOutput = start;
+        state.numOutputs = (uint32_t)(m_outputs.size() - start);
     }
 
-    // The ranges hold positions in m_keywords; hand back the caller's indices instead.
+    // The runs hold positions in m_keywords; hand back the caller's indices instead.
     for (auto& k : m_outputs)
         k = m_keywords[(size_t)k].second;
 

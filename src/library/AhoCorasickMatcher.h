@@ -31,7 +31,7 @@ public:
     /** False after an addition, until the failure links have been rebuilt. */
     bool isUpToDate() const noexcept { return m_upToDate; }
 
-    /** Rebuilds the failure links and the transition table when keywords were added since the last build. */
+    /** Rebuilds the failure links and the search tables when keywords were added since the last build. */
     void build();
 
     /** Walks the text once and calls onMatch (int index) for every keyword that ends at each byte, from the
@@ -41,38 +41,81 @@ public:
     {
         build();
 
-        const auto* table = m_delta.data();
+        const auto* states = m_states.data();
+        const auto* bytes = m_stateBytes.data();
         const auto* outputs = m_outputs.data();
-        const auto* outputRanges = m_outputRanges.data();
-        const auto stride = m_numClasses;
         uint32_t state = 0;
 
         for (size_t i = 0; i < size; ++i)
         {
-            state = table[state * stride + m_classOf[(unsigned char)text[i]]];
-            const auto range = outputRanges[state];
+            const auto byte = m_fold[(unsigned char)text[i]];
 
-            for (uint32_t k = range.first; k < range.second; ++k)
+            // Follow the byte's edge, falling back along the failure links until a state has one.
+            for (;;)
+            {
+                if (state == 0)
+                {
+                    state = m_rootNext[byte];
+                    break;
+                }
+
+                const auto& s = states[state];
+                uint32_t next = 0;
+
+                for (auto child = s.firstChild, end = s.firstChild + s.numChildren; child < end; ++child)
+                {
+                    if (bytes[child] == byte)
+                    {
+                        next = child;
+                        break;
+                    }
+                }
+
+                if (next != 0)
+                {
+                    state = next;
+                    break;
+                }
+
+                state = s.fail;
+            }
+
+            const auto& s = states[state];
+
+            for (auto k = s.firstOutput, end = s.firstOutput + s.numOutputs; k < end; ++k)
                 onMatch (outputs[k]);
         }
     }
 
 private:
-    struct TrieNode
-    {
-        std::vector<std::pair<unsigned char, uint32_t>> children;
-        int keyword = -1; // position in m_keywords
-    };
+    uint32_t findTrieChild (uint32_t node, unsigned char byte) const noexcept;
 
-    std::vector<TrieNode> m_trie;
+    // The keyword trie, kept between builds. Node 0 is the root; 0 also stands for "no node" among
+    // the links, since the root is nobody's child.
+    std::vector<unsigned char> m_nodeByte;
+    std::vector<uint32_t> m_firstChild;
+    std::vector<uint32_t> m_nextSibling;
+    std::vector<int> m_nodeKeyword; // position in m_keywords, or -1
+
     std::vector<std::pair<std::string, int>> m_keywords; // text and caller's index
     bool m_upToDate = true;
 
-    // The built automaton: every byte of a searched text maps to a class (bytes that occur in no keyword
-    // share class 0), and each state has one entry per class.
-    std::array<uint32_t, 256> m_classOf {};
-    uint32_t m_numClasses = 1;
-    std::vector<uint32_t> m_delta;
-    std::vector<std::pair<uint32_t, uint32_t>> m_outputRanges; // per state, a range of m_outputs
-    std::vector<int> m_outputs; // caller's indices, sorted per range
+    // The search tables. States are numbered breadth first, with the children of each state in byte order,
+    // so that a state's children have consecutive numbers and the shallow states, which most bytes visit,
+    // lie together. Each state has its first child and number of children, its failure link, and the run
+    // of m_outputs that lists the keywords ending there; m_stateBytes holds the byte that leads to a state.
+    struct State
+    {
+        uint32_t firstChild = 0;
+        uint32_t numChildren = 0;
+        uint32_t fail = 0;
+        uint32_t firstOutput = 0;
+        uint32_t numOutputs = 0;
+    };
+
+    std::array<unsigned char, 256> m_fold {};
+    std::array<uint32_t, 256> m_rootNext {};
+    std::vector<State> m_states;
+    std::vector<unsigned char> m_stateBytes;
+    std::vector<int> m_outputs; // caller's indices, sorted per run
 };
