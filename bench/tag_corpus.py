@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Writes the corpus of bench/run-tags: a tag vocabulary of several thousand tags and aliases, as a sound
-library's tag list would hold them, and file names of sounds as sample packs name them.
+library's tag list would hold them, and file names of sounds as sample packs name them. The vocabulary
+starts with the tags and aliases of the local service's demo library, and its names use the demo's words.
 
     tag_corpus.py <folder> [number of names]
 
 Writes <folder>/vocabulary (one tag text or alias a line) and <folder>/names. The same arguments always
 give the same files."""
 
+import html
+import os
 import random
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "devservice"))
+import catalogue  # noqa: E402  (the demo library of the local service)
 
 GENRES = """house|deep house|tech house|progressive house|acid house|afro house|future house|bass house|
 electro house|tropical house|techno|minimal techno|hard techno|dub techno|industrial techno|trance|
@@ -68,9 +74,19 @@ def entries(text):
     return result
 
 
+def demo_tags():
+    """The demo library's tags and aliases, as the service sends them (ampersands unescaped)."""
+    tags = []
+    for group in (catalogue.GENRES, catalogue.MOODS, catalogue.MAIN_TYPES, catalogue.TYPES, catalogue.EXTRA_TYPES):
+        for value, aliases in group:
+            tags.append(html.unescape(value))
+            tags.extend(a for a in aliases.split(";") if a)
+    return tags
+
+
 def vocabulary(rnd):
     genres, instruments, descriptors = entries(GENRES), entries(INSTRUMENTS), entries(DESCRIPTORS)
-    tags = []
+    tags = demo_tags()
     for group in (genres, instruments, descriptors):
         for tag, aliases in group:
             tags.append(tag)
@@ -110,7 +126,7 @@ def names(rnd, genres, instruments, descriptors, count):
         key = rnd.choice(KEYS)
         number = rnd.randint(1, 99)
         ext = rnd.choice(extensions)
-        style = n % 7
+        style = n % 8
         if style == 0:
             name = "%s_%s_%s_%dbpm_%s_%02d" % (pack, camel(instrument), camel(descriptor), tempo, key.replace(" ", ""), number)
         elif style == 1:
@@ -123,8 +139,13 @@ def names(rnd, genres, instruments, descriptors, count):
             name = "%s %s %s - %s %s %d" % (pack, rnd.choice(labels), genre.title(), camel(descriptor) + camel(instrument), key, tempo)
         elif style == 5:
             name = "%s-%s-%s-%d-%s" % (pack.lower(), genre.replace(" ", "-"), instrument.replace(" ", "-"), tempo, key.replace(" ", "").lower())
-        else:
+        elif style == 6:
             name = "%s %s One Shot %d" % (camel(descriptor), camel(instrument), number)
+        else:
+            # As the demo library names its sounds.
+            kind = rnd.choice(sorted(catalogue.LOOP_WORDS))
+            words = catalogue.LOOP_WORDS[kind] if rnd.random() < 0.5 else catalogue.SHOT_WORDS[kind]
+            name = "%s %s %d %s" % (rnd.choice(catalogue.DESCRIPTORS), words, tempo, rnd.choice(catalogue.KEYS))
         result.append(name + ext)
     return result
 
