@@ -213,6 +213,9 @@ class Handler(BaseHTTPRequestHandler):
         if fault and fault.get("not_json"):
             self._send(Response(200, b"<html><body>Service unavailable</body></html>", "text/html"))
             return
+        if fault and "body" in fault:
+            self._send(Response(200, json.dumps(fault["body"]).encode("utf-8"), "application/json"))
+            return
 
         response = self._dispatch(service, request)
         if fault and (fault.get("truncate") or fault.get("stall_ms")):
