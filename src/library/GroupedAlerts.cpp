@@ -6,6 +6,7 @@ GroupedAlerts::GroupedAlerts()
     : m_openAlert (std::make_shared<OpenAlert>())
     , m_notifier ([] (const juce::String& title, const juce::String& text)
                   { VTNotificationCenter::displayMessage (title, text, {}, 0); })
+    , m_windowFactory (makeAlertWindow)
 {
 }
 
@@ -49,6 +50,23 @@ void GroupedAlerts::setNotifier (Notifier notifier)
 {
     const juce::ScopedLock sl (m_lock);
     m_notifier = std::move (notifier);
+}
+
+void GroupedAlerts::setWindowFactory (WindowFactory factory)
+{
+    const juce::ScopedLock sl (m_lock);
+    m_windowFactory = std::move (factory);
+}
+
+std::unique_ptr<juce::Component> GroupedAlerts::makeAlertWindow (const juce::String& title, const juce::String& text)
+{
+    std::unique_ptr<juce::Component> window (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        title, text, "OK", {}, {}, juce::MessageBoxIconType::NoIcon, 1, nullptr));
+
+    if (window != nullptr)
+        window->setAlwaysOnTop (true);
+
+    return window;
 }
 
 juce::Array<GroupedAlerts::Alert> GroupedAlerts::release (int importsOrUploadsLeft)
@@ -110,21 +128,21 @@ GroupedAlerts::Alert GroupedAlerts::show (const juce::String& title, const juce:
     if (alert.text.isEmpty())
         return alert;
 
-    juce::MessageManager::callAsync ([state = m_openAlert, alert] { openOnMessageThread (state, alert); });
+    const juce::ScopedLock sl (m_lock);
+    juce::MessageManager::callAsync ([state = m_openAlert, factory = m_windowFactory, alert]
+                                     { openOnMessageThread (state, factory, alert); });
     return alert;
 }
 
-void GroupedAlerts::openOnMessageThread (std::shared_ptr<OpenAlert> state, Alert alert)
+void GroupedAlerts::openOnMessageThread (std::shared_ptr<OpenAlert> state, const WindowFactory& factory, const Alert& alert)
 {
-    std::unique_ptr<juce::AlertWindow> window (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
-        alert.title, alert.text, "OK", {}, {}, juce::MessageBoxIconType::NoIcon, 1, nullptr));
+    auto window = factory != nullptr ? factory (alert.title, alert.text) : nullptr;
 
     if (window == nullptr)
         return;
 
     state->cancelIds = alert.cancelIds;
     state->window = window.get();
-    window->setAlwaysOnTop (true);
 
     // Shown without a nested message loop; the modal manager deletes the window once it is dismissed, by
     // its button or by closeAlertsFor. The dismissal only touches the shared state.

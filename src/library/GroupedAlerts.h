@@ -50,6 +50,14 @@ public:
     /** Posts one desktop notification; the default goes to VTNotificationCenter. */
     using Notifier = std::function<void (const juce::String& title, const juce::String& text)>;
 
+    /** Makes the window of one alert, on the message thread; the alert then owns it. The default is
+        makeAlertWindow. */
+    using WindowFactory = std::function<std::unique_ptr<juce::Component> (const juce::String& title, const juce::String& text)>;
+
+    /** The default look-and-feel's alert window (the application's own alert window once the application's
+        look-and-feel is the default) with the title, the text and one button "OK", no icon, always on top. */
+    static std::unique_ptr<juce::Component> makeAlertWindow (const juce::String& title, const juce::String& text);
+
     GroupedAlerts();
 
     /** Closes nothing by itself: an alert still open stays until it is dismissed, and then only touches
@@ -95,6 +103,9 @@ public:
     /** Replaces the desktop notifier (tests hear the notifications). */
     void setNotifier (Notifier notifier);
 
+    /** Replaces the window factory (tests look at alerts as data). */
+    void setWindowFactory (WindowFactory factory);
+
     /** Failures waiting to be shown, by kind; under getLock(). Entries stay as empty arrays once made. */
     std::map<ErrorMessage::Type, juce::Array<ErrorMessage>> m_alertMessages;
 
@@ -112,11 +123,12 @@ private:
         juce::Component::SafePointer<juce::Component> window;
     };
 
-    static void openOnMessageThread (std::shared_ptr<OpenAlert> state, Alert alert);
+    static void openOnMessageThread (std::shared_ptr<OpenAlert> state, const WindowFactory& factory, const Alert& alert);
 
     juce::CriticalSection m_lock;
     std::shared_ptr<OpenAlert> m_openAlert;
     Notifier m_notifier;
+    WindowFactory m_windowFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GroupedAlerts)
 };

@@ -9,26 +9,27 @@ namespace
 {
 using Type = GroupedAlerts::ErrorMessage::Type;
 
-/** The default look-and-feel for a test: records every alert it is asked to make. */
-struct RecordingLookAndFeel : juce::LookAndFeel_V4
+/** Alerts as data: the window factory of a test makes plain components and records what it was asked. */
+struct RecordingFactory
 {
     struct Made
     {
         juce::String title, message;
-        juce::StringArray buttons;
-        int numButtons;
     };
     juce::Array<Made> made;
 
-    RecordingLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (this); }
-    ~RecordingLookAndFeel() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    RecordingFactory() = default;
+    explicit RecordingFactory (GroupedAlerts& alerts) { install (alerts); }
 
-    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
-                                          const juce::String& button2, const juce::String& button3, juce::MessageBoxIconType icon,
-                                          int numButtons, juce::Component* associated) override
+    void install (GroupedAlerts& alerts)
     {
-        made.add ({ title, message, { button1, button2, button3 }, numButtons });
-        return LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, icon, numButtons, associated);
+        alerts.setWindowFactory (
+            [this] (const juce::String& title, const juce::String& text)
+            {
+                EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+                made.add ({ title, text });
+                return std::make_unique<juce::Component> ("alert");
+            });
     }
 };
 
@@ -50,10 +51,10 @@ void closeOpenAlerts()
 }
 } // namespace
 
-TEST (GroupedAlerts, TwoFailedDownloadsGiveOneAlertWithOneButton)
+TEST (GroupedAlerts, TwoFailedDownloadsOfOneRequestGiveOneAlert)
 {
-    RecordingLookAndFeel lookAndFeel;
     GroupedAlerts alerts;
+    RecordingFactory factory (alerts);
     alerts.group ("Download error", "kick.wav", "100001,100002", Type::Download);
     alerts.group ("Download error", "snare.wav", "100001,100002", Type::Download);
 
@@ -63,11 +64,9 @@ TEST (GroupedAlerts, TwoFailedDownloadsGiveOneAlertWithOneButton)
     EXPECT_EQ (shown[0].text, "kick.wav\nsnare.wav\n");
 
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return alerts.getOpenAlertWindow() != nullptr; }));
-    ASSERT_EQ (lookAndFeel.made.size(), 1);
-    EXPECT_EQ (lookAndFeel.made[0].title, "The following files couldn't be downloaded");
-    EXPECT_EQ (lookAndFeel.made[0].message, "kick.wav\nsnare.wav\n");
-    EXPECT_EQ (lookAndFeel.made[0].numButtons, 1);
-    EXPECT_EQ (lookAndFeel.made[0].buttons[0], "OK");
+    ASSERT_EQ (factory.made.size(), 1);
+    EXPECT_EQ (factory.made[0].title, "The following files couldn't be downloaded");
+    EXPECT_EQ (factory.made[0].message, "kick.wav\nsnare.wav\n");
     EXPECT_TRUE (alerts.getOpenAlertWindow()->isCurrentlyModal());
     EXPECT_EQ (alerts.getOpenAlertCancelIds(), juce::StringArray ("100001,100002"));
 
@@ -80,15 +79,15 @@ TEST (GroupedAlerts, TwoFailedDownloadsGiveOneAlertWithOneButton)
 
 TEST (GroupedAlerts, HeldWhileAnImportOrUploadRunsThenOneAlertPerKindInKindOrder)
 {
-    RecordingLookAndFeel lookAndFeel;
     GroupedAlerts alerts;
+    RecordingFactory factory (alerts);
     alerts.group ("Download error", "pad.wav", "d1", Type::Download);
     alerts.group ("Server error", "loop.wav: upload refused", {}, Type::Upload);
     alerts.group ("Couldn't import", "bass.wav: not a sound", {}, Type::Import);
 
     EXPECT_TRUE (alerts.release (1).isEmpty());
     vt::test::runMessageLoopFor (50);
-    EXPECT_TRUE (lookAndFeel.made.isEmpty());
+    EXPECT_TRUE (factory.made.isEmpty());
 
     const auto shown = alerts.release (0);
     ASSERT_EQ (shown.size(), 3);
@@ -97,9 +96,9 @@ TEST (GroupedAlerts, HeldWhileAnImportOrUploadRunsThenOneAlertPerKindInKindOrder
     EXPECT_EQ (shown[2].title, "The following files couldn't be downloaded");
     EXPECT_EQ (shown[0].text, "loop.wav: upload refused\n");
 
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return lookAndFeel.made.size() == 3; }));
-    EXPECT_EQ (lookAndFeel.made[0].title, shown[0].title);
-    EXPECT_EQ (lookAndFeel.made[2].title, shown[2].title);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return factory.made.size() == 3; }));
+    EXPECT_EQ (factory.made[0].title, shown[0].title);
+    EXPECT_EQ (factory.made[2].title, shown[2].title);
     // The entries stay, emptied.
     EXPECT_EQ (alerts.m_alertMessages.size(), 4u);
     for (const auto& entry : alerts.m_alertMessages)
@@ -162,8 +161,8 @@ TEST (GroupedAlerts, OneDesktopNotificationPerKindFromItsFirstRecord)
 
 TEST (GroupedAlerts, APluginRequestClosesTheAlertThatListsItsId)
 {
-    RecordingLookAndFeel lookAndFeel;
     GroupedAlerts alerts;
+    RecordingFactory factory (alerts);
     alerts.group ("Download error", "kick.wav", "req-1", Type::Download);
     alerts.group ("Download error", "hat.wav", "req-2", Type::Download);
     alerts.release (0);
@@ -182,13 +181,15 @@ TEST (GroupedAlerts, APluginRequestClosesTheAlertThatListsItsId)
 
 TEST (GroupedAlerts, AnAlertOutlivesItsOwner)
 {
-    RecordingLookAndFeel lookAndFeel;
+    RecordingFactory factory; // outlives the owner: the posted alert still uses it
     {
         GroupedAlerts alerts;
+        factory.install (alerts);
         alerts.group ("Download error", "kick.wav", "req-1", Type::Download);
         alerts.release (0);
     }
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    EXPECT_EQ (factory.made.size(), 1);
     closeOpenAlerts(); // dismissing it touches nothing of the deleted owner
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
