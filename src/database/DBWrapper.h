@@ -17,6 +17,7 @@
 
 class VTMediaLibFile;
 class VTMediaLibTag;
+class VTSoundPack;
 
 /** The mapped file of one DBWrapper: its own copy of the cached storage and its own lock. */
 struct OrmConnection
@@ -177,8 +178,66 @@ public:
     /** The distinct folders of the stored paths, ascending. */
     juce::StringArray getOfflineDirs();
 
+    //==============================================================================
+    // Offline packs, offline edits and downloads. A pack's key is -5 - id for a pack created offline, else
+    // its id; an item's wire id is -100 - id for a local item, else its id.
+
+    /** Stores a pack created offline; returns its row id (the pack's new id), or 0. */
+    long long addOfflinePack (std::shared_ptr<VTSoundPack> pack);
+
+    /** Rewrites the JSON of the offline pack's row. */
+    void updateOfflinePack (std::shared_ptr<VTSoundPack> pack);
+
+    /** The offline pack's contents move to the new id (or go with newId 0), then its row goes. */
+    void removeOfflinePack (long long offlinePackId, long long newId);
+
+    /** The offline packs as objects with "id" (the row id as text) and "offline" 1. */
+    juce::Array<juce::var> getOfflinePacks();
+
+    void addMediaToPackOffline (long long packKey, PackType type, long long mediaId);
+    void removeMediaFromPackOffline (long long packKey, PackType type, long long mediaId);
+
+    /** Every offline pack content that names the old wire id names the new id. */
+    void updateMediaPackOffline (long long oldWireId, long long newId);
+
+    /** The offline contents of the kind: pack key to wire ids, in table order. Collections and factory
+        collections are one kind here; packs the other. */
+    std::map<long long, juce::Array<long long>> getOfflinePacksContent (PackType type);
+    juce::Array<long long> getOfflinePackContent (long long packKey, PackType type);
+    int getNumOfOfflinePackContent (long long packKey, PackType type);
+
+    /** Records an offline edit of the item (stamping its modification time), and its download when its file exists. */
+    void editSound (VTMediaLibFile* item);
+    void removeEditedSound (VTMediaLibFile* item);
+    juce::Array<juce::var> getEditedSounds();
+
+    void editPack (std::shared_ptr<VTSoundPack> pack);
+    void removeEditedPack (std::shared_ptr<VTSoundPack> pack);
+    juce::Array<juce::var> getEditedPacks();
+
+    /** Records the items (not sound sources) as present on this machine, with their files' identifiers, in one transaction. */
+    void addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);
+
+    /** Removes the items' records and component links, in one transaction. */
+    void removeDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);
+
+    /** Appends every recorded item. */
+    void getDownloadedSounds (juce::Array<juce::var>& items);
+
+    /** Records the packs (id to JSON), replacing rows with the same id and kind. */
+    void addDownloadedPacks (const std::map<int, juce::var>& packs);
+
+    /** Rewrites the JSON of the recorded pack with this id and the JSON's kind; nothing when there is none. */
+    void updatePack (long long id, const juce::var& data);
+
+    /** The recorded packs: factory collections, then packs, then collections, each by ascending id. */
+    juce::Array<juce::var> getDownloadedPacks();
+
 private:
     class RawBatch;
+
+    static void setItemLocalId (VTMediaLibFile* item, long long localId);
+    static void setItemModifiedTime (VTMediaLibFile* item, juce::int64 millisecondsSince1970);
 
     /** Runs one statement with bound values on the raw handle; the caller holds the raw lock when it writes.
         False when it could not be prepared or did not complete. */
@@ -189,6 +248,12 @@ private:
 
     /** The statement's row id when the insert completed, else 0; under the raw lock. */
     long long rawInsert (const char* sql, const std::vector<SqlValue>& values);
+
+    /** Replaces the ancestor rows of the local item; under the raw lock inside a batch. */
+    bool writeAncestors (long long id, const std::vector<std::pair<long long, bool>>& ancestors);
+
+    /** Adds (or removes every) component link of the sound in one mapped transaction; false after a logged error. */
+    bool writeComponentLinks (const std::string& fileName, const juce::Array<juce::String>& componentUuids, bool removeInstead);
 
     /** Parses a stored item row and puts the row's columns into it. */
     static juce::var readItemRow (const DBRow& row);
