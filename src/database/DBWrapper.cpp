@@ -3,6 +3,7 @@
 #include "core/FoldersManager.h"
 #include "core/VTLogger.h"
 #include "database/DBConnector.h"
+#include "database/DBRawBatch.h"
 
 namespace
 {
@@ -131,65 +132,6 @@ std::string fullPath (const juce::File& file)
     return file.getFullPathName().toStdString();
 }
 } // namespace
-
-//==============================================================================
-/** A batch of raw statements under the connection's lock: a transaction of its own, or a savepoint inside
-    one that is already open (DBWrapper::transaction). Unless committed it rolls back. */
-class DBWrapper::RawBatch
-{
-public:
-    explicit RawBatch (DBWrapper& owner) : handle (owner.m_handle), lock (owner.rawLock())
-    {
-        if (handle == nullptr)
-            return;
-
-        nested = sqlite3_get_autocommit (handle) == 0;
-        begun = exec (handle, nested ? "SAVEPOINT vt_batch" : "BEGIN");
-    }
-
-    ~RawBatch()
-    {
-        if (begun)
-            rollback();
-    }
-
-    bool isBegun() const noexcept { return begun; }
-
-    /** Commits; a failed commit rolls back. True when the batch is stored. */
-    bool commit()
-    {
-        if (!begun)
-            return false;
-
-        if (exec (handle, nested ? "RELEASE vt_batch" : "COMMIT"))
-        {
-            begun = false;
-            return true;
-        }
-
-        rollback();
-        return false;
-    }
-
-    void rollback()
-    {
-        if (!begun)
-            return;
-
-        begun = false;
-
-        if (nested)
-            exec (handle, "ROLLBACK TO vt_batch; RELEASE vt_batch");
-        else if (!exec (handle, "ROLLBACK"))
-            exec (handle, "ROLLBACK"); // a second try; SQLite may have ended the transaction itself
-    }
-
-private:
-    sqlite3* handle;
-    const juce::ScopedLock lock;
-    bool nested = false;
-    bool begun = false;
-};
 
 //==============================================================================
 DBWrapper::DBWrapper()

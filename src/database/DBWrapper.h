@@ -5,6 +5,7 @@
 #include "database/DBConnection.h"
 #include "database/DBUserSetting.h"
 #include "database/OrmSchema.h"
+#include "model/VTSoundPack.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,7 +18,6 @@
 
 class VTMediaLibFile;
 class VTMediaLibTag;
-class VTSoundPack;
 
 /** The mapped file of one DBWrapper: its own copy of the cached storage and its own lock. */
 struct OrmConnection

@@ -2,6 +2,7 @@
 // files and the removal of sound sources. Items are read through their JSON form (getData), which carries
 // every field these operations store or select on.
 #include "core/VTLogger.h"
+#include "database/DBRawBatch.h"
 #include "database/DBWrapper.h"
 #include "model/VTMediaLibFile.h"
 #include "model/VTMediaLibTag.h"

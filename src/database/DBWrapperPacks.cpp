@@ -1,4 +1,5 @@
 // The operations of DBWrapper on offline packs and their contents, offline edits and downloads.
+#include "database/DBRawBatch.h"
 #include "database/DBWrapper.h"
 #include "model/VTMediaLibFile.h"
 #include "model/VTSoundPack.h"

@@ -82,6 +82,7 @@ TEST_F (DBWrapperItemsTest, StoringAPathAgainKeepsItsId)
     DBWrapper db;
     auto* folder = items.localFile (0, "/L/folder/sub", localFolder);
     const auto folderId = db.addOfflineFile (folder, localFolder, {});
+    folder->m_id = folderId;
     auto* child = items.make (juce::String (R"({"local": true, "fullPath": "/L/folder/sub/c.wav", "filename": "c.wav"})"));
     db.addOfflineFile (child, folder, {}); // parent pointer not set: no ancestor rows, only the parent columns
 

@@ -49,8 +49,12 @@ int main (int argc, char** argv)
             [&]
             {
                 for (auto* item : list)
-                    if (db.addOfflineFile (item, &folder, { "component.zbs" }) <= 0)
+                {
+                    item->m_id = db.addOfflineFile (item, &folder, { "component.zbs" });
+
+                    if (item->m_id <= 0)
                         return false;
+                }
 
                 db.addDownloadedSounds (list);
                 return true;
