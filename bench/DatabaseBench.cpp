@@ -103,6 +103,15 @@ int main (int argc, char** argv)
         sql << "COMMIT;\n";
     }
 
+    // What the JSON forms alone cost: each write makes the item's one-line JSON once.
+    const auto jsonStart = std::chrono::steady_clock::now();
+    size_t jsonBytes = 0;
+
+    for (auto& item : items)
+        jsonBytes += juce::JSON::toString (item->getData(), true, 15).getNumBytesAsUTF8();
+
+    const auto jsonElapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - jsonStart).count();
+
     const auto start = std::chrono::steady_clock::now();
     const bool stored = db.transaction (
         [&]
@@ -119,5 +128,6 @@ int main (int argc, char** argv)
         return 1;
 
     std::cout << "dbwrapper_ms " << elapsed << std::endl;
+    std::cout << "json_ms " << jsonElapsed << " (" << jsonBytes / items.size() << " bytes per item)" << std::endl;
     return 0;
 }

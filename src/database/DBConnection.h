@@ -1,10 +1,13 @@
 #pragma once
 
+#include "database/SqliteConnection.h"
+
 #include <juce_core/juce_core.h>
 #include <sqlite3.h>
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 /** A row of a raw-side query: column name to the column's text as a string var; SQL NULL is the undefined var. */
@@ -28,7 +31,21 @@ public:
     sqlite3* getHandle() const noexcept { return m_handle; }
     juce::CriticalSection& getLock() const noexcept { return m_lock; }
 
+    /** The statement of this text, prepared once for the connection's life and reused (reset and its bindings
+        cleared when the returned object goes). Throws std::system_error when it cannot be prepared. The caller
+        holds the lock while it uses the statement. */
+    SqliteStatement statement (const std::string& sql);
+
+    /** Runs one statement that takes no values; false when it fails. The caller holds the lock. */
+    bool run (const std::string& sql);
+
+    /** Whether a part of the open transaction failed, so that the transaction must roll back. Under the lock. */
+    bool hasFailedInTransaction() const noexcept { return m_failedInTransaction; }
+    void setFailedInTransaction (bool failed) noexcept { m_failedInTransaction = failed; }
+
 private:
     sqlite3* m_handle;
     mutable juce::CriticalSection m_lock;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    bool m_failedInTransaction = false;
 };

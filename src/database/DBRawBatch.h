@@ -2,18 +2,27 @@
 
 #include "database/DBWrapper.h"
 
-/** A batch of raw statements under the connection's lock: a transaction of its own, or a savepoint inside
-    one that is already open (DBWrapper::transaction). Unless committed it rolls back. */
+/** A batch of raw statements under the connection's lock: a transaction of its own, or a part of the
+    transaction that DBWrapper::transaction holds open. A part that fails dooms that transaction: it rolls back
+    whatever its body answers, so that it too is stored whole or not at all. Unless committed, a batch rolls back. */
 class DBWrapper::RawBatch
 {
 public:
-    explicit RawBatch (DBWrapper& owner) : handle (owner.m_handle), lock (owner.rawLock())
+    explicit RawBatch (DBWrapper& owner) : connection (owner.m_connection.get()), handle (owner.m_handle), lock (owner.rawLock())
     {
         if (handle == nullptr)
             return;
 
         nested = sqlite3_get_autocommit (handle) == 0;
-        begun = execute (nested ? "SAVEPOINT vt_batch" : "BEGIN");
+
+        if (nested)
+        {
+            begun = true;
+            return;
+        }
+
+        connection->setFailedInTransaction (false);
+        begun = execute ("BEGIN");
     }
 
     ~RawBatch()
@@ -24,13 +33,19 @@ public:
 
     bool isBegun() const noexcept { return begun; }
 
-    /** Commits; a failed commit rolls back. True when the batch is stored. */
+    /** Commits; a failed commit rolls back. True when the batch is stored (or, as a part, kept for its transaction). */
     bool commit()
     {
         if (!begun)
             return false;
 
-        if (execute (nested ? "RELEASE vt_batch" : "COMMIT"))
+        if (nested)
+        {
+            begun = false;
+            return true;
+        }
+
+        if (!connection->hasFailedInTransaction() && execute ("COMMIT"))
         {
             begun = false;
             return true;
@@ -48,20 +63,18 @@ public:
         begun = false;
 
         if (nested)
-            execute ("ROLLBACK TO vt_batch; RELEASE vt_batch");
+            connection->setFailedInTransaction (true);
         else if (!execute ("ROLLBACK"))
             execute ("ROLLBACK"); // a second try; SQLite may have ended the transaction itself
+
+        if (!nested)
+            connection->setFailedInTransaction (false);
     }
 
 private:
-    bool execute (const char* sql) const
-    {
-        char* error = nullptr;
-        const auto rc = sqlite3_exec (handle, sql, nullptr, nullptr, &error);
-        sqlite3_free (error);
-        return rc == SQLITE_OK;
-    }
+    bool execute (const char* sql) const { return connection->run (sql); }
 
+    DBConnection* connection;
     sqlite3* handle;
     const juce::ScopedLock lock;
     bool nested = false;

@@ -239,7 +239,7 @@ bool DBWrapper::rawExecute (const char* sql, const std::vector<SqlValue>& values
 
     try
     {
-        SqliteStatement statement (m_handle, sql);
+        auto statement = m_connection->statement (sql);
         statement.bindAll (values);
 
         while (statement.step())
@@ -269,42 +269,30 @@ std::vector<DBRow> DBWrapper::rawQuery (const char* sql, const std::vector<SqlVa
 
     // Readers take the connection's lock too, so that they never see a batch half written.
     const juce::ScopedLock sl (rawLock());
-    sqlite3_stmt* statement = nullptr;
 
-    if (sqlite3_prepare_v2 (m_handle, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return rows;
-
-    for (size_t i = 0; i < values.size(); ++i)
+    try
     {
-        const auto index = static_cast<int> (i + 1);
-        const auto& value = values[i];
+        auto statement = m_connection->statement (sql);
+        statement.bindAll (values);
+        const auto count = statement.columnCount();
+        std::vector<char*> cells (static_cast<size_t> (count)), names (static_cast<size_t> (count));
 
-        if (const auto* integer = std::get_if<long long> (&value))
-            sqlite3_bind_int64 (statement, index, *integer);
-        else if (const auto* real = std::get_if<double> (&value))
-            sqlite3_bind_double (statement, index, *real);
-        else if (const auto* text = std::get_if<std::string> (&value))
-            sqlite3_bind_text (statement, index, text->data(), static_cast<int> (text->size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null (statement, index);
-    }
-
-    const auto count = sqlite3_column_count (statement);
-    std::vector<char*> cells (static_cast<size_t> (count)), names (static_cast<size_t> (count));
-
-    while (sqlite3_step (statement) == SQLITE_ROW)
-    {
-        for (int i = 0; i < count; ++i)
+        while (statement.step())
         {
-            cells[static_cast<size_t> (i)]
-                = const_cast<char*> (reinterpret_cast<const char*> (sqlite3_column_text (statement, i)));
-            names[static_cast<size_t> (i)] = const_cast<char*> (sqlite3_column_name (statement, i));
-        }
+            for (int i = 0; i < count; ++i)
+            {
+                cells[static_cast<size_t> (i)] = const_cast<char*> (statement.columnText (i));
+                names[static_cast<size_t> (i)] = const_cast<char*> (statement.columnName (i));
+            }
 
-        select_callback (&rows, count, cells.data(), names.data());
+            select_callback (&rows, count, cells.data(), names.data());
+        }
+    }
+    catch (const std::system_error&)
+    {
+        // The rows read before the failure stay.
     }
 
-    sqlite3_finalize (statement);
     return rows;
 }
 

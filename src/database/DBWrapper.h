@@ -57,9 +57,8 @@ public:
     OrmStorage& getOrmStorage() const;
 
     /** Runs the function as one transaction of the raw file, holding its connection's lock throughout: COMMIT
-        when it returns true, ROLLBACK when it returns false or throws (the exception passes on). The batch
-        operations called inside become part of it. False when the transaction could not be begun or
-        committed. */
+        when it returns true, ROLLBACK when it returns false or throws (the exception passes on), or when a batch
+        operation called inside failed. True when the transaction was committed. */
     bool transaction (const std::function<bool()>& body);
 
     //==============================================================================

@@ -161,9 +161,8 @@ bool DBWrapper::writeAncestors (long long id, const std::vector<std::pair<long l
     try
     {
         // Nothing for an item without a row; a repeated ancestor (a cycle of parents) once.
-        SqliteStatement insert (m_handle,
-                                "INSERT OR IGNORE INTO SOUNDS_OFFLINE_PARENTS SELECT ?1, ?2, ?3 "
-                                "WHERE EXISTS (SELECT 1 FROM SOUNDS_OFFLINE WHERE id = ?1);");
+        auto insert = m_connection->statement ("INSERT OR IGNORE INTO SOUNDS_OFFLINE_PARENTS SELECT ?1, ?2, ?3 "
+                                               "WHERE EXISTS (SELECT 1 FROM SOUNDS_OFFLINE WHERE id = ?1);");
 
         for (const auto& [ancestorId, local] : ancestors)
         {
@@ -226,27 +225,29 @@ long long DBWrapper::addOfflineFile (VTMediaLibFile* item, VTMediaLibFile* paren
 
     // An item stored again under its path keeps its id, so that its children and every row naming it stay valid.
     long long id = 0;
-    const auto existing = rawQuery ("SELECT id FROM SOUNDS_OFFLINE WHERE path = ?1", { path });
 
-    if (!existing.empty())
+    try
     {
-        id = existing.front().at ("id").toString().getLargeIntValue();
-        auto values = columns;
-        values.push_back (id);
+        auto upsert = m_connection->statement (
+            "INSERT INTO SOUNDS_OFFLINE (parentId, localParent, path, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT (path) DO UPDATE SET parentId = excluded.parentId, localParent = excluded.localParent, "
+            "type = excluded.type, data = excluded.data RETURNING id;");
+        upsert.bindAll (columns);
 
-        if (!rawExecute (
-                "UPDATE SOUNDS_OFFLINE SET parentId = ?1, localParent = ?2, path = ?3, type = ?4, data = ?5 WHERE id = ?6",
-                values))
-            return 0;
+        if (upsert.step())
+            id = upsert.getInt64 (0);
+
+        while (upsert.step())
+        {
+        }
     }
-    else
+    catch (const std::system_error&)
     {
-        id = rawInsert ("INSERT INTO SOUNDS_OFFLINE (parentId, localParent, path, type, data) VALUES (?1, ?2, ?3, ?4, ?5);",
-                        columns);
-
-        if (id == 0)
-            return 0;
+        return 0;
     }
+
+    if (id == 0)
+        return 0;
 
     if (!writeAncestors (id, ancestorsOf (item)))
         return 0;

@@ -233,7 +233,7 @@ void DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
 
     try
     {
-        SqliteStatement insert (m_handle, "INSERT OR REPLACE INTO DOWNLOADED_SOUNDS VALUES (?1, ?2, ?3, ?4);");
+        auto insert = m_connection->statement ("INSERT OR REPLACE INTO DOWNLOADED_SOUNDS VALUES (?1, ?2, ?3, ?4);");
 
         for (auto* item : items)
         {
@@ -295,7 +295,7 @@ void DBWrapper::addDownloadedPacks (const std::map<int, juce::var>& packs)
 
     try
     {
-        SqliteStatement insert (m_handle, "INSERT OR REPLACE INTO DOWNLOADED_PACKS VALUES (?1, ?2, ?3);");
+        auto insert = m_connection->statement ("INSERT OR REPLACE INTO DOWNLOADED_PACKS VALUES (?1, ?2, ?3);");
 
         for (const auto& [id, data] : packs)
         {

@@ -146,6 +146,7 @@ Column<Record> make_column (std::string name, Field Record::*member, Constraints
             column.defaultValue = constraint.sql;
     };
     (apply (constraints), ...);
+    static_cast<void> (apply); // no constraints given
     return column;
 }
 

@@ -48,10 +48,19 @@ SqliteStatement::SqliteStatement (sqlite3* db, const std::string& sql) : m_db (d
 
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize (m_stmt);
+    if (m_owned)
+    {
+        sqlite3_finalize (m_stmt);
+    }
+    else if (m_stmt != nullptr)
+    {
+        sqlite3_reset (m_stmt);
+        sqlite3_clear_bindings (m_stmt);
+    }
 }
 
-SqliteStatement::SqliteStatement (SqliteStatement&& other) noexcept : m_db (other.m_db), m_stmt (other.m_stmt)
+SqliteStatement::SqliteStatement (SqliteStatement&& other) noexcept
+    : m_db (other.m_db), m_stmt (other.m_stmt), m_owned (other.m_owned)
 {
     other.m_stmt = nullptr;
 }

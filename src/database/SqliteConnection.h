@@ -43,6 +43,10 @@ class SqliteStatement
 {
 public:
     SqliteStatement (sqlite3* db, const std::string& sql);
+
+    /** Uses a statement that someone else keeps prepared: it is reset, not finalised, when this is destroyed. */
+    SqliteStatement (sqlite3* db, sqlite3_stmt* borrowed) noexcept : m_db (db), m_stmt (borrowed), m_owned (false) { }
+
     ~SqliteStatement();
 
     SqliteStatement (SqliteStatement&& other) noexcept;
@@ -66,8 +70,11 @@ public:
     double getDouble (int column) const { return sqlite3_column_double (m_stmt, column); }
     std::string getText (int column) const;
     int columnCount() const { return sqlite3_column_count (m_stmt); }
+    const char* columnName (int column) const { return sqlite3_column_name (m_stmt, column); }
+    const char* columnText (int column) const { return reinterpret_cast<const char*> (sqlite3_column_text (m_stmt, column)); }
 
 private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_owned = true;
 };

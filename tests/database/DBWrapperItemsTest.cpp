@@ -267,8 +267,23 @@ TEST_F (DBWrapperItemsTest, TransactionsAreAllOrNothingAcrossCalls)
     EXPECT_TRUE (
         db.transaction ([&] { return db.addOfflineFile (items.localFile (0, "/L/t3.wav", localFolder), localFolder, {}) > 0; }));
 
+    // A batch that fails inside the transaction makes it roll back, whatever the body answers.
+    {
+        RawFile orm (ormFile());
+        orm.exec ("CREATE TRIGGER refuse BEFORE INSERT ON SoundFileMapping BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    EXPECT_FALSE (db.transaction (
+        [&]
+        {
+            db.addOfflineFile (items.localFile (0, "/L/t4.wav", localFolder), localFolder, {});
+            EXPECT_EQ (db.addOfflineFile (items.localFile (0, "/L/t5.wav", localFolder), localFolder, { "c" }), 0);
+            return true;
+        }));
+
     RawFile raw (rawFile());
     EXPECT_EQ (raw.rows ("SELECT path FROM SOUNDS_OFFLINE"), (std::vector<std::string> { "/L/t3.wav" }));
+    EXPECT_TRUE (
+        db.transaction ([&] { return db.addOfflineFile (items.localFile (0, "/L/t6.wav", localFolder), localFolder, {}) > 0; }));
 }
 
 TEST_F (DBWrapperItemsTest, TwoThreadsAddingGetDistinctCorrectIds)
