@@ -116,8 +116,10 @@ TEST_F (ApplicationUpdaterTest, NewerVersionIsToldOnceInTheBackgroundAndNothingB
     EXPECT_EQ (told.size(), 2u);
 
     for (const auto& request : service->recentRequests())
-        if (!request["path"].toString().startsWith ("/_test/"))
-            EXPECT_EQ (request["path"].toString(), "/" + ApplicationUpdater::FEED_PATH);
+    {
+        const auto path = request["path"].toString();
+        EXPECT_TRUE (path == "/" + ApplicationUpdater::FEED_PATH || path.startsWith ("/_test/")) << path;
+    }
 }
 
 TEST_F (ApplicationUpdaterTest, UserHearsThatTheVersionIsTheNewestOnlyWhenAsking)
