@@ -158,10 +158,13 @@ TEST (VersionComparison, LoadedFeedIsLoggedOneDebugLineAndOneTraceLinePerItem)
 
 TEST (VersionComparison, TextsThatAreNoFeedAreRefusedWithAReason)
 {
-    for (const auto* text : { "", "<html><body>no</body></html>", "<rss version=\"2.0\"></rss>", "<rss><channel>" })
+    const auto deep = "<rss><channel>" + juce::String::repeatedString ("<item>", 100000) + "</channel></rss>";
+
+    for (const auto& text : { juce::String(), juce::String ("<html><body>no</body></html>"),
+                              juce::String ("<rss version=\"2.0\"></rss>"), juce::String ("<rss><channel>"), deep })
     {
         juce::String error;
-        EXPECT_FALSE (Appcast::parse (text, error).has_value()) << text;
-        EXPECT_TRUE (error.isNotEmpty()) << text;
+        EXPECT_FALSE (Appcast::parse (text, error).has_value()) << text.substring (0, 40);
+        EXPECT_TRUE (error.isNotEmpty()) << text.substring (0, 40);
     }
 }
