@@ -19,7 +19,7 @@ public:
         if (user == nullptr)
             removeUser();
         else
-            setUserIdentity (static_cast<int> (user->id), user->email);
+            setUserIdentity (static_cast<int> (user->id), juce::String (user->email));
     }
 
     /** Names the user with this id and e-mail address in later reports. */
