@@ -3,6 +3,8 @@
 #include "model/MediaLibLoader.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace
 {
@@ -73,19 +75,76 @@ MediaLibListProxyModel::Criteria MediaLibListProxyModel::currentCriteria() const
         c.tempoMax = filter->tempoMax;
         c.tagIds = lookupIdsOf (filter->tags);
         c.withoutTypesIds = lookupIdsOf (filter->tagsWithoutTypes);
+        c.withoutTypesAreTags = c.withoutTypesIds == c.tagIds;
+    }
+
+    if (c.name.isNotEmpty())
+    {
+        const auto utf8 = c.name.toLowerCase().toStdString();
+
+        if (std::all_of (utf8.begin(), utf8.end(), [] (char ch) { return (unsigned char)ch < 0x80; }))
+            c.asciiName = utf8;
     }
 
     return c;
 }
 
-bool MediaLibListProxyModel::passes (VTMediaLibFile* item, const Criteria& c)
+bool MediaLibListProxyModel::nameMatches (const VTMediaLibFile& item, const Criteria& c)
 {
+    if (c.name.isEmpty())
+        return true;
+
+    // Plain ASCII on both sides: a byte search that ignores case. Any other text goes through the
+    // framework's own comparison, so that the answer is the same either way.
+    if (!c.asciiName.empty())
+    {
+        const auto* title = item.m_title.toRawUTF8();
+        const auto length = std::strlen (title);
+        const auto& needle = c.asciiName;
+        bool ascii = true;
+
+        for (size_t i = 0; i < length && ascii; ++i)
+            ascii = (unsigned char)title[i] < 0x80;
+
+        if (ascii)
+        {
+            if (needle.size() > length)
+                return false;
+
+            for (size_t start = 0; start + needle.size() <= length; ++start)
+            {
+                size_t k = 0;
+
+                while (k < needle.size() && (char)std::tolower ((unsigned char)title[start + k]) == needle[k])
+                    ++k;
+
+                if (k == needle.size())
+                    return true;
+            }
+
+            return false;
+        }
+    }
+
+    return item.m_title.containsIgnoreCase (c.name);
+}
+
+bool MediaLibListProxyModel::passes (VTMediaLibFile* item, const Criteria& c, int& carriesFilterTags)
+{
+    carriesFilterTags = -1; // not tested
+
     // The tests of the filter, cheapest first (the outcome does not depend on their order).
     if ((c.favouritesOnly || (c.mediaType == MediaType::Liked && c.ownerType == 0)) && !item->m_favourite)
         return false;
 
     if (c.hasFilter)
     {
+        // Most rows of a large list fail on their tags: those go first.
+        carriesFilterTags = carriesAll (*item, c.tagIds) ? 1 : 0;
+
+        if (carriesFilterTags == 0)
+            return false;
+
         if (c.options != 0)
         {
             if ((c.options & MediaFilterOptions::FreeOnly) != 0)
@@ -125,12 +184,9 @@ bool MediaLibListProxyModel::passes (VTMediaLibFile* item, const Criteria& c)
 
         if ((c.tempoMin > 40 || c.tempoMax < 300) && (item->m_tempo < c.tempoMin || item->m_tempo > c.tempoMax))
             return false;
-
-        if (!carriesAll (*item, c.tagIds))
-            return false;
     }
 
-    if (c.name.isNotEmpty() && !item->m_title.containsIgnoreCase (c.name))
+    if (!nameMatches (*item, c))
         return false;
 
     if (c.hasFilter)
@@ -154,7 +210,8 @@ bool MediaLibListProxyModel::accept (VTMediaLibFile* item, const Criteria& c, Fo
     if (item == nullptr)
         return false;
 
-    const bool accepted = passes (item, c);
+    int carriesFilterTags = -1;
+    const bool accepted = passes (item, c, carriesFilterTags);
     const bool collects = item->m_local || c.sortAll;
 
     if (accepted && collects)
@@ -168,7 +225,9 @@ bool MediaLibListProxyModel::accept (VTMediaLibFile* item, const Criteria& c, Fo
     }
 
     // The instrument types of every local item that carries the filter's other tags, accepted or not.
-    if (c.hasFilter && collects && carriesAll (*item, c.withoutTypesIds))
+    // (The filter's own tag test answers it when it ran on the same list of tags.)
+    if (c.hasFilter && collects
+        && (c.withoutTypesAreTags && carriesFilterTags >= 0 ? carriesFilterTags == 1 : carriesAll (*item, c.withoutTypesIds)))
         for (auto& tag : item->m_tags)
             if (tag != nullptr && (tag->type == TagType::Type || tag->type == TagType::ExtraType))
                 found.tags.insert (tag->getLookupId());
@@ -286,23 +345,86 @@ void MediaLibListProxyModel::publish (juce::Array<int>& map, Found& found, int c
     notifyModelChanged (true);
 }
 
+std::vector<VTMediaLibFile*> MediaLibListProxyModel::copyRows (SourceModel& source)
+{
+    // Called with the source's lock held. The media list hands its array over in one go; any other
+    // source row by row.
+    if (auto* list = dynamic_cast<MediaLibListModel*> (&source))
+        return { list->m_items.begin(), list->m_items.end() };
+
+    std::vector<VTMediaLibFile*> rows;
+    const int count = source.size();
+    rows.reserve ((size_t)count);
+
+    for (int i = 0; i < count; ++i)
+        rows.push_back (source.getDataPointerRef (i));
+
+    return rows;
+}
+
+namespace
+{
+/** Thrown out of a sort that the proxy's thread was asked to leave. */
+struct RebuildInterrupted
+{
+};
+} // namespace
+
+bool MediaLibListProxyModel::filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& c, Found& found,
+                                            std::vector<int>& accepted, bool interruptible)
+{
+    accepted.clear();
+    accepted.reserve (rows.size());
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (interruptible && (i & 1023) == 0 && threadShouldExit())
+            return false;
+
+#if defined(__GNUC__)
+        // The items lie wherever the heap put them: ask for the next ones (and their tag arrays) early.
+        if (i + 16 < rows.size() && rows[i + 16] != nullptr)
+            __builtin_prefetch (&rows[i + 16]->m_tags);
+
+        if (i + 8 < rows.size() && rows[i + 8] != nullptr)
+            __builtin_prefetch (rows[i + 8]->m_tags.begin());
+#endif
+
+        if (accept (rows[i], c, found))
+            accepted.push_back ((int)i);
+    }
+
+    int comparisons = 0;
+    const auto before = [&] (int a, int b)
+    {
+        if (interruptible && (++comparisons & 4095) == 0 && threadShouldExit())
+            throw RebuildInterrupted();
+
+        return compare (rows[(size_t)a], rows[(size_t)b], c.sortAll, c.sorter) < 0;
+    };
+
+    try
+    {
+        std::stable_sort (accepted.begin(), accepted.end(), before);
+    }
+    catch (const RebuildInterrupted&)
+    {
+        return false;
+    }
+
+    return !(interruptible && threadShouldExit());
+}
+
 void MediaLibListProxyModel::rebuildLocked (SourceModel& source, const Criteria& c)
 {
     const juce::ScopedLock sl (source.getLock());
-    const int count = source.size();
+    const auto rows = copyRows (source);
     Found found;
-    juce::Array<int> map;
-    map.ensureStorageAllocated (count);
+    std::vector<int> accepted;
+    filterAndSort (rows, c, found, accepted, false);
 
-    for (int i = 0; i < count; ++i)
-        if (accept (source.getDataPointerRef (i), c, found))
-            map.add (i);
-
-    std::stable_sort (map.begin(), map.end(),
-                      [&] (int a, int b)
-                      { return compare (source.getDataPointerRef (a), source.getDataPointerRef (b), c.sortAll, c.sorter) < 0; });
-
-    publish (map, found, count);
+    juce::Array<int> map (accepted.data(), (int)accepted.size());
+    publish (map, found, (int)rows.size());
 }
 
 bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteria& c)
@@ -312,50 +434,31 @@ bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteri
     std::vector<VTMediaLibFile*> rows;
     {
         const juce::ScopedLock sl (source.getLock());
-        const int count = source.size();
-        rows.reserve ((size_t)count);
-
-        for (int i = 0; i < count; ++i)
-            rows.push_back (source.getDataPointerRef (i));
+        rows = copyRows (source);
     }
 
     Found found;
     std::vector<int> accepted;
-    accepted.reserve (rows.size());
 
-    for (size_t i = 0; i < rows.size(); ++i)
-    {
-        if ((i & 1023) == 0 && threadShouldExit())
-            return true;
-
-        if (accept (rows[i], c, found))
-            accepted.push_back ((int)i);
-    }
-
-    std::stable_sort (accepted.begin(), accepted.end(),
-                      [&] (int a, int b) { return compare (rows[(size_t)a], rows[(size_t)b], c.sortAll, c.sorter) < 0; });
-
-    if (threadShouldExit())
-        return true;
+    if (!filterAndSort (rows, c, found, accepted, true))
+        return true; // interrupted: nothing is published
 
     const juce::ScopedLock sl (source.getLock());
 
     // Rows removed or replaced meanwhile: the indices no longer name the same items.
-    if (source.size() < (int)rows.size())
-        return false;
+    const auto now = copyRows (source);
 
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (source.getDataPointerRef ((int)i) != rows[i])
-            return false;
+    if (now.size() < rows.size() || !std::equal (rows.begin(), rows.end(), now.begin()))
+        return false;
 
     juce::Array<int> map (accepted.data(), (int)accepted.size());
 
     // Rows appended meanwhile.
-    for (int i = (int)rows.size(); i < source.size(); ++i)
-        if (accept (source.getDataPointerRef (i), c, found))
-            map.insert (sortedPlace (map, i, source, c), i);
+    for (size_t i = rows.size(); i < now.size(); ++i)
+        if (accept (now[i], c, found))
+            map.insert (sortedPlace (map, (int)i, source, c), (int)i);
 
-    publish (map, found, source.size());
+    publish (map, found, (int)now.size());
     return true;
 }
 

@@ -121,6 +121,10 @@ private:
         int tempoMax = 300;
         std::vector<int> tagIds;
         std::vector<int> withoutTypesIds;
+        /** withoutTypesIds holds the same ids as tagIds, so that one test answers both. */
+        bool withoutTypesAreTags = false;
+        /** The search text lower-cased, when it is plain ASCII (else empty). */
+        std::string asciiName;
     };
 
     /** What the filter collects from the rows it tests. */
@@ -133,13 +137,17 @@ private:
 
     Criteria currentCriteria() const;
     static bool accept (VTMediaLibFile* item, const Criteria& criteria, Found& found);
-    static bool passes (VTMediaLibFile* item, const Criteria& criteria);
+    static bool passes (VTMediaLibFile* item, const Criteria& criteria, int& carriesFilterTags);
+    static bool nameMatches (const VTMediaLibFile& item, const Criteria& criteria);
     static int compare (VTMediaLibFile* a, VTMediaLibFile* b, bool sortAll, Sorter sorter);
     static int sortedPlace (const juce::Array<int>& map, int index, SourceModel& source, const Criteria& criteria);
 
     void timerCallback() override;
     void run() override;
     void startRebuildOffThread (bool emptyCollections);
+    static std::vector<VTMediaLibFile*> copyRows (SourceModel& source);
+    bool filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
+                        std::vector<int>& accepted, bool interruptible);
     bool rebuildFromCopy (SourceModel& source, const Criteria& criteria);
     void rebuildLocked (SourceModel& source, const Criteria& criteria);
     void publish (juce::Array<int>& map, Found& found, int coveredRows);
