@@ -167,6 +167,10 @@ void ImageCacher::loadThumbnail (const std::shared_ptr<VTThumbnail>& thumbnail)
     {
         const auto name = VTThumbnail::getComponentFileName (component);
 
+        // An address ending in "/" names the folder itself, which is there.
+        if (name.isEmpty())
+            continue;
+
         if (!VTThumbnail::isPlainFileName (name))
         {
             thumbnail->loadFailed();

@@ -133,7 +133,9 @@ void VTThumbnail::notifyLoadingFinished (juce::NotificationType how)
 
 juce::String VTThumbnail::getComponentFileName (const juce::String& componentUrl)
 {
-    return juce::URL::removeEscapeChars (componentUrl.fromLastOccurrenceOf ("/", false, false));
+    // The query (a signature, say) is not part of the name: the description refers to its files by name.
+    return juce::URL::removeEscapeChars (
+        componentUrl.upToFirstOccurrenceOf ("?", false, false).fromLastOccurrenceOf ("/", false, false));
 }
 
 bool VTThumbnail::isPlainFileName (const juce::String& name)

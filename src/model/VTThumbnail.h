@@ -69,8 +69,8 @@ public:
         at once with sendNotification, not at all otherwise. */
     void notifyLoadingFinished (juce::NotificationType how);
 
-    /** True when every component's file (named by the URL's text after its last "/", escapes decoded)
-        exists in the folder; true without components. */
+    /** True when every component's file (named by getComponentFileName) exists in the folder; true without
+        components. A component URL ending in "/" names the folder itself. */
     bool doAllComponentsExist (const juce::File& folder) const;
 
     /** Adds a listener unless it is null or already there. */
@@ -110,7 +110,7 @@ public:
     /** True when the text names a file by itself: not empty, no "/" or "\", not "." or "..". */
     static bool isPlainFileName (const juce::String& name);
 
-    /** The file name of a component URL: its text after the last "/", escapes decoded. */
+    /** The file name of a component URL: the text of its path after the last "/", escapes decoded. */
     static juce::String getComponentFileName (const juce::String& url);
 
 private:
