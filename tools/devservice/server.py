@@ -160,8 +160,10 @@ class Service:
 
     @classmethod
     def _loggable_body(cls, request):
-        """The body as text for the log: form and JSON bodies up to the limit; None for others."""
-        if request.content_type.startswith("multipart/") or len(request.body) > cls.LOGGED_BODY_LIMIT:
+        """The body as text for the log: form and JSON bodies up to the limit; None for others (multipart, and
+        binary bodies such as the bytes of an upload, whose NUL bytes no reader of the log wants in its text)."""
+        if (request.content_type.startswith("multipart/") or len(request.body) > cls.LOGGED_BODY_LIMIT
+                or b"\x00" in request.body):
             return None
         return request.body.decode("utf-8", "replace")
 

@@ -79,11 +79,14 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         self.request("POST", "/api/v3/sounds/content/personal", "page=2&title=&",
                      {"Content-Type": "application/x-www-form-urlencoded"})
         self.request("POST", "/api/v3/sounds/content/personal", "x" * 70000)
+        self.request("PUT", "/files/upload/none", b"RIFF\x10\x00\x00\x00WAVE")
         _, body = self.request("GET", "/_test/requests")
         logged = json.loads(body)
         self.assertEqual(logged[0]["path"], "/api/v3/sounds/content/personal")
         self.assertEqual(logged[0]["body"], "page=2&title=&")
         self.assertIsNone(logged[1]["body"])
+        self.assertEqual(logged[2]["method"], "PUT")
+        self.assertIsNone(logged[2]["body"])  # a binary body is not logged as text
 
     def test_scripted_answer_stands_in_for_the_route(self):
         page = {"results": [{"id": 7, "title": "again"}]}
