@@ -108,5 +108,5 @@ TEST (NoSecretsInLogs, TraceLevelWithCurlLogKeepsSecretsOut)
             EXPECT_FALSE (text.contains (secret)) << file.getFullPathName() << " holds " << secret;
     }
 
-    VTAPI::deleteInstance();
+    vt::test::resetRequestLayer();
 }
