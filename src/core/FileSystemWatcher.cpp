@@ -1,5 +1,7 @@
 #include "core/FileSystemWatcher.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <glib.h>
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 /** Watches the library's folders for changes made outside the application. */
 class FileSystemWatcher
