@@ -1,8 +1,8 @@
 """Seeded state made once and copied into fresh data folders.
 
 Seeding a large demo catalogue into every test's data folder would cost every test; instead the first start
-seeds a template file that later starts copy. A template is named after a fingerprint of the emulator's code
-and the password-hashing rounds, so that a changed seeder or route module makes a new one.
+seeds a template file that later starts copy. A template is named after a fingerprint of the emulator's code,
+the password-hashing rounds and the catalogue size, so that a changed seeder or route module makes a new one.
 """
 
 import glob
@@ -19,8 +19,8 @@ PREFIX = "devservice-"
 SUFFIX = ".sqlite"
 
 
-def fingerprint(password_iterations):
-    digest = hashlib.sha256(str(password_iterations).encode("ascii"))
+def code_fingerprint():
+    digest = hashlib.sha256()
     for path in sorted(glob.glob(os.path.join(HERE, "*.py")) + glob.glob(os.path.join(HERE, "routes", "*.py"))):
         digest.update(os.path.relpath(path, HERE).encode("utf-8"))
         with open(path, "rb") as stream:
@@ -28,10 +28,13 @@ def fingerprint(password_iterations):
     return digest.hexdigest()[:16]
 
 
-def ensure(template_dir, password_iterations):
-    """The path of the seeded template for this code and these rounds, made first when it is missing."""
+def ensure(template_dir, password_iterations, catalogue_size):
+    """The path of the seeded template for this code, these rounds and this catalogue size ("full", "small"
+    or None), made first when it is missing."""
     os.makedirs(template_dir, exist_ok=True)
-    path = os.path.join(template_dir, PREFIX + fingerprint(password_iterations) + SUFFIX)
+    code = code_fingerprint()
+    name = "%s%s-%d-%s%s" % (PREFIX, code, password_iterations, catalogue_size or "none", SUFFIX)
+    path = os.path.join(template_dir, name)
     if os.path.exists(path):
         return path
 
@@ -41,7 +44,7 @@ def ensure(template_dir, password_iterations):
     os.close(handle)
     try:
         store = Store(temporary, password_iterations)
-        seed.seed(store)
+        seed.seed(store, catalogue_size)
         store.close()
         os.replace(temporary, path)
     finally:
@@ -49,8 +52,9 @@ def ensure(template_dir, password_iterations):
             if os.path.exists(leftover):
                 os.remove(leftover)
 
+    # Templates of code that has changed since go; those of other settings stay for their users.
     for stale in glob.glob(os.path.join(template_dir, PREFIX + "*" + SUFFIX)):
-        if stale != path:
+        if stale != path and not os.path.basename(stale).startswith(PREFIX + code + "-"):
             try:
                 os.remove(stale)
             except OSError:
@@ -58,10 +62,10 @@ def ensure(template_dir, password_iterations):
     return path
 
 
-def copy_into(template_dir, password_iterations, target):
+def copy_into(template_dir, password_iterations, catalogue_size, target):
     """Copies the template to `target` (a state file that does not exist yet)."""
     for _ in range(2):
-        source = ensure(template_dir, password_iterations)
+        source = ensure(template_dir, password_iterations, catalogue_size)
         try:
             shutil.copyfile(source, target)
             return

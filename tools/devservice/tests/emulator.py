@@ -21,11 +21,13 @@ class RunningEmulator:
     """Mixed into a TestCase: starts the emulator before each test and stops it after."""
 
     test_mode = True
+    # The small library in either mode: what these tests look at does not depend on its size.
+    catalogue = "small"
 
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
         self.server = devservice.make_server(self.folder.name, 0, test_mode=self.test_mode, quiet=True,
-                                             template_dir=TEMPLATE_DIR)
+                                             catalogue=self.catalogue, template_dir=TEMPLATE_DIR)
         self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05})
         self.thread.start()
         self.port = self.server.server_address[1]

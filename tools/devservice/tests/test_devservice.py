@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devservice  # noqa: E402
 import environment  # noqa: E402
 import store  # noqa: E402
+import template  # noqa: E402
 from emulator import TEMPLATE_DIR, RunningEmulator  # noqa: E402
 from faults import FaultTable  # noqa: E402
 
@@ -42,8 +43,7 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
 
     def test_test_mode_hashes_with_few_rounds_and_starts_from_the_template(self):
         self.assertEqual(self.server.service.store.password_iterations, store.TEST_PBKDF2_ITERATIONS)
-        templates = [name for name in os.listdir(TEMPLATE_DIR) if name.endswith(".sqlite")]
-        self.assertEqual(len(templates), 1)
+        path = template.ensure(TEMPLATE_DIR, store.TEST_PBKDF2_ITERATIONS, "small")  # made by setUp already
 
         def hashes(path):
             connection = sqlite3.connect(path)
@@ -53,8 +53,7 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
                 connection.close()
 
         # A copy, not a new seeding: the salted hashes are the template's own.
-        self.assertEqual(hashes(os.path.join(self.folder.name, "devservice.sqlite")),
-                         hashes(os.path.join(TEMPLATE_DIR, templates[0])))
+        self.assertEqual(hashes(os.path.join(self.folder.name, "devservice.sqlite")), hashes(path))
         self.assertEqual(self.login()[0], 200)
 
     def test_bearer_header_with_or_without_blank(self):
