@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Local emulator of the Velkora service's REST API, for the application's tests and demo runs.
 
-    python3 tools/devservice/devservice.py --data DIR [--port N] [--test] [--quiet]
+    python3 tools/devservice/devservice.py --data DIR [--port N] [--test] [--quiet] [--socket-timeout S]
 
 Binds 127.0.0.1 only (port 0 picks a free one), prints its base URL, writes the port to DIR/port, keeps
 its state in DIR/devservice.sqlite, and writes DIR/LocalEnvironment: the API environment configuration
@@ -19,18 +19,18 @@ import environment  # noqa: E402
 import routes  # noqa: E402
 import seed  # noqa: E402
 from faults import FaultTable  # noqa: E402
-from server import Router, Server, Service  # noqa: E402
+from server import SOCKET_TIMEOUT, Router, Server, Service  # noqa: E402
 from store import Store  # noqa: E402
 
 
-def make_server(data_dir, port=0, test_mode=False, quiet=False):
+def make_server(data_dir, port=0, test_mode=False, quiet=False, socket_timeout=SOCKET_TIMEOUT):
     """Builds the emulator on its data folder; returns the server, not yet serving."""
     os.makedirs(data_dir, exist_ok=True)
     store = Store(os.path.join(data_dir, "devservice.sqlite"))
     seed.seed(store)
     router = Router()
     routes.register_all(router, test_mode)
-    service = Service(store, router, FaultTable(), test_mode, data_dir, quiet)
+    service = Service(store, router, FaultTable(), test_mode, data_dir, quiet, socket_timeout)
     server = Server(port, service)
     service.base_url = "http://127.0.0.1:%d/" % server.server_address[1]
     environment.write(data_dir, service.base_url)
@@ -44,9 +44,12 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
     parser.add_argument("--test", action="store_true", help="add the test-only routes")
     parser.add_argument("--quiet", action="store_true", help="do not log requests")
+    parser.add_argument("--socket-timeout", type=float, default=SOCKET_TIMEOUT,
+                        help="seconds a connection may stay silent before it is closed")
     arguments = parser.parse_args()
 
-    server = make_server(os.path.abspath(arguments.data), arguments.port, arguments.test, arguments.quiet)
+    server = make_server(os.path.abspath(arguments.data), arguments.port, arguments.test, arguments.quiet,
+                         arguments.socket_timeout)
     signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
     print(server.service.base_url, flush=True)
     try:
