@@ -1,6 +1,7 @@
 #include "core/UserSettings.h"
 
 #include "core/FoldersManager.h"
+#include "core/VTJson.h"
 
 #include <BinaryData.h>
 #include <VTVersion.h>
@@ -26,8 +27,8 @@ juce::PropertiesFile::Options getOptions()
 
 bool seedDeploymentDefaults (juce::PropertiesFile& settings)
 {
-    const auto defaults = juce::JSON::parse (
-        juce::String::fromUTF8 (BinaryData::DeploymentDefaults_json, BinaryData::DeploymentDefaults_jsonSize));
+    const auto defaults
+        = VTJson::parse (juce::String::fromUTF8 (BinaryData::DeploymentDefaults_json, BinaryData::DeploymentDefaults_jsonSize));
     bool added = false;
 
     if (auto* object = defaults.getDynamicObject())
