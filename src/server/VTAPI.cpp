@@ -202,7 +202,7 @@ juce::String postForm (const juce::String& url, const VTAPI::Params& params, con
     auto* headers = curl_slist_append (nullptr, "Accept: application/json");
     headers = VTHttp::appendAuthorization (headers, token);
 
-    juce::MemoryBlock received;
+    juce::MemoryOutputStream received;
     VTHttp::setTransferOptions (handle, url, headers, received, staticUploadProgress, &progress,
                                 VTHttp::getTimeLimits().uploadSeconds);
     curl_easy_setopt (handle, CURLOPT_MIMEPOST, form);

@@ -23,6 +23,35 @@ bool logs (LogLevel level)
 {
     return VTLogger::currentLogLevel.load() <= level;
 }
+
+// The answer of a REST transfer: as writeCallback, into a stream whose buffer grows geometrically (answers of
+// some megabytes would otherwise be copied again at every piece).
+size_t writeAnswer (void* data, size_t size, size_t count, void* stream) noexcept
+{
+    const auto bytes = size * count;
+    auto* answer = static_cast<juce::MemoryOutputStream*> (stream);
+
+    if (answer == nullptr || data == nullptr)
+        return bytes;
+
+    if (bytes == 0 || bytes > VTHttp::maxAnswerBytes - juce::jmin (answer->getDataSize(), VTHttp::maxAnswerBytes))
+        return 0;
+
+    try
+    {
+        // Past a megabyte the stream would grow a megabyte at a time: grow it by doubling instead.
+        const auto needed = answer->getDataSize() + bytes;
+
+        if (needed > 1024 * 1024 && juce::nextPowerOfTwo ((int)needed) != juce::nextPowerOfTwo ((int)answer->getDataSize()))
+            answer->preallocate ((size_t)juce::nextPowerOfTwo ((int)needed));
+
+        return answer->write (data, bytes) ? bytes : 0;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
 } // namespace
 
 VTHttp::HttpException::HttpException (int codeToUse, const juce::String& messageToUse) : code (codeToUse), message (messageToUse)
@@ -58,7 +87,7 @@ curl_slist* VTHttp::appendAuthorization (curl_slist* headers, const juce::String
     return curl_slist_append (headers, ("Authorization: Bearer " + token).toRawUTF8());
 }
 
-void VTHttp::setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers, juce::MemoryBlock& received,
+void VTHttp::setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers, juce::MemoryOutputStream& received,
                                  curl_xferinfo_callback progressFunction, VTHttpProgress* progress, int totalSeconds)
 {
     const auto limits = getTimeLimits();
@@ -71,7 +100,7 @@ void VTHttp::setTransferOptions (CURL* handle, const juce::String& url, curl_sli
     curl_easy_setopt (handle, CURLOPT_TIMEOUT, (long)totalSeconds);
     curl_easy_setopt (handle, CURLOPT_URL, url.toRawUTF8());
     curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)maxAnswerBytes);
-    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeAnswer);
     curl_easy_setopt (handle, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, progressFunction);
@@ -116,7 +145,7 @@ juce::String VTHttp::request (juce::String method, const juce::String& url, cons
     headers = curl_slist_append (headers, "Accept: application/json");
     headers = appendAuthorization (headers, token);
 
-    juce::MemoryBlock received;
+    juce::MemoryOutputStream received;
     const auto bodyText = body.toStdString();
 
     setTransferOptions (handle, url, headers, received, staticCurlProgress, progress, getTimeLimits().requestSeconds);
@@ -129,7 +158,8 @@ juce::String VTHttp::request (juce::String method, const juce::String& url, cons
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
 
-    const auto response = received.toString();
+    // A failed transfer's bytes are dropped: they are decoded only for the Trace log.
+    const auto response = result == CURLE_OK || logs (LogLevel::Trace) ? received.toString() : juce::String();
 
     if (logs (LogLevel::Trace))
         VTLogger::writeToLog (

@@ -66,10 +66,12 @@ public:
     /** Appends "Authorization: Bearer <token>" when the token is not empty. */
     static curl_slist* appendAuthorization (curl_slist* headers, const juce::String& token);
 
-    /** Sets what every transfer of the REST client shares: user agent, headers, time limits, URL, the write callback into
-     * `received` and the progress function with its object. */
-    static void setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers, juce::MemoryBlock& received,
-                                    curl_xferinfo_callback progressFunction, VTHttpProgress* progress, int totalSeconds);
+    /** Sets what every transfer of the REST client shares: user agent, headers, time limits, URL, the answer
+        limit, the write function into `received` (which grows geometrically and refuses what would pass
+        maxAnswerBytes) and the progress function with its object. */
+    static void setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers,
+                                    juce::MemoryOutputStream& received, curl_xferinfo_callback progressFunction,
+                                    VTHttpProgress* progress, int totalSeconds);
 
     /** After a transfer: for a libcurl error runs the network-failure handler (not for a cancellation, nor
         for an answer that could not be kept) and throws HttpException with the code and libcurl's text; an
