@@ -1,5 +1,7 @@
 """Demo content written on the first start of an empty data folder."""
 
+import catalogue
+
 DEMO_ACCOUNTS = [
     {
         "email": "demo@velkora.example",
@@ -10,8 +12,6 @@ DEMO_ACCOUNTS = [
         "aboutme": "Explores the demo library.",
         "permissions": 0,
         "max_storage": 10 * 1024 ** 3,
-        "upload_used": 0,
-        "library_used": 524288,
     },
     {
         "email": "editor@velkora.example",
@@ -22,8 +22,6 @@ DEMO_ACCOUNTS = [
         "aboutme": "Curates packs and collections.",
         "permissions": 2,
         "max_storage": 50 * 1024 ** 3,
-        "upload_used": 1048576,
-        "library_used": 2097152,
     },
 ]
 
@@ -31,8 +29,10 @@ DEMO_ACCOUNTS = [
 SEEDERS = []
 
 
-def seed(store):
-    """Seeds an empty store once; later starts keep what is there."""
+def seed(store, catalogue_size="full"):
+    """Seeds an empty store once; later starts keep what is there. `catalogue_size`: "full", "small" or None
+    (no sound library at all)."""
+    catalogue.ensure_schema(store)
     if store.user_count() > 0:
         return False
     with store.transaction():
@@ -41,6 +41,8 @@ def seed(store):
             email = fields.pop("email")
             password = fields.pop("password")
             store.add_user(email, password, **fields)
+        if catalogue_size:
+            catalogue.build(store, catalogue_size)
         for seeder in SEEDERS:
             seeder(store)
     return True

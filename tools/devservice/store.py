@@ -61,6 +61,10 @@ class Store:
         with self._lock:
             return self._db.execute(sql, parameters).fetchall()
 
+    def executemany(self, sql, rows):
+        with self._lock:
+            self._db.executemany(sql, rows)
+
     def executescript(self, script):
         with self._lock:
             self._db.executescript(script)

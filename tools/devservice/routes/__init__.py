@@ -1,8 +1,9 @@
 """Route groups; each module offers register(router) and adds its routes."""
 
-from . import auth, files, flags, probe, testing
+from . import auth, edits, files, flags, library_testing, probe, sounds, styles, testing, transfers
 
-GROUPS = [auth, probe, files, flags, testing]
+# Literal routes before the placeholder routes that would also match their paths.
+GROUPS = [auth, probe, files, flags, testing, library_testing, styles, transfers, edits, sounds]
 
 
 def register_all(router, test_mode):

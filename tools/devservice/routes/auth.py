@@ -1,11 +1,19 @@
-"""Sign-in and the current user's profile and storage."""
+"""Sign-in and the current user's profile and storage.
 
+The avatar ("userimage") is the address of a generated picture. The storage figures are counted from the
+library: "uploadSpaceUsed" the bytes of the user's files that came in through the upload flow,
+"mediaLibrarySpaceUsed" the bytes of every file the user owns, "maxAvailableStorage" the user's quota.
+"""
+
+import content
+from routes.common import library
 from server import error_response, json_response
 
 API = "/api/v3/"
 
 
-def user_object(row):
+def user_object(service, row):
+    quota, uploaded, owned = library(service).storage(row)
     return {
         "id": row["id"],
         "email": row["email"],
@@ -13,19 +21,20 @@ def user_object(row):
         "firstname": row["firstname"],
         "lastname": row["lastname"],
         "aboutme": row["aboutme"],
-        "userimage": row["userimage"],
+        "userimage": content.image_url(service, row["userimage"]),
         "permissions": row["permissions"],
-        "maxAvailableStorage": row["max_storage"],
-        "uploadSpaceUsed": row["upload_used"],
-        "mediaLibrarySpaceUsed": row["library_used"],
+        "maxAvailableStorage": quota,
+        "uploadSpaceUsed": uploaded,
+        "mediaLibrarySpaceUsed": owned,
     }
 
 
-def storage_object(row):
+def storage_object(service, row):
+    quota, uploaded, owned = library(service).storage(row)
     return {
-        "maxAvailableStorage": row["max_storage"],
-        "uploadSpaceUsed": row["upload_used"],
-        "mediaLibrarySpaceUsed": row["library_used"],
+        "maxAvailableStorage": quota,
+        "uploadSpaceUsed": uploaded,
+        "mediaLibrarySpaceUsed": owned,
     }
 
 
@@ -39,11 +48,11 @@ def login(service, request):
 
 
 def current_user(service, request):
-    return json_response(user_object(request.user))
+    return json_response(user_object(service, request.user))
 
 
 def current_user_space(service, request):
-    return json_response(storage_object(request.user))
+    return json_response(storage_object(service, request.user))
 
 
 def register(router, test_mode):
