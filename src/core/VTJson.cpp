@@ -64,6 +64,16 @@ juce::var VTJson::parse (const juce::String& text)
     return parse (text, result).wasOk() ? result : juce::var();
 }
 
+juce::var VTJson::fromString (const juce::String& text)
+{
+    const auto bytes = text.getNumBytesAsUTF8();
+
+    if (bytes > maxBytes || nestingDepth (text.toRawUTF8(), bytes, maxDepth) > maxDepth)
+        return {};
+
+    return juce::JSON::fromString (text);
+}
+
 juce::var VTJson::parseFile (const juce::File& file)
 {
     if (!file.existsAsFile() || file.getSize() > (juce::int64)maxBytes)

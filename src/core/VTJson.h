@@ -27,6 +27,10 @@ public:
     /** As parse(text), with the reason when the text is refused or not valid JSON. */
     static juce::Result parse (const juce::String& text, juce::var& result);
 
+    /** Any JSON value, primitives included, as juce::JSON::fromString reads it (for stored values); a void var
+        for a text that is too deep, too long or no JSON. */
+    static juce::var fromString (const juce::String& text);
+
     /** Reads and parses a file; a file longer than maxBytes is refused without being read. */
     static juce::var parseFile (const juce::File& file);
 

@@ -118,3 +118,13 @@ TEST (VTJson, DeeplyNestedFlagAnswerIsAFailedFetch)
     EXPECT_EQ (answer.outcome, FlagClient::Source::Outcome::failed);
     EXPECT_TRUE (answer.error.contains ("not a flag set")) << answer.error;
 }
+
+TEST (VTJson, StoredValuesOfAnyKindWithTheSameLimits)
+{
+    for (const juce::String text : { "12", "\"text\"", "true", R"({"a": [1]})", "[1, 2]", "not json" })
+        EXPECT_EQ (juce::JSON::toString (VTJson::fromString (text)), juce::JSON::toString (juce::JSON::fromString (text))) << text;
+
+    EXPECT_TRUE (VTJson::fromString (nested (VTJson::maxDepth)).isArray());
+    EXPECT_TRUE (VTJson::fromString (nested (VTJson::maxDepth + 1)).isVoid());
+    EXPECT_TRUE (VTJson::fromString (juce::String::repeatedString ("[", 200000)).isVoid());
+}
