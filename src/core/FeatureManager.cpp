@@ -45,8 +45,13 @@ void FeatureManager::init (const juce::var& config, std::shared_ptr<FeatureStora
 {
     const juce::ScopedLock sl (m_lock);
 
+    // A later init comes with the next user's storage (each sign-in builds one): the cache goes there from
+    // now on, not into the first user's database. Flags and client stay as the first init made them.
     if (m_initialised.load (std::memory_order_acquire))
+    {
+        m_storage = std::move (storage);
         return;
+    }
 
     m_storage = std::move (storage);
     const auto stored = m_storage != nullptr ? m_storage->getFeatureFlagData() : juce::var();

@@ -38,7 +38,8 @@ public:
     FeatureManager();
     ~FeatureManager() override;
 
-    /** Loads the cache, reads the configuration and starts the flag client; only the first call has an effect.
+    /** Loads the cache, reads the configuration and starts the flag client. A later call (the next sign-in)
+        only replaces the storage that the cache is written to.
 
         The configuration holds "mobileKey", "flagsURL", "defaultFlags" and "overrideFlags" (flag key to state
         text), and optionally "flagsPollIntervalMs" and "flagSource" (a FlagClient::Source object answering in

@@ -1,6 +1,7 @@
 // Starts the real application under the test display with the test's temporary home, waits until it has
 // opened its log and settings, then asks it to quit as the desktop would and expects a clean exit; and the
 // same with every process-wide service alive and busy (which the sanitizer build checks for use after free).
+#include "core/ErrorTrackingReporter.h"
 #include "core/FoldersManager.h"
 #include "core/UserSettings.h"
 #include "support/DevService.h"
@@ -97,7 +98,12 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
     juce::PropertiesFile settings (settingsFile, UserSettings::getOptions());
     EXPECT_TRUE (settings.containsKey (UserSettings::TRACE_ACCESS_CODE));
 
+    // Error reporting runs from the start; a clean quit leaves no crash report.
+    const auto reports = vtrl::helpers::ErrorTrackingReporter::getReportsFolder();
+    EXPECT_TRUE (reports.isDirectory());
+
     EXPECT_TRUE (app.quitCleanly());
+    EXPECT_EQ (reports.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
 }
 
 TEST (Application, QuitsWithEveryServiceAliveAndDeletesThemInShutdown)
@@ -135,4 +141,5 @@ TEST (Application, QuitsWithEveryServiceAliveAndDeletesThemInShutdown)
     const auto left = properties.getChildFile ("services-left");
     ASSERT_TRUE (left.existsAsFile());
     EXPECT_EQ (left.loadFileAsString(), "") << "left alive by shutdown()";
+    EXPECT_EQ (vtrl::helpers::ErrorTrackingReporter::getReportsFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
 }

@@ -115,7 +115,7 @@ TEST_F (FeatureManagerTest, OverridesWinThenServiceValuesThenDefaults)
     }
 }
 
-TEST_F (FeatureManagerTest, SecondInitChangesNothing)
+TEST_F (FeatureManagerTest, SecondInitOnlyTakesTheNewStorage)
 {
     source->setFlags (R"({"harbex-sharing": "blocked"})");
     FeatureManager manager;
@@ -128,9 +128,10 @@ TEST_F (FeatureManagerTest, SecondInitChangesNothing)
 
     EXPECT_EQ (manager.getFeatureState (Feature::sharing), FeatureState::blocked);
     EXPECT_EQ (otherStorage->reads, 0);
-    EXPECT_EQ (otherStorage->writes, 0);
     EXPECT_EQ (otherSource->fetchCount(), 0);
-    EXPECT_EQ (storage->writes, 1); // the beta switch went to the first storage
+    // The beta switch went to the storage of the later init (the user signed in now), not to the first one.
+    EXPECT_EQ (storage->writes, 0);
+    EXPECT_EQ (otherStorage->writes, 1);
 }
 
 TEST_F (FeatureManagerTest, SetUserIdentifiesAndWritesOnlyOnAChange)

@@ -2,7 +2,7 @@
 """Local emulator of the Velkora service's REST API, for the application's tests and demo runs.
 
     python3 tools/devservice/devservice.py --data DIR [--port N] [--test] [--quiet] [--catalogue full|small|none]
-                                           [--template DIR] [--parent PID]
+                                           [--socket-timeout S] [--template DIR] [--parent PID]
 
 Binds 127.0.0.1 only (port 0 picks a free one), prints its base URL, writes the port to DIR/port, keeps
 its state in DIR/devservice.sqlite, and writes DIR/LocalEnvironment: the API environment configuration
@@ -27,13 +27,14 @@ import routes  # noqa: E402
 import seed  # noqa: E402
 import template  # noqa: E402
 from faults import FaultTable  # noqa: E402
-from server import Router, Server, Service  # noqa: E402
+from server import SOCKET_TIMEOUT, Router, Server, Service  # noqa: E402
 from store import PBKDF2_ITERATIONS, TEST_PBKDF2_ITERATIONS, Store  # noqa: E402
 
 STATE_FILE = "devservice.sqlite"
 
 
-def make_server(data_dir, port=0, test_mode=False, quiet=False, catalogue=None, template_dir=None):
+def make_server(data_dir, port=0, test_mode=False, quiet=False, catalogue=None, socket_timeout=SOCKET_TIMEOUT,
+                template_dir=None):
     """Builds the emulator on its data folder; returns the server, not yet serving. A new data folder
     starts from a copy of the seeded template in `template_dir` when one is given."""
     os.makedirs(data_dir, exist_ok=True)
@@ -47,7 +48,7 @@ def make_server(data_dir, port=0, test_mode=False, quiet=False, catalogue=None, 
     seed.seed(store, size)
     router = Router()
     routes.register_all(router, test_mode)
-    service = Service(store, router, FaultTable(), test_mode, data_dir, quiet)
+    service = Service(store, router, FaultTable(), test_mode, data_dir, quiet, socket_timeout)
     server = Server(port, service)
     service.base_url = "http://127.0.0.1:%d/" % server.server_address[1]
     environment.write(data_dir, service.base_url)
@@ -74,6 +75,8 @@ def main():
     parser.add_argument("--quiet", action="store_true", help="do not log requests")
     parser.add_argument("--catalogue", choices=("full", "small", "none"),
                         help="size of the demo library of a new data folder (default: small with --test, else full)")
+    parser.add_argument("--socket-timeout", type=float, default=SOCKET_TIMEOUT,
+                        help="seconds a connection may stay silent before it is closed")
     parser.add_argument("--template", help="folder of the seeded state that new data folders are copied from")
     parser.add_argument("--parent", type=int, help="end when this process ends (default: the starting process)")
     arguments = parser.parse_args()
@@ -82,7 +85,7 @@ def main():
     watch_parent(arguments.parent or os.getppid())
     template_dir = os.path.abspath(arguments.template) if arguments.template else None
     server = make_server(os.path.abspath(arguments.data), arguments.port, arguments.test, arguments.quiet,
-                         arguments.catalogue, template_dir)
+                         arguments.catalogue, arguments.socket_timeout, template_dir)
     print(server.service.base_url, flush=True)
     try:
         server.serve_forever(poll_interval=0.2)

@@ -1,6 +1,7 @@
 // The application with every process-wide service alive and busy when it is asked to quit: the REST client
 // on the local service's environment, the connectivity checker probing, the shared connection state, the
-// folder manager with a user's folders and the feature manager's flag client polling.
+// folder manager with a user's folders, the folder watchers, the image cache, the database connector and the
+// feature manager's flag client polling.
 //
 //     vt_services_alive_app <service base URL>
 //
@@ -8,8 +9,12 @@
 // shutdown() it writes "services-left", listing the services that shutdown() left alive (none, one a line).
 #include "app/VantrelleClientApplication.h"
 #include "core/FeatureManager.h"
+#include "core/FileSystemWatcher.h"
 #include "core/FoldersManager.h"
+#include "core/NativeFileSystemWatcher.h"
 #include "core/UserSettings.h"
+#include "database/DBConnector.h"
+#include "model/ImageCacher.h"
 #include "server/CurlShare.h"
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
@@ -27,6 +32,9 @@ public:
         UserSettings::seedDeploymentDefaults (*m_settings);
         VTAPI::getInstance()->setUserSettings (m_settings.get());
         FoldersManager::getInstance()->setUserFolders ("smoke@velkora.example", "LocalEnvironment", {});
+        FileSystemWatcher::getInstance();
+        ImageCacher::getInstance();
+        DBConnector::getInstance();
 
         VTHttp::m_checkOnlineHandler = [] { OnlineChecker::getInstance()->startThread(); };
         auto* checker = OnlineChecker::getInstance();
@@ -48,6 +56,14 @@ public:
         VantrelleClientApplication::shutdown();
 
         juce::StringArray left;
+        if (FileSystemWatcher::getInstanceWithoutCreating() != nullptr)
+            left.add ("FileSystemWatcher");
+        if (NativeFileSystemWatcher::getInstanceWithoutCreating() != nullptr)
+            left.add ("NativeFileSystemWatcher");
+        if (ImageCacher::getInstanceWithoutCreating() != nullptr)
+            left.add ("ImageCacher");
+        if (DBConnector::getInstanceWithoutCreating() != nullptr)
+            left.add ("DBConnector");
         if (FoldersManager::getInstanceWithoutCreating() != nullptr)
             left.add ("FoldersManager");
         if (VTAPI::getInstanceWithoutCreating() != nullptr)

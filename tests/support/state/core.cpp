@@ -1,6 +1,8 @@
 // The core layer's process-wide state that tests must leave as they found it.
 #include "core/FeatureManager.h"
+#include "core/FileSystemWatcher.h"
 #include "core/FoldersManager.h"
+#include "core/NativeFileSystemWatcher.h"
 #include "core/UserData.h"
 #include "core/VTLogger.h"
 #include "support/SharedState.h"
@@ -36,6 +38,15 @@ const bool cipherKey = registerSharedState ({ "the user-data cipher key (UserDat
 const bool foldersManager = registerSharedState ({ "the FoldersManager singleton",
                                                    [] { return describeInstance (FoldersManager::getInstanceWithoutCreating()); },
                                                    [] { FoldersManager::deleteInstance(); } });
+
+const bool folderWatcher = registerSharedState (
+    { "the FileSystemWatcher singleton", [] { return describeInstance (FileSystemWatcher::getInstanceWithoutCreating()); },
+      [] { FileSystemWatcher::deleteInstance(); } });
+
+const bool nativeWatcher
+    = registerSharedState ({ "the NativeFileSystemWatcher singleton",
+                             [] { return describeInstance (NativeFileSystemWatcher::getInstanceWithoutCreating()); },
+                             [] { NativeFileSystemWatcher::deleteInstance(); } });
 
 // The shared feature manager lives while any SharedResourcePointer holds it; one more pointer tells whether
 // it was there already (and, if it was not, deletes the one it made on going).

@@ -1,4 +1,5 @@
 // The server layer's process-wide state that tests must leave as they found it.
+#include "server/ApplicationUpdater.h"
 #include "server/CurlShare.h"
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
@@ -35,6 +36,10 @@ const bool onlineChecker = registerSharedState ({ "the OnlineChecker singleton",
 const bool api
     = registerSharedState ({ "the VTAPI singleton", [] { return describeInstance (VTAPI::getInstanceWithoutCreating()); },
                              [] { VTAPI::deleteInstance(); } });
+
+const bool updater = registerSharedState ({ "the ApplicationUpdater singleton",
+                                            [] { return describeInstance (ApplicationUpdater::getInstanceWithoutCreating()); },
+                                            [] { ApplicationUpdater::deleteInstance(); } });
 
 const bool curlShare
     = registerSharedState ({ "the CurlShare singleton", [] { return describeInstance (CurlShare::getInstanceWithoutCreating()); },

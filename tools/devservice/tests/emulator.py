@@ -23,11 +23,13 @@ class RunningEmulator:
     test_mode = True
     # The small library in either mode: what these tests look at does not depend on its size.
     catalogue = "small"
+    socket_timeout = devservice.SOCKET_TIMEOUT
 
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
         self.server = devservice.make_server(self.folder.name, 0, test_mode=self.test_mode, quiet=True,
-                                             catalogue=self.catalogue, template_dir=TEMPLATE_DIR)
+                                             catalogue=self.catalogue, socket_timeout=self.socket_timeout,
+                                             template_dir=TEMPLATE_DIR)
         self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05})
         self.thread.start()
         self.port = self.server.server_address[1]

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "database/DBConnection.h"
+#include "database/OrmStorage.h"
+
+#include <juce_events/juce_events.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+/** The process-wide cache of the signed-in user's open database files: one shared raw connection per
+    "vantrelle.sqlite" path and one mapped storage per "orm.sqlite" path, so that the many DBWrapper
+    objects open each file, and bring its schema up to date, only once. Deleted at sign-out; the next
+    DBWrapper then opens the files of whoever is signed in.
+
+    Every member is guarded by the connector's lock. The connections are shared: a DBWrapper that still
+    holds one keeps it open after the connector is gone. */
+class DBConnector : public juce::DeletedAtShutdown
+{
+public:
+    ~DBConnector() override;
+
+    /** sqlite3_exec's row callback: appends one row to the list at context, or to the connector's row buffer
+        when context is null. Returns 0 so that the query goes on. */
+    static int selectCallback (void* context, int columnCount, char** values, char** names);
+
+    /** Makes sure the table exists; with a key count of 0 or more also that its primary key has that many
+        columns (otherwise it is dropped and created again). The creation text may hold several statements.
+        Failures are not reported. */
+    static void createTableIfNotExist (sqlite3* handle, const std::string& creationSql, const std::string& tableName,
+                                       int keyCount);
+
+    /** The rows that selectCallback collected without a context since the last call; the buffer is emptied. */
+    std::vector<DBRow> takeRows();
+
+    /** The cached connection of a raw path, or null. */
+    std::shared_ptr<DBConnection> findConnection (const std::string& path) const;
+
+    /** Caches a connection under its path. */
+    void addConnection (const std::string& path, std::shared_ptr<DBConnection> connection);
+
+    /** The cached storage of a mapped path, or null. */
+    const OrmStorage* findStorage (const std::string& path) const;
+
+    /** Caches a storage under its path. */
+    void addStorage (const std::string& path, const OrmStorage& storage);
+
+    /** The connector's recursive lock: held by a DBWrapper while it looks a path up, opens it and fills the
+        cache, so that two first openings of one file never interleave. */
+    juce::CriticalSection& getLock() const noexcept { return m_lock; }
+
+    JUCE_DECLARE_SINGLETON (DBConnector, false)
+
+private:
+    DBConnector() = default;
+
+    mutable juce::CriticalSection m_lock;
+    std::map<std::string, OrmStorage> m_storages;
+    std::map<std::string, std::shared_ptr<DBConnection>> m_connections;
+    std::vector<DBRow> m_rows;
+
+    JUCE_DECLARE_NON_COPYABLE (DBConnector)
+};

@@ -1,0 +1,356 @@
+#include "database/DBWrapper.h"
+
+#include "core/FoldersManager.h"
+#include "core/VTJson.h"
+#include "core/VTLogger.h"
+#include "database/DBConnector.h"
+#include "database/DBRawBatch.h"
+
+namespace
+{
+constexpr int rawBusyTimeoutMs = 600000;
+
+struct TableCreation
+{
+    const char* name;
+    const char* sql;
+    int keyCount;
+};
+
+// The hand-written schema, in creation order; -1: create only when missing.
+const TableCreation rawTables[] = {
+    { "VERSION", "CREATE TABLE VERSION (key varchar(7), value integer); INSERT INTO VERSION VALUES('version',2);", -1 },
+    { "SOFTWARES", "CREATE TABLE SOFTWARES (id integer not null primary key, isUsed boolean, isManual boolean);", -1 },
+    { "TRACKEDBRANCHES",
+      "CREATE TABLE TRACKEDBRANCHES (branch_id\tINTEGER, software_id INTEGER, path TEXT UNIQUE, hash varchar(64), "
+      "revision_id\tINTEGER UNIQUE, "
+      "revision_meta TEXT, autopush boolean, PRIMARY KEY(branch_id,software_id));",
+      -1 },
+    { "HISTORYTRACKED",
+      "CREATE TABLE HISTORYTRACKED (branch_id INTEGER, software_id INTEGER, project_id INTEGER, path TEXT UNIQUE, hash "
+      "varchar(64), "
+      "revision_id\tINTEGER UNIQUE);",
+      -1 },
+    { "SCANNED", "CREATE TABLE SCANNED (software_id INTEGER, path TEXT UNIQUE);", -1 },
+    { "SCANDIR", "CREATE TABLE SCANDIR (path TEXT UNIQUE);", -1 },
+    { "TIPS",
+      "CREATE TABLE IF NOT EXISTS TIPS (tipType integer, numInOrder integer, strId varchar(100), title varchar(100), description "
+      "varchar(2048))",
+      -1 },
+    { "PLUGINS",
+      "CREATE TABLE PLUGINS (id integer , path varchar(200), name varchar(200), type varchar(20), ownerID integer, rating "
+      "integer, "
+      "plugin_name varchar(50), faved boolean, tempo integer, primary key(id, name, ownerID));",
+      -1 },
+    { "SOFTWARESALL",
+      "CREATE TABLE SOFTWARESALL (id integer , name varchar(200), patterns varchar(200), ignored varchar(200), path "
+      "varchar(200), "
+      "imageUrl varchar(200), primary key (id));",
+      -1 },
+    { "SOUNDS_PATH", "CREATE TABLE SOUNDS_PATH (id INTEGER primary key, path varchar(200));", -1 },
+    { "PACK_CONTENT_OFFLINE", "CREATE TABLE PACK_CONTENT_OFFLINE (packId integer, type integer, mediaId integer);", -1 },
+    { "SOUNDS_OFFLINE",
+      "CREATE TABLE SOUNDS_OFFLINE (id INTEGER primary key, parentId integer, localParent boolean, path varchar(200) not null "
+      "unique, "
+      "type integer, data TEXT);",
+      -1 },
+    { "TAGS_OFFLINE", "CREATE TABLE TAGS_OFFLINE (id integer primary key, data TEXT);", -1 },
+    { "PACKS_OFFLINE", "CREATE TABLE PACKS_OFFLINE (id integer primary key, type integer, data TEXT);", -1 },
+    { "DOWNLOADED_SOUNDS",
+      "CREATE TABLE DOWNLOADED_SOUNDS (id integer , parentId integer, type integer, data TEXT, primary key (id));", -1 },
+    { "DOWNLOADED_PACKS", "CREATE TABLE DOWNLOADED_PACKS (id integer, type integer, data TEXT, primary key (id, type));", -1 },
+    { "EDITED_SOUNDS", "CREATE TABLE EDITED_SOUNDS (id integer primary key, data TEXT);", -1 },
+    { "EDITED_PACKS", "CREATE TABLE EDITED_PACKS (id integer, type integer, data TEXT, primary key (id, type));", -1 },
+    { "UNTRACKED_FILES", "CREATE TABLE UNTRACKED_FILES (id integer, path varchar(260), primary key (id, path));", -1 },
+    { "SOUNDS_OFFLINE_PARENTS",
+      "CREATE TABLE SOUNDS_OFFLINE_PARENTS (id integer REFERENCES SOUNDS_OFFLINE(id) ON DELETE CASCADE, parentId integer, "
+      "localParent boolean, primary key (id, parentId, localParent));"
+      "CREATE INDEX parentId_idx ON SOUNDS_OFFLINE_PARENTS (parentId);"
+      "CREATE INDEX id_idx ON SOUNDS_OFFLINE_PARENTS (id);",
+      -1 },
+    { "FULLBACKUP", "CREATE TABLE IF NOT EXISTS FULLBACKUP (enabled integer not null primary key, enabledNew integer not null);",
+      -1 },
+    { "SETTINGS",
+      "CREATE TABLE IF NOT EXISTS SETTINGS (scanProjects integer not null, autoLogin integer not null, uploadMedia integer not "
+      "null, "
+      "PRIMARY KEY(scanProjects, autoLogin, uploadMedia)); INSERT INTO SETTINGS VALUES(0, 1, 1);",
+      3 },
+    { "CLIENT_SETTINGS", "CREATE TABLE IF NOT EXISTS CLIENT_SETTINGS (name varchar(40), value TEXT not null, PRIMARY KEY(name));",
+      -1 },
+    { "SOFTWARES_OSFILTER", "CREATE TABLE IF NOT EXISTS SOFTWARES_OSFILTER (id integer not null primary key)", -1 },
+};
+
+// The tables that a file of another schema version loses.
+const char* const droppedOnVersionChange[]
+    = { "DOWNLOADED_SOUNDS", "VERSION",   "PACKS_OFFLINE", "PACK_CONTENT_OFFLINE", "CLIENT_SETTINGS",
+        "MEDIALOCALPATH",    "SOFTWARES", "TIPS",          "SOFTWARES_OSFILTER" };
+
+bool exec (sqlite3* handle, const char* sql)
+{
+    char* error = nullptr;
+    const auto rc = sqlite3_exec (handle, sql, nullptr, nullptr, &error);
+    sqlite3_free (error);
+    return rc == SQLITE_OK;
+}
+
+bool isCurrentVersion (sqlite3* handle)
+{
+    std::vector<DBRow> rows;
+    char* error = nullptr;
+    sqlite3_exec (handle, "SELECT * FROM VERSION", DBConnector::selectCallback, &rows, &error);
+    sqlite3_free (error);
+    return !rows.empty() && rows.front().count ("value") > 0 && rows.front().at ("value").toString() == "2";
+}
+
+/** Brings a newly opened "vantrelle.sqlite" to the current schema. */
+void prepareRawSchema (sqlite3* handle)
+{
+    if (!isCurrentVersion (handle))
+    {
+        // No data migration: the tables of another version go, all of them or none, and come back empty below.
+        if (exec (handle, "BEGIN"))
+        {
+            bool dropped = true;
+
+            for (const auto* table : droppedOnVersionChange)
+                dropped = exec (handle, (juce::String ("DROP TABLE IF EXISTS ") + table).toRawUTF8()) && dropped;
+
+            if (!dropped || !exec (handle, "COMMIT"))
+                exec (handle, "ROLLBACK");
+        }
+    }
+
+    exec (handle, "PRAGMA foreign_keys = on");
+
+    for (const auto& table : rawTables)
+        DBConnector::createTableIfNotExist (handle, table.sql, table.name, table.keyCount);
+
+    exec (handle, "DELETE FROM SOFTWARES_OSFILTER");
+}
+
+std::string fullPath (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+} // namespace
+
+//==============================================================================
+DBWrapper::DBWrapper()
+{
+    const auto misc = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true);
+
+    if (misc.getFullPathName().isEmpty())
+    {
+        VTLogger::writeToLog ("DBWrapper: no user folder (nobody is signed in); the database is not opened", LogLevel::Error);
+        return;
+    }
+
+    const auto rawPath = fullPath (misc.getChildFile ("vantrelle.sqlite"));
+    const auto ormPath = fullPath (misc.getChildFile ("orm.sqlite"));
+
+    auto* connector = DBConnector::getInstance();
+    const juce::ScopedLock sl (connector->getLock());
+    misc.createDirectory();
+
+    m_connection = connector->findConnection (rawPath);
+
+    if (m_connection == nullptr)
+    {
+        sqlite3* handle = nullptr;
+
+        if (sqlite3_open_v2 (rawPath.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
+        {
+            sqlite3_busy_timeout (handle, rawBusyTimeoutMs);
+            m_connection = std::make_shared<DBConnection> (handle);
+            connector->addConnection (rawPath, m_connection);
+            prepareRawSchema (handle);
+        }
+        else
+        {
+            sqlite3_close_v2 (handle);
+        }
+    }
+
+    const auto* cached = connector->findStorage (ormPath);
+
+    if (cached == nullptr)
+    {
+        connector->addStorage (ormPath, initOrmStorage (ormPath));
+        cached = connector->findStorage (ormPath);
+    }
+
+    m_orm = std::make_shared<OrmConnection> (*cached);
+    m_handle = m_connection != nullptr ? m_connection->getHandle() : nullptr;
+}
+
+DBWrapper::~DBWrapper()
+{
+    m_orm.reset();
+    m_connection.reset();
+}
+
+bool DBWrapper::isOpen() const noexcept
+{
+    return m_handle != nullptr && m_orm != nullptr;
+}
+
+OrmStorage& DBWrapper::getOrmStorage() const
+{
+    if (m_orm == nullptr)
+        throwSqliteError (SQLITE_CANTOPEN, "the database is not open: nobody is signed in");
+
+    return m_orm->storage;
+}
+
+juce::CriticalSection& DBWrapper::rawLock() const noexcept
+{
+    return m_connection != nullptr ? m_connection->getLock() : m_closedLock;
+}
+
+juce::CriticalSection& DBWrapper::ormLock() const noexcept
+{
+    return m_orm != nullptr ? m_orm->lock : m_closedLock;
+}
+
+bool DBWrapper::transaction (const std::function<bool()>& body)
+{
+    RawBatch batch (*this);
+
+    if (!batch.isBegun())
+        return false;
+
+    if (!body())
+        return false;
+
+    return batch.commit();
+}
+
+//==============================================================================
+int DBWrapper::select_callback (void* rows, int columnCount, char** values, char** names)
+{
+    return DBConnector::selectCallback (rows, columnCount, values, names);
+}
+
+bool DBWrapper::rawExecute (const char* sql, const std::vector<SqlValue>& values)
+{
+    if (m_handle == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (rawLock());
+
+    try
+    {
+        auto statement = m_connection->statement (sql);
+        statement.bindAll (values);
+
+        while (statement.step())
+        {
+        }
+
+        return true;
+    }
+    catch (const std::system_error&)
+    {
+        return false;
+    }
+}
+
+long long DBWrapper::rawInsert (const char* sql, const std::vector<SqlValue>& values)
+{
+    const juce::ScopedLock sl (rawLock());
+    return rawExecute (sql, values) ? sqlite3_last_insert_rowid (m_handle) : 0;
+}
+
+std::vector<DBRow> DBWrapper::rawQuery (const char* sql, const std::vector<SqlValue>& values)
+{
+    std::vector<DBRow> rows;
+
+    if (m_handle == nullptr)
+        return rows;
+
+    // Readers take the connection's lock too, so that they never see a batch half written.
+    const juce::ScopedLock sl (rawLock());
+
+    try
+    {
+        auto statement = m_connection->statement (sql);
+        statement.bindAll (values);
+        const auto count = statement.columnCount();
+        std::vector<char*> cells (static_cast<size_t> (count)), names (static_cast<size_t> (count));
+
+        while (statement.step())
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                cells[static_cast<size_t> (i)] = const_cast<char*> (statement.columnText (i));
+                names[static_cast<size_t> (i)] = const_cast<char*> (statement.columnName (i));
+            }
+
+            select_callback (&rows, count, cells.data(), names.data());
+        }
+    }
+    catch (const std::system_error&)
+    {
+        // The rows read before the failure stay.
+    }
+
+    return rows;
+}
+
+//==============================================================================
+bool DBWrapper::setSetting (DBUserSetting setting, const juce::var& value)
+{
+    return rawExecute ("INSERT OR REPLACE INTO CLIENT_SETTINGS values (?1, ?2);",
+                       { DB_SETTINGS.at (setting).toStdString(), value.toString().toStdString() });
+}
+
+juce::var DBWrapper::getSetting (DBUserSetting setting, const juce::var& defaultValue)
+{
+    const auto rows = rawQuery ("SELECT value FROM CLIENT_SETTINGS WHERE name = ?1", { DB_SETTINGS.at (setting).toStdString() });
+
+    if (rows.empty() || rows.front().count ("value") == 0)
+        return defaultValue;
+
+    return rows.front().at ("value");
+}
+
+void DBWrapper::getLocalPaths (VTUnorderedMap<long long, juce::String>& paths)
+{
+    for (const auto& row : rawQuery ("SELECT * FROM SOUNDS_PATH;"))
+        paths.set (row.at ("id").toString().getLargeIntValue(), row.at ("path").toString());
+}
+
+void DBWrapper::addLocalPath (long long id, juce::String path)
+{
+    rawExecute ("INSERT OR REPLACE INTO SOUNDS_PATH values (?1, ?2);", { id, path.toStdString() });
+}
+
+void DBWrapper::deleteLocalPath (long long id)
+{
+    rawExecute ("DELETE FROM SOUNDS_PATH WHERE id = ?1;", { id });
+}
+
+juce::Array<juce::var> DBWrapper::getOfflineTags()
+{
+    juce::Array<juce::var> tags;
+
+    for (const auto& row : rawQuery ("SELECT * FROM TAGS_OFFLINE;"))
+    {
+        auto tag = VTJson::fromString (row.at ("data").toString());
+
+        if (auto* object = tag.getDynamicObject())
+        {
+            object->setProperty ("id", row.at ("id"));
+            object->setProperty ("offline", 1);
+            tags.add (tag);
+        }
+    }
+
+    return tags;
+}
+
+void DBWrapper::getUntrackedFiles (std::unordered_map<long long, juce::File>& files)
+{
+    for (const auto& row : rawQuery ("SELECT * FROM UNTRACKED_FILES"))
+        files[row.at ("id").toString().getLargeIntValue()] = juce::File (row.at ("path").toString());
+}

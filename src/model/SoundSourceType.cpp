@@ -1,0 +1,4 @@
+#include "model/SoundSourceType.h"
+
+const std::map<juce::String, SoundSourceType> SOUND_SOURCE_TYPE_FORM_STRING { { "Attack", SoundSourceType::Attack },
+                                                                              { "Release", SoundSourceType::Release } };

@@ -1,0 +1,35 @@
+#include "model/TagsListModel.h"
+
+int TagsListModel::size()
+{
+    const juce::ScopedLock sl (getLock());
+    return m_items.size();
+}
+
+std::shared_ptr<VTMediaLibTag> TagsListModel::getDataPointer (int row)
+{
+    const juce::ScopedLock sl (getLock());
+    return juce::isPositiveAndBelow (row, m_items.size()) ? m_items.getReference (row) : std::shared_ptr<VTMediaLibTag>();
+}
+
+std::shared_ptr<VTMediaLibTag>& TagsListModel::getDataPointerRef (int row)
+{
+    const juce::ScopedLock sl (getLock());
+
+    if (juce::isPositiveAndBelow (row, m_items.size()))
+        return m_items.getReference (row);
+
+    m_emptyItem.reset();
+    return m_emptyItem;
+}
+
+int TagsListModel::getIndexOf (const std::shared_ptr<VTMediaLibTag>& tag)
+{
+    const juce::ScopedLock sl (getLock());
+
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items.getReference (i) == tag)
+            return i;
+
+    return -1;
+}

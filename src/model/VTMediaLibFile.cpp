@@ -1,0 +1,578 @@
+#include "model/VTMediaLibFile.h"
+
+#include "core/FoldersManager.h"
+#include "core/VTJson.h"
+#include "model/TagLookup.h"
+#include "model/VTUser.h"
+
+const std::unordered_map<MediaMainType, juce::String> VTMediaLibFile::api_soundType {
+    { MediaMainType::None, {} },        { MediaMainType::Loops, "loop" },   { MediaMainType::OneShots, "one_shot" },
+    { MediaMainType::Instruments, {} }, { MediaMainType::SoundSource, {} },
+};
+
+const std::unordered_map<MediaMainType, juce::String> VTMediaLibFile::api_fileTypes {
+    { MediaMainType::None, {} },
+    { MediaMainType::Loops, {} },
+    { MediaMainType::OneShots, {} },
+    { MediaMainType::Instruments, "instruments" },
+    { MediaMainType::SoundSource, "sound_source" },
+};
+
+namespace
+{
+/** The keys that only this machine knows; never taken from the service's JSON. */
+const juce::Identifier localOnlyKeys[] = { "localPath",         "fullPath", "relativePath", "localHash",    "localSize",
+                                           "localModifiedTime", "localId",  "local",        "isParentLocal" };
+
+/** Reads a JSON object's keys; the local-only ones count as absent in the service's JSON. */
+class JsonReader
+{
+public:
+    JsonReader (const juce::var& data, bool fromService) : object (data.getDynamicObject()), service (fromService) { }
+
+    bool has (const juce::Identifier& key) const
+    {
+        if (object == nullptr || !object->hasProperty (key))
+            return false;
+
+        if (service)
+            for (const auto& localKey : localOnlyKeys)
+                if (key == localKey)
+                    return false;
+
+        return true;
+    }
+
+    juce::var get (const juce::Identifier& key) const { return has (key) ? object->getProperty (key) : juce::var(); }
+
+    juce::var get (const juce::Identifier& key, const juce::var& whenAbsent) const
+    {
+        return has (key) ? object->getProperty (key) : whenAbsent;
+    }
+
+private:
+    juce::DynamicObject* object;
+    bool service;
+};
+
+juce::String textOf (const juce::var& value)
+{
+    return value.toString();
+}
+
+MediaMainType mainTypeFromText (const juce::String& text)
+{
+    if (text.startsWith ("sound_source"))
+        return MediaMainType::SoundSource;
+    if (text.startsWith ("ins"))
+        return MediaMainType::Instruments;
+    if (text.startsWith ("one"))
+        return MediaMainType::OneShots;
+    if (text.startsWith ("loo"))
+        return MediaMainType::Loops;
+    return MediaMainType::None;
+}
+
+juce::String tableText (const std::unordered_map<MediaMainType, juce::String>& table, MediaMainType type)
+{
+    const auto row = table.find (type);
+    return row != table.end() ? row->second : juce::String();
+}
+
+RelativePath folderPath (FoldersManager::FolderType type)
+{
+    const auto row = FoldersManager::RELATIVE_PATH.find (type);
+    return row != FoldersManager::RELATIVE_PATH.end() ? row->second : RelativePath();
+}
+} // namespace
+
+//==============================================================================
+VTMediaLibFile::VTMediaLibFile() = default;
+
+VTMediaLibFile::VTMediaLibFile (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
+{
+    setData (data, parent, origin);
+}
+
+VTMediaLibFile::VTMediaLibFile (VTMediaLibFile* other)
+{
+    if (other == nullptr)
+        return;
+
+    m_tempo = other->m_tempo;
+    m_hash = other->m_hash;
+    m_size = other->m_size;
+    m_tags = other->m_tags;
+    m_id = other->getLookupId();
+    m_type = other->m_type;
+    m_rating = other->m_rating;
+    m_favourite = other->m_favourite;
+    m_title = other->m_title;
+    m_fileName = other->m_fileName;
+    m_owner = other->m_owner;
+    m_shared = other->m_shared;
+    m_parent = other->m_parent;
+    m_localFile = other->m_localFile;
+    m_isFolder = other->m_isFolder;
+    m_relativePath = other->m_relativePath;
+    m_factory = other->m_factory;
+    m_plugins = other->m_plugins;
+}
+
+VTMediaLibFile::~VTMediaLibFile() = default;
+
+//==============================================================================
+void VTMediaLibFile::notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how)
+{
+    VTMediaLibFile* self = this;
+
+    if (how == juce::sendNotification)
+        m_listeners.call (callback, self);
+    else if (how == juce::sendNotificationAsync)
+        m_listeners.callAsync (callback, self);
+}
+
+void VTMediaLibFile::played (AudioPlayManager*)
+{
+    setPlayerState (SoundsPlayerState::Playing, juce::sendNotification);
+}
+
+void VTMediaLibFile::stopped (AudioPlayManager* manager)
+{
+    removeFromManager (manager, this);
+    setPlayerState (SoundsPlayerState::Stopped, juce::sendNotification);
+}
+
+void VTMediaLibFile::paused (AudioPlayManager*)
+{
+    setPlayerState (SoundsPlayerState::Paused, juce::sendNotification);
+}
+
+void VTMediaLibFile::setProgress (float value, juce::NotificationType how)
+{
+    m_progress = value;
+    notifyListeners (&Listener::VTMediaLibFileProgressChanged, how);
+}
+
+void VTMediaLibFile::setPlayerState (SoundsPlayerState state, juce::NotificationType how)
+{
+    m_playerState = state;
+    notifyListeners (&Listener::VTMediaLibFilePlayerStateChanged, how);
+}
+
+void VTMediaLibFile::setFileState (MediaFileState state, bool recursive)
+{
+    m_fileState = state;
+    notifyListeners (&Listener::VTMediaLibFileStateChanged, juce::sendNotificationAsync);
+
+    if (!recursive || !m_isFolder)
+        return;
+
+    juce::Array<VTMediaLibFile*> children;
+    {
+        const juce::ScopedLock sl (m_contentLock);
+        children = m_content;
+    }
+
+    for (auto* child : children)
+        child->setFileState (state, false);
+}
+
+void VTMediaLibFile::clearFileState (bool recursive)
+{
+    m_fileState = m_local ? MediaFileState::Local : MediaFileState::Remote;
+    notifyListeners (&Listener::VTMediaLibFileStateChanged, juce::sendNotificationAsync);
+
+    if (!recursive || !m_isFolder)
+        return;
+
+    juce::Array<VTMediaLibFile*> children;
+    {
+        const juce::ScopedLock sl (m_contentLock);
+        children = m_content;
+    }
+
+    for (auto* child : children)
+        child->clearFileState (true);
+}
+
+void VTMediaLibFile::updateRating (int rating)
+{
+    m_rating = (float)rating;
+    notifyListeners (&Listener::VTMediaLibFileRatingChanged, juce::sendNotification);
+}
+
+void VTMediaLibFile::addListener (Listener* listener)
+{
+    m_listeners.add (listener);
+}
+
+void VTMediaLibFile::removeListener (Listener* listener)
+{
+    m_listeners.remove (listener);
+}
+
+std::shared_ptr<VTThumbnail> VTMediaLibFile::getThumbnail()
+{
+    if (m_thumbnail == nullptr)
+        m_thumbnail = std::make_shared<VTThumbnail> (ThumbnailType::Image);
+
+    return m_thumbnail;
+}
+
+//==============================================================================
+void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
+{
+    const JsonReader json (data, origin == DataOrigin::Service);
+
+    m_version = (int)json.get ("version", 1);
+    m_parent = parent;
+    m_tempo = (int)json.get ("tempo", 0);
+    m_hash = textOf (json.get ("hash"));
+
+    if (json.has ("localHash"))
+        m_localHash = textOf (json.get ("localHash"));
+
+    auto mainTypeText = textOf (json.get ("soundtype"));
+
+    if (mainTypeText.isEmpty())
+        mainTypeText = textOf (json.get ("filetype"));
+
+    m_mainType = mainTypeFromText (mainTypeText);
+
+    if (json.has ("soundSourceType"))
+        m_soundSourceType = static_cast<SoundSourceType> ((int)json.get ("soundSourceType"));
+
+    setTagsData (json.get ("style"));
+
+    m_id = (juce::int64)json.get ("id", 0);
+    m_localId = (juce::int64)json.get ("localId", 0);
+    m_parentId = (juce::int64)json.get ("parent", 0);
+    m_parentIsLocal = (bool)json.get ("isParentLocal", false);
+    m_type = textOf (json.get ("type"));
+    m_key = textOf (json.get ("key"));
+    m_rating = (float)(double)json.get ("rating", 0.0);
+    m_popularity = (float)(double)json.get ("popularity", 0.0);
+    m_relativePopularity = (float)(double)json.get ("relative_popularity", 0.0);
+    m_favourite = (bool)json.get ("favourite", false);
+
+    // A file name is one element below its folder: one that would reach elsewhere is not taken.
+    const auto fileName = textOf (json.get ("filename"));
+    m_fileName = isPlainFileName (fileName) ? fileName : juce::String();
+
+    m_title = textOf (json.get ("title"));
+
+    if (m_title.isEmpty())
+        m_title = m_fileName;
+
+    m_owner = (juce::int64)json.get ("owner", 0);
+    m_shared = (bool)json.get ("shared", false);
+    m_factory = (bool)json.get ("factory", false);
+    m_local = (bool)json.get ("local", false);
+    m_size = (juce::int64)json.get ("size", 0);
+
+    if (json.has ("localSize"))
+        m_localSize = (juce::int64)json.get ("localSize");
+
+    m_totalSize = (juce::int64)json.get ("total_size", 0);
+    m_componentsSize = (juce::int64)json.get ("components_size", 0);
+    m_created = VTTime (textOf (json.get ("created")));
+    m_modified = VTTime (textOf (json.get ("modified")));
+    m_localModifiedTime = VTTime (textOf (json.get ("localModifiedTime", m_localModifiedTime.toString())));
+    m_plugins = juce::JSON::toString (json.get ("plugins"), true);
+    m_isFolder = textOf (json.get ("type")) == "folder";
+
+    if (json.has ("pack_id"))
+        m_packId = (juce::int64)json.get ("pack_id");
+
+    if (json.has ("root_pack_id"))
+        m_rootPackId = (juce::int64)json.get ("root_pack_id");
+
+    m_free = (bool)json.get ("free", false);
+
+    if (json.has ("collection_id"))
+        m_collectionId = (juce::int64)json.get ("collection_id");
+
+    if (json.has ("synced"))
+        m_synced = (bool)json.get ("synced");
+
+    if (json.has ("is_viewable"))
+        m_viewable = (bool)json.get ("is_viewable");
+
+    if (const auto* ids = json.get ("collections_id").getArray())
+        for (const auto& id : *ids)
+            m_collectionIds.addIfNotAlreadyThere ((juce::int64)id);
+
+    const auto preview = json.get ("preview");
+
+    if (preview.isObject())
+    {
+        m_previewUrl = preview.getProperty ("url", juce::String()).toString();
+        m_previewHash = preview.getProperty ("hash", juce::String()).toString();
+
+        if (origin == DataOrigin::Application && preview.hasProperty ("localPreviewHash"))
+            m_localPreviewHash = preview.getProperty ("localPreviewHash", juce::String()).toString();
+    }
+
+    getThumbnail()->setThumbnailURL (textOf (json.get ("image")));
+
+    if (m_local)
+        m_fileState = MediaFileState::Local;
+
+    // Only an absolute path recorded by the application names the local file.
+    auto localPath = textOf (json.get ("localPath"));
+
+    if (localPath.isEmpty())
+        localPath = textOf (json.get ("fullPath"));
+
+    m_localFile = localPath.startsWithChar ('/') ? juce::File (localPath) : juce::File();
+
+    const auto relativePath = textOf (json.get ("relativePath"));
+    m_relativePath = isContainedRelativePath (relativePath) ? RelativePath (relativePath) : RelativePath();
+
+    if (m_relativePath.isEmpty())
+    {
+        RelativePath base;
+
+        if (m_mainType == MediaMainType::SoundSource)
+        {
+            base = folderPath (FoldersManager::FolderType::FACTORY_SOURCES);
+        }
+        else if (m_mainType == MediaMainType::Instruments)
+        {
+            base = folderPath (m_factory ? FoldersManager::FolderType::FACTORY_PRESETS_INSTRUMENTS
+                                         : FoldersManager::FolderType::USER_PRESETS_INSTRUMENTS);
+        }
+        else if (m_parent != nullptr)
+        {
+            auto parentPath = m_parent->m_relativePath.toString();
+
+            if (parentPath.endsWithChar ('/'))
+                parentPath = parentPath.dropLastCharacters (1);
+
+            base = parentPath.containsChar ('/') ? RelativePath (parentPath.upToLastOccurrenceOf ("/", false, false))
+                                                 : RelativePath (parentPath);
+        }
+        else
+        {
+            base = folderPath (m_factory ? FoldersManager::FolderType::FACTORY : FoldersManager::FolderType::USER);
+        }
+
+        m_relativePath = base.getChildFile (m_fileName);
+    }
+
+    const auto extensionSource = m_localFile != juce::File() ? m_localFile : m_relativePath.getFakeFile();
+    m_extension = extensionSource.getFileExtension().toLowerCase();
+}
+
+juce::var VTMediaLibFile::getData()
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("version", m_version);
+    object->setProperty ("tempo", m_tempo);
+    object->setProperty ("hash", m_hash);
+    object->setProperty ("localHash", m_localHash);
+    object->setProperty ("soundtype", tableText (api_soundType, m_mainType));
+    object->setProperty ("filetype", tableText (api_fileTypes, m_mainType));
+    object->setProperty ("soundSourceType", (int)m_soundSourceType);
+    object->setProperty ("style", getTagsData());
+    object->setProperty ("id", m_id);
+    object->setProperty ("localId", m_localId);
+    object->setProperty ("parent", m_parent != nullptr ? m_parent->getLookupId() : m_parentId);
+    object->setProperty ("key", m_key);
+    object->setProperty ("rating", m_rating);
+    object->setProperty ("popularity", m_popularity);
+    object->setProperty ("relative_popularity", m_relativePopularity);
+    object->setProperty ("favourite", m_favourite);
+    object->setProperty ("title", m_title);
+    object->setProperty ("filename", m_fileName);
+    object->setProperty ("owner", m_owner);
+    object->setProperty ("shared", m_shared);
+    object->setProperty ("factory", m_factory);
+    object->setProperty ("local", m_local);
+    object->setProperty ("size", m_size);
+    object->setProperty ("localSize", m_localSize);
+    object->setProperty ("total_size", m_totalSize);
+    object->setProperty ("components_size", m_componentsSize);
+    object->setProperty ("created", m_created.toString());
+    object->setProperty ("modified", m_modified.toString());
+    object->setProperty ("localModifiedTime", m_localModifiedTime.toString());
+    object->setProperty ("plugins", VTJson::parse (m_plugins));
+    object->setProperty ("type", m_isFolder ? "folder" : "");
+    object->setProperty ("pack_id", m_packId);
+    object->setProperty ("root_pack_id", m_rootPackId);
+    object->setProperty ("free", m_free);
+    object->setProperty ("collection_id", m_collectionId);
+    object->setProperty ("fullPath", m_localFile != juce::File() ? m_localFile.getFullPathName() : juce::String());
+    object->setProperty ("relativePath", m_relativePath.toString());
+    object->setProperty ("is_viewable", m_viewable);
+    object->setProperty ("isSoundSource", m_mainType == MediaMainType::SoundSource);
+    object->setProperty ("synced", m_synced);
+
+    juce::var collectionIds;
+
+    for (auto id : m_collectionIds)
+        collectionIds.append (id);
+
+    object->setProperty ("collections_id", collectionIds);
+
+    auto* preview = new juce::DynamicObject();
+    preview->setProperty ("url", m_previewUrl);
+    preview->setProperty ("hash", m_previewHash);
+    preview->setProperty ("localPreviewHash", m_localPreviewHash);
+    preview->setProperty ("name", juce::String());
+    object->setProperty ("preview", juce::var (preview));
+
+    object->setProperty ("image", getThumbnail()->getURL());
+
+    juce::var components;
+    {
+        const juce::ScopedLock sl (m_contentLock);
+
+        for (auto* component : m_components)
+            if (component != nullptr)
+                components.append (component->getData());
+    }
+
+    object->setProperty ("components", components);
+    return juce::var (object);
+}
+
+bool VTMediaLibFile::setTagsData (const juce::var& tags)
+{
+    const auto* elements = tags.getArray();
+    const int n = elements != nullptr ? elements->size() : 0;
+    const int m = m_tags.size();
+
+    if (n == 0 && m == 0)
+        return false;
+
+    if (n == m)
+    {
+        bool same = true;
+
+        for (const auto& element : *elements)
+        {
+            const int id = (int)element.getProperty ("style_id", 0);
+            bool found = false;
+
+            for (const auto& tag : m_tags)
+                if (tag != nullptr && tag->getLookupId() == id)
+                    found = true;
+
+            if (!found)
+            {
+                same = false;
+                break;
+            }
+        }
+
+        if (same)
+            return false;
+    }
+
+    m_tags.clear();
+
+    for (int i = 0; i < n; ++i)
+        if (auto tag = TagLookup::find ((int)elements->getReference (i).getProperty ("style_id", 0)))
+            addTag (tag);
+
+    return true;
+}
+
+juce::var VTMediaLibFile::getTagsData() const
+{
+    juce::var tags;
+
+    for (const auto& tag : m_tags)
+    {
+        if (tag == nullptr)
+            continue;
+
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("name", tag->value);
+        object->setProperty ("style_id", tag->getLookupId());
+        tags.append (juce::var (object));
+    }
+
+    return tags;
+}
+
+bool VTMediaLibFile::addTag (std::shared_ptr<VTMediaLibTag> tag)
+{
+    if (tag == nullptr)
+        return false;
+
+    if (m_mainType == MediaMainType::SoundSource && m_soundSourceType == SoundSourceType::None)
+    {
+        const auto row = SOUND_SOURCE_TYPE_FORM_STRING.find (tag->value);
+        m_soundSourceType = row != SOUND_SOURCE_TYPE_FORM_STRING.end() ? row->second : SoundSourceType::None;
+    }
+
+    if (m_tags.contains (tag))
+        return false;
+
+    m_tags.add (std::move (tag));
+    return true;
+}
+
+//==============================================================================
+bool VTMediaLibFile::isPlainFileName (const juce::String& name)
+{
+    return VTThumbnail::isPlainFileName (name);
+}
+
+bool VTMediaLibFile::isContainedRelativePath (const juce::String& path)
+{
+    if (path.startsWithChar ('/') || path.startsWithChar ('~') || path.containsChar ('\\') || path.containsChar (0))
+        return false;
+
+    for (const auto& element : juce::StringArray::fromTokens (path, "/", ""))
+        if (element == "..")
+            return false;
+
+    return true;
+}
+
+juce::File VTMediaLibFile::resolveInUserFolder() const
+{
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+
+    if (userFolder == juce::File() || !isContainedRelativePath (m_relativePath.toString()))
+        return {};
+
+    const auto file = userFolder.getChildFile (m_relativePath.toString());
+    return file.isAChildOf (userFolder) ? file : juce::File();
+}
+
+juce::File VTMediaLibFile::getItemAsFile() const
+{
+    if (m_localFile.getFullPathName().isNotEmpty())
+        return m_localFile;
+
+    return resolveInUserFolder();
+}
+
+juce::File VTMediaLibFile::getDefaultPath() const
+{
+    return resolveInUserFolder();
+}
+
+juce::String VTMediaLibFile::getFileExtension() const
+{
+    if (m_localFile.getFullPathName().isNotEmpty())
+        return m_localFile.getFileExtension();
+
+    return m_relativePath.getFakeFile().getFileExtension();
+}
+
+juce::File VTMediaLibFile::getPreviewFile() const
+{
+    const auto file = getItemAsFile();
+    return file == juce::File() ? juce::File() : file.withFileExtension (".ogg");
+}
+
+bool VTMediaLibFile::isPlayable() const
+{
+    return m_previewUrl.isNotEmpty() || getPreviewFile().existsAsFile();
+}

@@ -1,0 +1,281 @@
+#pragma once
+
+#include "core/RelativePath.h"
+#include "core/VTMap.h"
+#include "model/AudioPlayManagerListener.h"
+#include "model/MediaLibListModel.h"
+#include "model/SoundSourceType.h"
+#include "model/VTMediaLibTag.h"
+#include "model/VTThumbnail.h"
+#include "model/VTTime.h"
+#include "server/VTProgressItem.h"
+#include "server/VTServerTask.h"
+
+#include <atomic>
+#include <memory>
+#include <unordered_map>
+
+class VTUser;
+
+/** What a sound is. JSON names 1 to 4 "loop", "one_shot", "instruments", "sound_source". */
+enum class MediaMainType : int
+{
+    None = 0,
+    Loops = 1,
+    OneShots = 2,
+    Instruments = 3,
+    SoundSource = 4
+};
+
+/** Where an item stands between the service and the local library. */
+enum class MediaFileState : int
+{
+    Uploading = 1,
+    Local = 2,
+    /** In the cloud only: the default. */
+    Remote = 3,
+    /** Being synchronised with the service. */
+    Syncing = 4
+};
+
+/** The preview state of an item or a pack. */
+enum class SoundsPlayerState : int
+{
+    Playing = 0,
+    Paused = 1,
+    Loading = 2,
+    Stopped = 3
+};
+
+/** One item of the media library: a sound, a sound source, an instrument preset, a component file of one,
+    a folder, or one of the three main folders (-7 the user's, -6 factory content, -8 sound sources).
+
+    Made from JSON (the service's results, the database's stored form, objects the application builds), owned
+    by the media library manager's maps under its lookup id (getLookupId) and passed everywhere else as a
+    plain pointer. Its listeners hear of data, favourite, preview-state, file-state, progress and rating
+    changes.
+
+    The plain fields carry no lock (items are filled on task threads, read on the message thread); the
+    preview state, file state, progress and cancel id, which tasks and views change while others read them,
+    are read and replaced whole. */
+class VTMediaLibFile : public AudioPlayManagerListener, public VTProgressItem
+{
+public:
+    /** Hears of an item's changes; every callback has an empty default. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        virtual void VTMediaLibFileChanged (VTMediaLibFile*) { }
+        virtual void VTMediaLibFileFavedChanged (VTMediaLibFile*) { }
+        virtual void VTMediaLibFilePlayerStateChanged (VTMediaLibFile*) { }
+        virtual void VTMediaLibFileStateChanged (VTMediaLibFile*) { }
+        virtual void VTMediaLibFileProgressChanged (VTMediaLibFile*) { }
+        virtual void VTMediaLibFileRatingChanged (VTMediaLibFile*) { }
+    };
+
+    /** Who wrote the JSON that setData reads.
+
+        The keys that only this machine knows ("localPath", "fullPath", "relativePath", "localHash",
+        "localSize", "localModifiedTime", "localId", "local", "isParentLocal" and the preview's
+        "localPreviewHash") are taken only from JSON that the application wrote itself (the database's
+        stored form, objects it builds); in the service's JSON they read as absent. */
+    enum class DataOrigin
+    {
+        Service,
+        Application
+    };
+
+    /** The main-type texts that getData writes under "soundtype" and "filetype". */
+    static const std::unordered_map<MediaMainType, juce::String> api_soundType;
+    static const std::unordered_map<MediaMainType, juce::String> api_fileTypes;
+
+    /** Every member at its default. */
+    VTMediaLibFile();
+
+    /** The defaults, then setData. */
+    VTMediaLibFile (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin = DataOrigin::Service);
+
+    /** Stands in for another item: copies tempo, hash, size, tags (the same objects), id (the other's lookup
+        id), type text, rating, favourite, title, file name, owner, shared, parent pointer, local file, folder
+        flag, relative path, factory and plugins. The copy is not local and has main type 0. */
+    explicit VTMediaLibFile (VTMediaLibFile* other);
+
+    /** Releases the item's own members only: parent, content and components are not touched. */
+    ~VTMediaLibFile() override;
+
+    //==============================================================================
+    /** Preview started: Playing, told to the listeners at once. */
+    void played (AudioPlayManager*) override;
+    /** Preview stopped: leaves the manager's listeners, then Stopped, told at once. */
+    void stopped (AudioPlayManager* manager) override;
+    /** Preview paused: Paused, told at once. */
+    void paused (AudioPlayManager*) override;
+    /** True: the preview engine drops the item when another preview starts. */
+    bool autoRemoveListener() override { return true; }
+
+    /** Stores the transfer progress (0..1, -1 none) and tells VTMediaLibFileProgressChanged as `how` says. */
+    void setProgress (float value, juce::NotificationType how) override;
+    float getProgress() const override { return m_progress; }
+
+    //==============================================================================
+    /** Stores the preview state and tells VTMediaLibFilePlayerStateChanged as `how` says. */
+    void setPlayerState (SoundsPlayerState state, juce::NotificationType how);
+
+    /** Stores the file state and posts VTMediaLibFileStateChanged; with recursive, a folder's direct content
+        children do the same (their own children are not visited). */
+    void setFileState (MediaFileState state, bool recursive);
+
+    /** File state Local for a local item, else Remote, posted; with recursive, the whole content subtree. */
+    void clearFileState (bool recursive);
+
+    /** Stores the rating and tells VTMediaLibFileRatingChanged at once. */
+    void updateRating (int rating);
+
+    /** Adds a listener under the list's lock unless it is null or already there. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    VTMediaLibFile* getParent() const noexcept { return m_parent; }
+
+    /** The item's picture, made as an empty picture thumbnail on first use. */
+    std::shared_ptr<VTThumbnail> getThumbnail();
+
+    /** The id under which the managers keep the item: its id, or -100 - id for a local item. */
+    juce::int64 getLookupId() const noexcept { return m_local ? -100 - m_id : m_id; }
+
+    //==============================================================================
+    /** Fills the item from a JSON object (a value that is not one reads like an empty object). Absent keys
+        reset their fields, except those that keep their value ("localHash", "soundSourceType", "localSize",
+        "localModifiedTime", "pack_id", "root_pack_id", "collection_id", "synced", "is_viewable", the preview's
+        "localPreviewHash", and "collections_id", which only grows). File names with a separator and relative
+        paths that could leave the user's folder are not taken. */
+    void setData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin = DataOrigin::Service);
+
+    /** The item as a new JSON object with every key of its stored form. */
+    juce::var getData();
+
+    /** Replaces the tags from an array of {"style_id"} objects through the registered tag lookup; false, and
+        nothing changed, when the ids are those of the current tags. */
+    bool setTagsData (const juce::var& tags);
+
+    /** The tags as an array of {"name", "style_id"} objects; void without tags. */
+    juce::var getTagsData() const;
+
+    /** Adds a tag unless it is null or that object is already there (a sound source without a sound-source
+        type first takes one from the tag's value). */
+    bool addTag (std::shared_ptr<VTMediaLibTag> tag);
+
+    //==============================================================================
+    /** The item's file on disk: the local file when one is set, else the signed-in user's folder joined with
+        the relative path. Never a place outside the user's folder unless it is a local file that the
+        application recorded itself; an empty file when there is none (nobody signed in). */
+    juce::File getItemAsFile() const;
+
+    /** The user's folder joined with the relative path, the local file ignored; empty when there is none. */
+    juce::File getDefaultPath() const;
+
+    /** The extension with its dot of the local file, else of the relative path's file name (not lower-cased). */
+    juce::String getFileExtension() const;
+
+    /** The item's file with the extension ".ogg". */
+    juce::File getPreviewFile() const;
+
+    /** True with a preview URL; else when the preview file exists as a file. */
+    bool isPlayable() const;
+
+    /** True when the name is a plain file name: not empty, no "/" or "\", not "." or "..". */
+    static bool isPlainFileName (const juce::String& name);
+
+    /** True when the text is a relative path that stays below its folder: not absolute, no ".." element. */
+    static bool isContainedRelativePath (const juce::String& path);
+
+    //==============================================================================
+    VTMediaLibFile* m_parent = nullptr;
+    /** A folder's local children; guarded by m_contentLock; not owned. */
+    juce::Array<VTMediaLibFile*> m_content;
+    /** The files a sound source or preset is made of; guarded by m_contentLock; not owned. */
+    juce::Array<VTMediaLibFile*> m_components;
+    /** A folder's list model, made on first request. */
+    std::shared_ptr<MediaLibListModel> m_contentModel;
+    /** Each tag object at most once. */
+    juce::Array<std::shared_ptr<VTMediaLibTag>> m_tags;
+    std::shared_ptr<VTThumbnail> m_thumbnail;
+    /** The creator's profile, when known. */
+    std::shared_ptr<VTUser> m_creator;
+
+    juce::String m_title;
+    juce::String m_fileName;
+    juce::String m_hash;
+    juce::String m_localHash;
+    /** The "type" text as received. */
+    juce::String m_type;
+    juce::String m_key;
+    /** Lower-case extension of the local file, else of the relative path, with its dot. */
+    juce::String m_extension;
+    /** The "plugins" value as one-line JSON text. */
+    juce::String m_plugins;
+    juce::String m_previewHash;
+    juce::String m_localPreviewHash;
+    juce::String m_previewUrl;
+    VTTime m_created;
+    VTTime m_modified;
+    VTTime m_localModifiedTime;
+    /** Where the item lies on disk, when known. */
+    juce::File m_localFile;
+    /** The item's path below the user's folder. */
+    RelativePath m_relativePath;
+    int m_version = 1;
+    juce::int64 m_id = 0;
+    /** The item's row in the "Sounds" table, for a sound source; -1 for none. */
+    juce::int64 m_soundSourceRowId = -1;
+    /** The file-system identifier (inode number) of the local copy; 0 for none. */
+    juce::int64 m_localId = 0;
+    /** The parent's lookup id as received. */
+    juce::int64 m_parentId = 0;
+    juce::int64 m_owner = 0;
+    juce::int64 m_size = 0;
+    juce::int64 m_localSize = 0;
+    /** The length of the preview stream handed to the preview engine. */
+    juce::int64 m_previewLength = -1;
+    juce::int64 m_packId = 0;
+    juce::int64 m_rootPackId = 0;
+    juce::int64 m_collectionId = 0;
+    juce::int64 m_totalSize = 0;
+    juce::int64 m_componentsSize = 0;
+    juce::Array<juce::int64> m_collectionIds;
+    /** Cached size and count of the components on disk; -1 = not computed. Guarded by m_contentLock. */
+    juce::int64 m_localComponentsSize = -1;
+    int m_localComponentsCount = -1;
+    int m_tempo = 0;
+    float m_rating = 0.0f;
+    float m_popularity = 0.0f;
+    float m_relativePopularity = 0.0f;
+    bool m_isFolder = false;
+    bool m_factory = false;
+    bool m_favourite = false;
+    bool m_shared = false;
+    bool m_local = false;
+    bool m_viewable = true;
+    bool m_free = false;
+    bool m_synced = false;
+    bool m_parentIsLocal = false;
+    MediaMainType m_mainType = MediaMainType::None;
+    SoundSourceType m_soundSourceType = SoundSourceType::None;
+    std::atomic<SoundsPlayerState> m_playerState { SoundsPlayerState::Stopped };
+    std::atomic<MediaFileState> m_fileState { MediaFileState::Remote };
+    std::atomic<float> m_progress { -1.0f };
+    /** The id of the download request that fetches the item; empty when none. */
+    VTAtomicString m_cancelId;
+
+    AsyncListenerList<Listener> m_listeners;
+    /** Guards the content, the components and the cached component figures. */
+    juce::CriticalSection m_contentLock;
+
+private:
+    void notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how);
+    juce::File resolveInUserFolder() const;
+
+    JUCE_DECLARE_NON_COPYABLE (VTMediaLibFile)
+};

@@ -1,0 +1,625 @@
+// The list-model framework: notifications (posted and at once), the media and tag source models, and the
+// sort-and-filter proxy's rebuilds, insertions and removals, on the calling thread and on its own thread.
+#include "model/MediaLibListModel.h"
+#include "model/TagsListModel.h"
+#include "model/TagsListProxyModel.h"
+#include "model/VTMediaLibFile.h"
+#include "model/VTSortFilterProxyListModel.h"
+#include "model/VTUser.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using vt::test::runMessageLoopFor;
+using vt::test::runMessageLoopUntil;
+
+namespace
+{
+/** Records every notification, and whether it came on the message thread. */
+struct RecordingListener : public ListModelListener
+{
+    void modelChanged() override { calls.push_back ("changed"); }
+    void modelChanged (VTAbstractListModelBase* model) override
+    {
+        calls.push_back ("changed(model)");
+        lastModel = model;
+        noteThread();
+    }
+    void itemRemoved (int index) override
+    {
+        calls.push_back ("removed " + std::to_string (index));
+        noteThread();
+    }
+    void itemAdded (int index) override
+    {
+        calls.push_back ("added " + std::to_string (index));
+        noteThread();
+    }
+
+    void noteThread()
+    {
+        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+            offMessageThread = true;
+    }
+
+    std::vector<std::string> calls;
+    VTAbstractListModelBase* lastModel = nullptr;
+    bool offMessageThread = false;
+};
+
+/** A listener that overrides only modelChanged(). */
+struct CountingListener : public ListModelListener
+{
+    void modelChanged() override { ++count; }
+    int count = 0;
+};
+
+std::shared_ptr<VTMediaLibTag> makeTag (int id, const juce::String& value, int userId = 0)
+{
+    return std::make_shared<VTMediaLibTag> (id, TagType::Genre, value, juce::StringArray(), userId);
+}
+
+/** A proxy over tags that keeps the values not starting with "x" and orders them by their first letter,
+    so that values with the same first letter compare equal. */
+class LetterProxy : public VTSortFilterProxyListModel<std::shared_ptr<VTMediaLibTag>>
+{
+public:
+    ~LetterProxy() override { stopRebuild(); }
+
+    void setModel (std::shared_ptr<TagsListModel> model) { setSourceModel (model); }
+
+    bool isAccept (std::shared_ptr<VTMediaLibTag>& tag) override
+    {
+        ++accepted;
+
+        if (auto* thread = juce::Thread::getCurrentThread())
+            threadName = thread->getThreadName();
+
+        if (delayMs > 0)
+            juce::Thread::sleep (delayMs);
+
+        return tag != nullptr && !tag->value.startsWith ("x");
+    }
+
+    int compareData (std::shared_ptr<VTMediaLibTag>& a, std::shared_ptr<VTMediaLibTag>& b) const override
+    {
+        return (int)a->value[0] - (int)b->value[0];
+    }
+
+    juce::StringArray values()
+    {
+        juce::StringArray result;
+
+        for (int i = 0; i < size(); ++i)
+            result.add (getDataPointer (i)->value);
+
+        return result;
+    }
+
+    std::atomic<int> accepted { 0 };
+    std::atomic<int> delayMs { 0 };
+    juce::String threadName;
+};
+
+std::shared_ptr<TagsListModel> tagsModel (std::initializer_list<const char*> values)
+{
+    auto model = std::make_shared<TagsListModel>();
+    int id = 1;
+
+    for (auto* value : values)
+        model->m_items.add (makeTag (id++, value));
+
+    return model;
+}
+
+//==============================================================================
+TEST (ListModelTest, ModelIdIsTheLowBitsOfTheAddressInHex)
+{
+    MediaLibListModel a, b;
+    const auto expected = "0x" + juce::String::toHexString ((juce::int64) (juce::uint32) (juce::pointer_sized_uint)&a);
+
+    EXPECT_EQ (a.getModelId(), expected);
+    EXPECT_TRUE (a.getModelId().substring (2).containsOnly ("0123456789abcdef"));
+    EXPECT_NE (a.getModelId(), b.getModelId());
+
+    a.setModelId ("sounds");
+    EXPECT_EQ (a.getModelId(), "sounds");
+}
+
+TEST (ListModelTest, ListenerOfModelChangedOnlyHearsEveryPostedKind)
+{
+    MediaLibListModel model;
+    CountingListener listener;
+    model.addListener (&listener);
+
+    model.notifyItemAdded (0, true);
+    model.notifyItemRemoved (0, true);
+    model.notifyModelChanged (true);
+    EXPECT_EQ (listener.count, 0);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.count == 3; }));
+    runMessageLoopFor (20);
+    EXPECT_EQ (listener.count, 3);
+    model.removeListener (&listener);
+}
+
+TEST (ListModelTest, NotificationsAtOnceGoFromTheLastListenerToTheFirst)
+{
+    MediaLibListModel model;
+    std::vector<int> order;
+
+    struct Ordered : public ListModelListener
+    {
+        Ordered (std::vector<int>& o, int n) : order (o), number (n) { }
+        void modelChanged() override { order.push_back (number); }
+        std::vector<int>& order;
+        int number;
+    };
+
+    Ordered first (order, 1), second (order, 2);
+    model.addListener (&first);
+    model.addListener (&second);
+    model.addListener (&second);
+    model.addListener (nullptr);
+
+    model.notifyModelChanged (false);
+    EXPECT_EQ (order, (std::vector<int> { 2, 1 }));
+
+    model.removeListener (&second);
+    model.removeListener (&second);
+    order.clear();
+    model.notifyItemAdded (4, false);
+    EXPECT_EQ (order, (std::vector<int> { 1 }));
+    model.removeListener (&first);
+}
+
+TEST (ListModelTest, ModelChangedCarriesTheModel)
+{
+    MediaLibListModel model;
+    RecordingListener listener;
+    model.addListener (&listener);
+    model.notifyModelChanged (false);
+
+    EXPECT_EQ (listener.lastModel, &model);
+    model.removeListener (&listener);
+}
+
+TEST (ListModelTest, PostedNotificationOfADeletedModelIsDropped)
+{
+    CountingListener listener;
+    {
+        MediaLibListModel model;
+        model.addListener (&listener);
+        model.notifyModelChanged (true);
+    }
+
+    runMessageLoopFor (30);
+    EXPECT_EQ (listener.count, 0);
+}
+
+//==============================================================================
+TEST (MediaLibListModelTest, NewModelIsOnPageOneAndNotLoading)
+{
+    MediaLibListModel model;
+    EXPECT_EQ (model.page(), 1);
+    EXPECT_FALSE (model.isLoading());
+    EXPECT_FALSE (model.resetPages);
+    EXPECT_EQ (model.size(), 0);
+
+    model.isLoadingMediaItems = true;
+    EXPECT_TRUE (model.isLoading());
+}
+
+TEST (MediaLibListModelTest, RowsOutOfRangeGiveNull)
+{
+    MediaLibListModel model;
+    VTMediaLibFile item;
+    model.add (&item, false);
+
+    EXPECT_EQ (model.getDataPointer (0), &item);
+    EXPECT_EQ (model.getDataPointer (1), nullptr);
+    EXPECT_EQ (model.getDataPointer (-1), nullptr);
+}
+
+TEST (MediaLibListModelTest, AddKeepsDuplicatesAndPostsTheNewRow)
+{
+    MediaLibListModel model;
+    RecordingListener listener;
+    model.addListener (&listener);
+    VTMediaLibFile a, b;
+
+    {
+        const juce::ScopedLock sl (model.getLock());
+        model.add (&a, true);
+        model.add (&b, true);
+        model.add (&a, true);
+    }
+
+    EXPECT_EQ (model.size(), 3);
+    EXPECT_EQ (model.getIndexOf (&a), 0);
+    EXPECT_EQ (model.getIndexOf (&b), 1);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.calls.size() == 3; }));
+    EXPECT_EQ (listener.calls, (std::vector<std::string> { "added 0", "added 1", "added 2" }));
+    EXPECT_FALSE (listener.offMessageThread);
+    model.removeListener (&listener);
+}
+
+TEST (MediaLibListModelTest, RemoveTellsOnlyWhenAskedAndOnlyForAPresentItem)
+{
+    MediaLibListModel model;
+    RecordingListener listener;
+    model.addListener (&listener);
+    VTMediaLibFile a, b, c, absent;
+    model.add (&a, false);
+    model.add (&b, false);
+    model.add (&c, false);
+
+    model.remove (&absent, true);
+    model.remove (&a, false);
+    model.remove (&c, true);
+
+    EXPECT_EQ (model.size(), 1);
+    EXPECT_EQ (model.getDataPointer (0), &b);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !listener.calls.empty(); }));
+    runMessageLoopFor (20);
+    EXPECT_EQ (listener.calls, (std::vector<std::string> { "removed 1" }));
+    model.removeListener (&listener);
+}
+
+TEST (MediaLibListModelTest, AddPageSetsThePageAndPostsOneChange)
+{
+    MediaLibListModel model;
+    CountingListener listener;
+    model.addListener (&listener);
+    VTMediaLibFile a, b;
+
+    model.addPage ({ &a, &b }, 3, true);
+    EXPECT_EQ (model.page(), 3);
+    EXPECT_EQ (model.size(), 2);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.count == 1; }));
+    model.removeListener (&listener);
+}
+
+//==============================================================================
+TEST (TagsListModelTest, RowsOutOfRangeGiveAnEmptyPointer)
+{
+    auto model = tagsModel ({ "a", "b" });
+
+    EXPECT_EQ (model->getDataPointer (-1), nullptr);
+    EXPECT_EQ (model->getDataPointer (model->size()), nullptr);
+    EXPECT_EQ (model->getDataPointer (1)->value, "b");
+}
+
+TEST (TagsListModelTest, IndexOfComparesTheObject)
+{
+    auto model = tagsModel ({ "a", "b" });
+    const auto lookalike = makeTag (2, "b");
+
+    EXPECT_EQ (model->getIndexOf (model->getDataPointer (1)), 1);
+    EXPECT_EQ (model->getIndexOf (lookalike), -1);
+}
+
+//==============================================================================
+TEST (SortFilterProxyTest, WithoutSourceItIsEmptyAndTellsOneChange)
+{
+    LetterProxy proxy;
+    RecordingListener listener;
+    proxy.addListener (&listener);
+
+    EXPECT_EQ (proxy.size(), 0);
+    EXPECT_FALSE (proxy.isLoading());
+
+    proxy.setModel (nullptr);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !listener.calls.empty(); }));
+    runMessageLoopFor (20);
+    EXPECT_EQ (listener.calls, (std::vector<std::string> { "changed(model)" }));
+    proxy.removeListener (&listener);
+}
+
+TEST (SortFilterProxyTest, RebuildFiltersAndSortsStably)
+{
+    auto source = tagsModel ({ "b1", "a1", "x1", "b2", "a2", "c1", "a3" });
+    LetterProxy proxy;
+    proxy.setModel (source);
+
+    EXPECT_EQ (proxy.values(), juce::StringArray ({ "a1", "a2", "a3", "b1", "b2", "c1" }));
+    EXPECT_EQ (proxy.getIndexOf (source->getDataPointer (5)), 5);
+    EXPECT_EQ (proxy.getIndexOf (source->getDataPointer (2)), -1);
+    EXPECT_EQ (proxy.getIndexOf (makeTag (99, "a9")), -1);
+}
+
+TEST (SortFilterProxyTest, LoadingFlagIsTheSources)
+{
+    auto source = tagsModel ({});
+    LetterProxy proxy;
+    proxy.setModel (source);
+
+    source->m_isLoading = true;
+    EXPECT_TRUE (proxy.isLoading());
+}
+
+TEST (SortFilterProxyTest, SourceChangeRebuildsAndPostsOneChange)
+{
+    auto source = tagsModel ({ "b" });
+    LetterProxy proxy;
+    proxy.setModel (source);
+    RecordingListener listener;
+    proxy.addListener (&listener);
+    runMessageLoopFor (20);
+    listener.calls.clear();
+
+    {
+        const juce::ScopedLock sl (source->getLock());
+        source->m_items.add (makeTag (5, "a"));
+    }
+    source->notifyModelChanged (true);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !listener.calls.empty(); }));
+    runMessageLoopFor (20);
+    EXPECT_EQ (listener.calls, (std::vector<std::string> { "changed(model)" }));
+    EXPECT_EQ (proxy.values(), juce::StringArray ({ "a", "b" }));
+    proxy.removeListener (&listener);
+}
+
+struct AddCase
+{
+    const char* value;
+    std::vector<std::string> expectedCalls;
+    // Not a juce::StringArray: parameters outlive the leak checks at exit.
+    std::vector<std::string> expectedRows;
+};
+
+class ProxyItemAddedTest : public ::testing::TestWithParam<AddCase>
+{
+};
+
+TEST_P (ProxyItemAddedTest, AcceptedRowGoesToItsSortedPlace)
+{
+    auto source = tagsModel ({ "b1", "a1", "c1", "x1" });
+    LetterProxy proxy;
+    proxy.setModel (source);
+    RecordingListener listener;
+    proxy.addListener (&listener);
+    runMessageLoopFor (20);
+    listener.calls.clear();
+
+    {
+        const juce::ScopedLock sl (source->getLock());
+        source->m_items.add (makeTag (9, GetParam().value));
+    }
+    source->notifyItemAdded (source->size() - 1, true);
+
+    runMessageLoopUntil ([&] { return !listener.calls.empty(); }, 500);
+    runMessageLoopFor (20);
+    EXPECT_EQ (listener.calls, GetParam().expectedCalls);
+    juce::StringArray expectedRows;
+
+    for (const auto& row : GetParam().expectedRows)
+        expectedRows.add (row);
+
+    EXPECT_EQ (proxy.values(), expectedRows);
+    proxy.removeListener (&listener);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rows, ProxyItemAddedTest,
+                          ::testing::Values (AddCase { "b2", { "added 2" }, { "a1", "b1", "b2", "c1" } },
+                                             AddCase { "a0", { "added 1" }, { "a1", "a0", "b1", "c1" } },
+                                             AddCase { "d1", { "added 3" }, { "a1", "b1", "c1", "d1" } },
+                                             AddCase { "0", { "added 0" }, { "0", "a1", "b1", "c1" } },
+                                             // Not accepted by the filter: nothing happens.
+                                             AddCase { "x2", {}, { "a1", "b1", "c1" } }));
+
+TEST (SortFilterProxyTest, RemovingAHiddenRowTellsNothingAndKeepsTheShownItems)
+{
+    auto source = tagsModel ({ "a", "x", "b", "c" });
+    LetterProxy proxy;
+    proxy.setModel (source);
+    RecordingListener listener;
+    proxy.addListener (&listener);
+    runMessageLoopFor (20);
+    listener.calls.clear();
+
+    {
+        const juce::ScopedLock sl (source->getLock());
+        source->m_items.remove (1);
+    }
+    source->notifyItemRemoved (1, true);
+
+    runMessageLoopFor (50);
+    EXPECT_TRUE (listener.calls.empty());
+    EXPECT_EQ (proxy.values(), juce::StringArray ({ "a", "b", "c" }));
+    proxy.removeListener (&listener);
+}
+
+TEST (SortFilterProxyTest, RemovingAShownRowTellsItsProxyRow)
+{
+    auto source = tagsModel ({ "c", "a", "b" });
+    LetterProxy proxy;
+    proxy.setModel (source);
+    RecordingListener listener;
+    proxy.addListener (&listener);
+    runMessageLoopFor (20);
+    listener.calls.clear();
+
+    {
+        const juce::ScopedLock sl (source->getLock());
+        source->m_items.remove (2);
+    }
+    source->notifyItemRemoved (2, true);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !listener.calls.empty(); }));
+    EXPECT_EQ (listener.calls, (std::vector<std::string> { "removed 1" }));
+    EXPECT_EQ (proxy.values(), juce::StringArray ({ "a", "c" }));
+    proxy.removeListener (&listener);
+}
+
+TEST (SortFilterProxyTest, AsyncRebuildRunsOnTheProxyThread)
+{
+    auto source = tagsModel ({ "b", "a" });
+    LetterProxy proxy;
+    proxy.setModel (source);
+    RecordingListener listener;
+    proxy.addListener (&listener);
+    runMessageLoopFor (20);
+    listener.calls.clear();
+
+    proxy.filterChangedAsync();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !listener.calls.empty(); }));
+    EXPECT_EQ (proxy.threadName, "VTSortFilterProxyListModel");
+    EXPECT_EQ (listener.calls, (std::vector<std::string> { "changed(model)" }));
+    EXPECT_FALSE (listener.offMessageThread);
+    proxy.removeListener (&listener);
+}
+
+TEST (SortFilterProxyTest, NewAsyncRebuildInterruptsTheRunningOne)
+{
+    juce::StringArray values;
+
+    for (int i = 0; i < 300; ++i)
+        values.add ("v" + juce::String (i));
+
+    auto source = std::make_shared<TagsListModel>();
+
+    for (int i = 0; i < values.size(); ++i)
+        source->m_items.add (makeTag (i + 1, values[i]));
+
+    LetterProxy proxy;
+    proxy.setModel (source);
+    RecordingListener listener;
+    proxy.addListener (&listener);
+    runMessageLoopFor (20);
+    listener.calls.clear();
+
+    proxy.delayMs = 2;
+    proxy.accepted = 0;
+    proxy.filterChangedAsync();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return proxy.accepted > 5; }));
+
+    // While the rebuild runs it holds the source's lock.
+    std::atomic<bool> lockedElsewhere { false };
+    std::thread probe (
+        [&]
+        {
+            if (source->getLock().tryEnter())
+                source->getLock().exit();
+            else
+                lockedElsewhere = true;
+        });
+    probe.join();
+    EXPECT_TRUE (lockedElsewhere);
+
+    proxy.delayMs = 0;
+    proxy.filterChangedAsync();
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !listener.calls.empty(); }));
+    runMessageLoopFor (50);
+    EXPECT_EQ (listener.calls, (std::vector<std::string> { "changed(model)" }));
+    EXPECT_EQ (proxy.size(), 300);
+    proxy.removeListener (&listener);
+}
+
+TEST (SortFilterProxyTest, DestroyingAProxyStopsItsRebuildAndLeavesTheSource)
+{
+    auto source = tagsModel ({ "a", "b", "c", "d", "e", "f", "g", "h" });
+    CountingListener sourceListener;
+    {
+        LetterProxy proxy;
+        proxy.setModel (source);
+        proxy.delayMs = 20;
+        proxy.filterChangedAsync();
+        ASSERT_TRUE (vt::test::waitUntil ([&] { return proxy.accepted > 8; }));
+    }
+
+    // The source's notifications reach nobody that is gone.
+    source->addListener (&sourceListener);
+    source->notifyModelChanged (false);
+    EXPECT_EQ (sourceListener.count, 1);
+    source->removeListener (&sourceListener);
+}
+
+TEST (SortFilterProxyTest, SetModelMovesTheRegistration)
+{
+    auto first = tagsModel ({ "a" });
+    auto second = tagsModel ({ "b", "c" });
+    LetterProxy proxy;
+    proxy.setModel (first);
+    proxy.setModel (second);
+    EXPECT_EQ (proxy.values(), juce::StringArray ({ "b", "c" }));
+
+    // A change of the old source no longer reaches the proxy.
+    const auto before = proxy.accepted.load();
+    first->notifyModelChanged (false);
+    EXPECT_EQ (proxy.accepted.load(), before);
+
+    second->notifyModelChanged (false);
+    EXPECT_GT (proxy.accepted.load(), before);
+}
+
+//==============================================================================
+class TagsListProxyModelTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { VTUser::setSignedInUser (nullptr); }
+};
+
+TEST_F (TagsListProxyModelTest, OwnTagsAreThoseOfTheSignedInUser)
+{
+    auto user = std::make_shared<VTUser>();
+    user->id = 7;
+    VTUser::setSignedInUser (user);
+
+    auto source = std::make_shared<TagsListModel>();
+    source->m_items.add (makeTag (1, "mine", 7));
+    source->m_items.add (makeTag (2, "theirs", 8));
+    source->m_items.add (makeTag (3, "nobody's", 0));
+    source->m_items.add (makeTag (4, "mine too", 7));
+    source->m_items.add (nullptr);
+
+    TagsListProxyModel own (source, true);
+    ASSERT_EQ (own.size(), 2);
+    EXPECT_EQ (own.getDataPointer (0)->value, "mine");
+    EXPECT_EQ (own.getDataPointer (1)->value, "mine too");
+
+    TagsListProxyModel all (source, false);
+    ASSERT_EQ (all.size(), 4);
+    EXPECT_EQ (all.getDataPointer (2)->value, "nobody's");
+}
+
+TEST_F (TagsListProxyModelTest, TagOfNobodyIsNeverOwn)
+{
+    auto user = std::make_shared<VTUser>();
+    VTUser::setSignedInUser (user);
+
+    auto source = std::make_shared<TagsListModel>();
+    source->m_items.add (makeTag (3, "nobody's", 0));
+
+    EXPECT_EQ (TagsListProxyModel (source, true).size(), 0);
+}
+
+TEST_F (TagsListProxyModelTest, LaterTagGoesAfterTheShownRows)
+{
+    auto source = tagsModel ({ "b", "a" });
+    TagsListProxyModel proxy (nullptr, false);
+    RecordingListener listener;
+    proxy.addListener (&listener);
+    proxy.setModel (source);
+
+    {
+        const juce::ScopedLock sl (source->getLock());
+        source->m_items.add (makeTag (3, "0"));
+    }
+    source->notifyItemAdded (2, true);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return proxy.size() == 3; }));
+    EXPECT_EQ (proxy.getDataPointer (0)->value, "b");
+    EXPECT_EQ (proxy.getDataPointer (2)->value, "0");
+    EXPECT_EQ (proxy.getIndexOf (source->getDataPointer (1)), 1);
+    proxy.removeListener (&listener);
+}
+} // namespace
