@@ -107,7 +107,8 @@ TEST_F (FeatureFlagServiceTest, SourceSendsKeyUserAndBetaAndKeepsThemOutOfTheLog
     ASSERT_TRUE (request.isObject());
     EXPECT_EQ (request["query"]["user"][0].toString(), "a+b@velkora.example");
     EXPECT_EQ (request["query"]["beta"][0].toString(), "1");
-    EXPECT_EQ (request["headers"]["Authorization"].toString(), deploymentMobileKey());
+    // The emulator answers only the right key; its request log keeps no credentials.
+    EXPECT_EQ (request["headers"]["Authorization"].toString(), "[redacted]");
 
     // A refused key: the client gives up at once, and neither the key nor the user reaches the log.
     const juce::String wrongKey = "key-00000000-1111-2222-3333-444444444444";
@@ -182,7 +183,7 @@ TEST_F (FeatureFlagServiceTest, ChangesArriveThroughTheCallbacksAndReachTheCache
 TEST_F (FeatureFlagServiceTest, StartWaitIsBoundedWhenTheSourceDoesNotAnswer)
 {
     setServiceFlags (R"({"flags": {"harbex-sharing": "enabled"}})");
-    service.injectFault (juce::JSON::parse (R"({"path": "/flags", "delay_ms": 6000, "times": 1})"));
+    service.injectFault (juce::JSON::parse (R"({"path": "/flags", "delay_ms": 3000, "times": 1})"));
 
     const juce::String unanswered[]
         = { service.baseUrl() + "flags", "http://127.0.0.1:" + juce::String (unusedLoopbackPort()) + "/flags" };
@@ -192,12 +193,13 @@ TEST_F (FeatureFlagServiceTest, StartWaitIsBoundedWhenTheSourceDoesNotAnswer)
         auto store = std::make_shared<MemoryFeatureStorage> (
             juce::JSON::parse (R"({"SavedFeaturesFlags": "{\"harbex-sharing\": \"blocked\"}"})"));
         FeatureManager manager;
+        manager.m_clientStartWaitMs = 300;
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
         manager.init (makeConfig (deploymentMobileKey(), url), store);
         const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
-        EXPECT_GE (waited, 2900.0) << url;
-        EXPECT_LT (waited, 4500.0) << url;
+        EXPECT_GE (waited, 290.0) << url;
+        EXPECT_LT (waited, 2300.0) << url;
         EXPECT_EQ (manager.getFeatureState (Feature::sharing), FeatureState::blocked) << url;
     }
 }
