@@ -248,6 +248,7 @@ struct Stalls
 {
     double reaction = 0; // the proxy's own reaction to the change, on the message thread
     double heartbeat = 0; // the longest gap of a 1 ms message-thread timer that reads the shown rows
+    double read = 0; // the longest time that timer took to read them
 };
 
 /** Changes the source `changes` times under the shown proxy and waits for each new map. A heartbeat, like a
@@ -269,11 +270,14 @@ Stalls measureStalls (Library& library, MediaLibListProxyModel& proxy, ReactionT
 
             for (int i = 0; i < std::min (rows, 30); ++i)
                 checksum += proxy.getDataPointer (i)->m_id;
+
+            longestRead = std::max (longestRead, millisecondsSince (now));
         }
 
         MediaLibListProxyModel& proxy;
         Clock::time_point last = Clock::now();
         double longest = 0;
+        double longestRead = 0;
         juce::int64 checksum = 0;
     };
 
@@ -289,6 +293,7 @@ Stalls measureStalls (Library& library, MediaLibListProxyModel& proxy, ReactionT
     heartbeat.startTimer (1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     heartbeat.longest = 0;
+    heartbeat.longestRead = 0;
     reaction.after.longest = 0;
 
     for (int change = 0; change < changes; ++change)
@@ -315,7 +320,7 @@ Stalls measureStalls (Library& library, MediaLibListProxyModel& proxy, ReactionT
 
     heartbeat.stopTimer();
     proxy.removeListener (&counter);
-    return { reaction.after.longest, heartbeat.longest };
+    return { reaction.after.longest, heartbeat.longest, heartbeat.longestRead };
 }
 } // namespace
 
@@ -393,10 +398,12 @@ int main (int argc, char** argv)
     const auto onThread = measureStalls (library, proxy, reaction, runs, 0);
 
     std::printf ("\nmessage thread while the %d-row source changes %d times (all rows shown, sorted by name):\n", numItems, runs);
-    std::printf ("  %-44s %10s %16s\n", "", "reaction ms", "longest gap ms");
-    std::printf ("  %-44s %10.2f %16.2f\n", "rebuilt off the message thread (shipped)", shipped.reaction, shipped.heartbeat);
-    std::printf ("  %-44s %10s %16.2f\n", "no change at all (the machine's own noise)", "-", idle.heartbeat);
-    std::printf ("  %-44s %10.2f %16.2f\n", "rebuilt on the message thread", onThread.reaction, onThread.heartbeat);
+    std::printf ("  %-44s %12s %14s %14s\n", "", "reaction ms", "row reads ms", "longest gap ms");
+    std::printf ("  %-44s %12.2f %14.2f %14.2f\n", "rebuilt off the message thread (shipped)", shipped.reaction, shipped.read,
+                 shipped.heartbeat);
+    std::printf ("  %-44s %12s %14.2f %14.2f\n", "no change at all (the machine's own noise)", "-", idle.read, idle.heartbeat);
+    std::printf ("  %-44s %12.2f %14.2f %14.2f\n", "rebuilt on the message thread", onThread.reaction, onThread.read,
+                 onThread.heartbeat);
 
     library.model->removeListener (&reaction.before);
     library.model->removeListener (&reaction.after);
