@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/FoldersManager.h"
+#include "core/VTJson.h"
 #include "core/VTStringUtils.h"
 #include "model/TagLookup.h"
 #include "model/VTUser.h"
@@ -399,7 +400,7 @@ juce::var VTMediaLibFile::getData()
     object->setProperty ("created", m_created.toString());
     object->setProperty ("modified", m_modified.toString());
     object->setProperty ("localModifiedTime", m_localModifiedTime.toString());
-    object->setProperty ("plugins", juce::JSON::parse (m_plugins));
+    object->setProperty ("plugins", VTJson::parse (m_plugins));
     object->setProperty ("type", m_isFolder ? "folder" : "");
     object->setProperty ("pack_id", m_packId);
     object->setProperty ("root_pack_id", m_rootPackId);
@@ -846,7 +847,7 @@ void VTMediaLibFile::setSoundSource (const SoundFile& row, VTMediaLibFile* paren
 
     m_factory = row.isFactory;
 
-    setTagsData (juce::JSON::parse (juce::String::fromUTF8 (row.tags.c_str())));
+    setTagsData (VTJson::parse (juce::String::fromUTF8 (row.tags.c_str())));
 }
 
 SoundFile VTMediaLibFile::getSoundSource() const
