@@ -7,9 +7,10 @@
 // by date and by popularity. As the reference, the same rows sit in an in-memory SQLite table (tags as a text
 // column, the way the library database keeps them) that answers the same filter and sort with one query.
 // Prints the median time of each (of `runs` runs, default 9), their ratio, and the longest stall of the
-// message thread while the source list changes under a shown proxy: the proxy's own reaction and the longest
-// gap of a 1 ms heartbeat that reads the rows, with the shipped setting (large lists rebuilt off the message
-// thread), with no change at all (the machine's noise) and with every rebuild on the message thread.
+// message thread while the source list changes under a shown proxy: the proxy's own reaction, the longest
+// read of the shown rows and the longest turn of the message loop, with the shipped setting (large lists
+// rebuilt off the message thread), with no change at all (the machine's noise) and with every rebuild on the
+// message thread.
 #include "model/MediaLibListProxyModel.h"
 
 #include <juce_events/juce_events.h>
@@ -247,48 +248,43 @@ struct ReactionTimer
 struct Stalls
 {
     double reaction = 0; // the proxy's own reaction to the change, on the message thread
-    double heartbeat = 0; // the longest gap of a 1 ms message-thread timer that reads the shown rows
+    double heartbeat = 0; // the longest turn of the message loop, row reads included
+    double read = 0; // the longest time the row reads took
 };
 
-/** Changes the source `changes` times under the shown proxy and waits for each new map. A heartbeat, like a
-    view that paints, reads the row count and the first rows every millisecond on the message thread. With
-    no changes at all it gives the machine's own noise. */
+/** Changes the source `changes` times under the shown proxy and waits for each new map. The message loop
+    runs in turns of 1 ms; after each turn, like a view that paints, the row count and the first rows are
+    read. A turn that takes longer means that the message thread was held up (or the machine did not run
+    it). With no changes at all it gives the machine's own noise. */
 Stalls measureStalls (Library& library, MediaLibListProxyModel& proxy, ReactionTimer& reaction, int changes, int idleMs)
 {
-    struct Heartbeat : juce::Timer
-    {
-        explicit Heartbeat (MediaLibListProxyModel& p) : proxy (p) { }
-
-        void timerCallback() override
-        {
-            const auto now = Clock::now();
-            longest = std::max (longest, std::chrono::duration<double, std::milli> (now - last).count());
-            last = now;
-
-            const int rows = proxy.size();
-
-            for (int i = 0; i < std::min (rows, 30); ++i)
-                checksum += proxy.getDataPointer (i)->m_id;
-        }
-
-        MediaLibListProxyModel& proxy;
-        Clock::time_point last = Clock::now();
-        double longest = 0;
-        juce::int64 checksum = 0;
-    };
-
     struct ChangeCounter : ListModelListener
     {
         void modelChanged (VTAbstractListModelBase*) override { ++count; }
         int count = 0;
     };
 
+    Stalls stalls;
+    juce::int64 checksum = 0;
+
+    const auto turn = [&]
+    {
+        const auto start = Clock::now();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        const auto readStart = Clock::now();
+        const int rows = proxy.size();
+
+        for (int i = 0; i < std::min (rows, 30); ++i)
+            checksum += proxy.getDataPointer (i)->m_id;
+
+        stalls.read = std::max (stalls.read, millisecondsSince (readStart));
+        stalls.heartbeat = std::max (stalls.heartbeat, millisecondsSince (start) - 1.0);
+    };
+
     ChangeCounter counter;
     proxy.addListener (&counter);
-    Heartbeat heartbeat (proxy);
-    heartbeat.startTimer (1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    heartbeat.longest = 0;
     reaction.after.longest = 0;
 
     for (int change = 0; change < changes; ++change)
@@ -305,17 +301,19 @@ Stalls measureStalls (Library& library, MediaLibListProxyModel& proxy, ReactionT
         const auto deadline = Clock::now() + std::chrono::seconds (20);
 
         while (counter.count == before && Clock::now() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            turn();
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        for (int i = 0; i < 20; ++i)
+            turn();
     }
 
-    if (idleMs > 0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (idleMs);
+    for (const auto end = Clock::now() + std::chrono::milliseconds (idleMs); Clock::now() < end;)
+        turn();
 
-    heartbeat.stopTimer();
     proxy.removeListener (&counter);
-    return { reaction.after.longest, heartbeat.longest };
+    stalls.reaction = reaction.after.longest;
+    juce::ignoreUnused (checksum);
+    return stalls;
 }
 } // namespace
 
@@ -393,10 +391,12 @@ int main (int argc, char** argv)
     const auto onThread = measureStalls (library, proxy, reaction, runs, 0);
 
     std::printf ("\nmessage thread while the %d-row source changes %d times (all rows shown, sorted by name):\n", numItems, runs);
-    std::printf ("  %-44s %10s %16s\n", "", "reaction ms", "longest gap ms");
-    std::printf ("  %-44s %10.2f %16.2f\n", "rebuilt off the message thread (shipped)", shipped.reaction, shipped.heartbeat);
-    std::printf ("  %-44s %10s %16.2f\n", "no change at all (the machine's own noise)", "-", idle.heartbeat);
-    std::printf ("  %-44s %10.2f %16.2f\n", "rebuilt on the message thread", onThread.reaction, onThread.heartbeat);
+    std::printf ("  %-44s %12s %14s %15s\n", "", "reaction ms", "row reads ms", "longest turn ms");
+    std::printf ("  %-44s %12.2f %14.2f %14.2f\n", "rebuilt off the message thread (shipped)", shipped.reaction, shipped.read,
+                 shipped.heartbeat);
+    std::printf ("  %-44s %12s %14.2f %14.2f\n", "no change at all (the machine's own noise)", "-", idle.read, idle.heartbeat);
+    std::printf ("  %-44s %12.2f %14.2f %14.2f\n", "rebuilt on the message thread", onThread.reaction, onThread.read,
+                 onThread.heartbeat);
 
     library.model->removeListener (&reaction.before);
     library.model->removeListener (&reaction.after);

@@ -289,38 +289,10 @@ int MediaLibListProxyModel::compareData (VTMediaLibFile*& a, VTMediaLibFile*& b)
 
 int MediaLibListProxyModel::sortedPlace (const juce::Array<int>& map, int index, SourceModel& source, const Criteria& c)
 {
-    // The insertion point of juce::Array::addSorted.
-    const auto cmp = [&] (int entry)
-    { return compare (source.getDataPointerRef (index), source.getDataPointerRef (entry), c.sortAll, c.sorter); };
-
-    int lo = 0;
-    int hi = map.size();
-
-    while (lo < hi)
-    {
-        if (cmp (map.getUnchecked (lo)) == 0)
-        {
-            ++lo;
-            break;
-        }
-
-        const int mid = (lo + hi) / 2;
-
-        if (mid == lo)
-        {
-            if (cmp (map.getUnchecked (mid)) >= 0)
-                ++lo;
-
-            break;
-        }
-
-        if (cmp (map.getUnchecked (mid)) >= 0)
-            lo = mid;
-        else
-            hi = mid;
-    }
-
-    return lo;
+    return sortedInsertionPlace (
+        map,
+        [&] (int entry)
+        { return compare (source.getDataPointerRef (index), source.getDataPointerRef (entry), c.sortAll, c.sorter); });
 }
 
 //==============================================================================
@@ -427,14 +399,45 @@ void MediaLibListProxyModel::rebuildLocked (SourceModel& source, const Criteria&
     publish (map, found, (int)rows.size());
 }
 
+bool MediaLibListProxyModel::sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows)
+{
+    // Called with the source's lock held; compares in place, without making a copy.
+    if (source.size() < (int)rows.size())
+        return false;
+
+    if (auto* list = dynamic_cast<MediaLibListModel*> (&source))
+        return std::equal (rows.begin(), rows.end(), list->m_items.begin());
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (source.getDataPointerRef ((int)i) != rows[i])
+            return false;
+
+    return true;
+}
+
 bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteria& c)
 {
-    // The row pointers are copied under the lock; the items themselves live as long as the media library
-    // manager, which outlives every list view.
+    // The source's lock is held only for moments: to copy the row pointers, and at the end to check that
+    // the rows are still the same and to put the new map in place. Memory is made and given back outside
+    // it (for a large list that costs more than the copy). The items themselves live as long as the media
+    // library manager, which outlives every list view.
     std::vector<VTMediaLibFile*> rows;
     {
+        int count = 0;
+        {
+            const juce::ScopedLock sl (source.getLock());
+            count = source.size();
+        }
+
+        rows.resize ((size_t)count + 256);
         const juce::ScopedLock sl (source.getLock());
-        rows = copyRows (source);
+        auto* list = dynamic_cast<MediaLibListModel*> (&source);
+
+        if (list != nullptr && (size_t)list->m_items.size() <= rows.size())
+            rows.resize (
+                (size_t)std::distance (rows.begin(), std::copy (list->m_items.begin(), list->m_items.end(), rows.begin())));
+        else
+            rows = copyRows (source);
     }
 
     Found found;
@@ -443,22 +446,25 @@ bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteri
     if (!filterAndSort (rows, c, found, accepted, true))
         return true; // interrupted: nothing is published
 
-    const juce::ScopedLock sl (source.getLock());
-
-    // Rows removed or replaced meanwhile: the indices no longer name the same items.
-    const auto now = copyRows (source);
-
-    if (now.size() < rows.size() || !std::equal (rows.begin(), rows.end(), now.begin()))
-        return false;
-
     juce::Array<int> map (accepted.data(), (int)accepted.size());
+    map.ensureStorageAllocated (map.size() + 256);
 
-    // Rows appended meanwhile.
-    for (size_t i = rows.size(); i < now.size(); ++i)
-        if (accept (now[i], c, found))
-            map.insert (sortedPlace (map, (int)i, source, c), (int)i);
+    {
+        const juce::ScopedLock sl (source.getLock());
 
-    publish (map, found, (int)now.size());
+        // Rows removed or replaced meanwhile: the indices no longer name the same items.
+        if (!sameRows (source, rows))
+            return false;
+
+        // Rows appended meanwhile.
+        for (int i = (int)rows.size(); i < source.size(); ++i)
+            if (accept (source.getDataPointerRef (i), c, found))
+                map.insert (sortedPlace (map, i, source, c), i);
+
+        publish (map, found, source.size());
+    }
+
+    // `map` now holds the previous map, released here, after the lock.
     return true;
 }
 

@@ -146,6 +146,7 @@ private:
     void run() override;
     void startRebuildOffThread (bool emptyCollections);
     static std::vector<VTMediaLibFile*> copyRows (SourceModel& source);
+    static bool sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows);
     bool filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
                         std::vector<int>& accepted, bool interruptible);
     bool rebuildFromCopy (SourceModel& source, const Criteria& criteria);

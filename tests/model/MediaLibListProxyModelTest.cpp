@@ -103,6 +103,7 @@ protected:
     /** Runs what starts a rebuild and waits (bounded) until the proxy has told its views of the new rows. */
     void rebuildAndWait (const std::function<void()>& start)
     {
+        runMessageLoopFor (30); // notifications of earlier rebuilds are delivered first
         ProxyRecorder recorder;
         proxy.addListener (&recorder);
         start();

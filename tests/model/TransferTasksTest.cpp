@@ -406,10 +406,11 @@ TEST (PostImportTaskTest, ActionRunsOnceWhicheverComesFirst)
 class DownloadTaskTest : public ::testing::Test
 {
 protected:
+    /** The signed address of a generated file, throttled to `rate` bytes per second when above 0. */
     juce::String url (int size, const juce::String& name, int rate = 0) const
     {
-        return service.baseUrl() + "files/gen/" + juce::String (size) + "/" + name
-            + (rate > 0 ? "?rate=" + juce::String (rate) : juce::String());
+        return service.signedUrl ("files/gen/" + juce::String (size) + "/" + name)
+            + (rate > 0 ? "&rate=" + juce::String (rate) : juce::String());
     }
 
     void fault (const juce::String& path, const juce::String& kind, const juce::var& value) const
