@@ -289,38 +289,10 @@ int MediaLibListProxyModel::compareData (VTMediaLibFile*& a, VTMediaLibFile*& b)
 
 int MediaLibListProxyModel::sortedPlace (const juce::Array<int>& map, int index, SourceModel& source, const Criteria& c)
 {
-    // The insertion point of juce::Array::addSorted.
-    const auto cmp = [&] (int entry)
-    { return compare (source.getDataPointerRef (index), source.getDataPointerRef (entry), c.sortAll, c.sorter); };
-
-    int lo = 0;
-    int hi = map.size();
-
-    while (lo < hi)
-    {
-        if (cmp (map.getUnchecked (lo)) == 0)
-        {
-            ++lo;
-            break;
-        }
-
-        const int mid = (lo + hi) / 2;
-
-        if (mid == lo)
-        {
-            if (cmp (map.getUnchecked (mid)) >= 0)
-                ++lo;
-
-            break;
-        }
-
-        if (cmp (map.getUnchecked (mid)) >= 0)
-            lo = mid;
-        else
-            hi = mid;
-    }
-
-    return lo;
+    return sortedInsertionPlace (
+        map,
+        [&] (int entry)
+        { return compare (source.getDataPointerRef (index), source.getDataPointerRef (entry), c.sortAll, c.sorter); });
 }
 
 //==============================================================================

@@ -5,6 +5,40 @@
 #include <algorithm>
 #include <memory>
 
+/** Where an entry goes in a sorted index map, as juce::Array::addSorted places it: compare (entry) tells
+    how the new entry orders against an entry already in the map (< 0 before, 0 equal, > 0 after). */
+template <typename Compare> int sortedInsertionPlace (const juce::Array<int>& map, Compare&& compare)
+{
+    int lo = 0;
+    int hi = map.size();
+
+    while (lo < hi)
+    {
+        if (compare (map.getUnchecked (lo)) == 0)
+        {
+            ++lo;
+            break;
+        }
+
+        const int mid = (lo + hi) / 2;
+
+        if (mid == lo)
+        {
+            if (compare (map.getUnchecked (mid)) >= 0)
+                ++lo;
+
+            break;
+        }
+
+        if (compare (map.getUnchecked (mid)) >= 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+
+    return lo;
+}
+
 /** A sorted and filtered view of a source model: a map from its rows to the source's rows, rebuilt with the
     concrete proxy's isAccept and compareData, either at once on the calling thread (filterChanged) or on the
     proxy's own thread "VTSortFilterProxyListModel" (filterChangedAsync).
@@ -244,36 +278,8 @@ private:
     /** Where a new entry goes: the insertion point of juce::Array::addSorted. */
     int sortedPlace (SourceModel& source, int index)
     {
-        const auto compare
-            = [&] (int entry) { return compareData (source.getDataPointerRef (index), source.getDataPointerRef (entry)); };
-
-        int lo = 0;
-        int hi = m_indices.size();
-
-        while (lo < hi)
-        {
-            if (compare (m_indices.getUnchecked (lo)) == 0)
-            {
-                ++lo;
-                break;
-            }
-
-            const int mid = (lo + hi) / 2;
-
-            if (mid == lo)
-            {
-                if (compare (m_indices.getUnchecked (mid)) >= 0)
-                    ++lo;
-
-                break;
-            }
-
-            if (compare (m_indices.getUnchecked (mid)) >= 0)
-                lo = mid;
-            else
-                hi = mid;
-        }
-
-        return lo;
+        return sortedInsertionPlace (
+            m_indices,
+            [&] (int entry) { return compareData (source.getDataPointerRef (index), source.getDataPointerRef (entry)); });
     }
 };

@@ -1,10 +1,11 @@
 // The sound-list requests a filter turns into: endpoint, path and body as the emulator receives them, and the
 // used tags, keys and main types read back from a first page's answer.
 #include "library/SoundListRequest.h"
-#include "model/VTMediaLibFile.h"
 #include "core/UserSettings.h"
+#include "model/VTMediaLibFile.h"
 #include "server/VTHttp.h"
 #include "support/DevService.h"
+#include "support/SharedState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ class SoundListRequestTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        suiteState = std::make_unique<vt::test::SharedStateSnapshot>();
         service = std::make_unique<DevService>();
         settings = std::make_unique<juce::PropertiesFile> (vt::test::makeTempFolder ("settings").getChildFile ("test.settings"),
                                                            UserSettings::getOptions());
@@ -51,7 +53,11 @@ protected:
         VTAPI::deleteInstance();
         settings.reset();
         service.reset();
+        suiteState->restore();
+        suiteState.reset();
     }
+
+    void TearDown() override { testState.restore(); }
 
     /** Sends the request and returns the emulator's record of it. */
     static juce::var sent (const SoundListRequest& request)
@@ -77,8 +83,11 @@ protected:
 
     static std::unique_ptr<DevService> service;
     static std::unique_ptr<juce::PropertiesFile> settings;
+    static std::unique_ptr<vt::test::SharedStateSnapshot> suiteState;
+    vt::test::SharedStateSnapshot testState;
 };
 
+std::unique_ptr<vt::test::SharedStateSnapshot> SoundListRequestTest::suiteState;
 std::unique_ptr<DevService> SoundListRequestTest::service;
 std::unique_ptr<juce::PropertiesFile> SoundListRequestTest::settings;
 
