@@ -14,6 +14,8 @@ import zlib
 from collections import deque
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import environment
+
 MAX_BODY = 512 * 1024 * 1024
 # How long a connection may stay silent (a half-sent request, a reader that stopped reading) before it is
 # closed, so that no peer pins a thread for ever.
@@ -128,23 +130,50 @@ def error_response(status, message):
 
 
 class Router:
-    """Routes by method and path pattern; "{name}" matches one path segment."""
+    """Routes by method and path pattern; "{name}" matches one path segment.
+
+    Routes may overlap: a path goes to the most specific route that matches it, whatever the order in which
+    the routes were added. Patterns are compared segment by segment from the left, and the first segment
+    where they differ decides: a literal segment beats a placeholder. A pattern beats a prefix route, and a
+    longer prefix beats a shorter one. Adding the same method and pattern twice is refused."""
+
+    PLACEHOLDER = re.compile(r"\{(\w+)\}")
 
     def __init__(self):
-        self._routes = []
+        self._routes = []  # (method, regex, handler, auth, rank, pattern with bare {}), most specific first
+
+    @classmethod
+    def _segments(cls, pattern):
+        return [segment for segment in pattern.split("/") if segment]
 
     def add(self, method, pattern, handler, auth=True):
         regex = "^" + re.sub(r"\\\{(\w+)\\\}", r"(?P<\1>[^/]+)", re.escape(pattern)) + "$"
-        self._routes.append((method, re.compile(regex), handler, auth))
+        # One number per segment: 0 for a literal, 1 for a segment with a placeholder in it.
+        shape = tuple(1 if self.PLACEHOLDER.search(segment) else 0 for segment in self._segments(pattern))
+        self._insert(method, regex, handler, auth, (0, shape), pattern)
 
     def add_prefix(self, method, prefix, handler, auth=True):
         """A route for every path that starts with `prefix` and goes on below it."""
-        self._routes.append((method, re.compile("^" + re.escape(prefix) + ".+$"), handler, auth))
+        self._insert(method, "^" + re.escape(prefix) + ".+$", handler, auth, (1, (-len(prefix),)), prefix)
+
+    def add_endpoint(self, key, handler, auth=True):
+        """The route of an endpoint of the environment's endpoint table: its method (a multipart POST is a
+        POST) below the API prefix, each "$" of the route a placeholder named arg1, arg2, ..."""
+        method, pattern = environment.endpoint_route(key)
+        self.add(method, pattern, handler, auth)
+
+    def _insert(self, method, regex, handler, auth, rank, pattern):
+        normalised = self.PLACEHOLDER.sub("{}", pattern)
+        for route in self._routes:
+            if route[0] == method and route[5] == normalised and route[4][0] == rank[0]:
+                raise ValueError("a route for %s %s is there already" % (method, pattern))
+        self._routes.append((method, re.compile(regex), handler, auth, rank, normalised))
+        self._routes.sort(key=lambda route: route[4])  # stable: equal ranks keep the order of adding
 
     def find(self, method, path):
         """(handler, params, auth) of the route, or a status: 404 for an unknown path, 405 for a wrong method."""
         path_known = False
-        for route_method, regex, handler, auth in self._routes:
+        for route_method, regex, handler, auth, _, _ in self._routes:
             match = regex.match(path)
             if not match:
                 continue
