@@ -3,6 +3,9 @@
 #include "database/DBWrapper.h"
 #include "library/LocalFilesManager.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using vt::test::LibraryFixture;
@@ -180,4 +183,43 @@ TEST_F (LocalFiles, PathsEditsAndDescendants)
     manager.m_offlineFilesById.set (child->m_id, child);
     manager.getOfflineFilesByParent (folder->getLookupId(), found);
     EXPECT_EQ (found, juce::Array<VTMediaLibFile*> { child });
+}
+
+TEST_F (LocalFiles, OfflineEditsFromSeveralThreads)
+{
+    LocalFilesManager manager;
+    manager.getDB();
+    juce::Array<VTMediaLibFile*> items;
+
+    for (int i = 0; i < 40; ++i)
+        items.add (manager.createMediaFile (juce::JSON::parse ("{\"id\": " + juce::String (i + 1) + "}"), nullptr));
+
+    // One thread records edits while another takes them out as the offline synchronisation does.
+    std::atomic<bool> done { false };
+    int taken = 0;
+    std::thread sync (
+        [&]
+        {
+            while (!done || !manager.m_editedFiles.isEmpty())
+            {
+                const juce::ScopedLock sl (manager.m_editedFiles.getLock());
+
+                if (!manager.m_editedFiles.isEmpty())
+                {
+                    manager.m_editedFiles.remove (0);
+                    ++taken;
+                }
+            }
+        });
+
+    for (auto* item : items)
+    {
+        manager.editSoundOffline (item);
+        manager.m_deletedFiles.add (item);
+    }
+
+    done = true;
+    sync.join();
+    EXPECT_EQ (taken, items.size());
+    EXPECT_EQ (manager.m_deletedFiles.size(), items.size());
 }
