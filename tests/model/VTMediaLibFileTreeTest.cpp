@@ -82,6 +82,8 @@ TEST (MediaItemTreeTest, WithoutAModelOnlyTheContentChanges)
 
 TEST (MediaItemTreeTest, FlattenedContentIsPreOrderAndComponentsDepthFirst)
 {
+    // Components count their files, which resolve inside a signed-in user's folder.
+    vt::test::ScopedUserFolders folders;
     auto root = itemFrom (R"({"id": 1, "type": "folder", "local": true})");
     auto sub = itemFrom (R"({"id": 2, "type": "folder", "local": true})");
     auto a = itemFrom (R"({"id": 3, "local": true})");
