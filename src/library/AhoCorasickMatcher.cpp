@@ -9,6 +9,9 @@ AhoCorasickMatcher::AhoCorasickMatcher()
 
 uint32_t AhoCorasickMatcher::findTrieChild (uint32_t node, unsigned char byte) const noexcept
 {
+    if (node == 0)
+        return m_rootChildren[byte];
+
     for (auto child = m_firstChild[node]; child != 0; child = m_nextSibling[child])
         if (m_nodeByte[child] == byte)
             return child;
@@ -18,7 +21,7 @@ uint32_t AhoCorasickMatcher::findTrieChild (uint32_t node, unsigned char byte) c
 
 void AhoCorasickMatcher::addKeyword (std::string_view keyword, int index)
 {
-    if (keyword.empty())
+    if (keyword.empty() || keyword.size() > maxKeywordLength)
         return;
 
     uint32_t node = 0;
@@ -39,6 +42,10 @@ void AhoCorasickMatcher::addKeyword (std::string_view keyword, int index)
         m_nextSibling.push_back (m_firstChild[node]);
         m_nodeKeyword.push_back (-1);
         m_firstChild[node] = child;
+
+        if (node == 0)
+            m_rootChildren[byte] = child;
+
         node = child;
     }
 
@@ -78,7 +85,7 @@ void AhoCorasickMatcher::build()
         }
 
         m_states[head].firstChild = first;
-        m_states[head].numChildren = (uint32_t)order.size() - first;
+        m_states[head].numChildren = (uint16_t)(order.size() - first);
     }
 
     m_stateBytes.resize (numStates);
@@ -86,8 +93,17 @@ void AhoCorasickMatcher::build()
     for (uint32_t i = 0; i < numStates; ++i)
         m_stateBytes[i] = m_nodeByte[order[i]];
 
-    auto findEdge = [this] (uint32_t state, unsigned char byte) -> uint32_t
+    // The root's children by byte, in the new numbers.
+    std::array<uint32_t, 256> rootChildren {};
+
+    for (auto child = m_states[0].firstChild; child < m_states[0].firstChild + m_states[0].numChildren; ++child)
+        rootChildren[m_stateBytes[child]] = child;
+
+    auto findEdge = [this, &rootChildren] (uint32_t state, unsigned char byte) -> uint32_t
     {
+        if (state == 0)
+            return rootChildren[byte];
+
         const auto& s = m_states[state];
 
         for (auto child = s.firstChild; child < s.firstChild + s.numChildren; ++child)
@@ -99,7 +115,7 @@ void AhoCorasickMatcher::build()
 
     // The root's edges for every byte of a searched text, folding included.
     for (int b = 0; b < 256; ++b)
-        m_rootNext[(size_t)b] = findEdge (0, m_fold[(size_t)b]);
+        m_rootNext[(size_t)b] = rootChildren[m_fold[(size_t)b]];
 
     // Failure links and outputs in breadth-first order: a state's failure state is shallower, so it is
     // complete first.
@@ -164,7 +180,7 @@ void AhoCorasickMatcher::build()
             m_outputs.push_back (own);
 
         state.firstOutput = start;
-        state.numOutputs = (uint32_t)(m_outputs.size() - start);
+        state.numOutputs = (uint16_t)(m_outputs.size() - start);
     }
 
     // The runs hold positions in m_keywords; hand back the caller's indices instead.

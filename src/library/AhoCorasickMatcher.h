@@ -21,8 +21,12 @@ class AhoCorasickMatcher
 public:
     AhoCorasickMatcher();
 
-    /** Adds a keyword with its index; an empty keyword is ignored. The index is handed back with each
-        match of the keyword. Adding a keyword that is already there keeps the first index. */
+    /** The longest keyword taken, in bytes; longer ones are ignored (tag texts are a few dozen bytes). */
+    static constexpr size_t maxKeywordLength = 65535;
+
+    /** Adds a keyword with its index; an empty keyword, or one longer than maxKeywordLength, is ignored.
+        The index is handed back with each match of the keyword. Adding a keyword that is already there
+        keeps the first index. */
     void addKeyword (std::string_view keyword, int index);
 
     /** The number of keywords added. */
@@ -96,6 +100,7 @@ private:
     std::vector<uint32_t> m_firstChild;
     std::vector<uint32_t> m_nextSibling;
     std::vector<int> m_nodeKeyword; // position in m_keywords, or -1
+    std::array<uint32_t, 256> m_rootChildren {};
 
     std::vector<std::pair<std::string, int>> m_keywords; // text and caller's index
     bool m_upToDate = true;
@@ -107,10 +112,10 @@ private:
     struct State
     {
         uint32_t firstChild = 0;
-        uint32_t numChildren = 0;
         uint32_t fail = 0;
         uint32_t firstOutput = 0;
-        uint32_t numOutputs = 0;
+        uint16_t numChildren = 0; // at most 256
+        uint16_t numOutputs = 0; // at most the state's depth, so at most maxKeywordLength
     };
 
     std::array<unsigned char, 256> m_fold {};

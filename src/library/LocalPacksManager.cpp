@@ -12,9 +12,9 @@ LocalPacksManager::~LocalPacksManager()
     m_packsById.getMap().clear();
 }
 
-void LocalPacksManager::loadPacksFromDB (juce::Array<juce::var>& records, juce::Array<std::shared_ptr<VTSoundPack>>& packs)
+void LocalPacksManager::loadPacksFromDB (const juce::Array<juce::var>& records, juce::Array<std::shared_ptr<VTSoundPack>>& packs)
 {
-    for (auto& record : records)
+    for (const auto& record : records)
     {
         // A damaged stored record cannot become a pack; the others load as usual.
         auto* object = record.getDynamicObject();

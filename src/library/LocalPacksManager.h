@@ -29,7 +29,7 @@ public:
         type), replacing what was stored under that key; an offline pack also goes to m_offlinePacks. Each
         pack is appended to `packs`. A record that is not an object is skipped.
         Takes no map lock: meant for the packs manager's construction, before other threads can reach it. */
-    void loadPacksFromDB (juce::Array<juce::var>& records, juce::Array<std::shared_ptr<VTSoundPack>>& packs);
+    void loadPacksFromDB (const juce::Array<juce::var>& records, juce::Array<std::shared_ptr<VTSoundPack>>& packs);
 
     /** The packs (type 1) by key. */
     VTUnorderedMap<juce::int64, std::shared_ptr<VTSoundPack>> m_packsById;

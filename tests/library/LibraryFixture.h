@@ -29,6 +29,7 @@ struct LibraryFixture : ::testing::Test
     {
         DBConnector::deleteInstance();
         FoldersManager::deleteInstance();
+        UserData::setEncryptionKey ({});
     }
 
     static juce::File folder (FoldersManager::FolderType type) { return FoldersManager::getFolder (type, true); }

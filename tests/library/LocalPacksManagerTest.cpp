@@ -48,8 +48,8 @@ TEST (LocalPacksManager, PacksAreFiledByKindAndKey)
     EXPECT_EQ (at (manager.m_collectionsById, 3), nullptr);
     EXPECT_EQ (manager.m_offlinePacks.size(), 2);
 
-    auto edited = records ({ "{\"id\": 42, \"type\": 1, \"name\": \"Edited\"}" });
-    manager.loadPacksFromDB (edited, packs);
+    // As the packs manager hands over what the database returns.
+    manager.loadPacksFromDB (records ({ "{\"id\": 42, \"type\": 1, \"name\": \"Edited\"}" }), packs);
     EXPECT_EQ (at (manager.m_packsById, 42)->name, "Edited");
     EXPECT_EQ (packs.size(), 7);
 

@@ -80,6 +80,11 @@ TEST (MediaFileAnalyzer, WithoutTagsFindsNothing)
 
     analyzer.addTag ({}); // known, but never a keyword
     EXPECT_TRUE (analyzer.extractTags ("Deep House Kick 124.wav").isEmpty());
+
+    // Nor is a text longer than any tag could be.
+    const auto huge = juce::String::repeatedString ("a", (int)AhoCorasickMatcher::maxKeywordLength + 1);
+    analyzer.addTag (huge);
+    EXPECT_TRUE (analyzer.extractTags (huge).isEmpty());
 }
 
 TEST (MediaFileAnalyzer, FoldsOnlyAsciiLettersOfTheSearchedText)

@@ -1,6 +1,5 @@
 #include "LibraryFixture.h"
 
-#include "database/DBWrapper.h"
 #include "library/UserInfoManager.h"
 #include "model/VTThumbnail.h"
 
