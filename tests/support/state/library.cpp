@@ -1,4 +1,5 @@
 // The library layer's process-wide state that tests must leave as they found it.
+#include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
 #include "support/SharedState.h"
 
@@ -10,4 +11,8 @@ using vt::test::registerSharedState;
 const bool userInfoManager = registerSharedState ({ "the UserInfoManager singleton",
                                                     [] { return describeInstance (UserInfoManager::getInstanceWithoutCreating()); },
                                                     [] { UserInfoManager::deleteInstance(); } });
+
+const bool soundPacksManager = registerSharedState ({ "the SoundPacksManager singleton",
+                                                      [] { return describeInstance (SoundPacksManager::getInstanceWithoutCreating()); },
+                                                      [] { SoundPacksManager::deleteInstance(); } });
 } // namespace
