@@ -1,7 +1,13 @@
 #pragma once
 
+#include "core/RelativePath.h"
+#include "model/SoundSourceType.h"
+
+#include <juce_core/juce_core.h>
+
 #include <optional>
 #include <string>
+#include <utility>
 
 /** A sound source known to the local library: one row of the "Sounds" table of the mapped database file.
     Texts are UTF-8; times are milliseconds since 1970-01-01 UTC. */
@@ -32,4 +38,21 @@ struct SoundFile
     long long createdTime = 0;
     /** The SoundSourceType: 0 none, 1 attack, 2 release. */
     int soundSourceType = 0;
+
+    //==============================================================================
+    // Readers of the instrument's content files (XML). They keep no state and may run on any thread.
+
+    /** The display name ("PresetName") and kind ("sourceType") from the "fileHeader" of a sound source
+        (".zbs", extension case ignored); an empty name and None for any other file or one that cannot be read. */
+    static std::pair<juce::String, SoundSourceType> parseSoundSourceNameAndType (const juce::File& file);
+
+    /** Appends the sample files (".zbw", in the table's folder) that the dispatch table names; false when the
+        file cannot be read as XML. Uuids that are no plain file name name no sample. */
+    static bool parseDispatchFile (const juce::File& dispatchFile, juce::Array<juce::File>& samples);
+
+    /** Appends the sound sources that the preset's slots play and the release sources of its sample slots,
+        each path once (case ignored); false, with the error text "Invalid xml file", when the file cannot be
+        read as XML. The arrays are only appended to and the error text is set only on failure. */
+    static bool parsePresetFile (const juce::File& presetFile, juce::Array<RelativePath>& sources,
+                                 juce::Array<RelativePath>& releaseSources, juce::String& error);
 };

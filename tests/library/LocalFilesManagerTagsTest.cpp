@@ -1,0 +1,156 @@
+#include "LibraryFixture.h"
+
+#include "library/LocalFilesManager.h"
+#include "model/TagsListModel.h"
+
+namespace
+{
+using vt::test::LibraryFixture;
+using Tags = LibraryFixture;
+
+std::shared_ptr<VTMediaLibTag> tag (int id, const juce::String& value, bool offline = false, const juce::String& aliases = {})
+{
+    return std::make_shared<VTMediaLibTag> (juce::JSON::parse ("{\"id\": " + juce::String (id) + ", \"value\": \"" + value
+                                                               + "\", \"offline\": " + (offline ? "true" : "false")
+                                                               + ", \"aliases\": \"" + aliases + "\"}"));
+}
+
+juce::String json (const juce::var& value)
+{
+    return juce::JSON::toString (value, true);
+}
+
+/** Counts the change notifications of a model. */
+struct ChangeCounter : ListModelListener
+{
+    int changes = 0;
+    void modelChanged() override { ++changes; }
+};
+
+juce::String read (const juce::File& file)
+{
+    return file.existsAsFile() ? file.loadFileAsString() : juce::String ("<none>");
+}
+} // namespace
+
+TEST_F (Tags, NewTagsAreRegisteredOnce)
+{
+    LocalFilesManager manager;
+    manager.m_tagsModel = std::make_shared<TagsListModel>();
+    ChangeCounter counter;
+    manager.m_tagsModel->addListener (&counter);
+
+    const auto house = tag (5, "House", false, "warehouse;beat");
+    const auto offlineFive = tag (5, "Garage", true);
+    const auto renamed = tag (5, "Techno");
+
+    manager.addNewTags ({ house, house, offlineFive, renamed });
+
+    EXPECT_EQ (manager.m_tags.size(), 2);
+    EXPECT_EQ (manager.m_tagsById.get (5, nullptr), house);
+    EXPECT_EQ (manager.m_tagsById.get (-5, nullptr), offlineFive);
+    EXPECT_EQ (manager.m_tagsModel->m_items, (juce::Array<std::shared_ptr<VTMediaLibTag>> { house, offlineFive }));
+
+    // The analysis knows the value and the aliases of accepted tags only.
+    EXPECT_EQ (manager.m_analyzer->extractTags ("Warehouse Beat Garage 01.wav"),
+               juce::StringArray ({ "house", "warehouse", "beat", "garage" }));
+    EXPECT_TRUE (manager.m_analyzer->extractTags ("Techno").isEmpty());
+
+    // A tag still listed does not come back through addNewTags once its key is gone; addTagId brings it back.
+    manager.removeTagId (house);
+    EXPECT_EQ (manager.m_tagsById.get (5, nullptr), nullptr);
+    manager.addNewTags ({ house });
+    EXPECT_EQ (manager.m_tagsById.get (5, nullptr), nullptr);
+    manager.addTagId (house);
+    EXPECT_EQ (manager.m_tagsById.get (5, nullptr), house);
+
+    manager.addNewTags ({});
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return counter.changes == 3; }));
+    vt::test::runMessageLoopFor (50);
+    EXPECT_EQ (counter.changes, 3);
+    manager.m_tagsModel->removeListener (&counter);
+}
+
+TEST_F (Tags, TagFileFallsBackToThePreviousOne)
+{
+    const juce::String valid = "{\"results\": [{\"id\": 1, \"value\": \"House\"}]}";
+    const juce::String previous = "{\"results\": [{\"id\": 2, \"value\": \"Techno\"}]}";
+
+    struct Case
+    {
+        const char* name;
+        juce::String tags; // "<none>" for no file
+        juce::String tagsB; // "<none>" for no file
+        juce::String expected; // the value read, as JSON, or "unchanged"
+        juce::String tagsAfter;
+        juce::String tagsBAfter;
+    };
+
+    const Case cases[] = {
+        { "valid tags", valid, previous, juce::JSON::toString (juce::JSON::parse (valid), true), valid, previous },
+        { "tags missing", "<none>", previous, juce::JSON::toString (juce::JSON::parse (previous), true), previous, "<none>" },
+        { "tags not JSON", "{broken", previous, juce::JSON::toString (juce::JSON::parse (previous), true), previous, "<none>" },
+        { "tags null", "null", previous, juce::JSON::toString (juce::JSON::parse (previous), true), previous, "<none>" },
+        { "tags empty", "", previous, juce::JSON::toString (juce::JSON::parse (previous), true), previous, "<none>" },
+        { "both broken", "{broken", "also broken", "void", "{broken", "also broken" },
+        { "neither", "<none>", "<none>", "unchanged", "<none>", "<none>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        misc().getChildFile ("tags").deleteFile();
+        misc().getChildFile ("tags_b").deleteFile();
+
+        if (c.tags != "<none>")
+            write (misc().getChildFile ("tags"), c.tags);
+
+        if (c.tagsB != "<none>")
+            write (misc().getChildFile ("tags_b"), c.tagsB);
+
+        juce::var out ("unchanged");
+        LocalFilesManager::loadTagsFromFile (out);
+
+        if (c.expected == "unchanged")
+            EXPECT_EQ (out, juce::var ("unchanged")) << c.name;
+        else if (c.expected == "void")
+            EXPECT_TRUE (out.isVoid()) << c.name;
+        else
+            EXPECT_EQ (juce::JSON::toString (out, true), c.expected) << c.name;
+
+        EXPECT_EQ (read (misc().getChildFile ("tags")), c.tagsAfter) << c.name;
+        EXPECT_EQ (read (misc().getChildFile ("tags_b")), c.tagsBAfter) << c.name;
+    }
+}
+
+TEST_F (Tags, SavingRotatesOnlyAValidAnswer)
+{
+    const auto tags = misc().getChildFile ("tags");
+    const auto tagsB = misc().getChildFile ("tags_b");
+
+    const auto first = juce::JSON::parse ("{\"count\": 1, \"results\": [{\"id\": 1, \"value\": \"House\"}]}");
+    ASSERT_TRUE (LocalFilesManager::saveTagsToFile (first));
+    EXPECT_EQ (json (juce::JSON::parse (read (tags))), json (first));
+    EXPECT_FALSE (tagsB.exists());
+
+    const auto second = juce::JSON::parse ("{\"results\": [], \"ratio\": 0.123456789012345678}");
+    ASSERT_TRUE (LocalFilesManager::saveTagsToFile (second));
+    EXPECT_EQ (json (juce::JSON::parse (read (tagsB))), json (first));
+    EXPECT_FALSE (read (tags).containsChar ('\n'));
+    EXPECT_TRUE (juce::JSON::parse (read (tags)).isObject());
+
+    // An answer that is no object is not written: both files stay as they were.
+    const auto before = read (tags);
+    for (const auto& answer : { juce::var(), juce::var ("not json"), juce::JSON::parse ("[1, 2]") })
+    {
+        EXPECT_FALSE (LocalFilesManager::saveTagsToFile (answer));
+        EXPECT_EQ (read (tags), before);
+        EXPECT_EQ (json (juce::JSON::parse (read (tagsB))), json (first));
+    }
+
+    juce::var out;
+    LocalFilesManager::loadTagsFromFile (out);
+    EXPECT_EQ (json (out), json (second));
+
+    // No temporary file is left behind.
+    EXPECT_EQ (misc().findChildFiles (juce::File::findFiles, false, "*tags*").size(), 2);
+}
