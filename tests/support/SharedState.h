@@ -34,3 +34,31 @@ inline juce::String describeInstance (const void* instance)
     return instance != nullptr ? "alive" : "none";
 }
 } // namespace vt::test
+
+namespace vt::test
+{
+/** Remembers the shared state when made; restore() puts back each piece that has changed since, with that
+    piece's own reset. For fixtures whose subject makes singletons (a manager that opens the database, asks for
+    the connectivity checker, makes requests) and so cannot name each one it touched. */
+class SharedStateSnapshot
+{
+public:
+    SharedStateSnapshot()
+    {
+        for (const auto& state : getSharedStates())
+            before.add (state.describe());
+    }
+
+    void restore() const
+    {
+        const auto& states = getSharedStates();
+
+        for (size_t i = 0; i < states.size() && (int)i < before.size(); ++i)
+            if (states[i].reset != nullptr && states[i].describe() != before[(int)i])
+                states[i].reset();
+    }
+
+private:
+    juce::StringArray before;
+};
+} // namespace vt::test

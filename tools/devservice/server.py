@@ -212,8 +212,30 @@ class Service:
                 "path": request.path,
                 "query": query,
                 "headers": headers,
+                "body": self._loggable_body(request),
                 "time": time.time(),
             })
+
+    LOGGED_BODY_LIMIT = 65536
+
+    @classmethod
+    def _loggable_body(cls, request):
+        """The body as text for the log: bodies that are not multipart, up to the limit; None for others, and for
+        binary bodies such as the bytes of an upload, whose NUL bytes no reader of the log wants in its text.
+        In a form body the values of secret fields (passwords, tokens) are redacted, as in the query."""
+        if (request.content_type.startswith("multipart/") or len(request.body) > cls.LOGGED_BODY_LIMIT
+                or b"\x00" in request.body):
+            return None
+        text = request.body.decode("utf-8", "replace")
+        if request.content_type.startswith("application/json"):
+            return text
+        fields = []
+        for field in text.split("&"):
+            name, sep, _ = field.partition("=")
+            if sep and is_secret_name(urllib.parse.unquote_plus(name)):
+                field = name + "=" + REDACTED
+            fields.append(field)
+        return "&".join(fields)
 
 
 class Handler(BaseHTTPRequestHandler):

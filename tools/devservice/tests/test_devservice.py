@@ -100,6 +100,29 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         with self.assertRaises(http.client.IncompleteRead):
             response.read()
 
+    def test_request_log_keeps_form_bodies(self):
+        self.request("DELETE", "/_test/requests")
+        self.request("POST", "/api/v3/sounds/content/personal", "page=2&title=&",
+                     {"Content-Type": "application/x-www-form-urlencoded"})
+        self.request("POST", "/api/v3/sounds/content/personal", "x" * 70000)
+        self.request("PUT", "/files/upload/none", b"RIFF\x10\x00\x00\x00WAVE")
+        _, body = self.request("GET", "/_test/requests")
+        logged = json.loads(body)
+        self.assertEqual(logged[0]["path"], "/api/v3/sounds/content/personal")
+        self.assertEqual(logged[0]["body"], "page=2&title=&")
+        self.assertIsNone(logged[1]["body"])
+        self.assertEqual(logged[2]["method"], "PUT")
+        self.assertIsNone(logged[2]["body"])  # a binary body is not logged as text
+
+    def test_request_log_redacts_secret_form_fields(self):
+        self.request("DELETE", "/_test/requests")
+        self.request("POST", "/api/v3/users/auth/login", "email=a%40b.example&password=s%26cret&",
+                     {"Content-Type": "application/x-www-form-urlencoded"})
+        _, body = self.request("GET", "/_test/requests")
+        logged = json.loads(body)[0]["body"]
+        self.assertNotIn("s%26cret", logged)
+        self.assertIn("email=a%40b.example", logged)
+
 
 class ProductionModeTest(RunningEmulator, unittest.TestCase):
     test_mode = False

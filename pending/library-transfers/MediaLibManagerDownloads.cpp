@@ -1,0 +1,736 @@
+// Downloads of the media library manager: the download task and its pass (contents, addresses, transfers,
+// the record of each arrived file), pack downloads, cancellation, and the pack records kept after a pass.
+#include "library/MediaLibManager.h"
+
+#include "core/VTJson.h"
+#include "core/VTLogger.h"
+#include "database/DBWrapper.h"
+#include "library/LibraryFiles.h"
+#include "library/SoundPacksManager.h"
+#include "library/TransferRules.h"
+#include "model/DownloadMediaFileTask.h"
+#include "model/PostImportTask.h"
+#include "server/DownloadManager.h"
+#include "server/TaskQueue.h"
+#include "server/VTAPI.h"
+
+#include <set>
+#include <vector>
+
+namespace
+{
+/** The task has been aborted or the thread that runs it asked to stop. */
+bool isStopped (VTServerTask* task)
+{
+    return task == nullptr || task->m_aborted || task->shouldExit() || juce::Thread::currentThreadShouldExit();
+}
+
+/** The cloud id of an item: its id, 0 for a local item. */
+juce::int64 cloudIdOf (const VTMediaLibFile* item)
+{
+    return item->m_local ? 0 : item->m_id;
+}
+
+/** The task may outlive the manager that owns the items (the task queue lets it go later): once its job is
+    done, it keeps no pointer to them. */
+void letGoOfItems (MediaLibPullTask* task)
+{
+    const juce::ScopedLock sl (task->m_finishedLock);
+    task->m_files.clear();
+}
+
+/** One text form entry. */
+void addParam (VTAPI::Params& params, const juce::String& name, const juce::String& value)
+{
+    params.insert ({ name, { value, PostFormPartType::TextPart } });
+}
+
+/** A request with no named parameter still sends one empty entry. */
+void addEmptyParamIfNone (VTAPI::Params& params)
+{
+    if (params.empty())
+        addParam (params, {}, {});
+}
+} // namespace
+
+//==============================================================================
+std::shared_ptr<MediaLibPullTask> MediaLibManager::downloadFilesAsync (juce::Array<VTMediaLibFile*> files,
+                                                                       const juce::String& cancelId)
+{
+    m_listeners.call ([&files] (IMediaLibManager::Listener& l) { l.downloadStarted (files); });
+
+    // Set by the job when it ends: whether the task had been stopped by then (the task's own flags cannot
+    // tell it any more once it is being destroyed, as its destructor stops it).
+    auto stoppedDuringRun = std::make_shared<std::atomic<bool>> (false);
+
+    auto task = makePullTask (
+        [this, files, stoppedDuringRun] (VTServerTask* t)
+        {
+            auto* task = static_cast<MediaLibPullTask*> (t);
+            downloadFiles (files, task, {});
+            stoppedDuringRun->store (isStopped (t));
+            letGoOfItems (task);
+            return true;
+        },
+        MediaLibPullTask::DOWNLOAD);
+
+    auto postTask = std::make_shared<PostImportTask>();
+    MediaLibPullTask* rawTask = task.get();
+    std::weak_ptr<PullTaskGate> gate = m_pullTaskGate;
+
+    postTask->setPostAction (
+        [files, rawTask, stoppedDuringRun, gate]
+        {
+            // Runs once, from the task's destructor, on whichever thread lets the task go last.
+            auto g = gate.lock();
+
+            if (g == nullptr)
+                return true;
+
+            const juce::ScopedReadLock sl (g->lock);
+
+            if (g->manager == nullptr)
+                return true;
+
+            const bool stopped = rawTask->m_aborted || stoppedDuringRun->load();
+
+            for (auto* item : files)
+            {
+                if (stopped || DownloadRules::fileIsPresent (item))
+                    item->m_cancelId.clear();
+
+                item->setProgress (-1.0f, juce::sendNotificationAsync);
+            }
+
+            g->manager->m_listeners.call ([&files] (IMediaLibManager::Listener& l) { l.downloadFinished (files); });
+            return true;
+        });
+
+    task->m_postTaskAction = postTask;
+
+    if (cancelId.isNotEmpty())
+    {
+        task->m_cancelId = cancelId;
+        m_cancellableTasks.set (cancelId, task);
+    }
+
+    addPullTask (task);
+    return task;
+}
+
+void MediaLibManager::cancelDownloadingFiles (const juce::String& cancelId)
+{
+    std::shared_ptr<VTServerTask> task;
+    {
+        const juce::ScopedWriteLock sl (m_cancellableTasks.getLock());
+        const auto& map = m_cancellableTasks.getMap();
+
+        if (const auto found = map.find (cancelId); found != map.end())
+            task = found->second;
+    }
+
+    if (task != nullptr)
+        task->abort (juce::sendNotification);
+}
+
+//==============================================================================
+bool MediaLibManager::resolveDownloadAddresses (const juce::Array<VTMediaLibFile*>& resolution, MediaLibPullTask* task,
+                                                std::unordered_map<juce::int64, juce::String>& addresses)
+{
+    juce::Array<juce::int64> ids;
+    std::set<juce::int64> seen;
+
+    for (auto* item : resolution)
+    {
+        const auto id = cloudIdOf (item);
+
+        if (id > 0 && !DownloadRules::fileExists (item) && seen.insert (id).second)
+            ids.add (id);
+    }
+
+    try
+    {
+        for (int start = 0; start < ids.size(); start += DownloadRules::addressBatchSize)
+        {
+            const int end = juce::jmin (ids.size(), start + DownloadRules::addressBatchSize);
+            VTAPI::Params params;
+
+            for (int i = start; i < end; ++i)
+                addParam (params, "soundIds[]", juce::String (ids.getUnchecked (i)));
+
+            const auto results = VTJson::parse (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
+
+            for (int i = start; i < end; ++i)
+            {
+                const auto id = ids.getUnchecked (i);
+                const auto address = results[juce::Identifier (juce::String (id))].toString();
+
+                if (address.isEmpty())
+                    return false;
+
+                addresses[id] = address;
+            }
+
+            if (isStopped (task))
+                return true;
+        }
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+
+    return (int)addresses.size() == ids.size();
+}
+
+void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLibPullTask* task,
+                                     const std::unordered_map<juce::int64, juce::String>& urls)
+{
+    task->setMessage ("Preparing download", VTIcomoonIcons::NONE);
+
+    auto addresses = urls;
+    juce::Array<VTMediaLibFile*> items, components;
+    loadSoundsRecursively (files, items, components, task);
+    task->m_files = items;
+
+    if (urls.empty() && !isStopped (task))
+    {
+        auto resolution = components;
+        resolution.addArray (items);
+
+        if (!resolveDownloadAddresses (resolution, task, addresses))
+        {
+            // A resolution cut short by a cancel is no failure the user must hear of.
+            if (!isStopped (task))
+                groupAlertMessages ("Download error", "Failed to retrieve the urls", task->m_cancelId, ErrorMessage::Download);
+
+            return;
+        }
+    }
+
+    if (isStopped (task))
+        return;
+
+    const auto addressOf = [&addresses] (VTMediaLibFile* item)
+    {
+        const auto found = addresses.find (cloudIdOf (item));
+        return found != addresses.end() ? found->second : juce::String();
+    };
+
+    const auto onFinished
+        = [this, task] (DownloadMediaFileTask* transfer, VTMediaLibFile* item) { fileDownloaded (transfer, item, task); };
+
+    // Every transfer lives until the engine has gone, also one whose registry entry was replaced.
+    std::vector<std::shared_ptr<DownloadMediaFileTask>> transfers;
+    // Transfers by the wire id of their item (a local item has no cloud id to tell it from another).
+    std::unordered_map<juce::int64, DownloadMediaFileTask*> registry;
+    unsigned long long byteTotal = 0;
+
+    {
+        DownloadManager engine ([task] { return isStopped (task); }, 16);
+
+        const auto queue = [&] (VTMediaLibFile* item, DownloadMediaFileTask* transfer)
+        {
+            byteTotal += (unsigned long long)juce::jmax ((juce::int64)0, item->m_size);
+            engine.addToQueue (transfer, false);
+        };
+
+        for (auto* item : items)
+        {
+            if (item->m_isFolder)
+                continue;
+
+            const bool itemMissing = !DownloadRules::fileIsPresent (item);
+
+            // A file is only ever written inside the user's folder.
+            if (itemMissing && !DownloadRules::targetIsAllowed (item))
+            {
+                refuseDownloadTarget (item, task);
+                continue;
+            }
+
+            if (item->m_mainType == MediaMainType::SoundSource)
+                m_filesByName.set (item->m_fileName.toStdString(), item);
+
+            auto total = juce::jmax ((juce::int64)0, item->m_size);
+            juce::Array<VTMediaLibFile*> parts;
+            item->flattenComponents (parts);
+
+            auto transfer = std::make_shared<DownloadMediaFileTask> (addressOf (item), item, task, onFinished);
+            transfers.push_back (transfer);
+            registry[item->getLookupId()] = transfer.get();
+
+            for (auto* part : parts)
+            {
+                if (DownloadRules::fileIsPresent (part))
+                    continue;
+
+                total += juce::jmax ((juce::int64)0, part->m_size);
+                auto found = registry.find (part->getLookupId());
+                DownloadMediaFileTask* partTransfer = found != registry.end() ? found->second : nullptr;
+
+                if (partTransfer == nullptr)
+                {
+                    if (!DownloadRules::targetIsAllowed (part))
+                    {
+                        refuseDownloadTarget (part, task);
+                        continue;
+                    }
+
+                    auto made = std::make_shared<DownloadMediaFileTask> (addressOf (part), part, task, onFinished);
+                    transfers.push_back (made);
+                    partTransfer = made.get();
+                    queue (part, partTransfer);
+                    registry[part->getLookupId()] = partTransfer;
+                }
+
+                partTransfer->addListener (transfer.get());
+            }
+
+            transfer->m_totalDataSize = total;
+
+            if (itemMissing)
+                queue (item, transfer.get());
+        }
+
+        task->setMessage ("Downloading....", VTIcomoonIcons::NONE);
+        task->m_totalDataSize = byteTotal;
+        engine.runAndWait();
+
+        // Over what is on disk now, also after a cancel during the transfers.
+        recordPacksAfterDownload (items);
+    }
+
+    transfers.clear();
+}
+
+void MediaLibManager::refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTask* task)
+{
+    VTLogger::writeToLog ("MediaLibManager: refused a download target outside the user's folder: "
+                              + item->getItemAsFile().getFullPathName(),
+                          LogLevel::Error);
+    groupAlertMessages ("Failed to download file", item->getItemAsFile().getFileName(), task->m_cancelId, ErrorMessage::Download);
+}
+
+void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task)
+{
+    // A failed transfer has changed nothing on disk, so nothing of it is recorded: its digest, its row and
+    // its registration as a sound source stay as they were.
+    if (transfer->m_failed)
+    {
+        if (!isStopped (task))
+            groupAlertMessages ("Failed to download file", item->getItemAsFile().getFileName(), task->m_cancelId,
+                                ErrorMessage::Download);
+
+        return;
+    }
+
+    const bool isSoundSource = item->m_mainType == MediaMainType::SoundSource;
+
+    if (!isSoundSource && !item->m_viewable)
+        return;
+
+    const auto file = item->getItemAsFile();
+    const auto digest = LibraryFiles::sha256Of (file);
+    item->m_hash = digest;
+    item->m_localHash = digest;
+
+    const auto status = DownloadRules::fileStatus (file);
+    item->m_localModifiedTime = VTTime (status.modifiedMs);
+    item->m_localSize = status.size;
+    item->sizeAndNumOfLocalComponents (true);
+
+    if (!isSoundSource)
+    {
+        {
+            const juce::ScopedLock sl (m_downloadedLock);
+            m_downloadedFiles.addIfNotAlreadyThere (item);
+        }
+
+        m_db->addDownloadedSounds ({ item });
+        return;
+    }
+
+    item->m_soundSourceType = SoundFile::parseSoundSourceNameAndType (file).second;
+
+    {
+        const juce::ScopedLock sl (m_downloadedLock);
+        m_downloadedFiles.addIfNotAlreadyThere (item);
+    }
+
+    auto row = item->getSoundSource();
+    m_db->insertSoundSource (row, DownloadRules::soundSourceComponentNames (file));
+    item->m_soundSourceRowId = row.offlineId;
+
+    juce::Array<VTMediaLibFile*> users;
+    {
+        const juce::ScopedWriteLock sl (m_soundsByComponent.getLock());
+        const auto& map = m_soundsByComponent.getMap();
+
+        if (const auto found = map.find (item); found != map.end())
+            users = found->second;
+    }
+
+    for (auto* user : users)
+    {
+        user->sizeAndNumOfLocalComponents (true);
+        user->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, user);
+    }
+
+    m_listeners.call ([&users] (IMediaLibManager::Listener& l) { l.filesChanged (users); });
+}
+
+//==============================================================================
+std::shared_ptr<MediaLibPullTask> MediaLibManager::downloadPackAsync (std::shared_ptr<VTSoundPack> pack,
+                                                                      const juce::String& cancelId,
+                                                                      VTMediaLibFile::Listener* listener)
+{
+    auto task = makePullTask ([this, pack, listener] (VTServerTask* t)
+                              { return runPackDownload (pack, static_cast<MediaLibPullTask*> (t), listener); },
+                              MediaLibPullTask::DOWNLOAD);
+
+    {
+        // An earlier registration under the same id stays; the new task is then not reachable by it.
+        const juce::ScopedWriteLock sl (m_cancellableTasks.getLock());
+        m_cancellableTasks.getMap().insert ({ cancelId, task });
+    }
+
+    addPullTask (task);
+    return task;
+}
+
+bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaLibPullTask* task,
+                                       VTMediaLibFile::Listener* listener)
+{
+    pack->setProgress (0.0f, juce::sendNotificationAsync);
+    task->addProgressListener (pack.get());
+
+    const auto wireId = SoundPackId::keyOf (pack->id, pack->offline);
+
+    auto filter
+        = std::make_shared<MediaLibFilterModel> ("", juce::Array<std::shared_ptr<VTMediaLibTag>>(), 0, false, 0u, 40, 300, false);
+    filter->ownerId = (int)wireId;
+    filter->ownerType = pack->type == PackType::Pack ? 2 : 3;
+    filter->all = true;
+    filter->withComponents = false;
+    filter->loadRemainingFilters = false;
+    filter->mediaType = MediaType::Factory;
+
+    juce::Array<VTMediaLibFile*> items;
+    loadSounds (pack->getModel(), filter, items);
+
+    for (int i = items.size(); --i >= 0;)
+        if (DownloadRules::fileExists (items.getUnchecked (i)))
+            items.remove (i);
+
+    for (auto* item : items)
+    {
+        if (listener != nullptr)
+            item->addListener (listener);
+
+        item->setProgress (0.0f, juce::sendNotificationAsync);
+    }
+
+    std::unordered_map<juce::int64, juce::String> addresses;
+
+    if (pack->type == PackType::Pack)
+    {
+        try
+        {
+            VTAPI::Params params;
+            addParam (params, "packIds[]", juce::String (wireId));
+            const auto results = VTJson::parse (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
+
+            if (auto* object = results.getDynamicObject())
+            {
+                for (const auto& property : object->getProperties())
+                {
+                    const auto address = property.value.toString();
+
+                    // One empty address and the pass resolves every sound itself.
+                    if (address.isEmpty())
+                    {
+                        addresses.clear();
+                        break;
+                    }
+
+                    addresses[property.name.toString().getLargeIntValue()] = address;
+                }
+            }
+        }
+        catch (const VTHttp::HttpException&)
+        {
+            addresses.clear();
+        }
+    }
+
+    downloadFiles (items, task, addresses);
+
+    for (auto* item : items)
+        item->setProgress (0.0f, juce::sendNotificationAsync);
+
+    pack->setProgress (-1.0f, juce::sendNotificationAsync);
+    letGoOfItems (task);
+    return true;
+}
+
+//==============================================================================
+void MediaLibManager::loadSoundsRecursively (const juce::Array<VTMediaLibFile*>& inputs, juce::Array<VTMediaLibFile*>& downloads,
+                                             juce::Array<VTMediaLibFile*>& components, VTServerTask* task)
+{
+    if (isStopped (task))
+        return;
+
+    VTAPI::Params params;
+
+    for (auto* item : inputs)
+    {
+        const auto type = item->m_mainType;
+
+        if (item->m_isFolder || type == MediaMainType::Instruments || type == MediaMainType::SoundSource)
+            addParam (params, "id[]", juce::String (item->getLookupId()));
+
+        if (item->m_viewable && !item->m_isFolder)
+            downloads.add (item);
+    }
+
+    if (params.empty())
+        return;
+
+    addParam (params, "with_details", "1");
+    addParam (params, "recursively", "1");
+
+    juce::var answer;
+
+    try
+    {
+        answer = VTJson::parse (VTAPI::call (VTAPI::getSoundsDetail, {}, params, task));
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return;
+    }
+
+    juce::Array<VTMediaLibFile*> nextLevel;
+
+    if (const auto* results = answer["results"].getArray())
+    {
+        for (const auto& result : *results)
+        {
+            if (!result.isObject())
+                continue;
+
+            const auto id = (juce::int64)result["id"];
+            VTMediaLibFile* item = nullptr;
+
+            for (auto* input : inputs)
+            {
+                if (input->getLookupId() == id)
+                {
+                    item = input;
+                    break;
+                }
+            }
+
+            if (item == nullptr)
+                continue;
+
+            if (item->m_isFolder)
+            {
+                getSubSounds (result["sub"].getArray(), item, downloads);
+                continue;
+            }
+
+            for (auto* component : setComponentsToSound (item, result["components"].getArray()))
+            {
+                components.add (component);
+
+                if (component->m_mainType == MediaMainType::SoundSource)
+                    nextLevel.add (component);
+            }
+        }
+    }
+
+    if (!nextLevel.isEmpty())
+    {
+        juce::Array<VTMediaLibFile*> scratch;
+        loadSoundsRecursively (nextLevel, scratch, components, task);
+    }
+}
+
+void MediaLibManager::getSubSounds (juce::Array<juce::var>* sub, VTMediaLibFile* folder, juce::Array<VTMediaLibFile*>& out)
+{
+    if (sub == nullptr)
+        return;
+
+    for (const auto& element : *sub)
+    {
+        auto details = element["details"];
+
+        if (!details.isObject())
+            continue;
+
+        const auto id = (juce::int64)details["id"];
+        const auto localPath = getLocalPath (id);
+        VTMediaLibFile* item = nullptr;
+
+        {
+            const juce::ScopedLock sl (m_loadLock);
+            item = m_filesById.get (id, nullptr);
+
+            if (item != nullptr)
+            {
+                if (VTTime (details["modified"].toString()) != item->m_modified)
+                    item->setData (details, folder, VTMediaLibFile::DataOrigin::Service);
+            }
+            else
+            {
+                item = createMediaFile (details, folder, VTMediaLibFile::DataOrigin::Service);
+                m_filesById.set (item->getLookupId(), item);
+            }
+
+            // The service's answer never names a place on this machine; the path recorded here earlier does.
+            if (localPath.isNotEmpty())
+                item->m_localFile = juce::File (localPath);
+        }
+
+        out.add (item);
+
+        if (item->m_isFolder)
+        {
+            getSubSounds (element["sub"].getArray(), item, out);
+            continue;
+        }
+
+        for (auto* component : setComponentsToSound (item, details["components"].getArray()))
+            out.add (component);
+    }
+}
+
+//==============================================================================
+void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items)
+{
+    juce::Array<PackSoundMapping> mappings;
+    juce::Array<juce::int64> requested;
+    juce::Array<VTMediaLibFile*> arrived;
+
+    for (auto* item : items)
+    {
+        processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
+
+        if (DownloadRules::fileExists (item) && item->m_viewable)
+        {
+            requested.add (item->getLookupId());
+            arrived.addIfNotAlreadyThere (item);
+        }
+    }
+
+    m_db->addPackSoundMapping (mappings);
+
+    VTAPI::Params params;
+
+    for (auto id : requested)
+        addParam (params, "ids[]", juce::String (id));
+
+    addEmptyParamIfNone (params);
+
+    juce::var answer;
+
+    try
+    {
+        answer = VTJson::parse (VTAPI::call (VTAPI::getPacksForSounds, {}, params, nullptr));
+    }
+    catch (const VTHttp::HttpException&)
+    {
+    }
+
+    std::map<juce::int64, juce::Array<std::shared_ptr<VTSoundPack>>> packsBySound;
+
+    if (const auto* elements = answer.getArray())
+    {
+        auto& packsManager = *SoundPacksManager::getInstance();
+        const juce::ScopedLock sl (packsManager.m_packListLock);
+
+        for (const auto& element : *elements)
+        {
+            const auto soundId = (juce::int64)element["soundId"];
+            juce::Array<std::shared_ptr<VTSoundPack>> packs;
+
+            if (const auto* entries = element["collection_packs"].getArray())
+            {
+                for (auto entry : *entries)
+                {
+                    if (!entry.isObject())
+                    {
+                        if (entry.toString().equalsIgnoreCase ("empty"))
+                            break;
+
+                        continue; // no meaning in the answer's form: not a pack
+                    }
+
+                    const auto kind = DownloadRules::packTypeOf (entry["type"].toString());
+                    entry.getDynamicObject()->setProperty ("type", (int)kind);
+                    const auto id = (juce::int64)entry["id"];
+
+                    auto pack = packsManager.getPackById (SoundPackId { id, kind });
+
+                    if (pack != nullptr)
+                    {
+                        if (pack->updatedAt < VTTime (entry["updated_at"].toString()))
+                            pack->setData (entry);
+                    }
+                    else
+                    {
+                        pack = std::make_shared<VTSoundPack> (entry);
+                        packsManager.addPackById (pack);
+                    }
+
+                    packs.add (pack);
+                }
+            }
+
+            packsBySound[soundId] = packs;
+        }
+    }
+
+    juce::Array<std::shared_ptr<VTSoundPack>> remembered;
+    std::map<int, juce::var> packRecords, collectionRecords;
+
+    for (auto* item : arrived)
+    {
+        juce::Array<juce::int64> collections;
+        const auto found = packsBySound.find (item->getLookupId());
+
+        if (found != packsBySound.end())
+        {
+            for (auto& pack : found->second)
+            {
+                remembered.addIfNotAlreadyThere (pack);
+
+                if (DownloadRules::fileExists (item))
+                    pack->addDownloadedItem (item);
+
+                const auto key = (int)SoundPackId::keyOf (pack->id, pack->offline);
+
+                if (pack->type == PackType::Pack)
+                {
+                    pack->getUiModel()->load (true);
+                    packRecords[key] = pack->getData();
+                }
+                else
+                {
+                    collections.add (key);
+                    collectionRecords[key] = pack->getData();
+                }
+            }
+        }
+
+        item->m_collectionIds = collections;
+    }
+
+    for (auto& pack : remembered)
+        pack->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, pack.get());
+
+    m_db->addDownloadedPacks (packRecords);
+    m_db->addDownloadedPacks (collectionRecords);
+}

@@ -1,0 +1,120 @@
+// The switch of an uploaded item from local to cloud, and the folders that uploads create on the service.
+#include "library/MediaLibManager.h"
+
+#include "core/VTJson.h"
+#include "database/DBWrapper.h"
+#include "model/VTUser.h"
+#include "server/VTAPI.h"
+
+void MediaLibManager::updateFileIdAndState (VTMediaLibFile* item, juce::int64 newId, const juce::String& hash)
+{
+    if (newId < 1)
+    {
+        item->setFileState (MediaFileState::Local, false);
+        return;
+    }
+
+    const juce::ScopedLock sl (m_fileIdLock);
+    const auto oldId = item->m_id;
+    const auto oldWireId = item->getLookupId();
+    const bool wasLocal = item->m_local;
+
+    if (auto* parent = item->getParent())
+        parent->removeOfflineChild (item);
+
+    {
+        const juce::ScopedLock rootsLock (m_offlineRoots.getLock());
+        m_offlineRoots.removeAllInstancesOf (item);
+
+        // The content stays local; its parent is now a cloud item, so the next synchronisation sends it.
+        const juce::ScopedLock contentLock (item->m_contentLock);
+
+        for (auto* child : item->m_content)
+            m_offlineRoots.addIfNotAlreadyThere (child);
+    }
+
+    if (item->m_viewable)
+    {
+        {
+            const juce::ScopedLock dl (m_downloadedLock);
+            m_downloadedFiles.addIfNotAlreadyThere (item);
+        }
+
+        item->m_previewHash = item->m_localPreviewHash;
+    }
+
+    item->m_hash = hash;
+    item->setFileState (MediaFileState::Remote, false);
+
+    item->m_id = newId;
+    item->m_local = false;
+    auto user = VTUser::getSignedInUser();
+    item->m_factory = user != nullptr && user->permissions == 2;
+
+    m_filesById.set (newId, item);
+
+    if (item->m_mainType == MediaMainType::SoundSource)
+    {
+        m_db->updateSoundSource (item->getSoundSource());
+    }
+    else
+    {
+        if (item->m_isFolder)
+            m_db->updateParentOfflineId (oldId, newId);
+
+        m_db->updateMediaPackOffline (oldWireId, newId);
+        m_db->deleteOfflineFile (oldId);
+        m_db->addDownloadedSounds ({ item });
+    }
+
+    if (wasLocal)
+        forgetLocalWireId (item, oldWireId, oldId);
+
+    addToLocalPath (newId, item->getItemAsFile());
+}
+
+void MediaLibManager::forgetLocalWireId (VTMediaLibFile* item, juce::int64 oldWireId, juce::int64 oldId)
+{
+    // The item is known by its cloud id from now on. Its old local keys go from every map, so that a later
+    // local item that gets the same row id is never taken for this one.
+    {
+        const juce::ScopedWriteLock sl (m_filesById.getLock());
+        auto& map = m_filesById.getMap();
+
+        if (const auto found = map.find (oldWireId); found != map.end() && found->second == item)
+            map.erase (found);
+    }
+
+    {
+        const juce::ScopedWriteLock sl (m_offlineFilesById.getLock());
+        auto& map = m_offlineFilesById.getMap();
+
+        if (const auto found = map.find (oldId); found != map.end() && found->second == item)
+            map.erase (found);
+    }
+
+    if (m_localPaths.get (oldWireId, {}).isNotEmpty())
+    {
+        m_localPaths.remove (oldWireId);
+        m_db->deleteLocalPath (oldWireId);
+    }
+}
+
+int MediaLibManager::createFolder (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds)
+{
+    VTAPI::Params params;
+    params.insert ({ "folder_id", { juce::String (parentId), PostFormPartType::TextPart } });
+    params.insert ({ "name", { name, PostFormPartType::TextPart } });
+
+    for (auto id : tagIds)
+        params.insert ({ "styles_id[]", { juce::String (id), PostFormPartType::TextPart } });
+
+    try
+    {
+        return (int)VTJson::parse (VTAPI::call (VTAPI::createFolder, {}, params, nullptr))["results"]["id"];
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return 0;
+    }
+}

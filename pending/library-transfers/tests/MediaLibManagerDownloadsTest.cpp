@@ -1,0 +1,482 @@
+// Downloads of items and packs against the emulator: what arrives, what is recorded, what the user is told,
+// cancellation, and the failures that must leave no record behind.
+#include "TransferTestSupport.h"
+
+#include "database/DBWrapper.h"
+#include "library/LibraryFiles.h"
+#include "library/SoundPacksManager.h"
+
+#include <set>
+
+using namespace vt::test;
+
+namespace
+{
+/** The number of GET requests for each content file id. */
+std::map<juce::int64, int> contentFetches (const juce::Array<juce::var>& requests)
+{
+    std::map<juce::int64, int> fetches;
+
+    for (const auto& request : requests)
+    {
+        const auto path = request["path"].toString();
+
+        if (request["method"] == "GET" && path.startsWith ("/files/content/"))
+            ++fetches[path.fromFirstOccurrenceOf ("/files/content/", false, false)
+                          .upToFirstOccurrenceOf ("/", false, false)
+                          .getLargeIntValue()];
+    }
+
+    return fetches;
+}
+
+juce::var element (juce::int64 id, const juce::String& fileName)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("id", id);
+    object->setProperty ("type", "file");
+    object->setProperty ("title", fileName.upToLastOccurrenceOf (".", false, false));
+    object->setProperty ("filename", fileName);
+    object->setProperty ("filetype", "sound");
+    object->setProperty ("soundtype", "one_shot");
+    object->setProperty ("is_viewable", true);
+    object->setProperty ("size", 1000);
+    object->setProperty ("modified", "2026-01-02 10:00:00");
+    return juce::var (object);
+}
+} // namespace
+
+class MediaLibDownloadsTest : public LibraryTransfersTest
+{
+protected:
+    /** Loose factory sounds of the catalogue (no sound sources or presets). */
+    juce::Array<VTMediaLibFile*> looseSounds (int count)
+    {
+        juce::Array<VTMediaLibFile*> items;
+
+        for (const auto& e : serviceList ("factory", "sound", 40))
+            if (items.size() < count)
+                items.add (cloudItem (e));
+
+        return items;
+    }
+
+    juce::var serviceRecord (juce::int64 id)
+    {
+        return juce::JSON::parse (VTAPI::call (VTAPI::getSoundDetail, { juce::String (id) }, {}, nullptr))["results"];
+    }
+
+    std::shared_ptr<MediaLibPullTask> download (const juce::Array<VTMediaLibFile*>& items, const juce::String& cancelId)
+    {
+        for (auto* item : items)
+        {
+            item->m_cancelId = cancelId;
+            item->setProgress (0.0f, juce::dontSendNotification);
+        }
+
+        return manager().downloadFilesAsync (items, cancelId);
+    }
+};
+
+//==============================================================================
+TEST_F (MediaLibDownloadsTest, SoundsArriveAreRecordedAndTheListenersHearOfThem)
+{
+    auto& m = manager();
+    const auto items = looseSounds (3);
+    ASSERT_EQ (items.size(), 3);
+
+    auto task = download (items, "first-three");
+    EXPECT_EQ (listener.started.size(), 1); // told on the caller's thread, at once
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.numFinished() == 1; }));
+
+    juce::Array<juce::var> rows;
+    DBWrapper().getDownloadedSounds (rows);
+
+    for (auto* item : items)
+    {
+        const auto file = item->getItemAsFile();
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        EXPECT_TRUE (LibraryFiles::liesInsideUserFolder (file));
+        EXPECT_EQ (item->m_localHash, LibraryFiles::sha256Of (file));
+        EXPECT_EQ (item->m_hash, item->m_localHash);
+        EXPECT_EQ (item->m_localSize, file.getSize());
+        EXPECT_TRUE (item->m_cancelId.isEmpty());
+        EXPECT_EQ (item->getProgress(), -1.0f);
+        EXPECT_TRUE (m.m_downloadedFiles.contains (item));
+
+        bool recorded = false;
+        for (const auto& row : rows)
+            recorded = recorded || (juce::int64)row["id"] == item->m_id;
+        EXPECT_TRUE (recorded) << item->m_id;
+    }
+
+    EXPECT_EQ (listener.finished.getFirst(), items);
+    EXPECT_EQ (requestsTo ("sounds/download", "POST").size(), 1);
+    EXPECT_EQ (formValues (requestsTo ("sounds/download").getFirst(), "soundIds[]").size(), 3);
+    EXPECT_TRUE (alerts->lines().isEmpty());
+
+    // Every file was fetched once, and nothing was left half-written beside it.
+    for (const auto& [id, fetches] : contentFetches (service->recentRequests()))
+        EXPECT_EQ (fetches, 1) << id;
+
+    for (auto* item : items)
+        EXPECT_EQ (item->getItemAsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.vtdown"), 0);
+}
+
+TEST_F (MediaLibDownloadsTest, PresetsBringTheirSourcesAtEveryLevelAndASharedFileComesOnce)
+{
+    auto& m = manager();
+    juce::Array<VTMediaLibFile*> presets;
+
+    for (const auto& e : serviceList ("factory", "instruments"))
+        presets.add (cloudItem (e));
+
+    ASSERT_GE (presets.size(), 2);
+
+    auto task = download (presets, "presets");
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+
+    // One detail request per level: the presets, then the sound sources they use.
+    const auto details = requestsTo ("sounds/components", "POST");
+    ASSERT_EQ (details.size(), 2);
+    EXPECT_EQ (formValues (details[0], "id[]").size(), presets.size());
+    EXPECT_EQ (formValues (details[0], "recursively"), juce::StringArray ("1"));
+    EXPECT_EQ (formValues (details[0], "with_details"), juce::StringArray ("1"));
+
+    std::set<VTMediaLibFile*> sources;
+
+    for (auto* preset : presets)
+    {
+        EXPECT_TRUE (preset->getItemAsFile().existsAsFile()) << preset->m_title;
+        juce::Array<VTMediaLibFile*> parts;
+        preset->flattenComponents (parts);
+        EXPECT_FALSE (parts.isEmpty());
+
+        for (auto* part : parts)
+        {
+            EXPECT_TRUE (part->getItemAsFile().existsAsFile()) << part->m_fileName;
+
+            if (part->m_mainType == MediaMainType::SoundSource)
+                sources.insert (part);
+        }
+    }
+
+    // Sources are recorded with their components, under plain names, and their type read from the file.
+    const auto rows = DBWrapper().getSoundSources();
+    EXPECT_GE (rows.size(), sources.size());
+
+    for (auto* source : sources)
+    {
+        EXPECT_EQ (source->m_localHash, LibraryFiles::sha256Of (source->getItemAsFile()));
+        EXPECT_TRUE (m.m_downloadedFiles.contains (source));
+    }
+
+    // The catalogue's presets share sources: each file was fetched once all the same.
+    int shared = 0;
+    for (const auto& [id, fetches] : contentFetches (service->recentRequests()))
+    {
+        EXPECT_EQ (fetches, 1) << id;
+        shared += fetches;
+    }
+    EXPECT_GT (shared, 0);
+
+    // The presets heard of their sources.
+    const juce::ScopedLock sl (listener.lock);
+    EXPECT_FALSE (listener.changed.isEmpty());
+}
+
+TEST_F (MediaLibDownloadsTest, AMissingAddressGivesOneAlertLineAndNoTransfer)
+{
+    auto& m = manager();
+    auto items = looseSounds (2);
+    items.add (m.createMediaFile (element (99999001, "Nowhere.wav"), nullptr, VTMediaLibFile::DataOrigin::Service));
+
+    auto task = download (items, "with-a-stranger");
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.numFinished() == 1; }));
+
+    EXPECT_EQ (alerts->lines(), juce::StringArray ("Failed to retrieve the urls"));
+    EXPECT_TRUE (contentFetches (service->recentRequests()).empty());
+
+    // Nothing arrived: the items keep their download id (the failed state) and no progress.
+    for (auto* item : items)
+    {
+        EXPECT_FALSE (item->getItemAsFile().exists());
+        EXPECT_EQ (item->m_cancelId.get(), "with-a-stranger");
+        EXPECT_EQ (item->getProgress(), -1.0f);
+    }
+}
+
+TEST_F (MediaLibDownloadsTest, MoreThanTenThousandIdsAreAskedForInTwoRequests)
+{
+    auto& m = manager();
+    juce::Array<VTMediaLibFile*> items;
+    auto* results = new juce::DynamicObject();
+
+    for (int i = 0; i < 10001; ++i)
+    {
+        const auto id = (juce::int64)200000000 + i;
+        items.add (
+            m.createMediaFile (element (id, "many-" + juce::String (i) + ".wav"), nullptr, VTMediaLibFile::DataOrigin::Service));
+        // Addresses that lead nowhere: the test is about the address requests.
+        results->setProperty (juce::Identifier (juce::String (id)), "http://127.0.0.1:1/many-" + juce::String (i) + ".wav");
+    }
+
+    auto* answer = new juce::DynamicObject();
+    answer->setProperty ("results", juce::var (results));
+    service->injectFault (faultRule ("/api/v3/sounds/download", "body", juce::JSON::toString (juce::var (answer), true), 2));
+
+    auto task = download (items, "many");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return requestsTo ("sounds/download", "POST").size() == 2; }, 30000));
+    m.cancelDownloadingFiles ("many");
+    ASSERT_TRUE (waitForTask (task, 60000));
+
+    const auto requests = requestsTo ("sounds/download", "POST");
+    ASSERT_EQ (requests.size(), 2);
+    // The first body is too long for the emulator's log; its length tells the ids: "soundIds[]=" + 9 digits + "&".
+    EXPECT_EQ (requests[0]["headers"]["Content-Length"].toString(), juce::String (10000 * 21));
+    EXPECT_EQ (formValues (requests[1], "soundIds[]"), juce::StringArray ("200010000"));
+}
+
+TEST_F (MediaLibDownloadsTest, CancelByIdStopsTheDownloadQuietly)
+{
+    auto& m = manager();
+    const auto items = looseSounds (4);
+    service->injectFault (faultRule ("/files/content/*", "delay_ms", 3000));
+
+    m.cancelDownloadingFiles ("nobody-asked"); // an id without a task does nothing
+
+    auto task = download (items, "slow");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !contentFetches (service->recentRequests()).empty(); }, 15000));
+    m.cancelDownloadingFiles ("slow");
+    EXPECT_TRUE (task->m_aborted);
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.numFinished() == 1; }));
+
+    EXPECT_TRUE (alerts->lines().isEmpty());
+
+    for (auto* item : items)
+    {
+        EXPECT_FALSE (item->getItemAsFile().exists());
+        EXPECT_TRUE (item->m_cancelId.isEmpty()); // a cancelled download is no failed one
+        EXPECT_EQ (item->getProgress(), -1.0f);
+        EXPECT_FALSE (m.m_downloadedFiles.contains (item));
+        EXPECT_EQ (item->getItemAsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.vtdown"), 0);
+    }
+}
+
+TEST_F (MediaLibDownloadsTest, AFailedTransferIsReportedAndNotRecorded)
+{
+    auto& m = manager();
+    const auto items = looseSounds (2);
+    auto* failing = items[0];
+    const auto serviceHash = failing->m_hash;
+    service->injectFault (faultRule ("/files/content/" + juce::String (failing->m_id) + "/*", "status", 500));
+
+    auto task = download (items, "one-fails");
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.numFinished() == 1; }));
+
+    EXPECT_EQ (alerts->lines(), juce::StringArray (failing->getItemAsFile().getFileName()));
+    EXPECT_FALSE (failing->getItemAsFile().exists());
+    EXPECT_EQ (failing->m_hash, serviceHash);
+    EXPECT_TRUE (failing->m_localHash.isEmpty());
+    EXPECT_FALSE (m.m_downloadedFiles.contains (failing));
+    EXPECT_EQ (failing->m_cancelId.get(), "one-fails"); // the failed state the views show
+
+    juce::Array<juce::var> rows;
+    DBWrapper().getDownloadedSounds (rows);
+    for (const auto& row : rows)
+        EXPECT_NE ((juce::int64)row["id"], failing->m_id);
+
+    EXPECT_TRUE (items[1]->getItemAsFile().existsAsFile());
+    EXPECT_TRUE (m.m_downloadedFiles.contains (items[1]));
+}
+
+TEST_F (MediaLibDownloadsTest, NothingIsWrittenOutsideTheUserFolder)
+{
+    auto& m = manager();
+    const auto outside = makeTempFolder ("outside");
+    auto items = looseSounds (2);
+    items[0]->m_localFile = outside.getChildFile ("elsewhere.wav");
+
+    auto task = download (items, "outside");
+    ASSERT_TRUE (waitForTask (task));
+
+    EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (alerts->lines(), juce::StringArray ("elsewhere.wav"));
+    EXPECT_FALSE (m.m_downloadedFiles.contains (items[0]));
+    EXPECT_TRUE (items[1]->getItemAsFile().existsAsFile());
+}
+
+//==============================================================================
+class MediaLibPackDownloadsTest : public MediaLibDownloadsTest
+{
+protected:
+    /** A pack of the emulator's test route with short one-shots; its key and its sounds' ids. */
+    std::shared_ptr<VTSoundPack> testPack (int sounds, juce::Array<juce::int64>& ids)
+    {
+        const auto answer = juce::JSON::parse (
+            service->send ("POST", "/_test/library/pack", "{\"sounds\": " + juce::String (sounds) + ", \"ms\": 20}").body);
+
+        for (const auto& id : *answer["sounds"].getArray())
+            ids.add ((juce::int64)id);
+
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("id", answer["pack"]);
+        object->setProperty ("type", "pack");
+        object->setProperty ("name", "Test pack");
+        return std::make_shared<VTSoundPack> (juce::var (object));
+    }
+};
+
+TEST_F (MediaLibPackDownloadsTest, APackArrivesWholeWithItsRecords)
+{
+    auto& m = manager();
+    juce::Array<juce::int64> ids;
+    auto pack = testPack (6, ids);
+    service->forgetRequests();
+
+    auto task = m.downloadPackAsync (pack, "pack:whole", nullptr);
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+
+    EXPECT_EQ (pack->getProgress(), -1.0f);
+
+    const auto packRequests = requestsTo ("sounds/download", "POST");
+    ASSERT_EQ (packRequests.size(), 1);
+    EXPECT_EQ (formValues (packRequests[0], "packIds[]"), juce::StringArray (juce::String (pack->id)));
+
+    // Every sound is on disk, recorded, and known to the pack; the service was asked where they belong.
+    for (auto id : ids)
+    {
+        auto* item = m.m_filesById.get (id, nullptr);
+        ASSERT_NE (item, nullptr) << id;
+        EXPECT_TRUE (item->getItemAsFile().existsAsFile());
+        EXPECT_EQ (item->m_localHash, item->m_hash);
+        EXPECT_EQ (item->getProgress(), 0.0f);
+        EXPECT_TRUE (m.m_downloadedFiles.contains (item));
+    }
+
+    const auto packsAsked = requestsTo ("sounds/packs-collections-info", "POST");
+    ASSERT_EQ (packsAsked.size(), 1);
+    EXPECT_EQ (formValues (packsAsked[0], "ids[]").size(), ids.size());
+
+    auto known = SoundPacksManager::getInstance()->getPackById (SoundPackId { pack->id, PackType::Pack });
+    ASSERT_NE (known, nullptr);
+    const juce::ScopedReadLock sl (known->downloadedItems.getLock());
+    EXPECT_EQ ((int)known->downloadedItems.getMap().size(), ids.size());
+    EXPECT_TRUE (alerts->lines().isEmpty());
+}
+
+TEST_F (MediaLibPackDownloadsTest, ASoundMissingFromThePackAddressesFailsAloneAndAnEmptyOneFallsBack)
+{
+    auto& m = manager();
+    juce::Array<juce::int64> ids;
+    auto pack = testPack (3, ids);
+
+    // The pack's addresses without its first sound: that sound fails, the others arrive.
+    VTAPI::Params params;
+    params.insert ({ "packIds[]", { juce::String (pack->id), TextPart } });
+    auto addresses = juce::JSON::parse (VTAPI::call (VTAPI::downloadSounds, {}, params, nullptr));
+    addresses["results"].getDynamicObject()->removeProperty (juce::Identifier (juce::String (ids[0])));
+    service->injectFault (faultRule ("/api/v3/sounds/download", "body", juce::JSON::toString (addresses, true), 1));
+    service->forgetRequests();
+
+    auto task = m.downloadPackAsync (pack, "pack:partial", nullptr);
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+
+    auto* missing = m.m_filesById.get (ids[0], nullptr);
+    ASSERT_NE (missing, nullptr);
+    EXPECT_FALSE (missing->getItemAsFile().exists());
+    EXPECT_EQ (alerts->lines(), juce::StringArray (missing->getItemAsFile().getFileName()));
+    EXPECT_EQ (requestsTo ("sounds/download", "POST").size(), 1); // no second request for the missing one
+
+    for (int i = 1; i < ids.size(); ++i)
+        EXPECT_TRUE (m.m_filesById.get (ids[i], nullptr)->getItemAsFile().existsAsFile());
+
+    // An empty address anywhere: the pack's addresses are not used; each sound is asked for on its own.
+    addresses["results"].getDynamicObject()->setProperty (juce::Identifier (juce::String (ids[1])), "");
+    service->injectFault (faultRule ("/api/v3/sounds/download", "body", juce::JSON::toString (addresses, true), 1));
+    service->forgetRequests();
+
+    task = m.downloadPackAsync (pack, "pack:fallback", nullptr);
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+
+    const auto requests = requestsTo ("sounds/download", "POST");
+    ASSERT_EQ (requests.size(), 2);
+    EXPECT_EQ (formValues (requests[1], "soundIds[]"), juce::StringArray (juce::String (ids[0])));
+    EXPECT_TRUE (missing->getItemAsFile().existsAsFile());
+}
+
+TEST_F (MediaLibPackDownloadsTest, ASecondDownloadUnderTheSameIdLeavesTheFirstReachable)
+{
+    auto& m = manager();
+    juce::Array<juce::int64> ids;
+    auto pack = testPack (4, ids);
+    service->injectFault (faultRule ("/files/content/*", "delay_ms", 2000));
+
+    auto first = m.downloadPackAsync (pack, "pack:twice", nullptr);
+    auto second = m.downloadPackAsync (pack, "pack:twice", nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !contentFetches (service->recentRequests()).empty(); }, 15000));
+
+    m.cancelDownloadingFiles ("pack:twice");
+    EXPECT_TRUE (first->m_aborted);
+    EXPECT_FALSE (second->m_aborted);
+
+    service->clearFaults();
+    ASSERT_TRUE (waitForTask (first));
+    ASSERT_TRUE (waitForTask (second));
+
+    for (auto id : ids)
+        EXPECT_TRUE (m.m_filesById.get (id, nullptr)->getItemAsFile().existsAsFile());
+}
+
+TEST_F (MediaLibPackDownloadsTest, ACollectionIsResolvedSoundBySound)
+{
+    auto& m = manager();
+    juce::Array<VTMediaLibFile*> inCollections;
+
+    // A catalogue sound in two collections and one pack.
+    for (const auto& e : serviceList ("factory", "sound", 40))
+    {
+        if ((int)e["pack_id"] > 0 && e["collections_id"].size() >= 2)
+        {
+            inCollections.add (cloudItem (e));
+            break;
+        }
+    }
+
+    ASSERT_EQ (inCollections.size(), 1);
+    auto* item = inCollections[0];
+    const auto expectedCollections = serviceRecord (item->m_id)["collections_id"];
+
+    auto task = download (inCollections, "collections");
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+
+    // The sound's collections in the answer's order; the pack is known and holds the sound.
+    ASSERT_EQ (item->m_collectionIds.size(), expectedCollections.size());
+    for (int i = 0; i < item->m_collectionIds.size(); ++i)
+        EXPECT_EQ (item->m_collectionIds[i], (juce::int64)expectedCollections[i]);
+
+    auto pack = SoundPacksManager::getInstance()->getPackById (SoundPackId { item->m_packId, PackType::Pack });
+    ASSERT_NE (pack, nullptr);
+    EXPECT_TRUE (pack->downloadedItems.get (item->m_id, {}).relativePath.isNotEmpty());
+
+    const auto stored = DBWrapper().getDownloadedPacks();
+    std::set<juce::int64> storedIds;
+    for (const auto& record : stored)
+        storedIds.insert ((juce::int64)record["id"]);
+    EXPECT_TRUE (storedIds.count (item->m_packId) == 1);
+    for (auto id : item->m_collectionIds)
+        EXPECT_TRUE (storedIds.count (id) == 1) << id;
+}

@@ -1,0 +1,707 @@
+#include "library/MediaLibManager.h"
+
+#include "core/FoldersManager.h"
+#include "core/VTLogger.h"
+#include "library/UserInfoManager.h"
+#include "model/LibraryUpdateDate.h"
+#include "model/VTTime.h"
+#include "model/VTUser.h"
+#include "server/TaskQueue.h"
+#include "server/VTAPI.h"
+#include "server/VTHttp.h"
+
+juce::SingletonHolder<MediaLibManager, juce::CriticalSection, false> MediaLibManager::singletonHolder;
+
+std::atomic<juce::int64>& MediaLibManager::lastUpdateDate = LibraryUpdateDate::value;
+
+const MediaType MediaLibManager::listModelTypes[10] = {
+    MediaType::All,    MediaType::Reserved1, MediaType::Factory, MediaType::Collections, MediaType::Saved,
+    MediaType::Shared, MediaType::Liked,     MediaType::Popular, MediaType::Reserved14,  MediaType::Sources,
+};
+
+namespace
+{
+/** The parameters of a request without named parameters: one entry whose name and value are empty. */
+VTAPI::Params emptyParameters()
+{
+    VTAPI::Params parameters;
+    parameters.insert ({ juce::String(), { juce::String(), TextPart } });
+    return parameters;
+}
+
+juce::var callAndParse (VTAPI::Endpoint endpoint)
+{
+    return juce::JSON::parse (VTAPI::call (endpoint, {}, emptyParameters(), nullptr));
+}
+
+/** The kind of a sound source from its file's header. */
+SoundSourceType readSoundSourceType (const juce::File& file)
+{
+    return SoundFile::parseSoundSourceNameAndType (file).second;
+}
+
+/** Polls every 2 ms, without a time limit, while the task's own thread runs. */
+void waitForOwnThread (const std::shared_ptr<VTServerTask>& task)
+{
+    while (task != nullptr && task->isThreadRunning())
+        juce::Thread::sleep (2);
+}
+} // namespace
+
+//==============================================================================
+MediaLibManager* MediaLibManager::getInstance()
+{
+    return singletonHolder.get();
+}
+
+MediaLibManager* MediaLibManager::getInstanceWithoutCreating()
+{
+    return singletonHolder.instance.load();
+}
+
+void MediaLibManager::deleteInstance()
+{
+    singletonHolder.deleteInstance();
+}
+
+MediaLibManager::MediaLibManager() : m_pullTaskGate (std::make_shared<PullTaskGate>())
+{
+    m_pullTaskGate->manager = this;
+
+    for (auto type : listModelTypes)
+        m_listModels.set (type, std::make_shared<MediaLibListModel>());
+
+    m_moveToFoldersModel = std::make_shared<MediaLibListModel>();
+    m_tagsModel = std::make_shared<TagsListModel>();
+    m_favoritesModel = std::make_shared<VTFavoritesModel>();
+
+    m_userFolder->m_contentModel = getListModel (MediaType::Saved);
+    m_factoryFolder->m_contentModel = getListModel (MediaType::Factory);
+    m_soundSourcesFolder->m_contentModel = getListModel (MediaType::Sources);
+
+    m_db = std::make_unique<DBWrapper>();
+    m_offlineDirs = m_db->getOfflineDirs();
+    m_db->getUntrackedFiles (m_untrackedFiles);
+
+    {
+        juce::var saved;
+        loadTagsFromFile (saved);
+        juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+
+        if (const auto* results = saved["results"].getArray())
+            for (const auto& element : *results)
+                tags.add (std::make_shared<VTMediaLibTag> (element));
+
+        addNewTags (tags);
+    }
+
+    {
+        juce::Array<std::shared_ptr<VTMediaLibTag>> offlineTags;
+
+        for (const auto& record : DBWrapper().getOfflineTags())
+            offlineTags.add (std::make_shared<VTMediaLibTag> (record));
+
+        addNewTags (offlineTags);
+    }
+
+    getDB()->getLocalPaths (m_localPaths);
+
+    const VTTime left (m_db->getSetting (DBUserSetting::LAST_SOUND_LIB_UPDATE, juce::var()).toString());
+    lastUpdateDate = left.time != 0 ? left.time : VTTime::now().time;
+
+    m_storageInfoTask
+        = std::make_shared<VTServerTask> ([this] (VTServerTask*) { return runStorageInfoJob(); }, "updateStorageInfoAsync");
+    m_userInfoTask = std::make_shared<VTServerTask> ([this] (VTServerTask*) { return runUserInfoJob(); }, "updateUserInfoAsync");
+    m_checkLocalFilesTask = std::make_shared<VTServerTask> (
+        [this] (VTServerTask*)
+        {
+            checkLocalFiles();
+            return true;
+        },
+        "checkLocalFiles");
+
+    m_checkLocalFilesTimer.setFunction (
+        [this]
+        {
+            if (!isIdle (m_checkLocalFilesTask))
+                return false;
+
+            m_checkLocalFilesTask->start();
+            return true;
+        });
+
+    syncOfflineChanges();
+
+    m_offlineSyncTimer.setFunction (
+        [this]
+        {
+            if (!isIdle (m_offlineSyncTask))
+                return false;
+
+            m_offlineSyncTask->reset();
+            return addPullTask (m_offlineSyncTask);
+        });
+
+    m_loadTagsTask = std::make_shared<VTServerTask> ([this] (VTServerTask*) { return runLoadTagsJob(); }, "loadTagsTaskc");
+    m_loadTagsTask->start();
+
+    auto popular
+        = std::make_shared<MediaLibFilterModel> ("", juce::Array<std::shared_ptr<VTMediaLibTag>>(), 0, false, 0u, 40, 300, false);
+    popular->sortBy = 3;
+    popular->mediaType = MediaType::Popular;
+    popular->loadRemainingFilters = false;
+    loadSoundsAsync (getListModel (MediaType::Popular), popular);
+
+    startRunningTask (std::make_shared<VTServerTask> ([this] (VTServerTask* task) { return runLoadDownloadedSoundsJob (task); },
+                                                      "loadDownloadedSoundsAsync"));
+    startRunningTask (std::make_shared<VTServerTask> ([this] (VTServerTask* task) { return runLoadMoveToFoldersJob (task); },
+                                                      "loadMoveToFolders"));
+
+    m_tagLookupHook = std::make_unique<TagLookupHook> (*this);
+    TagLookup::setInstance (m_tagLookupHook.get());
+
+    m_watcherHook = std::make_unique<WatcherHook> (*this);
+    FileSystemWatcher::setLibraryAccess (
+        [] (bool createIfNeeded) -> FileSystemWatcher::Library*
+        {
+            auto* manager = createIfNeeded ? getInstance() : getInstanceWithoutCreating();
+            return manager != nullptr ? manager->m_watcherHook.get() : nullptr;
+        });
+
+    OnlineChecker::getInstance()->addListener (this);
+}
+
+MediaLibManager::~MediaLibManager()
+{
+    OnlineChecker::removeListenerWithoutCreating (this);
+    TagLookup::setInstance (nullptr);
+
+    m_checkLocalFilesTimer.stopTimer();
+    m_offlineSyncTimer.stopTimer();
+
+    for (auto& task : { m_loadTagsTask, m_storageInfoTask, m_userInfoTask, m_checkLocalFilesTask })
+        m_runningTasks.add (task);
+
+    m_offlineSyncTask->abort (juce::dontSendNotification);
+    waitForOwnThread (m_offlineSyncTask);
+
+    juce::Array<std::shared_ptr<MediaLibPullTask>> pullTasks;
+    {
+        const juce::ScopedLock sl (m_alerts.getLock());
+        pullTasks = m_pullTasks;
+    }
+
+    for (auto& task : pullTasks)
+        task->abort (juce::dontSendNotification);
+
+    // The pull tasks run on the task queue, which may outlive the manager: wait for the jobs that have
+    // started and close the gate, so that jobs still queued do nothing and their end reaches nobody.
+    {
+        const juce::ScopedWriteLock wl (m_pullTaskGate->lock);
+        m_pullTaskGate->manager = nullptr;
+    }
+
+    for (auto& task : pullTasks)
+        task->removeListener (this);
+    m_offlineSyncTask->removeListener (this);
+
+    juce::Array<std::shared_ptr<VTServerTask>> running;
+    {
+        const juce::ScopedLock sl (m_runningTasks.getLock());
+        running.addArray (m_runningTasks);
+    }
+
+    for (auto& task : running)
+        task->abort (juce::dontSendNotification);
+
+    for (auto& task : running)
+        waitForOwnThread (task);
+
+    {
+        const juce::ScopedLock sl (m_alerts.getLock());
+        m_pullTasks.clear();
+    }
+    m_runningTasks.clear();
+
+    m_db->setSetting (DBUserSetting::LAST_SOUND_LIB_UPDATE, VTTime::now().toString());
+}
+
+//==============================================================================
+std::shared_ptr<MediaLibListModel> MediaLibManager::getListModel (MediaType type) const
+{
+    return m_listModels.get (type, nullptr);
+}
+
+bool MediaLibManager::isIdle (const std::shared_ptr<VTServerTask>& task)
+{
+    return task != nullptr && !task->isThreadRunning() && !task->isRunning() && !task->m_pending;
+}
+
+void MediaLibManager::startRunningTask (std::shared_ptr<VTServerTask> task)
+{
+    m_runningTasks.add (task);
+    task->start();
+}
+
+void MediaLibManager::PullTaskGate::taskFinished (std::shared_ptr<VTServerTask> task)
+{
+    const juce::ScopedReadLock rl (lock);
+
+    if (manager != nullptr)
+        manager->taskFinished (task);
+}
+
+void MediaLibManager::PullTaskGate::taskAborted (std::shared_ptr<VTServerTask> task)
+{
+    const juce::ScopedReadLock rl (lock);
+
+    if (manager != nullptr)
+        manager->taskAborted (task);
+}
+
+std::shared_ptr<MediaLibPullTask> MediaLibManager::makePullTask (std::function<bool (VTServerTask*)> job,
+                                                                 MediaLibPullTask::MediaTaskType type)
+{
+    auto gated = [gate = m_pullTaskGate, job = std::move (job)] (VTServerTask* task)
+    {
+        const juce::ScopedReadLock rl (gate->lock);
+        return gate->manager != nullptr && job (task);
+    };
+
+    return std::make_shared<MediaLibPullTask> (std::move (gated), type);
+}
+
+bool MediaLibManager::addPullTask (std::shared_ptr<MediaLibPullTask> task)
+{
+    if (task == nullptr)
+        return false;
+
+    // The gate hears the task's end and passes it on while the manager lives.
+    task->addListener (m_pullTaskGate.get());
+
+    {
+        const juce::ScopedLock sl (m_alerts.getLock());
+        m_pullTasks.addIfNotAlreadyThere (task);
+    }
+
+    if (TaskQueue::get().addTask (task))
+        return true;
+
+    const juce::ScopedLock sl (m_alerts.getLock());
+    m_pullTasks.removeFirstMatchingValue (task);
+    return false;
+}
+
+void MediaLibManager::syncOfflineChanges()
+{
+    // The synchronisation itself is built with the offline edits; until then a run changes nothing.
+    m_offlineSyncTask = makePullTask ([] (VTServerTask*) { return true; }, MediaLibPullTask::UPLOAD);
+}
+
+void MediaLibManager::checkLocalFiles()
+{
+    // The scan is built with the import of local files; until then a run finds nothing to do.
+}
+
+void MediaLibManager::taskFinished (std::shared_ptr<VTServerTask> task)
+{
+    removeTask (std::dynamic_pointer_cast<MediaLibPullTask> (task));
+}
+
+void MediaLibManager::taskAborted (std::shared_ptr<VTServerTask> task)
+{
+    removeTask (std::dynamic_pointer_cast<MediaLibPullTask> (task));
+}
+
+void MediaLibManager::onlineStateChanged (bool isOnline)
+{
+    if (isOnline)
+    {
+        m_loadTagsTask->start();
+        m_userInfoTask->start();
+        m_offlineSyncTimer.arm (200);
+    }
+
+    m_listeners.call ([isOnline] (IMediaLibManager::Listener& l) { l.onlineStateChanged (isOnline); });
+}
+
+juce::File MediaLibManager::getMediaLibLocation()
+{
+    auto folder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
+
+    if (folder.getFullPathName().isEmpty() || !folder.isDirectory())
+        folder.createDirectory();
+
+    return folder;
+}
+
+void MediaLibManager::addToLocalPath (juce::int64 wireId, const juce::File& file)
+{
+    m_localPaths.set (wireId, file.getFullPathName());
+    getDB()->addLocalPath (wireId, file.getFullPathName());
+}
+
+juce::StringArray MediaLibManager::WatcherHook::getFoldersToWatch()
+{
+    juce::StringArray folders (owner.m_offlineDirs);
+
+    {
+        const juce::ScopedReadLock rl (owner.m_localPaths.getLock());
+
+        for (const auto& entry : owner.m_localPaths.getMap())
+            if (juce::File::isAbsolutePath (entry.second) && juce::File (entry.second).isDirectory())
+                folders.addIfNotAlreadyThere (entry.second);
+    }
+
+    const juce::ScopedLock sl (owner.m_downloadedLock);
+
+    for (auto* item : owner.m_downloadedFiles)
+        if (item->m_isFolder && item->m_synced)
+            folders.addIfNotAlreadyThere (item->getItemAsFile().getFullPathName());
+
+    return folders;
+}
+
+void MediaLibManager::WatcherHook::requestLibraryScan()
+{
+    owner.m_checkLocalFilesTimer.arm (500);
+}
+
+//==============================================================================
+bool MediaLibManager::runStorageInfoJob()
+{
+    try
+    {
+        const auto answer = callAndParse (VTAPI::currentUserSpace);
+
+        if (answer.isObject() && answer.hasProperty ("mediaLibrarySpaceUsed"))
+            if (auto user = VTUser::getSignedInUser())
+                user->updateUserStorageInfo (answer);
+    }
+    catch (const VTHttp::HttpException&)
+    {
+    }
+
+    return true;
+}
+
+bool MediaLibManager::runUserInfoJob()
+{
+    try
+    {
+        const auto answer = callAndParse (VTAPI::currentUser);
+        UserInfoManager::getInstance()->updateCurrentUser (answer);
+    }
+    catch (const VTHttp::HttpException&)
+    {
+    }
+
+    return true;
+}
+
+bool MediaLibManager::runLoadTagsJob()
+{
+    juce::var answer;
+    bool fromService = false;
+
+    try
+    {
+        answer = callAndParse (VTAPI::getStyles);
+        fromService = answer["results"].isArray();
+    }
+    catch (const VTHttp::HttpException&)
+    {
+    }
+
+    if (fromService)
+    {
+        // The last good list stays in "tags_b": the new one is written beside it and renamed into place.
+        const auto misc = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true);
+        const auto tags = misc.getChildFile ("tags");
+        const auto previous = misc.getChildFile ("tags_b");
+        const juce::TemporaryFile written (tags);
+
+        {
+            juce::FileOutputStream out (written.getFile(), 32768);
+
+            if (out.openedOk())
+            {
+                juce::JSON::writeToStream (out, answer, true, 15);
+                out.flush();
+            }
+        }
+
+        if (written.getFile().getSize() > 0)
+        {
+            if (tags.existsAsFile())
+                tags.moveFileTo (previous);
+
+            written.overwriteTargetFileWithTemporary();
+        }
+    }
+    else
+    {
+        answer = juce::var();
+        loadTagsFromFile (answer);
+    }
+
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+
+    if (const auto* results = answer["results"].getArray())
+    {
+        for (const auto& element : *results)
+        {
+            auto known = m_tagsById.get (static_cast<int> (element["id"]), nullptr);
+
+            if (known != nullptr)
+                known->setData (element);
+            else
+                known = std::make_shared<VTMediaLibTag> (element);
+
+            tags.add (known);
+        }
+    }
+
+    addNewTags (tags);
+    return true;
+}
+
+bool MediaLibManager::runLoadDownloadedSoundsJob (VTServerTask*)
+{
+    const juce::ScopedLock loadLock (m_loadLock);
+    const juce::ScopedLock syncLock (m_offlineSyncLock);
+
+    // Tags first, so that items find the tags they refer to.
+    waitForOwnThread (m_loadTagsTask);
+
+    auto db = getDB();
+
+    {
+        const juce::ScopedLock sl (m_downloadedLock);
+        m_downloadedFiles.clear();
+
+        juce::Array<juce::var> records;
+        db->getDownloadedSounds (records);
+
+        for (auto& record : records)
+        {
+            const auto id = static_cast<juce::int64> (record["id"]);
+
+            if (id <= 0 || !record.isObject())
+                continue;
+
+            record.getDynamicObject()->setProperty ("localPath", getLocalPath (id));
+
+            if (!record.hasProperty ("version"))
+                record.getDynamicObject()->setProperty ("version", 0);
+
+            auto* item = createMediaFile (record, nullptr);
+
+            if (item->m_mainType == MediaMainType::SoundSource)
+            {
+                db->removeDownloadedSounds ({ item });
+                continue;
+            }
+
+            m_filesById.set (item->getLookupId(), item);
+            m_downloadedFiles.add (item);
+        }
+
+        for (auto* item : m_downloadedFiles)
+        {
+            const auto key = item->getParent() != nullptr ? item->getParent()->getLookupId() : item->m_parentId;
+
+            if (item->m_factory && !item->m_local)
+                item->m_parent = m_factoryFolder;
+            else if (key > 0)
+                item->m_parent = m_filesById.get (key, nullptr);
+            else if (key == -8)
+                item->m_parent = m_soundSourcesFolder;
+            else
+                item->m_parent = m_userFolder;
+        }
+    }
+
+    {
+        const juce::ScopedLock sl (m_editedLock);
+        m_editedFiles.clear();
+    }
+
+    for (auto& record : db->getEditedSounds())
+    {
+        const auto id = static_cast<juce::int64> (record["id"]);
+
+        if (id <= 0 || !record.isObject())
+            continue;
+
+        auto* existing = m_filesById.get (id, nullptr);
+        const auto parentId = static_cast<juce::int64> (record["parent"]);
+        VTMediaLibFile* parent = nullptr;
+
+        if (static_cast<bool> (record["factory"]) && !static_cast<bool> (record["local"]))
+            parent = m_factoryFolder;
+        else if (parentId > 0)
+            parent = m_filesById.get (parentId, nullptr);
+        else if (parentId == -8)
+            parent = m_soundSourcesFolder;
+        else
+            parent = m_userFolder;
+
+        VTMediaLibFile* item = existing;
+
+        if (existing != nullptr)
+        {
+            existing->setData (record, parent, VTMediaLibFile::DataOrigin::Application);
+        }
+        else
+        {
+            if (parent != nullptr)
+                record.getDynamicObject()->setProperty ("localPath", getLocalPath (id));
+
+            item = createMediaFile (record, parent);
+            m_filesById.set (item->getLookupId(), item);
+        }
+
+        const juce::ScopedLock sl (m_editedLock);
+        m_editedFiles.add (item);
+    }
+
+    {
+        juce::Array<juce::var> records;
+        db->getOfflineFiles (records);
+        juce::Array<VTMediaLibFile*> built;
+        loadOfflineContent (records, built);
+
+        for (int i = built.size(); --i >= 0;)
+        {
+            auto* item = built.getUnchecked (i);
+
+            if (auto* parent = item->getParent())
+            {
+                parent->addContentFile (item, false);
+
+                if (parent->m_local)
+                    built.remove (i);
+            }
+        }
+
+        const juce::ScopedLock sl (m_offlineRoots.getLock());
+        m_offlineRoots.clear();
+        m_offlineRoots.addArray (built);
+    }
+
+    for (const auto& row : db->getSoundSources())
+    {
+        auto* item = createMediaFile (row);
+        m_soundSourcesFolder->addContentFile (item, false);
+
+        if (item->m_local)
+        {
+            m_offlineRoots.add (item);
+            continue;
+        }
+
+        if (item->m_soundSourceType == SoundSourceType::None)
+        {
+            const auto type = readSoundSourceType (item->getItemAsFile());
+
+            if (type != SoundSourceType::None)
+            {
+                item->m_soundSourceType = type;
+                db->updateSoundSource (item->getSoundSource());
+            }
+        }
+
+        m_filesById.set (item->m_id, item);
+        const juce::ScopedLock sl (m_downloadedLock);
+        m_downloadedFiles.add (item);
+    }
+
+    if (auto model = m_soundSourcesFolder->getContentModel())
+        model->notifyModelChanged (true);
+
+    if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())
+        watcher->update();
+
+    m_offlineSyncTimer.arm (200);
+    juce::MessageManager::callAsync (
+        [gate = m_pullTaskGate]
+        {
+            const juce::ScopedReadLock rl (gate->lock);
+
+            if (gate->manager != nullptr)
+                gate->manager->m_checkLocalFilesTimer.arm (200);
+        });
+
+    return true;
+}
+
+bool MediaLibManager::runLoadMoveToFoldersJob (VTServerTask*)
+{
+    const juce::ScopedLock loadLock (m_loadLock);
+
+    if (juce::Thread::currentThreadShouldExit())
+        return false;
+
+    juce::var results;
+
+    try
+    {
+        results = callAndParse (VTAPI::getMoveToFolders)["results"];
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+
+    if (juce::Thread::currentThreadShouldExit() || !results.isArray())
+        return false;
+
+    juce::Array<VTMediaLibFile*> folders;
+
+    for (const auto& element : *results.getArray())
+    {
+        if (!element.isObject())
+        {
+            if (element.toString().equalsIgnoreCase ("empty"))
+                break;
+
+            continue;
+        }
+
+        const auto id = static_cast<juce::int64> (element["id"]);
+        auto* item = m_filesById.get (id, nullptr);
+
+        if (item == nullptr)
+        {
+            item = createMediaFile (juce::var(), nullptr);
+            item->m_id = id;
+            item->m_title = element["title"].toString();
+            // A placeholder path, so that the item never names a real file.
+            item->m_localFile = juce::File::getCurrentWorkingDirectory().getChildFile ("EmptyPathValue");
+            m_filesById.set (item->getLookupId(), item);
+        }
+
+        folders.add (item);
+    }
+
+    {
+        const juce::ScopedLock sl (m_offlineRoots.getLock());
+
+        for (auto* root : m_offlineRoots)
+            if (root->m_isFolder)
+                folders.add (root);
+    }
+
+    {
+        const juce::ScopedLock sl (m_moveToFoldersModel->getLock());
+        m_moveToFoldersModel->resetPages = false;
+        m_moveToFoldersModel->currentPage = 1;
+        m_moveToFoldersModel->m_items.addArray (folders);
+        m_moveToFoldersModel->notifyModelChanged (true);
+    }
+
+    m_moveToFoldersModel->isLoadingMediaItems = false;
+    m_moveToFoldersModel->notifyModelChanged (true);
+    return true;
+}

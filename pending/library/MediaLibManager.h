@@ -1,0 +1,261 @@
+#pragma once
+
+#include "core/FeatureFlaggable.h"
+#include "core/FileSystemWatcher.h"
+#include "core/VTMap.h"
+#include "core/VTTimer.h"
+#include "database/DBWrapper.h"
+#include "library/GroupedAlerts.h"
+#include "library/IMediaLibManager.h"
+#include "library/LocalFilesManager.h"
+#include "model/MediaLibFilterModel.h"
+#include "model/MediaLibListModel.h"
+#include "model/MediaLibPullTask.h"
+#include "model/MediaType.h"
+#include "model/TagLookup.h"
+#include "model/VTFavoritesModel.h"
+#include "server/OnlineChecker.h"
+#include "server/VTServerTask.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+/** The signed-in user's sound library while the user is signed in: the list models of the views per
+    category, the favourites and move-to-folder models, the database, every background task that touches the
+    library, the grouped failure messages and two retrying timers. One instance, made on first use and
+    deleted at sign-out.
+
+    Lock order, outermost first: m_loadLock, then m_offlineSyncLock, then the locks of the local-files lists
+    and maps. The alert lock (m_alerts.getLock()) guards the failure records and m_pullTasks; the map of
+    cancellable downloads is taken inside it when both are held. */
+class MediaLibManager : public IMediaLibManager,
+                        public LocalFilesManager,
+                        public VTServerTask::Listener,
+                        public OnlineChecker::Listener,
+                        public FeatureFlaggable
+{
+public:
+    /** One failed file, or one queued desktop notification, grouped by kind and shown once. */
+    using ErrorMessage = GroupedAlerts::ErrorMessage;
+
+    /** How a dropped folder is imported (the user setting "importFolderOption"). */
+    enum class ImportFolderOption : int
+    {
+        KeepSubFolders = 0,
+        KeepMainFolder = 1,
+        PlainFiles = 2
+    };
+
+    /** The instance, made on first use; null when asked for from inside its own construction. */
+    static MediaLibManager* getInstance();
+
+    /** The instance when there is one; never makes it. */
+    static MediaLibManager* getInstanceWithoutCreating();
+
+    /** Deletes the instance (at sign-out). */
+    static void deleteInstance();
+
+    /** Ends the manager's tasks and waits for their threads, then records the time the library was left. */
+    ~MediaLibManager() override;
+
+    //==============================================================================
+    juce::File getMediaLibLocation() override;
+    std::shared_ptr<VTMediaLibTag> accessTagByID (int key) override;
+    void createMultipleTags (const juce::String& genres, const juce::String& moods, const juce::String& types) override;
+
+    /** A pull task the manager listens to has ended: it leaves the manager's list of pull tasks. */
+    void taskFinished (std::shared_ptr<VTServerTask> task) override;
+    /** The same as taskFinished. */
+    void taskAborted (std::shared_ptr<VTServerTask> task) override;
+
+    /** On the message thread: online again restarts the tag and user-information tasks and arms the offline
+        synchronisation; in both cases the listeners hear of it. */
+    void onlineStateChanged (bool isOnline) override;
+
+    //==============================================================================
+    /** Records where the file of an item lies on this computer, in memory and in the database. Any thread. */
+    void addToLocalPath (juce::int64 wireId, const juce::File& file);
+
+    /** Builds the offline synchronisation task (the constructor calls it once). */
+    void syncOfflineChanges();
+
+    /** The scan of the library folder for changed, moved, new and removed files (the job of
+        "checkLocalFiles"). */
+    void checkLocalFiles();
+
+    /** The list model of a category; empty for a category without one. */
+    std::shared_ptr<MediaLibListModel> getListModel (MediaType type) const;
+
+    //==============================================================================
+    /** Starts the task "loadSoundsAsync" that fills the list model for the filter; an empty pointer, and
+        nothing else, when the model is empty or the filter names neither a category nor an owner. Loads of
+        the same category with abortPrevious set are aborted first when the filter has it set. */
+    std::shared_ptr<VTServerTask> loadSoundsAsync (std::shared_ptr<MediaLibListModel> model,
+                                                   std::shared_ptr<MediaLibFilterModel> filter);
+
+    /** The load itself, on the task's thread: local part, then a local answer or the service's pages. True when
+        the model was given an answer. */
+    bool loadSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
+                     juce::Array<VTMediaLibFile*>& collected);
+
+    /** Asks the service for one page and merges its results into the collected list; on page 1 it resets
+        the model's items and used filter sets from the answer. Throws VTHttp::HttpException. */
+    void loadCloudSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
+                          juce::Array<VTMediaLibFile*>& collected, int page);
+
+    /** Merges one element of a cloud answer: finds or makes its item and appends it to the collected list.
+        Returns the item, or null for an element that names no item. */
+    VTMediaLibFile* mergeCloudResult (const juce::var& element, MediaType mediaType, juce::Array<VTMediaLibFile*>& collected);
+
+    //==============================================================================
+    /** The first tag whose alias or value equals the name ignoring case; an empty pointer when none. */
+    std::shared_ptr<VTMediaLibTag> getTagByName (const juce::String& name);
+
+    /** Makes a tag of the type for each name of the comma-separated text and adds it (addTag), keeping as an
+        offline tag each one that the service does not take. */
+    void addTagsForType (const juce::String& text, TagType type);
+
+    /** Creates the tag on the service (a blocking request); true when the service took it and gave it an id. */
+    bool addTag (std::shared_ptr<VTMediaLibTag> tag);
+
+    /** Starts the task "deleteTagAsync" that deletes the tag on the service (or its offline record) and then
+        here. */
+    void deleteTagAsync (std::shared_ptr<VTMediaLibTag> tag);
+
+    /** Starts the task "bindTagsToItems": the tags are added to the items here at once and then sent. */
+    void bindTagsToItemsAsync (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags);
+
+    /** Starts the task "unBindTagsFromItemsAsync": the tags leave the items here at once and then on the
+        service. */
+    void unBindTagsFromItemsAsync (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags);
+
+    //==============================================================================
+    /** Stores a failure under its kind when fileName is not empty. Any thread. */
+    void groupAlertMessages (const juce::String& errorText, const juce::String& fileName, const juce::String& cancelId,
+                             ErrorMessage::Type type);
+
+    /** The same with a ready record; a record of kind Hidden is dropped too. */
+    void groupAlertMessages (const ErrorMessage& message);
+
+    /** Shows one modal alert listing the records' files under the title; never blocks. */
+    void showAlertMessages (const juce::String& title, const juce::Array<ErrorMessage>& records);
+
+    /** A pull task ended (empty for any other task): it leaves m_pullTasks; when no import or upload is left
+        the waiting failures are shown, one alert per kind, and the queued notifications are posted; a
+        download leaves the map of cancellable tasks. */
+    void removeTask (std::shared_ptr<MediaLibPullTask> task);
+
+    /** The plugin asks to close the grouped alert that lists one of its earlier requests. The alert is
+        closed on the message thread; callable from any thread. */
+    void closeGroupedAlertFor (const juce::StringArray& previousCancelIds);
+
+    /** Hands a pull task to the task queue and listens to it; the task's job does not run once the manager
+        is gone. True when the queue took it. */
+    bool addPullTask (std::shared_ptr<MediaLibPullTask> task);
+
+    /** Makes a pull task whose job runs only while the manager lives (see addPullTask). */
+    std::shared_ptr<MediaLibPullTask> makePullTask (std::function<bool (VTServerTask*)> job,
+                                                    MediaLibPullTask::MediaTaskType type);
+
+    /** Appends the task to m_runningTasks and starts it on its own thread. */
+    void startRunningTask (std::shared_ptr<VTServerTask> task);
+
+    //==============================================================================
+    /** The time the library was last left, in milliseconds since 1970 UTC (see LibraryUpdateDate). */
+    static std::atomic<juce::int64>& lastUpdateDate;
+
+    juce::CriticalSection m_loadLock;
+    juce::CriticalSection m_offlineSyncLock;
+    juce::CriticalSection m_fileIdLock;
+    /** Loads per category of filters that abort earlier loads; message thread only. */
+    std::map<MediaType, juce::Array<std::shared_ptr<VTServerTask>>> m_loadingTasks;
+    std::shared_ptr<VTServerTask> m_loadTagsTask;
+    std::shared_ptr<VTServerTask> m_storageInfoTask;
+    std::shared_ptr<VTServerTask> m_userInfoTask;
+    std::shared_ptr<VTServerTask> m_checkLocalFilesTask;
+    std::shared_ptr<MediaLibPullTask> m_offlineSyncTask;
+    /** Every task the manager starts on its own thread; changed under its own lock. */
+    juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_runningTasks;
+    /** The pull tasks handed to the task queue; under m_alerts.getLock(). */
+    juce::Array<std::shared_ptr<MediaLibPullTask>> m_pullTasks;
+    VTTimer m_checkLocalFilesTimer { false, true };
+    VTTimer m_offlineSyncTimer { false, true };
+    /** Download tasks by the caller's cancel id. */
+    VTMap<juce::String, std::shared_ptr<VTServerTask>> m_cancellableTasks;
+    /** Untracked files by the identifier (inode number) of the file. */
+    std::unordered_map<long long, juce::File> m_untrackedFiles;
+    VTUnorderedMap<MediaType, std::shared_ptr<MediaLibListModel>> m_listModels;
+    std::shared_ptr<MediaLibListModel> m_moveToFoldersModel;
+    std::shared_ptr<VTFavoritesModel> m_favoritesModel;
+    /** The distinct folders that hold local items. */
+    juce::StringArray m_offlineDirs;
+    std::unique_ptr<DBWrapper> m_db;
+    /** Failures and notifications grouped per kind, and the open alert. */
+    GroupedAlerts m_alerts;
+
+    /** The categories that have a list model, in the order they are made. */
+    static const MediaType listModelTypes[10];
+
+    JUCE_DECLARE_NON_COPYABLE (MediaLibManager)
+
+private:
+    MediaLibManager();
+
+    friend class juce::SingletonHolder<MediaLibManager, juce::CriticalSection, false>;
+
+    /** What a pull task's job and the pull tasks' notifications reach the manager through: once the manager
+        is being deleted, jobs that have not started yet do nothing and notifications find nobody. Shared by
+        every pull task's job, so it outlives the manager while any of them exists. */
+    struct PullTaskGate : public VTServerTask::Listener
+    {
+        juce::ReadWriteLock lock;
+        MediaLibManager* manager = nullptr;
+
+        void taskFinished (std::shared_ptr<VTServerTask> task) override;
+        void taskAborted (std::shared_ptr<VTServerTask> task) override;
+    };
+
+    /** Registers the manager as the model layer's tag lookup while it lives. */
+    struct TagLookupHook : public TagLookup
+    {
+        MediaLibManager& owner;
+        explicit TagLookupHook (MediaLibManager& m) : owner (m) { }
+        std::shared_ptr<VTMediaLibTag> accessTagByID (int id) override { return owner.accessTagByID (id); }
+    };
+
+    /** What the folder watcher asks of the manager: the folders to watch and a library scan. */
+    struct WatcherHook : public FileSystemWatcher::Library
+    {
+        MediaLibManager& owner;
+        explicit WatcherHook (MediaLibManager& m) : owner (m) { }
+        juce::StringArray getFoldersToWatch() override;
+        void requestLibraryScan() override;
+    };
+
+    bool runStorageInfoJob();
+    bool runUserInfoJob();
+    bool runLoadTagsJob();
+    bool runLoadDownloadedSoundsJob (VTServerTask* task);
+    bool runLoadMoveToFoldersJob (VTServerTask* task);
+    void postLocalAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected);
+    void postCloudAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected, int page);
+    void gatherLocalPart (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected);
+    void selectDownloaded (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected);
+    void runBindJob (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags, bool bind);
+    void deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag);
+    void waitForTagsTask() const;
+    bool isPendingEdit (VTMediaLibFile* item);
+    static bool isIdle (const std::shared_ptr<VTServerTask>& task);
+
+    std::shared_ptr<PullTaskGate> m_pullTaskGate;
+    std::unique_ptr<TagLookupHook> m_tagLookupHook;
+    std::unique_ptr<WatcherHook> m_watcherHook;
+
+    static juce::SingletonHolder<MediaLibManager, juce::CriticalSection, false> singletonHolder;
+};
+
+/** The keys of the tags found by getTagByName for each name, in order; unknown names are skipped and a tag
+    found twice is listed twice. */
+juce::Array<int> getTagsIdByNames (MediaLibManager& manager, const juce::StringArray& names);

@@ -1,0 +1,505 @@
+// Sound lists: the load task, the local part, the cloud request and the merge of its results.
+#include "library/MediaLibManager.h"
+
+#include "library/MediaLibRules.h"
+#include "library/SoundListRequest.h"
+#include "model/VTUser.h"
+#include "server/VTAPI.h"
+#include "server/VTHttp.h"
+
+namespace
+{
+/** The item's file is present: its path is not empty and names an existing entry. */
+bool isPresent (const VTMediaLibFile* item)
+{
+    const auto file = item->getItemAsFile();
+    return file.getFullPathName().isNotEmpty() && file.exists();
+}
+
+void copyContent (VTMediaLibFile* parent, juce::Array<VTMediaLibFile*>& collected)
+{
+    if (parent == nullptr)
+        return;
+
+    const juce::ScopedLock sl (parent->m_contentLock);
+    collected.addArray (parent->m_content);
+}
+
+/** A copy of a service element without the keys that only this computer may set. */
+juce::var serviceKeysOnly (const juce::var& received)
+{
+    auto element = received.clone();
+    auto* object = element.getDynamicObject();
+
+    for (const auto* key : { "localPath", "fullPath", "relativePath", "localHash", "localSize", "localModifiedTime", "localId",
+                             "local", "isParentLocal" })
+        object->removeProperty (key);
+
+    if (auto* preview = element["preview"].getDynamicObject())
+        preview->removeProperty ("localPreviewHash");
+
+    return element;
+}
+
+int signedInPermissions()
+{
+    const auto user = VTUser::getSignedInUser();
+    return user != nullptr ? user->permissions.load() : 0;
+}
+} // namespace
+
+//==============================================================================
+std::shared_ptr<VTServerTask> MediaLibManager::loadSoundsAsync (std::shared_ptr<MediaLibListModel> model,
+                                                                std::shared_ptr<MediaLibFilterModel> filter)
+{
+    if (model == nullptr || filter == nullptr || (filter->mediaType == MediaType::All && filter->ownerType == 0))
+        return {};
+
+    model->isLoadingMediaItems = true;
+    model->notifyModelChanged (true);
+
+    auto task = std::make_shared<VTServerTask> (
+        [this, model, filter] (VTServerTask*)
+        {
+            waitForTagsTask();
+            juce::Array<VTMediaLibFile*> collected;
+            return loadSounds (model, filter, collected);
+        },
+        "loadSoundsAsync");
+
+    m_runningTasks.add (task);
+
+    if (filter->abortPrevious)
+    {
+        auto& loads = m_loadingTasks[filter->mediaType];
+
+        for (int i = loads.size(); --i >= 0;)
+        {
+            auto earlier = loads[i];
+
+            if (earlier->isThreadRunning() || earlier->isRunning())
+            {
+                earlier->abort (juce::sendNotification);
+            }
+            else
+            {
+                loads.remove (i);
+                m_runningTasks.removeFirstMatchingValue (earlier);
+            }
+        }
+
+        loads.add (task);
+    }
+
+    task->start();
+    return task;
+}
+
+void MediaLibManager::waitForTagsTask() const
+{
+    while (m_loadTagsTask->isThreadRunning())
+        juce::Thread::sleep (2);
+}
+
+bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
+                                  juce::Array<VTMediaLibFile*>& collected)
+{
+    if (filter->mediaType == MediaType::All && filter->ownerType == 0)
+        return false;
+
+    const juce::ScopedLock loadLock (m_loadLock);
+    const bool offline = !OnlineChecker::getInstance()->isOnline();
+    const bool cloudOnly = (filter->options & MediaFilterOptions::NotOnDisk) != 0;
+
+    if (filter->page == 1 && !cloudOnly)
+        gatherLocalPart (*filter, collected);
+
+    if (offline || (filter->options & MediaFilterOptions::OnDisk) != 0)
+    {
+        selectDownloaded (*filter, collected);
+        postLocalAnswer (*model, collected);
+        return true;
+    }
+
+    if (filter->ownerId < 0)
+    {
+        postLocalAnswer (*model, collected);
+        return true;
+    }
+
+    if (juce::Thread::currentThreadShouldExit())
+        return false;
+
+    model->isLoadingMediaItems = true;
+    model->notifyModelChanged (true);
+
+    int lastPage = filter->page;
+
+    try
+    {
+        if (!cloudOnly)
+        {
+            loadCloudSounds (model, filter, collected, lastPage);
+        }
+        else
+        {
+            collectCloudOnlyPages (
+                filter->page,
+                [&] (int page)
+                {
+                    juce::Array<VTMediaLibFile*> pageItems;
+                    loadCloudSounds (model, filter, pageItems, page);
+                    return pageItems;
+                },
+                isPresent, collected, lastPage);
+        }
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        if (filter->page == 1)
+        {
+            const juce::ScopedLock sl (model->getLock());
+            model->m_items.clear();
+        }
+
+        postCloudAnswer (*model, collected, lastPage);
+        return false;
+    }
+
+    postCloudAnswer (*model, collected, lastPage);
+    return true;
+}
+
+void MediaLibManager::gatherLocalPart (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected)
+{
+    const bool withName = filter.name.isNotEmpty();
+    const auto allOfflineRoots = [&]
+    {
+        const juce::ScopedLock sl (m_offlineRoots.getLock());
+        collected.addArray (m_offlineRoots);
+    };
+
+    switch (filter.ownerType)
+    {
+    case 0:
+        if (filter.mediaType == MediaType::Saved || filter.mediaType == MediaType::Liked)
+        {
+            if (withName)
+                allOfflineRoots();
+            else
+                copyContent (m_userFolder, collected);
+        }
+        else if (filter.mediaType == MediaType::Sources)
+        {
+            copyContent (m_soundSourcesFolder, collected);
+        }
+        break;
+
+    case 1:
+    {
+        auto* folder = m_filesById.get (filter.ownerId, nullptr);
+
+        if (folder == nullptr)
+            break;
+
+        if (!withName)
+            copyContent (folder, collected);
+        else if (folder->m_local)
+            folder->flattenOfflineContent (collected, false);
+        else if (folder == m_userFolder)
+            allOfflineRoots();
+        else
+            getOfflineFilesByParent (folder->getLookupId(), collected);
+        break;
+    }
+
+    case 2:
+    case 3:
+    {
+        const auto kind = filter.ownerType == 2 ? PackType::Pack : PackType::Collection;
+        juce::Array<long long> unknown;
+
+        for (const auto wireId : getDB()->getOfflinePackContent (filter.ownerId, kind))
+        {
+            if (auto* item = m_filesById.get (wireId, nullptr))
+                collected.add (item);
+            else
+                unknown.add (wireId < -100 ? -wireId - 100 : wireId);
+        }
+
+        if (!unknown.isEmpty())
+            loadOfflineContent (getDB()->getOfflineContent (unknown), collected);
+        break;
+    }
+
+    default:
+        break;
+    }
+}
+
+void MediaLibManager::selectDownloaded (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected)
+{
+    const auto passesCategory = [&] (const VTMediaLibFile* item)
+    {
+        const bool source = item->m_mainType == MediaMainType::SoundSource;
+
+        switch (filter.mediaType)
+        {
+        case MediaType::Sources:
+            return source;
+        case MediaType::Saved:
+            return !item->m_factory && !source;
+        case MediaType::Factory:
+            return item->m_factory && !source;
+        default:
+            return filter.mainType == 0 || static_cast<int> (item->m_mainType) == filter.mainType;
+        }
+    };
+
+    const auto passesOwner = [&] (const VTMediaLibFile* item)
+    {
+        const auto parentId = item->getParent()->getLookupId();
+
+        if (filter.ownerType == 1)
+            return !item->m_factory && parentId == filter.ownerId;
+
+        return parentId <= 0;
+    };
+
+    const juce::ScopedLock sl (m_downloadedLock);
+
+    for (auto* item : m_downloadedFiles)
+    {
+        if (filter.mediaType == MediaType::Liked && filter.ownerType == 0)
+        {
+            if (item->m_favourite)
+                collected.add (item);
+        }
+        else if (filter.ownerType == 3)
+        {
+            if (item->m_collectionIds.contains (filter.ownerId) && isPresent (item))
+                collected.add (item);
+        }
+        else if (filter.ownerType == 2)
+        {
+            if (item->m_packId == filter.ownerId && isPresent (item))
+                collected.add (item);
+        }
+        else if (item->getParent() != nullptr && passesCategory (item) && isPresent (item) && passesOwner (item))
+        {
+            collected.add (item);
+        }
+    }
+}
+
+void MediaLibManager::postLocalAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected)
+{
+    {
+        const juce::ScopedLock sl (model.getLock());
+        model.m_items.clear();
+    }
+    {
+        const juce::ScopedLock sl (model.getLock());
+        model.resetPages = false;
+        model.currentPage = -1;
+        model.m_items.addArray (collected);
+        model.notifyModelChanged (true);
+    }
+
+    model.isLoadingMediaItems = false;
+    model.notifyModelChanged (true);
+}
+
+void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected, int page)
+{
+    if (!collected.isEmpty())
+    {
+        const juce::ScopedLock sl (model.getLock());
+        model.resetPages = false;
+        model.currentPage = page;
+        model.m_items.addArray (collected);
+        model.notifyModelChanged (true);
+    }
+
+    model.isLoadingMediaItems = false;
+    model.notifyModelChanged (true);
+}
+
+//==============================================================================
+void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
+                                       juce::Array<VTMediaLibFile*>& collected, int page)
+{
+    const auto request = SoundListRequest::make (*filter, page, signedInPermissions());
+    juce::String text;
+
+    if (request.hasEndpoint)
+        text = VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr);
+
+    const auto answer = juce::JSON::parse (text);
+    const auto* results = answer["results"].getArray();
+
+    if (results == nullptr)
+        return;
+
+    for (const auto& element : *results)
+    {
+        if (!element.isObject() && element.toString().equalsIgnoreCase ("empty"))
+            return;
+
+        mergeCloudResult (element, filter->mediaType, collected);
+    }
+
+    if (page != 1)
+        return;
+
+    const auto used = request.readUsedFilters (answer);
+
+    {
+        const juce::ScopedLock sl (model->getLock());
+        model->m_items.clear();
+    }
+    {
+        const juce::ScopedLock sl (model->getLock());
+        model->usedTags = used.tags;
+    }
+    {
+        const juce::ScopedLock sl (model->getLock());
+        model->usedKeys = used.keys;
+    }
+    {
+        const juce::ScopedLock sl (model->getLock());
+        model->usedMediaMainTypes = used.mainTypes;
+    }
+}
+
+VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, MediaType mediaType,
+                                                   juce::Array<VTMediaLibFile*>& collected)
+{
+    if (!received.isObject())
+        return nullptr;
+
+    // The service's keys only: what this computer knows of the item is added below, by the manager itself.
+    auto element = serviceKeysOnly (received);
+    auto* object = element.getDynamicObject();
+
+    const auto id = static_cast<juce::int64> (element["id"]);
+    const auto parentId = static_cast<juce::int64> (element["parent"]);
+    const bool factory = element["factory"];
+    VTMediaLibFile* parent = nullptr;
+
+    if (mediaType == MediaType::Sources)
+    {
+        object->setProperty ("filetype", "sound_source");
+        parent = m_soundSourcesFolder;
+    }
+    else if (factory)
+    {
+        parent = m_factoryFolder;
+    }
+    else if (parentId <= 0)
+    {
+        parent = m_userFolder;
+    }
+    else
+    {
+        parent = m_filesById.get (parentId, nullptr);
+    }
+
+    const auto recordedPath = parent != nullptr ? getLocalPath (id) : juce::String();
+
+    if (parent != nullptr)
+        object->setProperty ("localPath", recordedPath);
+
+    auto* item = m_filesById.get (id, nullptr);
+    auto db = getDB();
+
+    const auto storeRecord = [&db] (VTMediaLibFile* changed)
+    {
+        if (changed->m_mainType == MediaMainType::SoundSource)
+            db->updateSoundSource (changed->getSoundSource());
+        else
+            db->addDownloadedSounds ({ changed });
+    };
+
+    if (item == nullptr)
+    {
+        item = createMediaFile (element, parent);
+
+        if (recordedPath.startsWithChar ('/'))
+            item->m_localFile = juce::File (recordedPath);
+
+        m_filesById.set (item->getLookupId(), item);
+
+        if (isPresent (item))
+        {
+            {
+                const juce::ScopedLock sl (m_downloadedLock);
+                m_downloadedFiles.addIfNotAlreadyThere (item);
+            }
+
+            if (item->m_mainType != MediaMainType::SoundSource)
+                db->addDownloadedSounds ({ item });
+        }
+    }
+    else if (item->m_local)
+    {
+        // Made on this computer and now known to the service under this id: it becomes a cloud item.
+        collected.removeAllInstancesOf (item);
+        auto* formerParent = item->getParent();
+        const auto localId = item->m_id;
+
+        {
+            const juce::ScopedLock sl (m_offlineRoots.getLock());
+            m_offlineRoots.removeAllInstancesOf (item);
+        }
+
+        item->setData (element, parent, VTMediaLibFile::DataOrigin::Application);
+
+        if (item->m_mainType == MediaMainType::SoundSource)
+        {
+            auto row = item->getSoundSource();
+            row.offlineId = localId;
+            db->updateSoundSource (row);
+            item->clearFileState (true);
+        }
+        else
+        {
+            m_offlineFilesById.remove (localId);
+            db->deleteOfflineFile (localId);
+            db->addDownloadedSounds ({ item });
+            addToLocalPath (item->getLookupId(), item->getItemAsFile());
+        }
+
+        if (formerParent != nullptr)
+            formerParent->removeOfflineChild (item);
+
+        if (item->getParent() == nullptr)
+            item->m_parent = parent;
+    }
+    else if (!isPendingEdit (item))
+    {
+        if (MediaLibRules::refreshesOnlyTags (*item, element))
+        {
+            if (item->setTagsData (element["style"]))
+                storeRecord (item);
+        }
+        else
+        {
+            item->setData (element, parent, VTMediaLibFile::DataOrigin::Application);
+            storeRecord (item);
+        }
+    }
+
+    collected.add (item);
+
+    if (auto* components = element["components"].getArray())
+        setComponentsToSound (item, components);
+
+    return item;
+}
+
+bool MediaLibManager::isPendingEdit (VTMediaLibFile* item)
+{
+    const juce::ScopedLock sl (m_editedLock);
+    return m_editedFiles.contains (item);
+}

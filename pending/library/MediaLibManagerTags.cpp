@@ -1,0 +1,311 @@
+// Tags: look-ups, creation from typed text (offline when the service does not take them), deletion, and
+// binding to and unbinding from items.
+#include "library/MediaLibManager.h"
+
+#include "core/Feature.h"
+#include "core/VTNotificationCenter.h"
+#include "library/MediaLibApiNames.h"
+#include "library/MediaLibRules.h"
+#include "model/VTUser.h"
+#include "server/VTAPI.h"
+#include "server/VTHttp.h"
+
+namespace
+{
+VTAPI::Params emptyParameters()
+{
+    VTAPI::Params parameters;
+    parameters.insert ({ juce::String(), { juce::String(), TextPart } });
+    return parameters;
+}
+
+int keyOf (const std::shared_ptr<VTMediaLibTag>& tag)
+{
+    return tag->offline ? -tag->id : tag->id;
+}
+
+/** The "success" of an answer; false when absent or when the text is not JSON. */
+bool succeeded (const juce::String& answer)
+{
+    return static_cast<bool> (juce::JSON::parse (answer).getProperty ("success", false));
+}
+} // namespace
+
+std::shared_ptr<VTMediaLibTag> MediaLibManager::accessTagByID (int key)
+{
+    return m_tagsById.get (key, nullptr);
+}
+
+std::shared_ptr<VTMediaLibTag> MediaLibManager::getTagByName (const juce::String& name)
+{
+    const juce::ScopedLock sl (m_tags.getLock());
+
+    for (const auto& tag : m_tags)
+    {
+        if (tag == nullptr)
+            continue;
+
+        for (const auto& alias : tag->aliases)
+            if (alias.equalsIgnoreCase (name))
+                return tag;
+
+        if (tag->value.equalsIgnoreCase (name))
+            return tag;
+    }
+
+    return {};
+}
+
+juce::Array<int> getTagsIdByNames (MediaLibManager& manager, const juce::StringArray& names)
+{
+    juce::Array<int> keys;
+
+    for (const auto& name : names)
+        if (auto tag = manager.getTagByName (name))
+            keys.add (keyOf (tag));
+
+    return keys;
+}
+
+void MediaLibManager::createMultipleTags (const juce::String& genres, const juce::String& moods, const juce::String& types)
+{
+    if (genres.isNotEmpty())
+        addTagsForType (genres, TagType::Genre);
+
+    if (moods.isNotEmpty())
+        addTagsForType (moods, TagType::Mood);
+
+    if (types.isNotEmpty())
+        addTagsForType (types, TagType::Type);
+
+    if (genres.isNotEmpty() || moods.isNotEmpty() || types.isNotEmpty())
+        VTNotificationCenter::displayMessage ("New tags", "You have successfully added new tags", {}, 0);
+}
+
+void MediaLibManager::addTagsForType (const juce::String& text, TagType type)
+{
+    const auto user = VTUser::getSignedInUser();
+    const int userId = user != nullptr ? user->id.load() : 0;
+
+    for (const auto& name : MediaLibRules::splitTagNames (text))
+    {
+        auto tag = std::make_shared<VTMediaLibTag> (0, type, name, juce::StringArray(), userId);
+
+        if (addTag (tag))
+            continue;
+
+        tag->id = static_cast<int> (getDB()->addOfflineTag (tag));
+        tag->offline = true;
+        addNewTags ({ tag });
+    }
+}
+
+bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)
+{
+    if (tag == nullptr)
+        return false;
+
+    const auto user = VTUser::getSignedInUser();
+
+    if (user == nullptr || user->permissions < 1 || !m_featureManager->checkFeature (Feature::editTags, FeatureState::enabled))
+        return false;
+
+    VTAPI::Params parameters;
+    parameters.insert ({ "type", { MediaLibApiNames::lookup (MediaLibApiNames::tagsServerName, tag->type), TextPart } });
+    parameters.insert ({ "value", { tag->value, TextPart } });
+
+    int newId = 0;
+
+    try
+    {
+        newId = static_cast<int> (
+            juce::JSON::parse (VTAPI::call (VTAPI::createStyle, {}, parameters, nullptr)).getProperty ("id", 0));
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+
+    if (newId <= 0)
+        return false;
+
+    if (tag->offline)
+    {
+        removeTagId (tag);
+        getDB()->removeOfflineTag (tag);
+        tag->id = newId;
+        tag->offline = false;
+        addTagId (tag);
+    }
+    else
+    {
+        tag->id = newId;
+        addNewTags ({ tag });
+    }
+
+    return true;
+}
+
+void MediaLibManager::deleteTagAsync (std::shared_ptr<VTMediaLibTag> tag)
+{
+    startRunningTask (std::make_shared<VTServerTask> (
+        [this, tag] (VTServerTask*)
+        {
+            deleteTagNow (tag);
+            return true;
+        },
+        "deleteTagAsync"));
+}
+
+void MediaLibManager::deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag)
+{
+    if (tag == nullptr)
+        return;
+
+    if (tag->offline)
+    {
+        getDB()->removeOfflineTag (tag);
+    }
+    else
+    {
+        try
+        {
+            if (!succeeded (VTAPI::call (VTAPI::deleteStyle, { juce::String (tag->id) }, emptyParameters(), nullptr)))
+                return;
+        }
+        catch (const VTHttp::HttpException&)
+        {
+            return;
+        }
+    }
+
+    {
+        const juce::ScopedLock sl (m_tags.getLock());
+        m_tags.removeAllInstancesOf (tag);
+    }
+
+    removeTagId (tag);
+
+    const juce::ScopedLock sl (m_tagsModel->getLock());
+    const auto index = m_tagsModel->m_items.indexOf (tag);
+
+    if (index >= 0)
+    {
+        m_tagsModel->m_items.remove (index);
+        m_tagsModel->notifyItemRemoved (index, true);
+    }
+}
+
+void MediaLibManager::bindTagsToItemsAsync (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags)
+{
+    startRunningTask (std::make_shared<VTServerTask> (
+        [this, items, tags] (VTServerTask*)
+        {
+            runBindJob (items, tags, true);
+            return true;
+        },
+        "bindTagsToItems"));
+}
+
+void MediaLibManager::unBindTagsFromItemsAsync (juce::Array<VTMediaLibFile*> items,
+                                                juce::Array<std::shared_ptr<VTMediaLibTag>> tags)
+{
+    startRunningTask (std::make_shared<VTServerTask> (
+        [this, items, tags] (VTServerTask*)
+        {
+            runBindJob (items, tags, false);
+            return true;
+        },
+        "unBindTagsFromItemsAsync"));
+}
+
+void MediaLibManager::runBindJob (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags, bool bind)
+{
+    for (int i = tags.size(); --i >= 0;)
+        if (tags.getReference (i) == nullptr)
+            tags.remove (i);
+
+    const auto given = items;
+
+    for (auto* item : items)
+    {
+        {
+            // Views read the tag list on the message thread; the item's content lock keeps them apart.
+            const juce::ScopedLock sl (item->m_contentLock);
+
+            for (const auto& tag : tags)
+            {
+                if (bind)
+                {
+                    if (item->addTag (tag) && tag->mainType != TagMainType::None)
+                        item->m_mainType = static_cast<MediaMainType> (tag->mainType);
+                }
+                else
+                {
+                    item->m_tags.removeAllInstancesOf (tag);
+                }
+            }
+        }
+
+        item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
+
+        if (!bind)
+            m_listeners.call ([&given] (IMediaLibManager::Listener& l) { l.filesChanged (given); });
+    }
+
+    auto db = getDB();
+    juce::Array<VTMediaLibFile*> downloaded;
+
+    for (int i = items.size(); --i >= 0;)
+    {
+        auto* item = items.getUnchecked (i);
+
+        if (item->m_local)
+        {
+            if (item->m_mainType == MediaMainType::SoundSource)
+                db->updateSoundSource (item->getSoundSource());
+            else
+                db->updateOfflineFile (item);
+
+            items.remove (i);
+        }
+        else if (item->getItemAsFile().existsAsFile())
+        {
+            downloaded.add (item);
+        }
+    }
+
+    db->addDownloadedSounds (downloaded);
+
+    if (!items.isEmpty())
+    {
+        juce::Array<juce::int64> itemIds;
+        juce::Array<int> tagKeys;
+
+        for (auto* item : items)
+            itemIds.add (item->m_id);
+
+        for (const auto& tag : tags)
+            tagKeys.add (keyOf (tag));
+
+        bool done = false;
+
+        try
+        {
+            const auto endpoint = bind ? VTAPI::addStylesToSounds : VTAPI::removeStylesFromSounds;
+            done = succeeded (VTAPI::call (endpoint,
+                                           { MediaLibRules::arrayToString (itemIds), MediaLibRules::arrayToString (tagKeys) },
+                                           emptyParameters(), nullptr));
+        }
+        catch (const VTHttp::HttpException&)
+        {
+        }
+
+        if (!done)
+            for (auto* item : items)
+                editSoundOffline (item);
+    }
+
+    if (bind)
+        m_listeners.call ([&given] (IMediaLibManager::Listener& l) { l.filesChanged (given); });
+}

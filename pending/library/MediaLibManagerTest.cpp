@@ -1,0 +1,1094 @@
+// The media library manager against the emulator: start-up, timers, sound queries and the merge of their
+// results, tags, grouped alerts and the end of the manager while its tasks run.
+#include "library/MediaLibManager.h"
+#include "core/FeatureManager.h"
+#include "core/FoldersManager.h"
+#include "core/UserSettings.h"
+#include "model/VTUser.h"
+#include "server/TaskQueue.h"
+#include "server/VTAPI.h"
+#include "support/DevService.h"
+#include "support/FeatureFlagFakes.h"
+#include "support/SharedState.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+using vt::test::DevService;
+
+namespace
+{
+juce::var rule (const juce::String& path, const juce::String& kind, const juce::var& value, int times = 1)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("path", path);
+    // A scripted answer is given as its text.
+    object->setProperty (juce::Identifier (kind), kind == "body" ? juce::var (juce::JSON::toString (value, true)) : value);
+    object->setProperty ("times", times);
+    return juce::var (object);
+}
+
+juce::var parse (const char* json)
+{
+    return juce::JSON::parse (juce::String (json));
+}
+
+/** A sound element as the service lists it. */
+juce::var soundElement (juce::int64 id, const juce::String& title, juce::int64 parent = 0)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("id", id);
+    object->setProperty ("title", title);
+    object->setProperty ("filename", title + ".wav");
+    object->setProperty ("type", "file");
+    object->setProperty ("soundtype", "one_shot");
+    object->setProperty ("parent", parent);
+    object->setProperty ("modified", "2026-01-02 10:00:00");
+    object->setProperty ("total_size", 1000);
+    object->setProperty ("size", 1000);
+    return juce::var (object);
+}
+
+juce::var page (const juce::Array<juce::var>& elements)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("results", elements);
+    return juce::var (object);
+}
+
+/** Records the manager's notifications. */
+struct RecordingListener : IMediaLibManager::Listener
+{
+    std::atomic<int> online { 0 }, offline { 0 }, filesChangedCalls { 0 };
+    juce::CriticalSection lock;
+    juce::Array<juce::Array<VTMediaLibFile*>> changed;
+
+    void onlineStateChanged (bool isOnline) override { ++(isOnline ? online : offline); }
+    void filesChanged (juce::Array<VTMediaLibFile*> files) override
+    {
+        const juce::ScopedLock sl (lock);
+        changed.add (files);
+        ++filesChangedCalls;
+    }
+};
+
+/** Keeps the feature manager's flags for the test, switched as the service would. */
+class Flags
+{
+public:
+    void setEditTags (bool enabled)
+    {
+        source->setFlags (enabled ? R"({"harbex-edit_tags": "enabled"})" : R"({"harbex-edit_tags": "disabled"})");
+
+        if (!started)
+        {
+            auto* config = new juce::DynamicObject();
+            config->setProperty ("mobileKey", "key-test");
+            config->setProperty ("flagsPollIntervalMs", 20);
+            config->setProperty ("flagSource", juce::var (source.get()));
+            manager->init (juce::var (config), nullptr);
+            started = true;
+        }
+
+        const auto wanted = enabled ? FeatureState::enabled : FeatureState::disabled;
+        ASSERT_TRUE (vt::test::waitUntil ([&] { return manager->getFeatureState (Feature::editTags) == wanted; }));
+    }
+
+private:
+    juce::SharedResourcePointer<FeatureManager> manager;
+    vt::test::FakeFlagSource::Ptr source { new vt::test::FakeFlagSource() };
+    bool started = false;
+};
+} // namespace
+
+class MediaLibManagerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteState = std::make_unique<vt::test::SharedStateSnapshot>();
+        service = std::make_unique<DevService>();
+        settings = std::make_unique<juce::PropertiesFile> (vt::test::makeTempFolder ("settings").getChildFile ("test.settings"),
+                                                           UserSettings::getOptions());
+        service->installEnvironment (*settings);
+        VTAPI::getInstance()->setUserSettings (settings.get());
+        VTAPI::getInstance()->setToken (service->signIn());
+        flags = std::make_unique<Flags>();
+        flags->setEditTags (false);
+    }
+
+    static void TearDownTestSuite()
+    {
+        flags.reset();
+        VTAPI::deleteInstance();
+        settings.reset();
+        service.reset();
+        suiteState->restore();
+        suiteState.reset();
+    }
+
+    void SetUp() override
+    {
+        testState = std::make_unique<vt::test::SharedStateSnapshot>();
+        // A library of its own for every test.
+        root = vt::test::makeTempFolder ("library");
+        FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
+        user = std::make_shared<VTUser>();
+        user->id = 2;
+        user->permissions = 0;
+        VTUser::setSignedInUser (user);
+        setOnline (true);
+        service->clearFaults();
+    }
+
+    void TearDown() override
+    {
+        MediaLibManager::deleteInstance();
+        vt::test::runMessageLoopFor (20);
+        VTUser::setSignedInUser (nullptr);
+        service->clearFaults();
+        OnlineChecker::setProbeAddress (service->baseUrl() + "probe");
+        flags->setEditTags (false);
+        testState->restore();
+    }
+
+    /** Makes the connectivity checker answer as given by probing an address that answers or one that does not. */
+    static void setOnline (bool online)
+    {
+        auto* checker = OnlineChecker::getInstance();
+        OnlineChecker::setProbeAddress (online ? service->baseUrl() + "probe" : "http://127.0.0.1:1/");
+
+        if (checker->isOnline() == online)
+            return;
+
+        checker->stopTimer();
+        checker->startThread();
+        ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return checker->isOnline() == online; }, 10000));
+        checker->stopTimer();
+    }
+
+    MediaLibManager& manager()
+    {
+        auto* m = MediaLibManager::getInstance();
+        EXPECT_NE (m, nullptr);
+        return *m;
+    }
+
+    /** Waits until the start-up tasks have ended, so that a test starts from a settled library. */
+    void settle (MediaLibManager& m)
+    {
+        ASSERT_TRUE (vt::test::runMessageLoopUntil (
+            [&]
+            {
+                const juce::ScopedLock sl (m.m_runningTasks.getLock());
+                for (auto& task : m.m_runningTasks)
+                    if (task->isThreadRunning())
+                        return false;
+                return !m.m_loadTagsTask->isThreadRunning();
+            },
+            15000));
+        vt::test::runMessageLoopFor (30);
+    }
+
+    std::shared_ptr<MediaLibFilterModel> filterFor (MediaType type, int pageNumber = 1)
+    {
+        auto filter = std::make_shared<MediaLibFilterModel>();
+        filter->mediaType = type;
+        filter->page = pageNumber;
+        return filter;
+    }
+
+    /** Loads one page into the model and waits for the load to end; returns the task's success. */
+    bool load (MediaLibManager& m, std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter)
+    {
+        auto task = m.loadSoundsAsync (model, filter);
+
+        if (task == nullptr)
+            return false;
+
+        EXPECT_TRUE (
+            vt::test::runMessageLoopUntil ([&] { return !task->isThreadRunning() && !model->isLoadingMediaItems; }, 15000));
+        vt::test::runMessageLoopFor (20);
+        return !task->m_failed;
+    }
+
+    juce::Array<juce::var> requestsTo (const juce::String& pathPart)
+    {
+        juce::Array<juce::var> found;
+        for (const auto& request : service->recentRequests())
+            if (request["path"].toString().contains (pathPart))
+                found.add (request);
+        return found;
+    }
+
+    static std::unique_ptr<DevService> service;
+    static std::unique_ptr<juce::PropertiesFile> settings;
+    static std::unique_ptr<vt::test::SharedStateSnapshot> suiteState;
+    static std::unique_ptr<Flags> flags;
+    std::unique_ptr<vt::test::SharedStateSnapshot> testState;
+    juce::File root;
+    std::shared_ptr<VTUser> user;
+};
+
+std::unique_ptr<vt::test::SharedStateSnapshot> MediaLibManagerTest::suiteState;
+std::unique_ptr<Flags> MediaLibManagerTest::flags;
+std::unique_ptr<DevService> MediaLibManagerTest::service;
+std::unique_ptr<juce::PropertiesFile> MediaLibManagerTest::settings;
+
+//==============================================================================
+TEST_F (MediaLibManagerTest, StartsWithAModelPerCategoryAndThePopularSounds)
+{
+    auto& m = manager();
+    EXPECT_EQ (MediaLibManager::getInstanceWithoutCreating(), &m);
+
+    for (auto type : MediaLibManager::listModelTypes)
+        EXPECT_NE (m.getListModel (type), nullptr) << (int)type;
+
+    EXPECT_EQ (m.getListModel (MediaType::LatestReleases), nullptr);
+    EXPECT_EQ (m.m_userFolder->getContentModel(), m.getListModel (MediaType::Saved));
+
+    auto popular = m.getListModel (MediaType::Popular);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return popular->size() > 0 && !popular->isLoadingMediaItems; }, 15000));
+    EXPECT_EQ (popular->currentPage.load(), 1);
+
+    settle (m);
+    EXPECT_GT (m.m_tagsModel->size(), 0);
+    EXPECT_TRUE (FoldersManager::getFolder (FoldersManager::FolderType::MISC, false).getChildFile ("tags").existsAsFile());
+}
+
+TEST_F (MediaLibManagerTest, TheLastUpdateIsRecordedWhenTheManagerGoes)
+{
+    const auto before = juce::Time::currentTimeMillis();
+    settle (manager());
+    EXPECT_GE (MediaLibManager::lastUpdateDate.load(), before - 1000);
+    EXPECT_LE (MediaLibManager::lastUpdateDate.load(), juce::Time::currentTimeMillis());
+
+    MediaLibManager::deleteInstance();
+    const auto stored = VTTime (DBWrapper().getSetting (DBUserSetting::LAST_SOUND_LIB_UPDATE, {}).toString());
+    EXPECT_GE (stored.time, before - 1000);
+}
+
+TEST_F (MediaLibManagerTest, LocalPathsReplaceEachOther)
+{
+    auto& m = manager();
+    settle (m);
+    const auto first = root.getChildFile ("a.wav");
+    const auto second = root.getChildFile ("b.wav");
+
+    m.addToLocalPath (100001, first);
+    m.addToLocalPath (100001, second);
+    EXPECT_EQ (m.getLocalPath (100001), second.getFullPathName());
+
+    VTUnorderedMap<long long, juce::String> stored;
+    DBWrapper().getLocalPaths (stored);
+    EXPECT_EQ (stored.get (100001, {}), second.getFullPathName());
+}
+
+TEST_F (MediaLibManagerTest, TheUserFolderIsMadeAgainWhenGone)
+{
+    auto& m = manager();
+    settle (m);
+    auto folder = m.getMediaLibLocation();
+    ASSERT_TRUE (folder.isDirectory());
+    folder.getChildFile ("User").deleteRecursively();
+    EXPECT_TRUE (m.getMediaLibLocation().isDirectory());
+}
+
+TEST_F (MediaLibManagerTest, OnlineAgainRestartsTheTagAndUserTasksAndTellsTheListeners)
+{
+    auto& m = manager();
+    settle (m);
+    RecordingListener listener;
+    m.addListener (&listener);
+    m.addListener (&listener);
+    m.addListener (nullptr);
+
+    service->forgetRequests();
+    m.onlineStateChanged (false);
+    EXPECT_EQ (listener.offline.load(), 1);
+    vt::test::runMessageLoopFor (100);
+    EXPECT_TRUE (requestsTo ("sounds/styles").isEmpty());
+
+    m.onlineStateChanged (true);
+    EXPECT_EQ (listener.online.load(), 1);
+    EXPECT_TRUE (m.m_offlineSyncTimer.isTimerRunning());
+    ASSERT_TRUE (vt::test::runMessageLoopUntil (
+        [&] { return !requestsTo ("sounds/styles").isEmpty() && !requestsTo ("users/auth/me").isEmpty(); }));
+    EXPECT_TRUE (requestsTo ("users/auth/me/space").isEmpty()); // the storage task waits for uploads and deletions
+
+    m.removeListener (&listener);
+    m.onlineStateChanged (true);
+    EXPECT_EQ (listener.online.load(), 1);
+}
+
+TEST_F (MediaLibManagerTest, ArmingWhileTheSynchronisationWaitsGivesOneMoreRun)
+{
+    auto& m = manager();
+    settle (m);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !m.m_offlineSyncTimer.isTimerRunning(); }, 5000));
+
+    std::atomic<int> runs { 0 };
+    struct Counter : VTServerTask::Listener
+    {
+        std::atomic<int>& runs;
+        explicit Counter (std::atomic<int>& r) : runs (r) { }
+        void taskStarted (std::shared_ptr<VTServerTask>) override { ++runs; }
+    } counter (runs);
+    m.m_offlineSyncTask->addListener (&counter);
+
+    // Hold the queue's only worker so that the synchronisation waits in the queue.
+    juce::WaitableEvent release;
+    auto blocker = std::make_shared<VTServerTask> (
+        [&] (VTServerTask*)
+        {
+            release.wait (10000);
+            return true;
+        },
+        "blocker");
+    ASSERT_TRUE (TaskQueue::get().addTask (blocker));
+
+    m.m_offlineSyncTimer.arm (200);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.m_offlineSyncTask->m_pending; }));
+    m.m_offlineSyncTimer.arm (200); // while queued: folds into one more run
+    m.m_offlineSyncTimer.arm (200);
+    vt::test::runMessageLoopFor (500);
+    EXPECT_EQ (runs.load(), 0);
+    EXPECT_TRUE (m.m_offlineSyncTimer.isTimerRunning());
+
+    release.signal();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return runs == 2 && !m.m_offlineSyncTimer.isTimerRunning(); }, 10000));
+    vt::test::runMessageLoopFor (500);
+    EXPECT_EQ (runs.load(), 2);
+    m.m_offlineSyncTask->removeListener (&counter);
+}
+
+TEST_F (MediaLibManagerTest, TheScanTimerStartsTheScanOnce)
+{
+    auto& m = manager();
+    settle (m);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !m.m_checkLocalFilesTimer.isTimerRunning(); }, 5000));
+
+    std::atomic<int> runs { 0 };
+    struct Counter : VTServerTask::Listener
+    {
+        std::atomic<int>& runs;
+        explicit Counter (std::atomic<int>& r) : runs (r) { }
+        void taskStarted (std::shared_ptr<VTServerTask>) override { ++runs; }
+    } counter (runs);
+    m.m_checkLocalFilesTask->addListener (&counter);
+
+    for (int i = 0; i < 5; ++i)
+        m.m_checkLocalFilesTimer.arm (100); // a burst of file events
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return runs == 1 && !m.m_checkLocalFilesTimer.isTimerRunning(); }));
+    vt::test::runMessageLoopFor (300);
+    EXPECT_EQ (runs.load(), 1);
+    m.m_checkLocalFilesTask->removeListener (&counter);
+}
+
+TEST_F (MediaLibManagerTest, AWatchedFileChangeAsksForOneScan)
+{
+    auto& m = manager();
+    settle (m);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !m.m_checkLocalFilesTimer.isTimerRunning(); }, 5000));
+
+    const auto changed = FoldersManager::getFolder (FoldersManager::FolderType::USER, true).getChildFile ("new.wav");
+    FileSystemWatcher::getInstance()->FileChanged (changed.getFullPathName(), {}, FileEvent::CREATED);
+    EXPECT_TRUE (m.m_checkLocalFilesTimer.isTimerRunning());
+    EXPECT_EQ (m.m_checkLocalFilesTimer.getTimerInterval(), 500);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !m.m_checkLocalFilesTimer.isTimerRunning(); }));
+}
+
+//==============================================================================
+TEST_F (MediaLibManagerTest, TheTagFileKeepsTheLastGoodListBehindIt)
+{
+    const auto misc = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true);
+    const auto tags = misc.getChildFile ("tags");
+    const auto previous = misc.getChildFile ("tags_b");
+
+    auto& m = manager();
+    settle (m);
+    ASSERT_TRUE (tags.existsAsFile());
+    const auto good = tags.loadFileAsString();
+    EXPECT_TRUE (juce::JSON::parse (good)["results"].isArray());
+    EXPECT_FALSE (good.containsChar ('\n'));
+
+    // A second good answer: the first moves behind it.
+    m.m_loadTagsTask->start();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return previous.existsAsFile() && !m.m_loadTagsTask->isThreadRunning(); }));
+    EXPECT_EQ (previous.loadFileAsString(), good);
+
+    // Answers that are not a tag list never replace either file, and the tags come from the file.
+    for (const auto& bad :
+         { rule ("/api/v3/sounds/styles", "not_json", true), rule ("/api/v3/sounds/styles", "body", parse (R"({"error": "x"})")),
+           rule ("/api/v3/sounds/styles", "status", 500) })
+    {
+        service->injectFault (bad);
+        const auto sizeBefore = m.m_tagsModel->size();
+        m.m_loadTagsTask->start();
+        vt::test::waitUntil ([&] { return !m.m_loadTagsTask->isThreadRunning(); });
+        ASSERT_TRUE (vt::test::waitUntil ([&] { return !m.m_loadTagsTask->isThreadRunning(); }));
+        EXPECT_EQ (tags.loadFileAsString(), good);
+        EXPECT_EQ (previous.loadFileAsString(), good);
+        vt::test::runMessageLoopFor (30);
+        EXPECT_EQ (m.m_tagsModel->size(), sizeBefore);
+    }
+}
+
+TEST_F (MediaLibManagerTest, WithoutTheServiceTheTagsComeFromTheTagFile)
+{
+    {
+        auto& m = manager();
+        settle (m);
+        ASSERT_GT (m.m_tagsModel->size(), 0);
+        MediaLibManager::deleteInstance();
+    }
+
+    service->injectFault (rule ("/api/v3/sounds/styles", "status", 503));
+    service->injectFault (rule ("/api/v3/sounds/folders/list", "status", 503));
+    auto& m = manager();
+    settle (m);
+    EXPECT_GT (m.m_tagsModel->size(), 0);
+    EXPECT_EQ (m.m_moveToFoldersModel->size(), 0);
+}
+
+TEST_F (MediaLibManagerTest, MoveToFoldersComeFromTheService)
+{
+    auto& m = manager();
+    settle (m);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.m_moveToFoldersModel->size() > 0; }));
+
+    const juce::ScopedLock sl (m.m_moveToFoldersModel->getLock());
+    for (auto* folder : m.m_moveToFoldersModel->m_items)
+    {
+        EXPECT_GT (folder->m_id, 0);
+        EXPECT_TRUE (folder->m_title.isNotEmpty());
+        EXPECT_FALSE (folder->getItemAsFile().exists());
+    }
+}
+
+TEST_F (MediaLibManagerTest, AnEmptyMoveToListGivesOnlyLocalFolders)
+{
+    service->injectFault (
+        rule ("/api/v3/sounds/folders/list", "body", parse (R"({"results": ["empty", {"id": 9, "title": "x"}]})")));
+    auto& m = manager();
+    settle (m);
+    EXPECT_EQ (m.m_moveToFoldersModel->size(), 0);
+    EXPECT_FALSE (m.m_moveToFoldersModel->isLoadingMediaItems);
+}
+
+//==============================================================================
+TEST_F (MediaLibManagerTest, AFilterWithoutCategoryOrOwnerLoadsNothing)
+{
+    auto& m = manager();
+    settle (m);
+    auto model = std::make_shared<MediaLibListModel>();
+    EXPECT_EQ (m.loadSoundsAsync (model, filterFor (MediaType::All)), nullptr);
+    EXPECT_FALSE (model->isLoadingMediaItems);
+    EXPECT_EQ (m.loadSoundsAsync (nullptr, filterFor (MediaType::Saved)), nullptr);
+}
+
+TEST_F (MediaLibManagerTest, TheSameSoundIsOneObjectThroughEveryList)
+{
+    auto& m = manager();
+    settle (m);
+    auto first = std::make_shared<MediaLibListModel>();
+    auto second = std::make_shared<MediaLibListModel>();
+
+    ASSERT_TRUE (load (m, first, filterFor (MediaType::Factory)));
+    ASSERT_GT (first->size(), 0);
+    ASSERT_TRUE (load (m, second, filterFor (MediaType::Factory)));
+    ASSERT_EQ (first->size(), second->size());
+
+    for (int i = 0; i < first->size(); ++i)
+        EXPECT_EQ (first->getDataPointer (i), second->getDataPointer (i));
+
+    EXPECT_EQ (m.m_filesById.get (first->getDataPointer (0)->m_id, nullptr), first->getDataPointer (0));
+}
+
+TEST_F (MediaLibManagerTest, ALaterViewLoadAbortsTheEarlierOneOfItsCategory)
+{
+    auto& m = manager();
+    settle (m);
+    service->injectFault (rule ("/api/v3/sounds/content/personal", "delay_ms", 800));
+    auto model = std::make_shared<MediaLibListModel>();
+
+    auto first = m.loadSoundsAsync (model, filterFor (MediaType::Saved));
+    vt::test::runMessageLoopFor (100);
+    auto second = m.loadSoundsAsync (model, filterFor (MediaType::Saved));
+    EXPECT_TRUE (first->m_aborted);
+
+    // A plugin's load neither aborts nor is aborted.
+    auto pluginFilter = filterFor (MediaType::Saved);
+    pluginFilter->abortPrevious = false;
+    auto plugin = m.loadSoundsAsync (std::make_shared<MediaLibListModel>(), pluginFilter);
+    auto third = m.loadSoundsAsync (model, filterFor (MediaType::Saved));
+    EXPECT_FALSE (plugin->m_aborted);
+
+    ASSERT_TRUE (vt::test::runMessageLoopUntil (
+        [&] {
+            return !first->isThreadRunning() && !second->isThreadRunning() && !third->isThreadRunning()
+                && !plugin->isThreadRunning();
+        },
+        15000));
+
+    // A fourth load drops the ended ones from the bookkeeping.
+    auto fourth = m.loadSoundsAsync (model, filterFor (MediaType::Saved));
+    EXPECT_EQ (m.m_loadingTasks[MediaType::Saved].size(), 1);
+    EXPECT_FALSE (m.m_runningTasks.contains (first));
+    EXPECT_TRUE (m.m_runningTasks.contains (plugin));
+    vt::test::runMessageLoopUntil ([&] { return !fourth->isThreadRunning(); }, 15000);
+}
+
+TEST_F (MediaLibManagerTest, OfflineTheSavedListIsAnsweredFromThisComputer)
+{
+    auto& m = manager();
+    settle (m);
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Saved)));
+    ASSERT_GT (model->size(), 1);
+
+    // One of the user's sounds is on disk.
+    VTMediaLibFile* onDisk = nullptr;
+    for (int i = 0; i < model->size() && onDisk == nullptr; ++i)
+        if (!model->getDataPointer (i)->m_isFolder)
+            onDisk = model->getDataPointer (i);
+    ASSERT_NE (onDisk, nullptr);
+    onDisk->getItemAsFile().create();
+    {
+        const juce::ScopedLock sl (m.m_downloadedLock);
+        m.m_downloadedFiles.addIfNotAlreadyThere (onDisk);
+    }
+
+    setOnline (false);
+    service->forgetRequests();
+
+    for (int pageNumber : { 1, 2 })
+    {
+        auto offlineModel = std::make_shared<MediaLibListModel>();
+        offlineModel->m_items.add (onDisk); // cleared by the local answer
+        ASSERT_TRUE (load (m, offlineModel, filterFor (MediaType::Saved, pageNumber)));
+        EXPECT_EQ (offlineModel->currentPage.load(), -1);
+        EXPECT_EQ (offlineModel->m_items, juce::Array<VTMediaLibFile*> ({ onDisk })) << pageNumber;
+    }
+
+    EXPECT_TRUE (requestsTo ("sounds/content").isEmpty());
+}
+
+TEST_F (MediaLibManagerTest, OfflineLikedListsEveryFavouriteEvenWithoutItsFile)
+{
+    auto& m = manager();
+    settle (m);
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Factory)));
+    ASSERT_GT (model->size(), 0);
+    auto* liked = model->getDataPointer (0);
+    liked->m_favourite = true;
+    {
+        const juce::ScopedLock sl (m.m_downloadedLock);
+        m.m_downloadedFiles.addIfNotAlreadyThere (liked);
+    }
+
+    auto localOnly = filterFor (MediaType::Liked);
+    localOnly->options = MediaFilterOptions::OnDisk; // "Local only" answers as offline does
+    auto likedModel = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, likedModel, localOnly));
+    EXPECT_TRUE (likedModel->m_items.contains (liked));
+    EXPECT_FALSE (liked->getItemAsFile().exists());
+}
+
+TEST_F (MediaLibManagerTest, AnOfflinePackIsNeverAskedFor)
+{
+    auto& m = manager();
+    settle (m);
+    service->forgetRequests();
+    auto filter = filterFor (MediaType::All);
+    filter->ownerType = 2;
+    filter->ownerId = -7;
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filter));
+    EXPECT_EQ (model->currentPage.load(), -1);
+    EXPECT_TRUE (requestsTo ("sounds/pack").isEmpty());
+}
+
+TEST_F (MediaLibManagerTest, CloudOnlyReadsPagesUntilItHasEnoughOrAPageIsEmpty)
+{
+    auto& m = manager();
+    settle (m);
+    auto model = std::make_shared<MediaLibListModel>();
+    VTMediaLibFile marker;
+    model->m_items.add (&marker);
+    model->currentPage = 7;
+
+    // Pages 1 to 3 hold only sounds whose files are on this computer; page 4 says "empty".
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::USER, true);
+    for (int p = 0; p < 3; ++p)
+    {
+        juce::Array<juce::var> elements;
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto title = "held-" + juce::String (p) + "-" + juce::String (i);
+            userFolder.getChildFile (title + ".wav").create();
+            elements.add (soundElement (800000 + p * 10 + i, title));
+        }
+        service->injectFault (rule ("/api/v3/sounds/content/personal", "body", page (elements)));
+    }
+    service->injectFault (rule ("/api/v3/sounds/content/personal", "body", parse (R"({"results": ["empty"]})")));
+
+    service->forgetRequests();
+    auto filter = filterFor (MediaType::Saved);
+    filter->options = MediaFilterOptions::NotOnDisk;
+    ASSERT_TRUE (load (m, model, filter));
+
+    EXPECT_EQ (requestsTo ("sounds/content/personal").size(), 4);
+    EXPECT_TRUE (model->m_items.isEmpty()); // cleared by the first page's answer, nothing appended
+    EXPECT_EQ (model->currentPage.load(), 7);
+    EXPECT_FALSE (model->isLoadingMediaItems);
+}
+
+TEST_F (MediaLibManagerTest, CloudOnlyStopsAtARepeatedPage)
+{
+    auto& m = manager();
+    settle (m);
+    juce::Array<juce::var> elements;
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::USER, true);
+    for (int i = 0; i < 5; ++i)
+    {
+        userFolder.getChildFile ("again-" + juce::String (i) + ".wav").create();
+        elements.add (soundElement (810000 + i, "again-" + juce::String (i)));
+    }
+    elements.add (soundElement (810100, "not-here"));
+
+    // A service that ignores the page number and never says "empty".
+    service->injectFault (rule ("/api/v3/sounds/content/personal", "body", page (elements), 1000));
+    service->forgetRequests();
+    auto filter = filterFor (MediaType::Saved);
+    filter->options = MediaFilterOptions::NotOnDisk;
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filter));
+
+    EXPECT_EQ (requestsTo ("sounds/content/personal").size(), 2);
+    ASSERT_EQ (model->size(), 1);
+    EXPECT_EQ (model->getDataPointer (0)->m_id, 810100);
+    EXPECT_EQ (model->currentPage.load(), 2);
+}
+
+TEST_F (MediaLibManagerTest, AFailureOnPageOneEmptiesTheListAndOnPageThreeKeepsIt)
+{
+    auto& m = manager();
+    settle (m);
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Factory, 1)));
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Factory, 2)) || true);
+    const auto before = model->m_items;
+    ASSERT_FALSE (before.isEmpty());
+
+    service->injectFault (rule ("/api/v3/sounds/content/factory", "status", 500));
+    EXPECT_FALSE (load (m, model, filterFor (MediaType::Factory, 3)));
+    EXPECT_EQ (model->m_items, before);
+    EXPECT_FALSE (model->isLoadingMediaItems);
+
+    service->injectFault (rule ("/api/v3/sounds/content/factory", "status", 500));
+    EXPECT_FALSE (load (m, model, filterFor (MediaType::Factory, 1)));
+    EXPECT_TRUE (model->m_items.isEmpty()); // Factory has no local part
+    EXPECT_FALSE (model->isLoadingMediaItems);
+}
+
+TEST_F (MediaLibManagerTest, TheMergeRespectsPendingEditsAndTakesTheServicesChanges)
+{
+    auto& m = manager();
+    settle (m);
+    const juce::var first = soundElement (820001, "first");
+    const juce::var pending = soundElement (820002, "pending");
+    service->injectFault (rule ("/api/v3/sounds/content/personal", "body", page ({ first, pending })));
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Saved, 2)));
+    auto* firstItem = m.m_filesById.get (820001, nullptr);
+    auto* pendingItem = m.m_filesById.get (820002, nullptr);
+    ASSERT_NE (firstItem, nullptr);
+    ASSERT_NE (pendingItem, nullptr);
+    pendingItem->m_title = "edited here";
+    m.editSoundOffline (pendingItem);
+
+    // The service changed both: a new stamp and title.
+    auto changed = [] (juce::var element)
+    {
+        element = element.clone();
+        element.getDynamicObject()->setProperty ("title", "renamed on the service");
+        element.getDynamicObject()->setProperty ("modified", "2026-05-06 07:08:09");
+        return element;
+    };
+    service->injectFault (rule ("/api/v3/sounds/content/personal", "body", page ({ changed (first), changed (pending) })));
+    auto again = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, again, filterFor (MediaType::Saved, 2)));
+
+    EXPECT_EQ (again->m_items, juce::Array<VTMediaLibFile*> ({ firstItem, pendingItem }));
+    EXPECT_EQ (firstItem->m_title, "renamed on the service");
+    EXPECT_EQ (pendingItem->m_title, "edited here");
+}
+
+TEST_F (MediaLibManagerTest, ALocalItemReturnedByTheServiceBecomesACloudItem)
+{
+    // A local item, stored offline before the manager starts.
+    {
+        DBWrapper db;
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("id", 0);
+        object->setProperty ("local", true);
+        object->setProperty ("title", "kick");
+        object->setProperty ("filename", "kick.wav");
+        object->setProperty ("type", "file");
+        object->setProperty ("soundtype", "one_shot");
+        VTMediaLibFile local (juce::var (object), nullptr, VTMediaLibFile::DataOrigin::Application);
+        local.m_localFile = FoldersManager::getFolder (FoldersManager::FolderType::USER, true).getChildFile ("kick.wav");
+        local.m_localFile.create();
+        auto* userFolder = new juce::DynamicObject();
+        userFolder->setProperty ("id", -7);
+        userFolder->setProperty ("type", "folder");
+        VTMediaLibFile parent (juce::var (userFolder), nullptr, VTMediaLibFile::DataOrigin::Application);
+        ASSERT_GT (db.addOfflineFile (&local, &parent, {}), 0);
+    }
+
+    auto& m = manager();
+    settle (m);
+    VTMediaLibFile* local = nullptr;
+    {
+        const juce::ScopedLock sl (m.m_offlineRoots.getLock());
+        ASSERT_EQ (m.m_offlineRoots.size(), 1);
+        local = m.m_offlineRoots[0];
+    }
+    const auto localId = local->m_id;
+    m.m_filesById.set (5000, local); // uploaded: known to the service as 5000
+
+    service->injectFault (rule ("/api/v3/sounds/content/personal", "body", page ({ soundElement (5000, "kick") })));
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Saved)));
+
+    EXPECT_FALSE (local->m_local);
+    EXPECT_EQ (local->getLookupId(), 5000);
+    // Behind the service's preceding items, and once only.
+    EXPECT_EQ (model->m_items.indexOf (local), model->size() - 1);
+    EXPECT_EQ (std::count (model->m_items.begin(), model->m_items.end(), local), 1);
+    {
+        const juce::ScopedLock sl (m.m_offlineRoots.getLock());
+        EXPECT_FALSE (m.m_offlineRoots.contains (local));
+    }
+    EXPECT_EQ (m.m_offlineFilesById.get (localId, nullptr), nullptr);
+    EXPECT_TRUE (DBWrapper().getOfflineContent ({ localId }).isEmpty());
+    EXPECT_EQ (m.getLocalPath (5000), local->getItemAsFile().getFullPathName());
+
+    juce::Array<juce::var> downloaded;
+    DBWrapper().getDownloadedSounds (downloaded);
+    bool stored = false;
+    for (const auto& record : downloaded)
+        stored = stored || static_cast<juce::int64> (record["id"]) == 5000;
+    EXPECT_TRUE (stored);
+}
+
+TEST_F (MediaLibManagerTest, ServiceElementsCannotSetWhatOnlyThisComputerKnows)
+{
+    auto& m = manager();
+    settle (m);
+    auto element = soundElement (830001, "sneaky");
+    element.getDynamicObject()->setProperty ("localPath", "/etc/passwd");
+    element.getDynamicObject()->setProperty ("relativePath", "../../outside.wav");
+    element.getDynamicObject()->setProperty ("local", true);
+    service->injectFault (rule ("/api/v3/sounds/content/personal", "body", page ({ element })));
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Saved, 2)));
+
+    auto* item = m.m_filesById.get (830001, nullptr);
+    ASSERT_NE (item, nullptr);
+    EXPECT_FALSE (item->m_local);
+    EXPECT_NE (item->getItemAsFile().getFullPathName(), "/etc/passwd");
+    EXPECT_TRUE (item->getItemAsFile().isAChildOf (m.getMediaLibLocation()));
+}
+
+//==============================================================================
+TEST_F (MediaLibManagerTest, TagsCreatedOfflineArePromotedLater)
+{
+    flags->setEditTags (true);
+    auto& m = manager();
+    settle (m);
+
+    setOnline (false);
+    service->injectFault (rule ("/api/v3/sounds/styles", "status", 503, 3));
+    m.addTagsForType ("Offline One,  Offline Two ", TagType::Genre);
+
+    auto one = m.getTagByName ("offline one");
+    auto two = m.getTagByName ("OFFLINE TWO");
+    ASSERT_NE (one, nullptr);
+    ASSERT_NE (two, nullptr);
+    EXPECT_TRUE (one->offline);
+    EXPECT_GT (one->id, 0);
+    EXPECT_EQ (m.accessTagByID (-one->id), one);
+    EXPECT_EQ (DBWrapper().getOfflineTags().size(), 2);
+    EXPECT_EQ (getTagsIdByNames (m, { "nope", "Offline Two", "offline two" }), juce::Array<int> ({ -two->id, -two->id }));
+
+    // The service takes tags from users with editing rights.
+    service->clearFaults();
+    setOnline (true);
+    // Being online again refreshes the profile from the service: let that end before the rights change here.
+    vt::test::runMessageLoopFor (50);
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return !m.m_userInfoTask->isThreadRunning(); }));
+    user->permissions = 1;
+    VTAPI::getInstance()->setToken (service->signIn (DevService::editorEmail, DevService::editorPassword));
+    const auto offlineId = one->id;
+    const bool promoted = m.addTag (one);
+    VTAPI::getInstance()->setToken (service->signIn());
+    ASSERT_TRUE (promoted);
+    EXPECT_FALSE (one->offline);
+    EXPECT_NE (one->id, offlineId);
+    EXPECT_EQ (m.accessTagByID (one->id), one);
+    EXPECT_EQ (m.accessTagByID (-offlineId), nullptr);
+    EXPECT_EQ (DBWrapper().getOfflineTags().size(), 1);
+
+    const auto created = requestsTo ("sounds/styles");
+    ASSERT_FALSE (created.isEmpty());
+    EXPECT_EQ (created.getLast()["body"].toString(), "type=GENRES&value=Offline%20One&");
+}
+
+TEST_F (MediaLibManagerTest, WithoutRightsOrTheFlagTagsStayOffline)
+{
+    flags->setEditTags (false);
+    auto& m = manager();
+    settle (m);
+    user->permissions = 2;
+    service->forgetRequests();
+    m.addTagsForType ("Flagged Off", TagType::Mood);
+    EXPECT_TRUE (m.getTagByName ("Flagged Off")->offline);
+
+    flags->setEditTags (true);
+    user->permissions = 0;
+    m.addTagsForType ("No Rights", TagType::Mood);
+    EXPECT_TRUE (m.getTagByName ("No Rights")->offline);
+    EXPECT_TRUE (requestsTo ("sounds/styles").isEmpty());
+}
+
+TEST_F (MediaLibManagerTest, BindingSendsCloudItemsAndStoresLocalOnes)
+{
+    auto& m = manager();
+    settle (m);
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Saved, 2)) || true);
+    service->injectFault (rule ("/api/v3/sounds/content/personal", "body", page ({ soundElement (840001, "cloud") })));
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Saved, 2)));
+    auto* cloud = m.m_filesById.get (840001, nullptr);
+    ASSERT_NE (cloud, nullptr);
+
+    VTMediaLibFile local;
+    local.m_local = true;
+    local.m_id = 3;
+
+    auto loop = std::make_shared<VTMediaLibTag> (41, TagType::MainType, "One-shot", juce::StringArray(), 0);
+    auto genre = std::make_shared<VTMediaLibTag> (42, TagType::Genre, "House", juce::StringArray(), 0);
+    ASSERT_EQ (loop->mainType, TagMainType::OneShot);
+    cloud->m_mainType = MediaMainType::Loops;
+
+    RecordingListener listener;
+    m.addListener (&listener);
+    service->forgetRequests();
+    m.bindTagsToItemsAsync ({ &local, cloud }, { loop, nullptr, genre });
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return listener.filesChangedCalls == 1; }));
+    EXPECT_EQ (listener.changed[0], juce::Array<VTMediaLibFile*> ({ &local, cloud }));
+    EXPECT_EQ (cloud->m_mainType, MediaMainType::OneShots);
+    EXPECT_TRUE (cloud->m_tags.contains (genre));
+
+    const auto sent = requestsTo ("/styles/");
+    ASSERT_EQ (sent.size(), 1);
+    EXPECT_EQ (sent[0]["method"].toString(), "POST");
+    EXPECT_EQ (juce::URL::removeEscapeChars (sent[0]["path"].toString()), "/api/v3/sounds/[840001]/styles/[41,42]");
+
+    // Unbinding from three items tells three times, each with all three.
+    VTMediaLibFile localTwo;
+    localTwo.m_local = true;
+    m.unBindTagsFromItemsAsync ({ &local, &localTwo, cloud }, { genre });
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return listener.filesChangedCalls == 4; }));
+    EXPECT_EQ (listener.changed[3].size(), 3);
+    EXPECT_FALSE (cloud->m_tags.contains (genre));
+    m.removeListener (&listener);
+    vt::test::runMessageLoopFor (50);
+}
+
+TEST_F (MediaLibManagerTest, DeletingAnOfflineTagMakesNoRequest)
+{
+    auto& m = manager();
+    settle (m);
+    user->permissions = 0;
+    m.addTagsForType ("To Delete", TagType::Genre);
+    auto tag = m.getTagByName ("To Delete");
+    ASSERT_TRUE (tag->offline);
+    const auto modelSize = m.m_tagsModel->size();
+
+    service->forgetRequests();
+    m.deleteTagAsync (tag);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.getTagByName ("To Delete") == nullptr; }));
+    EXPECT_EQ (m.accessTagByID (-tag->id), nullptr);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.m_tagsModel->size() == modelSize - 1; }));
+    EXPECT_TRUE (requestsTo ("sounds/styles").isEmpty());
+}
+
+//==============================================================================
+TEST_F (MediaLibManagerTest, AlertsWaitForTheLastUploadThenComeOnePerKind)
+{
+    auto& m = manager();
+    settle (m);
+    juce::StringArray titles;
+    m.m_alerts.setWindowFactory (
+        [&] (const juce::String& title, const juce::String&)
+        {
+            titles.add (title);
+            return std::make_unique<juce::Component>();
+        });
+
+    auto upload = m.makePullTask ([] (VTServerTask*) { return true; }, MediaLibPullTask::UPLOAD);
+    auto download = m.makePullTask ([] (VTServerTask*) { return true; }, MediaLibPullTask::DOWNLOAD);
+    {
+        const juce::ScopedLock sl (m.m_alerts.getLock());
+        m.m_pullTasks.add (upload);
+        m.m_pullTasks.add (download);
+    }
+
+    m.groupAlertMessages ("Download error", "pad.wav", "1,2", MediaLibManager::ErrorMessage::Download);
+    m.groupAlertMessages ("Server error", "loop.wav: refused", {}, MediaLibManager::ErrorMessage::Upload);
+    m.removeTask (download);
+    vt::test::runMessageLoopFor (50);
+    EXPECT_TRUE (titles.isEmpty());
+
+    m.removeTask (upload);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return titles.size() == 2; }));
+    EXPECT_EQ (titles,
+               juce::StringArray ("The following files couldn't be uploaded", "The following files couldn't be downloaded"));
+
+    m.closeGroupedAlertFor ({ "1,2" });
+    vt::test::runMessageLoopFor (50);
+    while (auto* modal = juce::Component::getCurrentlyModalComponent())
+        modal->exitModalState (0);
+    vt::test::runMessageLoopFor (20);
+}
+
+TEST_F (MediaLibManagerTest, DeletingTheManagerStopsItsPullTasks)
+{
+    auto& m = manager();
+    settle (m);
+
+    // One pull task runs, one waits behind it on the queue.
+    std::atomic<bool> started { false }, queuedRan { false };
+    auto running = m.makePullTask (
+        [&] (VTServerTask* task)
+        {
+            started = true;
+            while (!task->shouldExit() && !task->m_aborted)
+                juce::Thread::sleep (5);
+            return false;
+        },
+        MediaLibPullTask::UPLOAD);
+    auto queued = m.makePullTask (
+        [&] (VTServerTask*)
+        {
+            queuedRan = true;
+            return true;
+        },
+        MediaLibPullTask::DOWNLOAD);
+
+    ASSERT_TRUE (m.addPullTask (running));
+    ASSERT_TRUE (m.addPullTask (queued));
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return started.load(); }));
+
+    MediaLibManager::deleteInstance();
+    EXPECT_FALSE (running->isRunning());
+    vt::test::runMessageLoopFor (300);
+    EXPECT_FALSE (queuedRan.load());
+}
+
+TEST_F (MediaLibManagerTest, TheRestoreRebuildsWhatThisComputerHolds)
+{
+    const auto object
+        = [] (juce::int64 id, const juce::String& title, std::initializer_list<std::pair<const char*, juce::var>> more)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("id", id);
+        o->setProperty ("title", title);
+        o->setProperty ("filename", title + ".wav");
+        o->setProperty ("type", "file");
+        o->setProperty ("soundtype", "loop");
+        for (const auto& [key, value] : more)
+            o->setProperty (key, value);
+        return juce::var (o);
+    };
+
+    {
+        DBWrapper db;
+        VTMediaLibFile downloaded (object (700001, "downloaded", {}), nullptr, VTMediaLibFile::DataOrigin::Application);
+        VTMediaLibFile factory (object (700003, "factory", { { "factory", true }, { "parent", 15 } }), nullptr,
+                                VTMediaLibFile::DataOrigin::Application);
+        db.addDownloadedSounds ({ &downloaded, &factory });
+
+        // A sound source among the downloaded records, as an older version stored them.
+        const auto source
+            = juce::JSON::toString (object (700002, "source", { { "soundtype", "" }, { "filetype", "sound_source" } }), true);
+        const auto sql = "INSERT INTO DOWNLOADED_SOUNDS VALUES (700002, 0, 0, '" + source.replace ("'", "''") + "');";
+        ASSERT_EQ (sqlite3_exec (db.getHandle(), sql.toRawUTF8(), nullptr, nullptr, nullptr), SQLITE_OK);
+
+        VTMediaLibFile editedFactory (object (700004, "edited factory", { { "factory", true } }), nullptr,
+                                      VTMediaLibFile::DataOrigin::Application);
+        VTMediaLibFile editedSource (object (700005, "edited source", { { "parent", -8 } }), nullptr,
+                                     VTMediaLibFile::DataOrigin::Application);
+        VTMediaLibFile editedDownloaded (object (700001, "renamed here", {}), nullptr, VTMediaLibFile::DataOrigin::Application);
+        db.editSound (&editedFactory);
+        db.editSound (&editedSource);
+        db.editSound (&editedDownloaded);
+
+        // A local folder holding a local file.
+        auto* userObject = new juce::DynamicObject();
+        userObject->setProperty ("id", -7);
+        userObject->setProperty ("type", "folder");
+        VTMediaLibFile user (juce::var (userObject), nullptr, VTMediaLibFile::DataOrigin::Application);
+        VTMediaLibFile folder (object (0, "Beats", { { "local", true }, { "type", "folder" }, { "relativePath", "User/Beats" } }),
+                               nullptr, VTMediaLibFile::DataOrigin::Application);
+        const auto folderId = db.addOfflineFile (&folder, &user, {});
+        ASSERT_GT (folderId, 0);
+        folder.m_id = folderId;
+        VTMediaLibFile inner (object (0, "inner", { { "local", true }, { "relativePath", "User/Beats/inner.wav" } }), &folder,
+                              VTMediaLibFile::DataOrigin::Application);
+        ASSERT_GT (db.addOfflineFile (&inner, &folder, {}), 0);
+    }
+
+    auto& m = manager();
+    settle (m);
+
+    auto* downloaded = m.m_filesById.get (700001, nullptr);
+    ASSERT_NE (downloaded, nullptr);
+    EXPECT_EQ (downloaded->getParent(), m.m_userFolder);
+    EXPECT_EQ (downloaded->m_title, "renamed here"); // the edit refreshed the same object
+    EXPECT_EQ (m.m_filesById.get (700003, nullptr)->getParent(), m.m_factoryFolder);
+    EXPECT_EQ (m.m_filesById.get (700002, nullptr), nullptr);
+    EXPECT_EQ (m.m_filesById.get (700004, nullptr)->getParent(), m.m_factoryFolder);
+    EXPECT_EQ (m.m_filesById.get (700005, nullptr)->getParent(), m.m_soundSourcesFolder);
+    {
+        const juce::ScopedLock sl (m.m_downloadedLock);
+        EXPECT_EQ (m.m_downloadedFiles.size(), 2);
+    }
+    {
+        const juce::ScopedLock sl (m.m_editedLock);
+        EXPECT_EQ (m.m_editedFiles.size(), 3);
+        EXPECT_TRUE (m.m_editedFiles.contains (downloaded));
+    }
+
+    juce::Array<juce::var> records;
+    DBWrapper().getDownloadedSounds (records);
+    for (const auto& record : records)
+        EXPECT_NE (static_cast<juce::int64> (record["id"]), 700002);
+
+    const juce::ScopedLock sl (m.m_offlineRoots.getLock());
+    ASSERT_EQ (m.m_offlineRoots.size(), 1);
+    auto* root = m.m_offlineRoots[0];
+    EXPECT_EQ (root->m_title, "Beats");
+    const juce::ScopedLock contentLock (root->m_contentLock);
+    ASSERT_EQ (root->m_content.size(), 1);
+    EXPECT_EQ (root->m_content[0]->m_title, "inner");
+}

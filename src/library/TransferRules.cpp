@@ -1,0 +1,208 @@
+#include "library/TransferRules.h"
+
+#include "library/LibraryFiles.h"
+#include "model/SoundFile.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+FileStatus statusOf (const juce::File& file)
+{
+    FileStatus status;
+    struct stat info;
+
+    if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return status;
+
+    status.size = (juce::int64)info.st_size;
+    status.modifiedMs = (juce::int64)info.st_mtim.tv_sec * 1000 + (juce::int64)info.st_mtim.tv_nsec / 1000000;
+    return status;
+}
+} // namespace
+
+//==============================================================================
+bool DownloadRules::fileExists (const VTMediaLibFile* item)
+{
+    const auto file = item->getItemAsFile();
+    return file.getFullPathName().isNotEmpty() && file.exists();
+}
+
+bool DownloadRules::fileIsPresent (const VTMediaLibFile* item)
+{
+    const auto file = item->getItemAsFile();
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+}
+
+bool DownloadRules::targetIsAllowed (const VTMediaLibFile* item)
+{
+    return LibraryFiles::liesInsideUserFolder (item->getItemAsFile());
+}
+
+FileStatus DownloadRules::fileStatus (const juce::File& file)
+{
+    return statusOf (file);
+}
+
+juce::Array<juce::String> DownloadRules::soundSourceComponentNames (const juce::File& soundSource)
+{
+    juce::Array<juce::String> names;
+    names.add (soundSource.withFileExtension (".ogg").getFileName());
+
+    const auto dispatchTable = soundSource.withFileExtension (".zbd");
+    names.add (dispatchTable.getFileName());
+
+    juce::Array<juce::File> samples;
+    SoundFile::parseDispatchFile (dispatchTable, samples);
+
+    for (const auto& sample : samples)
+        if (sample.getParentDirectory() == dispatchTable.getParentDirectory()
+            && VTMediaLibFile::isPlainFileName (sample.getFileName()))
+            names.add (sample.getFileName());
+
+    return names;
+}
+
+PackSoundMapping DownloadRules::mappingOf (const VTMediaLibFile& item, juce::int64 packId, int level)
+{
+    PackSoundMapping mapping;
+    mapping.packId = packId;
+    mapping.fileId = item.getLookupId();
+    mapping.relativePath = item.m_relativePath.toString().toStdString();
+    mapping.fileSize = item.m_size;
+    mapping.level = level;
+    return mapping;
+}
+
+PackType DownloadRules::packTypeOf (const juce::String& type)
+{
+    if (type.startsWith ("f"))
+        return PackType::FactoryCollection;
+
+    if (type.startsWith ("p"))
+        return PackType::Pack;
+
+    return PackType::Collection;
+}
+
+//==============================================================================
+void processAndValidateDownloadedComponents (const VTMediaLibFile& item, int level, juce::int64 packId,
+                                             juce::Array<PackSoundMapping>& mappings)
+{
+    if (packId < 1)
+        return;
+
+    juce::Array<VTMediaLibFile*> parts;
+    {
+        const juce::ScopedLock sl (item.m_contentLock);
+        parts = item.m_components;
+    }
+
+    int missing = 0;
+
+    for (auto* part : parts)
+    {
+        bool hasOwnParts = false;
+        {
+            const juce::ScopedLock sl (part->m_contentLock);
+            hasOwnParts = !part->m_components.isEmpty();
+        }
+
+        if (hasOwnParts)
+            processAndValidateDownloadedComponents (*part, level + 1, packId, mappings);
+        else
+            mappings.add (DownloadRules::mappingOf (*part, packId, level + 1));
+
+        if (!DownloadRules::fileExists (part))
+            ++missing;
+    }
+
+    // An item one of whose parts did not arrive is unusable: it goes, and is fetched whole next time.
+    if (missing > 0)
+        item.getItemAsFile().deleteFile();
+
+    mappings.add (DownloadRules::mappingOf (item, packId, level));
+}
+
+//==============================================================================
+bool UploadRules::needsUpload (const VTMediaLibFile& item)
+{
+    return item.m_local || (item.m_localHash.isNotEmpty() && item.m_localHash != item.m_hash)
+        || (item.m_localPreviewHash.isNotEmpty() && item.m_localPreviewHash != item.m_previewHash);
+}
+
+bool UploadRules::isOfferable (const VTMediaLibFile& item)
+{
+    return item.m_local || DownloadRules::fileExists (&item);
+}
+
+bool UploadRules::isUsableSource (const juce::File& file)
+{
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile() && file.getFileExtension().length() > 1
+        && LibraryFiles::liesInsideUserFolder (file);
+}
+
+bool UploadRules::parentIsLocal (const VTMediaLibFile& item)
+{
+    if (auto* parent = item.getParent())
+        return parent->m_local;
+
+    return item.m_parentIsLocal;
+}
+
+juce::int64 UploadRules::parentReference (const VTMediaLibFile& item)
+{
+    if (auto* parent = item.getParent())
+        return parent->getLookupId();
+
+    return item.m_parentId;
+}
+
+juce::Array<int> UploadRules::tagIds (const VTMediaLibFile& item)
+{
+    juce::Array<int> ids;
+
+    for (const auto& tag : item.m_tags)
+        if (tag != nullptr)
+            ids.add (tag->offline ? -tag->id : tag->id);
+
+    return ids;
+}
+
+juce::String UploadRules::fileTypeOf (const VTMediaLibFile& item)
+{
+    if (item.m_mainType == MediaMainType::Instruments)
+        return "instruments";
+
+    if (item.m_mainType == MediaMainType::SoundSource)
+        return "sound_source";
+
+    if (item.m_viewable)
+        return "sound";
+
+    const auto extension = item.getFileExtension();
+
+    if (extension == ".zbd")
+        return "dispatch_table";
+
+    if (extension == ".zbw")
+        return "sample";
+
+    if (extension == ".ogg")
+        return "preview";
+
+    return "sound";
+}
+
+juce::int64 UploadRules::uploadParent (const VTMediaLibFile& item, int permissions)
+{
+    if (auto* parent = item.getParent(); parent != nullptr && parent->m_isFolder && item.m_viewable && parent->getLookupId() > 0)
+        return parent->getLookupId();
+
+    return permissions == 2 ? 0 : -7;
+}
+
+FileStatus UploadRules::fileStatus (const juce::File& file)
+{
+    return statusOf (file);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "database/PackSoundMapping.h"
+#include "model/VTMediaLibFile.h"
+#include "model/VTSoundPack.h"
+
+#include <juce_core/juce_core.h>
+
+/** Size and modification time of a file as the file system reports them; both 0 when it cannot be read. */
+struct FileStatus
+{
+    juce::int64 size = 0;
+    /** Milliseconds since 1970. */
+    juce::int64 modifiedMs = 0;
+};
+
+/** The rules by which downloads decide what to fetch, where it may go and what to record. */
+namespace DownloadRules
+{
+/** Ids asked for in one address request, at most. */
+constexpr int addressBatchSize = 10000;
+
+/** The item names a file and something (a file or a folder) is there. */
+bool fileExists (const VTMediaLibFile* item);
+
+/** The item names a file and a regular file is there. */
+bool fileIsPresent (const VTMediaLibFile* item);
+
+/** The item's file lies inside the signed-in user's folder, where downloads may write. */
+bool targetIsAllowed (const VTMediaLibFile* item);
+
+/** The file's size and modification time. */
+FileStatus fileStatus (const juce::File& file);
+
+/** The component files recorded with a downloaded sound source: its preview (".ogg"), its dispatch table
+    (".zbd"), then each sample that the dispatch table lists. A sample is only taken under a plain file name
+    in the dispatch table's own folder, so that no recorded name can point elsewhere. */
+juce::Array<juce::String> soundSourceComponentNames (const juce::File& soundSource);
+
+/** The pack mapping of one node of an item's component tree. */
+PackSoundMapping mappingOf (const VTMediaLibFile& item, juce::int64 packId, int level);
+
+/** The kind of pack named by the service's "type" text: "f..." factory collection, "p..." pack, else a
+    collection. */
+PackType packTypeOf (const juce::String& type);
+} // namespace DownloadRules
+
+/** Records the pack mappings of an item downloaded as part of the pack `packId` (nothing when it is below 1):
+    one per node of its component tree, depth first, each node after its own components and the item last, with
+    its depth as the level (the item at `level`). An item one of whose components is missing from disk loses its
+    own file, so that it is fetched whole next time; its mapping is still recorded. */
+void processAndValidateDownloadedComponents (const VTMediaLibFile& item, int level, juce::int64 packId,
+                                             juce::Array<PackSoundMapping>& mappings);
+
+/** The rules by which uploads decide what to send and how to describe it. */
+namespace UploadRules
+{
+/** Local, or its fingerprint or its preview's differs from the service's. */
+bool needsUpload (const VTMediaLibFile& item);
+
+/** What an upload may be asked to take: a local item, or a cloud item whose file is on disk (a cloud item
+    that was never downloaded has nothing to send). */
+bool isOfferable (const VTMediaLibFile& item);
+
+/** The file may be sent: it is a regular file with an extension inside the signed-in user's folder. */
+bool isUsableSource (const juce::File& file);
+
+/** The item's parent item is local, or, without a parent item, its stored flag says so. */
+bool parentIsLocal (const VTMediaLibFile& item);
+
+/** The parent item's wire id, or the stored parent id when the item has no parent item. */
+juce::int64 parentReference (const VTMediaLibFile& item);
+
+/** The ids of the item's tags in their order, an offline tag's negated. */
+juce::Array<int> tagIds (const VTMediaLibFile& item);
+
+/** The "filetype" of the file description: by the kind of item, and for a component by its extension. */
+juce::String fileTypeOf (const VTMediaLibFile& item);
+
+/** The "soundfile_parent" option: the parent folder's wire id for a viewable item in a folder the service
+    knows, else 0 for a user with permissions 2 and -7 (the user's own root) for anyone else. */
+juce::int64 uploadParent (const VTMediaLibFile& item, int permissions);
+
+/** The file's size and modification time. */
+FileStatus fileStatus (const juce::File& file);
+} // namespace UploadRules
