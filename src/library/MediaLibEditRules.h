@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/VTMediaLibFile.h"
+#include "model/VTUser.h"
+#include "server/VTAPI.h"
+
+#include <juce_core/juce_core.h>
+
+/** The parts of the library's edits, moves and deletions that stand on their own: the forms of the requests,
+    who may change what, and the checks on the folder tree. */
+namespace MediaLibEditRules
+{
+/** The one entry whose name and value are both empty: what a request without named parameters carries. */
+VTAPI::Params emptyParameter();
+
+/** A rating as a standard output stream prints a double by default: general notation with at most six
+    significant digits (3 → "3", 3.5 → "3.5"). */
+juce::String ratingText (double rating);
+
+/** The parameters of an item's full edit, by name: "favorite" ("1"/"0"), "key", "name" (the file name; left
+    out for an instrument preset or a sound source), one "styles[]" per tag in the item's tag order (the tag's
+    id, negated for a tag that exists only offline), "tempo". */
+VTAPI::Params editFileParameters (const VTMediaLibFile& item);
+
+/** True when the answer of an edit is a clear success: a JSON object whose "success" is true, or (an answer
+    without "success") whose "error" is present and empty. A malformed or empty answer is no success. */
+bool isClearEditSuccess (const juce::String& answer);
+
+/** The user's right to edit or delete the item on the service: a factory item for permissions 2 only, any
+    other item for its owner only. No user, no right. */
+bool mayChange (const VTMediaLibFile& item, const VTUser* user);
+
+/** True when moving the item into the folder would make the folder its own ancestor: the folder is the item
+    itself or lies below it. Walks the folder's parents, at most as many steps as a tree can have. */
+bool wouldMakeCycle (const VTMediaLibFile* item, const VTMediaLibFile* folder);
+
+/** The items without those whose direct parent is also in the list (removing the parent covers them), in
+    reverse order: the list is walked from its last item to its first. */
+juce::Array<VTMediaLibFile*> withoutCoveredChildren (const juce::Array<VTMediaLibFile*>& items);
+} // namespace MediaLibEditRules

@@ -1,0 +1,160 @@
+#include "library/MediaLibEditRules.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<std::pair<juce::String, juce::String>> entries (const VTAPI::Params& params)
+{
+    std::vector<std::pair<juce::String, juce::String>> result;
+
+    for (auto& [name, value] : params)
+        result.emplace_back (name, value.first);
+
+    return result;
+}
+
+std::shared_ptr<VTMediaLibTag> tag (int id, bool offline)
+{
+    auto made = std::make_shared<VTMediaLibTag> (juce::var());
+    made->id = id;
+    made->offline = offline;
+    return made;
+}
+} // namespace
+
+TEST (MediaLibEditRules, EmptyParameterAndRatingText)
+{
+    EXPECT_EQ (entries (MediaLibEditRules::emptyParameter()),
+               (std::vector<std::pair<juce::String, juce::String>> { { "", "" } }));
+
+    const std::pair<double, const char*> ratings[]
+        = { { 3.0, "3" }, { 3.5, "3.5" }, { 0.0, "0" }, { 4.123456789, "4.12346" }, { 1e7, "1e+07" } };
+
+    for (const auto& [rating, text] : ratings)
+        EXPECT_EQ (MediaLibEditRules::ratingText (rating), juce::String (text));
+}
+
+TEST (MediaLibEditRules, EditParametersInNameOrder)
+{
+    VTMediaLibFile item;
+    item.m_favourite = true;
+    item.m_key = "C#";
+    item.m_fileName = "Pad.wav";
+    item.m_tempo = 120;
+    item.m_tags = { tag (5, false), tag (12, true), tag (3, false) };
+
+    using Entries = std::vector<std::pair<juce::String, juce::String>>;
+    EXPECT_EQ (entries (MediaLibEditRules::editFileParameters (item)),
+               (Entries { { "favorite", "1" },
+                          { "key", "C#" },
+                          { "name", "Pad.wav" },
+                          { "styles[]", "5" },
+                          { "styles[]", "-12" },
+                          { "styles[]", "3" },
+                          { "tempo", "120" } }));
+
+    item.m_tags.clear();
+    item.m_favourite = false;
+    item.m_tempo = -1;
+
+    for (auto type : { MediaMainType::Instruments, MediaMainType::SoundSource })
+    {
+        item.m_mainType = type;
+        EXPECT_EQ (entries (MediaLibEditRules::editFileParameters (item)),
+                   (Entries { { "favorite", "0" }, { "key", "C#" }, { "tempo", "-1" } }))
+            << "no name for presets and sound sources, no styles without tags";
+    }
+}
+
+TEST (MediaLibEditRules, OnlyAClearAnswerIsAnEditSuccess)
+{
+    const std::pair<const char*, bool> answers[] = {
+        { R"({"success": true, "error": "", "results": {}})", true },
+        { R"({"success": true})", true },
+        { R"({"error": ""})", true },
+        { R"({"error": null})", true },
+        { R"({"success": false, "error": ""})", false },
+        { R"({"success": true, "error": "Name taken"})", false },
+        { R"({"error": "You may not change this sound"})", false },
+        { R"({"success": "yes"})", false },
+        { R"({})", false },
+        { R"([])", false },
+        { "", false },
+        { "<html>Bad gateway</html>", false },
+        { R"({"success": tr)", false },
+    };
+
+    for (const auto& [answer, success] : answers)
+        EXPECT_EQ (MediaLibEditRules::isClearEditSuccess (answer), success) << answer;
+}
+
+TEST (MediaLibEditRules, WhoMayChangeAnItem)
+{
+    VTUser editor, owner;
+    editor.id = 1;
+    editor.permissions = 2;
+    owner.id = 42;
+    owner.permissions = 0;
+
+    VTMediaLibFile factory, owned, othersItem;
+    factory.m_factory = true;
+    factory.m_owner = 42;
+    owned.m_owner = 42;
+    othersItem.m_owner = 7;
+
+    struct Case
+    {
+        const VTMediaLibFile* item;
+        const VTUser* user;
+        bool allowed;
+    };
+
+    const Case cases[] = {
+        { &factory, &editor, true },    { &factory, &owner, false },     { &owned, &owner, true },   { &owned, &editor, false },
+        { &othersItem, &owner, false }, { &othersItem, &editor, false }, { &owned, nullptr, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MediaLibEditRules::mayChange (*c.item, c.user), c.allowed);
+}
+
+TEST (MediaLibEditRules, NoFolderGoesIntoItselfOrItsDescendants)
+{
+    VTMediaLibFile root, folder, child, grandChild, other;
+    folder.m_parent = &root;
+    child.m_parent = &folder;
+    grandChild.m_parent = &child;
+    other.m_parent = &root;
+
+    EXPECT_TRUE (MediaLibEditRules::wouldMakeCycle (&folder, &folder));
+    EXPECT_TRUE (MediaLibEditRules::wouldMakeCycle (&folder, &child));
+    EXPECT_TRUE (MediaLibEditRules::wouldMakeCycle (&folder, &grandChild));
+    EXPECT_FALSE (MediaLibEditRules::wouldMakeCycle (&folder, &other));
+    EXPECT_FALSE (MediaLibEditRules::wouldMakeCycle (&child, &root));
+    EXPECT_FALSE (MediaLibEditRules::wouldMakeCycle (&grandChild, &folder));
+    EXPECT_FALSE (MediaLibEditRules::wouldMakeCycle (nullptr, &folder));
+
+    // A chain that already loops is refused rather than walked for ever.
+    VTMediaLibFile a, b, moved;
+    a.m_parent = &b;
+    b.m_parent = &a;
+    EXPECT_TRUE (MediaLibEditRules::wouldMakeCycle (&moved, &a));
+}
+
+TEST (MediaLibEditRules, ChildrenOfListedParentsAreCovered)
+{
+    VTMediaLibFile folder, inFolder, deeper, loose, otherChild, otherParent;
+    inFolder.m_parent = &folder;
+    deeper.m_parent = &inFolder;
+    otherChild.m_parent = &otherParent;
+
+    // Each item whose direct parent is listed goes; the walk runs from the last item to the first.
+    const auto kept = MediaLibEditRules::withoutCoveredChildren ({ &folder, &inFolder, &loose, &deeper, &otherChild });
+    EXPECT_EQ (kept, (juce::Array<VTMediaLibFile*> { &otherChild, &loose, &folder }));
+
+    const auto onlyDeeper = MediaLibEditRules::withoutCoveredChildren ({ &folder, &deeper });
+    EXPECT_EQ (onlyDeeper, (juce::Array<VTMediaLibFile*> { &deeper, &folder })) << "a grandparent does not cover";
+}
