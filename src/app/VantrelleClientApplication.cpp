@@ -1,5 +1,6 @@
 #include "app/VantrelleClientApplication.h"
 
+#include "core/ErrorTrackingReporter.h"
 #include "core/FoldersManager.h"
 #include "core/UserData.h"
 #include "core/UserSettings.h"
@@ -32,6 +33,8 @@ VantrelleClientApplication::VantrelleClientApplication()
 {
     const auto propertiesFolder = FoldersManager::getPropertiesFolder();
     propertiesFolder.createDirectory();
+
+    m_errorTracking = std::make_unique<vtrl::helpers::ErrorTrackingReporter> (getApplicationVersion());
 
     // The file logger adds the "Log started: " line with the local date and time after this header.
     const juce::String header (juce::String (VT_APP_NAME) + " " + VT_APP_VERSION);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ErrorTracking.h"
 #include "core/FeatureManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,6 +24,8 @@ public:
 private:
     class MainWindow;
 
+    /** Error and crash reporting, from the first moment to the last. */
+    std::unique_ptr<vtrl::helpers::ErrorTracking> m_errorTracking;
     /** Keeps the feature manager alive for the application's whole life. */
     juce::SharedResourcePointer<FeatureManager> m_featureManager;
     std::unique_ptr<juce::FileLogger> m_fileLogger;

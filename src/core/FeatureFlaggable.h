@@ -27,6 +27,10 @@ public:
     /** Re-reads the flags this object depends on and shows, hides, enables or disables its parts (message thread). */
     virtual void updateFeaturesState() { }
 
+    /** The state that applies to the feature now, as the shared feature manager answers it (disabled
+        before the manager is initialised). Takes no lock. */
+    FeatureState getFeatureState (Feature feature) const { return m_featureManager->getFeatureState (feature); }
+
     /** The asynchronous updater that calls its owner's updateFeaturesState(). It is also what the manager
         calls: it is complete before it is registered and stays complete until after it is removed, whereas the
         flaggable object itself is still being built (or already being taken apart) while registered, and a call

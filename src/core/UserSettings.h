@@ -11,6 +11,12 @@ inline const juce::String SOUND_LIB_ROOT_PATH { "SoundLibRootPath" };
 inline const juce::String SELECTED_ENVIRONMENT { "SelectedEnvironment" };
 /** The default environment's name. */
 inline const juce::String DEFAULT_ENVIRONMENT { "DefaultEnvironment" };
+/** The e-mail address of the last user who signed in; empty when none. */
+inline const juce::String LAST_LOGGED_USER { "LastLoggedUser" };
+/** The address the plugin server listens on. */
+inline const juce::String IPC_HOST { "IpcHost" };
+/** The port the plugin server listens on. */
+inline const juce::String IPC_PORT { "IpcPort" };
 
 // Deployment values kept in the settings rather than in the program. When a key is missing the
 // application seeds it from its embedded deployment defaults.
@@ -20,12 +26,21 @@ inline const juce::String TRACE_ACCESS_CODE { "TraceAccessCode" };
 inline const juce::String USER_DATA_KEY { "UserDataKey" };
 /** Client-side key of the feature-flag service project. */
 inline const juce::String FEATURE_FLAGS_MOBILE_KEY { "FeatureFlagsMobileKey" };
+/** Address of the error-reporting project that crash reports name. */
+inline const juce::String ERROR_REPORTING_DSN { "ErrorReportingDsn" };
+/** The update host, whose "/update/" folder holds the update feed. */
+inline const juce::String UPDATE_HOST { "UpdateHost" };
 
 /** The settings file: "Velkora Harbex.settings" in the properties folder. */
 juce::File getSettingsFile();
 
-/** The options the application opens its settings file with. */
+/** The options the application opens its settings file with; their default file is getSettingsFile(), so
+    that juce::ApplicationProperties opens the same file. */
 juce::PropertiesFile::Options getOptions();
+
+/** One value of the settings file as stored, or the embedded deployment default when the file lacks it.
+    For start-up code that runs before the application has opened the settings. */
+juce::String readValue (const juce::String& key);
 
 /** Writes every deployment value that the settings lack from the embedded defaults; true when one was added. */
 bool seedDeploymentDefaults (juce::PropertiesFile& settings);

@@ -107,6 +107,13 @@ public:
         state->listeners.removeAllInstancesOf (listener);
     }
 
+    /** Removes every listener under the list's lock; notifications already posted then find nobody. */
+    void clear()
+    {
+        const juce::ScopedLock sl (state->lock);
+        state->listeners.clear();
+    }
+
     int size() const
     {
         const juce::ScopedLock sl (state->lock);

@@ -1,6 +1,9 @@
 #include "model/VTMediaLibFile.h"
 
+#include <cmath>
+
 #include "core/FoldersManager.h"
+#include "core/VTStringUtils.h"
 #include "model/TagLookup.h"
 #include "model/VTUser.h"
 
@@ -574,4 +577,416 @@ juce::File VTMediaLibFile::getPreviewFile() const
 bool VTMediaLibFile::isPlayable() const
 {
     return m_previewUrl.isNotEmpty() || getPreviewFile().existsAsFile();
+}
+
+//==============================================================================
+void VTMediaLibFile::addContentFile (VTMediaLibFile* child, bool notify)
+{
+    if (child == nullptr)
+        return;
+
+    const juce::ScopedLock sl (m_contentLock);
+
+    if (child->m_local)
+    {
+        if (m_content.contains (child))
+            return;
+
+        m_content.add (child);
+    }
+
+    if (auto model = existingContentModel())
+    {
+        const juce::ScopedLock ml (model->getLock());
+        model->add (child, notify);
+    }
+}
+
+void VTMediaLibFile::removeChild (VTMediaLibFile* child, bool notify)
+{
+    const juce::ScopedLock sl (m_contentLock);
+    m_content.removeFirstMatchingValue (child);
+
+    if (auto model = existingContentModel())
+        model->remove (child, notify);
+}
+
+void VTMediaLibFile::removeOfflineChild (VTMediaLibFile* child)
+{
+    const juce::ScopedLock sl (m_contentLock);
+    m_content.removeFirstMatchingValue (child);
+
+    if (auto model = existingContentModel())
+        model->resetPages = true;
+}
+
+std::shared_ptr<MediaLibListModel> VTMediaLibFile::getContentModel()
+{
+    // A lock of its own, so that no other lock is taken in an order the callers could not foresee.
+    const juce::SpinLock::ScopedLockType sl (m_contentModelLock);
+
+    if (m_contentModel == nullptr)
+        m_contentModel = std::make_shared<MediaLibListModel>();
+
+    return m_contentModel;
+}
+
+std::shared_ptr<MediaLibListModel> VTMediaLibFile::existingContentModel() const
+{
+    const juce::SpinLock::ScopedLockType sl (m_contentModelLock);
+    return m_contentModel;
+}
+
+void VTMediaLibFile::setComponents (const juce::Array<VTMediaLibFile*>& components)
+{
+    {
+        const juce::ScopedLock sl (m_contentLock);
+        m_components = components;
+    }
+
+    sizeAndNumOfLocalComponents (true);
+}
+
+void VTMediaLibFile::flattenComponents (juce::Array<VTMediaLibFile*>& out)
+{
+    for (auto* component : m_components)
+    {
+        if (component == nullptr)
+            continue;
+
+        if (!component->m_components.isEmpty())
+            component->flattenComponents (out);
+
+        out.add (component);
+    }
+}
+
+void VTMediaLibFile::flattenOfflineContent (juce::Array<VTMediaLibFile*>& out, bool includeSelf)
+{
+    if (includeSelf)
+        out.add (this);
+
+    if (!m_isFolder)
+        return;
+
+    const juce::ScopedLock sl (m_contentLock);
+
+    for (auto* child : m_content)
+        if (child != nullptr)
+            child->flattenOfflineContent (out, true);
+}
+
+void VTMediaLibFile::getSyncedSubFiles (juce::Array<VTMediaLibFile*>& out)
+{
+    const juce::ScopedLock sl (m_contentLock);
+
+    for (auto* child : m_content)
+    {
+        if (child == nullptr)
+            continue;
+
+        if (child->m_synced)
+            out.add (child);
+        else if (child->m_isFolder && child->isParentOfSynced())
+            child->getSyncedSubFiles (out);
+    }
+}
+
+bool VTMediaLibFile::isParentOfSynced()
+{
+    const juce::ScopedLock sl (m_contentLock);
+
+    for (auto* child : m_content)
+        if (child != nullptr && (child->m_synced || (child->m_isFolder && child->isParentOfSynced())))
+            return true;
+
+    return false;
+}
+
+//==============================================================================
+std::pair<juce::int64, int> VTMediaLibFile::sizeAndNumOfLocalComponents (bool recount)
+{
+    const juce::ScopedLock sl (m_contentLock);
+
+    if (!recount && m_localComponentsSize >= 0 && m_localComponentsCount >= 0)
+        return { m_localComponentsSize, m_localComponentsCount };
+
+    m_localComponentsSize = 0;
+    m_localComponentsCount = 0;
+
+    for (auto* component : m_components)
+    {
+        if (component == nullptr)
+            continue;
+
+        const auto file = component->getItemAsFile();
+
+        if (file != juce::File() && file.exists())
+        {
+            ++m_localComponentsCount;
+            m_localComponentsSize += component->m_totalSize;
+        }
+    }
+
+    return { m_localComponentsSize, m_localComponentsCount };
+}
+
+void VTMediaLibFile::getContentFilesSize (juce::int64& total, bool localOnly)
+{
+    const juce::ScopedLock sl (m_contentLock);
+
+    for (auto* child : m_content)
+    {
+        if (child == nullptr)
+            continue;
+
+        if (child->m_isFolder)
+            child->getContentFilesSize (total, localOnly);
+        else if (!localOnly || child->m_local)
+            total += child->m_size;
+    }
+
+    for (auto* component : m_components)
+    {
+        if (component == nullptr)
+            continue;
+
+        bool hasComponents = false;
+        {
+            const juce::ScopedLock cl (component->m_contentLock);
+            hasComponents = !component->m_components.isEmpty();
+        }
+
+        if (hasComponents)
+            component->getContentFilesSize (total, localOnly);
+
+        if (!localOnly || component->m_local)
+            total += component->m_size;
+    }
+}
+
+juce::String VTMediaLibFile::formatFileSize (juce::uint64 bytes, int decimals)
+{
+    static const juce::StringArray units { "B", "KB", "MB", "GB", "TB", "PB", "EB" };
+
+    double value = (double)bytes;
+    int unit = 0;
+
+    if (bytes >= 1024)
+    {
+        auto quotient = bytes / 1024;
+        auto remainder = bytes % 1024;
+        unit = 1;
+
+        // Further steps while the value would otherwise reach 1024 of its unit.
+        while (quotient >= 1024 && unit < units.size() - 1)
+        {
+            remainder = quotient % 1024;
+            quotient /= 1024;
+            ++unit;
+        }
+
+        value = (double)quotient + (double)remainder / 1024.0;
+    }
+
+    const auto scale = std::pow (10.0, (double)juce::jmax (0, decimals));
+    value = std::round (value * scale) / scale;
+
+    return juce::String (value) + " " + units[unit];
+}
+
+//==============================================================================
+void VTMediaLibFile::setCollectionId (juce::int64 id)
+{
+    m_collectionId = id;
+
+    if (id > 0)
+        m_collectionIds.addIfNotAlreadyThere (id);
+}
+
+void VTMediaLibFile::removeCollection (juce::int64 id)
+{
+    m_collectionIds.removeAllInstancesOf (id);
+    m_collectionId = m_collectionIds.isEmpty() ? 0 : m_collectionIds.getFirst();
+}
+
+//==============================================================================
+void VTMediaLibFile::setSoundSource (const SoundFile& row, VTMediaLibFile* parent)
+{
+    m_parent = parent;
+    m_mainType = MediaMainType::SoundSource;
+    m_soundSourceType = (SoundSourceType)row.soundSourceType;
+    m_fileState = row.cloudId.has_value() ? MediaFileState::Remote : MediaFileState::Local;
+
+    m_id = row.cloudId.has_value() ? *row.cloudId : row.offlineId;
+    m_soundSourceRowId = row.offlineId;
+
+    m_owner = row.ownerId;
+    m_size = row.size;
+    m_totalSize = row.totalSize;
+    m_componentsSize = row.componentsSize;
+
+    m_local = row.isOffline;
+    m_favourite = row.isFavorite;
+
+    m_title = juce::String::fromUTF8 (row.name.c_str());
+    m_hash = juce::String::fromUTF8 (row.fileHash.c_str());
+
+    // The row comes from our own database, but it is still only taken when it stays below the user's folder.
+    const auto relativePath = juce::String::fromUTF8 (row.relativePath.c_str());
+    m_relativePath = isContainedRelativePath (relativePath) ? RelativePath (relativePath) : RelativePath();
+    const auto fileName = m_relativePath.toString().fromLastOccurrenceOf ("/", false, false);
+    m_fileName = isPlainFileName (fileName) ? fileName : juce::String();
+
+    m_previewHash = juce::String::fromUTF8 (row.previewFileHash.c_str());
+    m_localPreviewHash = juce::String::fromUTF8 (row.localPreviewHash.c_str());
+
+    m_created = VTTime (row.createdTime);
+    m_modified = VTTime (row.modifiedTime);
+
+    m_factory = row.isFactory;
+
+    setTagsData (juce::JSON::parse (juce::String::fromUTF8 (row.tags.c_str())));
+}
+
+SoundFile VTMediaLibFile::getSoundSource() const
+{
+    SoundFile row;
+    row.offlineId = m_soundSourceRowId;
+
+    if (!m_local)
+        row.cloudId = m_id;
+
+    row.fileName = m_relativePath.toString().fromLastOccurrenceOf ("/", false, false).toStdString();
+    row.ownerId = m_owner;
+    row.size = m_size;
+    row.totalSize = m_totalSize;
+    row.componentsSize = m_componentsSize;
+    row.isOffline = m_local;
+    row.isFavorite = m_favourite;
+    row.isFactory = m_factory;
+    row.name = m_title.toStdString();
+    row.fileHash = m_hash.toStdString();
+    row.previewFileHash = m_previewHash.toStdString();
+    row.localPreviewHash = m_localPreviewHash.toStdString();
+    row.relativePath = m_relativePath.toString().toStdString();
+    row.tags = juce::JSON::toString (getTagsData(), true).toStdString();
+    row.createdTime = m_created.time;
+    row.modifiedTime = m_modified.time;
+    row.soundSourceType = (int)m_soundSourceType;
+    return row;
+}
+
+//==============================================================================
+juce::String VTMediaLibFile::getMainTypeName (MediaMainType type)
+{
+    switch (type)
+    {
+    case MediaMainType::Loops:
+        return "Loops";
+    case MediaMainType::OneShots:
+        return "One Shots";
+    case MediaMainType::Instruments:
+        return "Instruments";
+    case MediaMainType::None:
+    case MediaMainType::SoundSource:
+        break;
+    }
+
+    return {};
+}
+
+juce::String VTMediaLibFile::formatTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags)
+{
+    // The first value of each group, in the order: instrument type, mood, genre, any other kind.
+    juce::String firsts[4];
+
+    auto groupOf = [] (TagType type)
+    {
+        switch (type)
+        {
+        case TagType::Type:
+            return 0;
+        case TagType::Mood:
+            return 1;
+        case TagType::Genre:
+            return 2;
+        case TagType::MainType:
+            return -1;
+        default:
+            return 3;
+        }
+    };
+
+    bool taken[4] = { false, false, false, false };
+
+    for (auto& tag : tags)
+    {
+        if (tag == nullptr)
+            continue;
+
+        const int group = groupOf (tag->type);
+
+        if (group >= 0 && !taken[group])
+        {
+            taken[group] = true;
+            firsts[group] = tag->value;
+        }
+    }
+
+    for (auto& text : firsts)
+        if (text.isNotEmpty())
+            return VTStringUtils::capitalizeWords (text);
+
+    return {};
+}
+
+//==============================================================================
+namespace
+{
+int naturalOrder (VTMediaLibFile* first, VTMediaLibFile* second)
+{
+    return first->m_title.compareNatural (second->m_title, false);
+}
+
+int sign (int value) noexcept
+{
+    return (value > 0) - (value < 0);
+}
+} // namespace
+
+int VTMediaLibFile::SorterByName::compareElements (VTMediaLibFile* first, VTMediaLibFile* second)
+{
+    return sign (naturalOrder (first, second));
+}
+
+int VTMediaLibFile::SorterBySize::compareElements (VTMediaLibFile* first, VTMediaLibFile* second)
+{
+    if (first->m_totalSize != second->m_totalSize)
+        return first->m_totalSize > second->m_totalSize ? -1 : 1;
+
+    return sign (naturalOrder (first, second));
+}
+
+int VTMediaLibFile::SorterByLastUpdated::compareElements (VTMediaLibFile* first, VTMediaLibFile* second)
+{
+    if (first->m_modified != second->m_modified)
+        return first->m_modified > second->m_modified ? -1 : 1;
+
+    if (first->m_id != second->m_id)
+        return first->m_id > second->m_id ? -1 : 1;
+
+    return sign (naturalOrder (first, second));
+}
+
+int VTMediaLibFile::SorterByPopularity::compareElements (VTMediaLibFile* first, VTMediaLibFile* second)
+{
+    // Popularities that are not ordered (a NaN) count as a tie.
+    if (first->m_popularity > second->m_popularity)
+        return -1;
+
+    if (first->m_popularity < second->m_popularity)
+        return 1;
+
+    return sign (naturalOrder (first, second));
 }

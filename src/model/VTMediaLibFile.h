@@ -4,6 +4,7 @@
 #include "core/VTMap.h"
 #include "model/AudioPlayManagerListener.h"
 #include "model/MediaLibListModel.h"
+#include "model/SoundFile.h"
 #include "model/SoundSourceType.h"
 #include "model/VTMediaLibTag.h"
 #include "model/VTThumbnail.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 class VTUser;
 
@@ -192,6 +194,99 @@ public:
     static bool isContainedRelativePath (const juce::String& path);
 
     //==============================================================================
+    // The content tree: a folder's local children (its content) and the model of everything shown inside
+    // it; a sound source's or preset's components. The tree owns nothing and never re-parents.
+
+    /** Adds a child to a folder: a local child joins the content once; every child goes to the content
+        model when there is one (a local child already in the content is not added again). */
+    void addContentFile (VTMediaLibFile* child, bool notify);
+
+    /** Removes the child from the content (if there) and from the content model. */
+    void removeChild (VTMediaLibFile* child, bool notify);
+
+    /** Removes the child from the content (if there) and marks the content model for a reload of its pages. */
+    void removeOfflineChild (VTMediaLibFile* child);
+
+    /** The folder's list model, made empty on first request. */
+    std::shared_ptr<MediaLibListModel> getContentModel();
+
+    /** Replaces the components, then recounts those on disk. */
+    void setComponents (const juce::Array<VTMediaLibFile*>& components);
+
+    /** Appends all components depth first, each after its own components. */
+    void flattenComponents (juce::Array<VTMediaLibFile*>& out);
+
+    /** Appends the item (when includeSelf) and, for a folder, its whole content subtree in pre-order. */
+    void flattenOfflineContent (juce::Array<VTMediaLibFile*>& out, bool includeSelf);
+
+    /** Appends the synced items below a folder (not descending into a synced item). */
+    void getSyncedSubFiles (juce::Array<VTMediaLibFile*>& out);
+
+    /** True when the folder holds a synced item at any depth. */
+    bool isParentOfSynced();
+
+    //==============================================================================
+    /** Total size and count of the components whose file exists; cached until recount or new components. */
+    std::pair<juce::int64, int> sizeAndNumOfLocalComponents (bool recount);
+
+    /** Adds the sizes of the content (folders recursively) and of the components (recursively) to total;
+        with localOnly, only items that are local. */
+    void getContentFilesSize (juce::int64& total, bool localOnly);
+
+    /** The size as text with its unit, for example "3 MB". */
+    static juce::String formatFileSize (juce::uint64 bytes, int decimals = 0);
+
+    //==============================================================================
+    /** The collection id; a positive id also joins the collection ids once. */
+    void setCollectionId (juce::int64 id);
+
+    /** Removes every occurrence of the id from the collection ids; the collection id becomes the first
+        remaining one, or 0. */
+    void removeCollection (juce::int64 id);
+
+    //==============================================================================
+    /** Fills the item from a row of the "Sounds" table; every other member keeps its value. */
+    void setSoundSource (const SoundFile& row, VTMediaLibFile* parent);
+
+    /** The item as a row of the "Sounds" table. */
+    SoundFile getSoundSource() const;
+
+    //==============================================================================
+    /** "Loops", "One Shots", "Instruments"; empty for any other main type. */
+    static juce::String getMainTypeName (MediaMainType type);
+
+    /** One tag value for display: the first instrument type, else mood, else genre, else other kind (main
+        types skipped), with every word capitalised; empty when none. */
+    static juce::String formatTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags);
+
+    //==============================================================================
+    // Sort orders for lists (juce::Array::sort convention: negative when the first goes first).
+
+    /** Titles in natural order, ignoring case. */
+    struct SorterByName
+    {
+        static int compareElements (VTMediaLibFile* first, VTMediaLibFile* second);
+    };
+
+    /** Larger total size first; then by title. */
+    struct SorterBySize
+    {
+        static int compareElements (VTMediaLibFile* first, VTMediaLibFile* second);
+    };
+
+    /** Later modification first; then larger id first; then by title. */
+    struct SorterByLastUpdated
+    {
+        static int compareElements (VTMediaLibFile* first, VTMediaLibFile* second);
+    };
+
+    /** Higher popularity first; then by title. */
+    struct SorterByPopularity
+    {
+        static int compareElements (VTMediaLibFile* first, VTMediaLibFile* second);
+    };
+
+    //==============================================================================
     VTMediaLibFile* m_parent = nullptr;
     /** A folder's local children; guarded by m_contentLock; not owned. */
     juce::Array<VTMediaLibFile*> m_content;
@@ -276,6 +371,10 @@ public:
 private:
     void notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how);
     juce::File resolveInUserFolder() const;
+    std::shared_ptr<MediaLibListModel> existingContentModel() const;
+
+    /** Guards the making and reading of m_contentModel. */
+    mutable juce::SpinLock m_contentModelLock;
 
     JUCE_DECLARE_NON_COPYABLE (VTMediaLibFile)
 };

@@ -1,35 +1,548 @@
 #include "model/VTSoundPack.h"
 
+#include "core/FoldersManager.h"
+#include "model/LibraryUpdateDate.h"
+#include "model/MediaLibListModel.h"
+
+#include <algorithm>
+
+std::atomic<juce::int64> LibraryUpdateDate::value { 0 };
+
+const juce::Array<TagType> VTSoundPack::stylesSequence { TagType::Type,     TagType::Genre,     TagType::Mood,
+                                                         TagType::MainType, TagType::ExtraType, TagType::Key };
+
+namespace
+{
+const juce::var& property (const juce::var& object, const char* key)
+{
+    static const juce::var none;
+
+    if (auto* dynamicObject = object.getDynamicObject())
+        if (auto* value = dynamicObject->getProperties().getVarPointer (juce::Identifier (key)))
+            return *value;
+
+    return none;
+}
+
+bool hasProperty (const juce::var& object, const char* key)
+{
+    auto* dynamicObject = object.getDynamicObject();
+    return dynamicObject != nullptr && dynamicObject->hasProperty (juce::Identifier (key));
+}
+
+juce::String textOf (const juce::var& value)
+{
+    return value.isVoid() ? juce::String() : value.toString();
+}
+
+VTTime timeOf (const juce::var& value)
+{
+    return VTTime (textOf (value));
+}
+
+/** Hours since the time, in double precision; negative for a time in the future. */
+double ageInHours (const VTTime& time, juce::int64 now)
+{
+    return (double)(now - time.time) * 0.001 / 3600.0;
+}
+
+bool isRecent (const VTTime& time, juce::int64 now, juce::int64 lastUpdate)
+{
+    return time.time > lastUpdate || ageInHours (time, now) < 72.0;
+}
+
+VTTime publishDate (const VTSoundPack& pack)
+{
+    return pack.type == PackType::Collection ? pack.created : pack.firstPublishedAt;
+}
+
+int nameOrder (const VTSoundPack* first, const VTSoundPack* second)
+{
+    const auto order = first->name.compareNatural (second->name, false);
+    return (order > 0) - (order < 0);
+}
+
+/** The text split into tokens at commas (not inside double quotes), each trimmed. */
+juce::StringArray splitStyleNames (const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, ",", "\"");
+    tokens.trim();
+    return tokens;
+}
+} // namespace
+
+//==============================================================================
 VTSoundPack::VTSoundPack (const juce::var& object)
 {
     setData (object);
 }
 
+VTSoundPack::~VTSoundPack() = default;
+
+std::shared_ptr<VTThumbnail> VTSoundPack::makeIfMissing (std::shared_ptr<VTThumbnail>& slot, ThumbnailType thumbnailType)
+{
+    // Made once and never replaced: views that hold a thumbnail see later URLs on the same object.
+    const juce::SpinLock::ScopedLockType sl (m_makeLock);
+
+    if (slot == nullptr)
+        slot = std::make_shared<VTThumbnail> (thumbnailType);
+
+    return slot;
+}
+
+//==============================================================================
 void VTSoundPack::setData (const juce::var& object)
 {
-    version = object.hasProperty ("version") ? static_cast<int> (object["version"]) : 2;
-    id = object["id"].isString() ? object["id"].toString().getIntValue() : static_cast<int> (object["id"]);
+    version = hasProperty (object, "version") ? (int)property (object, "version") : 2;
 
-    const auto kind = object["type"];
+    makeIfMissing (rectThumbnail, ThumbnailType::Image)->setThumbnailURL (textOf (property (object, "image_rect")));
+    makeIfMissing (thumbnail, ThumbnailType::Image)->setThumbnailURL (textOf (property (object, "image")));
 
-    if (kind.isString())
-        type = kind.toString().startsWith ("f") ? PackType::FactoryCollection
-            : kind.toString().startsWith ("p")  ? PackType::Pack
-                                                : PackType::Collection;
+    if (const auto url = textOf (property (object, "image_rectangular")); url.isNotEmpty())
+        makeIfMissing (rectangularThumbnail, ThumbnailType::Image)->setThumbnailURL (url);
+
+    if (const auto url = textOf (property (object, "image_vertical")); url.isNotEmpty())
+        makeIfMissing (verticalThumbnail, ThumbnailType::Image)->setThumbnailURL (url);
+
+    const auto pluginImage = textOf (property (object, "image_plugin"));
+
+    if (pluginImage.isNotEmpty())
+        makeIfMissing (pluginThumbnail, ThumbnailType::Image)->setThumbnailURL (pluginImage);
+
+    if (const auto xml = textOf (property (object, "xml")); xml.isNotEmpty())
+    {
+        auto ui = makeIfMissing (uiModel, ThumbnailType::PluginUi);
+        ui->setThumbnailURL (xml);
+
+        if (pluginImage.isNotEmpty())
+            ui->setComponents ({ pluginImage });
+    }
+
+    const auto& typeValue = property (object, "type");
+
+    if (typeValue.isString())
+    {
+        const auto text = typeValue.toString();
+        type = text.startsWith ("f") ? PackType::FactoryCollection
+            : text.startsWith ("p")  ? PackType::Pack
+                                     : PackType::Collection;
+    }
     else
-        type = static_cast<PackType> (static_cast<int> (kind));
+    {
+        type = (PackType)(int)typeValue;
+    }
 
-    offline = static_cast<bool> (object["offline"]);
-    name = object["name"].toString();
+    id = (int)property (object, "id");
+    name = textOf (property (object, "name"));
+    description = textOf (property (object, "description"));
+    subtitle = textOf (property (object, "subtitle"));
+    created = timeOf (property (object, "created"));
+    updatedAt = timeOf (property (object, "updated_at"));
+    publishedAt = timeOf (property (object, "published_at"));
+    firstPublishedAt = timeOf (property (object, "first_published_at"));
+    contentUpdatedAt = timeOf (property (object, "content_updated_at"));
+    visible = (bool)property (object, "visible");
+
+    const auto& info = property (object, "info");
+    downloadSizeInt = (int)property (info, "download_size");
+
+    favourite = (bool)property (object, "favourite");
+    userName = textOf (property (object, "user_name"));
+    popularity = (float)(double)property (object, "popularity");
+    free = (bool)property (object, "free");
+    userUrl = textOf (property (object, "user_url"));
+    offline = (bool)property (object, "offline");
+    userId = (int)property (object, "user_id");
+
+    if (hasProperty (object, "synced"))
+        synced = (bool)property (object, "synced");
+
+    if (const auto& preview = property (object, "preview_files"); preview.isObject())
+    {
+        previewFile = textOf (property (preview, "file"));
+        previewUrl = textOf (property (preview, "OGG-128"));
+        previewHash = textOf (property (preview, "hash"));
+
+        if (previewHash.isEmpty())
+            previewHash = juce::URL::removeEscapeChars (previewUrl.fromLastOccurrenceOf ("/", false, false));
+    }
+
+    // Styles: grouped by kind (type, mood, genre, the rest), each group by name; entries without an id
+    // are left out. The array of the caller's object is read, not reordered.
+    if (const auto& stylesValue = property (object, "styles"); stylesValue.isArray())
+    {
+        juce::Array<StyleInfo> groups[4];
+
+        for (const auto& element : *stylesValue.getArray())
+        {
+            StyleInfo style;
+            style.id = hasProperty (element, "style_id") ? (int)property (element, "style_id") : -1;
+            style.type = hasProperty (element, "type") ? (TagType)(int)property (element, "type") : (TagType)-1;
+            style.name = textOf (property (element, "name"));
+
+            const int group = style.type == TagType::Type ? 0
+                : style.type == TagType::Mood             ? 1
+                : style.type == TagType::Genre            ? 2
+                                                          : 3;
+            groups[group].add (style);
+        }
+
+        styleIds.clearQuick();
+        m_styleNames.clearQuick();
+        juce::String text;
+
+        for (auto& group : groups)
+            text << getSortedStyles (group);
+
+        styles = text.trimCharactersAtEnd (", ");
+    }
+    else
+    {
+        styles = {};
+    }
+
+    if (info.isObject())
+    {
+        items = (int)property (info, "items");
+
+        if (hasProperty (info, "offline_items"))
+            offlineItems = (int)property (info, "offline_items");
+
+        instruments = (int)property (info, "instruments");
+        loops = (int)property (info, "loops");
+        oneShots = (int)property (info, "one_shot");
+        downloadSize = (juce::int64)property (info, "download_size");
+    }
+
+    if (const auto& downloaded = property (object, "downloadedItems"); downloaded.isArray())
+    {
+        for (const auto& element : *downloaded.getArray())
+        {
+            DownloadedItem record;
+            record.id = (juce::int64)property (element, "id");
+            record.relativePath = textOf (property (element, "relativePath"));
+            record.totalSize = (juce::int64)property (element, "totalSize");
+            downloadedItems.set (record.id, record);
+        }
+    }
+}
+
+juce::String VTSoundPack::getSortedStyles (const juce::Array<StyleInfo>& group)
+{
+    auto sorted = group;
+    std::stable_sort (sorted.begin(), sorted.end(),
+                      [] (const StyleInfo& a, const StyleInfo& b) { return a.name.compare (b.name) < 0; });
+
+    juce::String text;
+
+    for (auto& style : sorted)
+    {
+        if (style.id <= 0)
+            continue;
+
+        styleIds.add (style.id);
+        m_styleNames.add (style.name);
+        text << style.name << ", ";
+    }
+
+    return text;
+}
+
+juce::var VTSoundPack::stylesData() const
+{
+    if (styles.isEmpty())
+        return {};
+
+    // Each id goes back with the name it was read with. Splitting the text at commas would shift the ids
+    // after a name that holds a comma; the split is only the fallback for styles set by other means.
+    const bool namesAsRead = m_styleNames.size() == styleIds.size() && m_styleNames.joinIntoString (", ") == styles;
+    const auto names = namesAsRead ? m_styleNames : splitStyleNames (styles);
+
+    juce::Array<juce::var> array;
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        auto* style = new juce::DynamicObject();
+        style->setProperty ("name", names[i]);
+        style->setProperty ("style_id", i < styleIds.size() ? styleIds.getUnchecked (i) : 0);
+        array.add (juce::var (style));
+    }
+
+    return array;
 }
 
 juce::var VTSoundPack::getData()
 {
-    auto object = juce::DynamicObject::Ptr (new juce::DynamicObject());
+    auto* object = new juce::DynamicObject();
+    juce::var result (object);
+
     object->setProperty ("version", version);
+    object->setProperty ("image_rect", makeIfMissing (rectThumbnail, ThumbnailType::Image)->getURL());
+    object->setProperty ("image", makeIfMissing (thumbnail, ThumbnailType::Image)->getURL());
+    object->setProperty ("image_rectangular", makeIfMissing (rectangularThumbnail, ThumbnailType::Image)->getURL());
+    object->setProperty ("image_plugin", makeIfMissing (pluginThumbnail, ThumbnailType::Image)->getURL());
+    object->setProperty ("xml", makeIfMissing (uiModel, ThumbnailType::PluginUi)->getURL());
+    object->setProperty ("type", (int)type);
     object->setProperty ("id", id);
-    object->setProperty ("type", static_cast<int> (type));
-    object->setProperty ("offline", offline);
     object->setProperty ("name", name);
-    return juce::var (object.get());
+    object->setProperty ("description", description);
+    object->setProperty ("subtitle", subtitle);
+    object->setProperty ("created", created.toString());
+    object->setProperty ("updated_at", updatedAt.toString());
+    object->setProperty ("published_at", publishedAt.toString());
+    object->setProperty ("first_published_at", firstPublishedAt.toString());
+    object->setProperty ("content_updated_at", contentUpdatedAt.toString());
+    object->setProperty ("visible", visible);
+    object->setProperty ("favourite", favourite);
+    object->setProperty ("user_name", userName);
+    object->setProperty ("popularity", (double)popularity);
+    object->setProperty ("free", free);
+    object->setProperty ("user_url", userUrl);
+    object->setProperty ("user_id", userId);
+    object->setProperty ("synced", synced);
+
+    auto* preview = new juce::DynamicObject();
+    preview->setProperty ("file", previewFile);
+    preview->setProperty ("hash", previewHash);
+    preview->setProperty ("OGG-128", previewUrl);
+    object->setProperty ("preview_files", juce::var (preview));
+
+    object->setProperty ("styles", stylesData());
+
+    auto* info = new juce::DynamicObject();
+    info->setProperty ("items", items);
+    info->setProperty ("offline_items", offlineItems);
+    info->setProperty ("instruments", instruments);
+    info->setProperty ("loops", loops);
+    info->setProperty ("one_shot", oneShots);
+    info->setProperty ("download_size", downloadSize);
+    object->setProperty ("info", juce::var (info));
+
+    juce::Array<juce::var> downloaded;
+    {
+        const juce::ScopedReadLock sl (downloadedItems.getLock());
+
+        for (auto& [key, record] : downloadedItems.getMap())
+        {
+            auto* element = new juce::DynamicObject();
+            element->setProperty ("id", record.id);
+            element->setProperty ("relativePath", record.relativePath);
+            element->setProperty ("totalSize", record.totalSize);
+            downloaded.add (juce::var (element));
+        }
+    }
+
+    object->setProperty ("downloadedItems", downloaded.isEmpty() ? juce::var() : juce::var (downloaded));
+    return result;
+}
+
+//==============================================================================
+std::shared_ptr<VTThumbnail> VTSoundPack::getThumbnail()
+{
+    return makeIfMissing (thumbnail, ThumbnailType::Image);
+}
+
+std::shared_ptr<VTThumbnail> VTSoundPack::getVerticalThumbnail()
+{
+    return makeIfMissing (verticalThumbnail, ThumbnailType::Image);
+}
+
+std::shared_ptr<VTThumbnail> VTSoundPack::getRectangularThumbnail()
+{
+    return makeIfMissing (rectangularThumbnail, ThumbnailType::Image);
+}
+
+std::shared_ptr<VTThumbnail> VTSoundPack::getUiModel()
+{
+    return makeIfMissing (uiModel, ThumbnailType::PluginUi);
+}
+
+juce::Image VTSoundPack::getHeaderBackground()
+{
+    auto header = getRectangularThumbnail();
+    header->load (false);
+    return header->getImage();
+}
+
+std::shared_ptr<MediaLibListModel> VTSoundPack::getModel()
+{
+    const juce::SpinLock::ScopedLockType sl (m_makeLock);
+
+    if (model == nullptr)
+        model = std::make_shared<MediaLibListModel>();
+
+    return model;
+}
+
+juce::File VTSoundPack::getPreviewFile() const
+{
+    // The name comes from the service or the database: only a plain name inside the folder becomes a file.
+    if (previewFile.isEmpty() || !VTMediaLibFile::isPlainFileName (previewFile))
+        return {};
+
+    const auto folder = FoldersManager::getFolder (FoldersManager::FolderType::OFFLINE_FILES, true);
+
+    if (folder == juce::File())
+        return {};
+
+    return folder.getChildFile (previewFile);
+}
+
+int VTSoundPack::getPackStatus() const
+{
+    if (!visible)
+        return 3;
+
+    const auto now = VTTime::now().time;
+    const auto lastUpdate = LibraryUpdateDate::value.load();
+
+    if (isRecent (publishDate (*this), now, lastUpdate))
+        return 1;
+
+    if (isRecent (contentUpdatedAt, now, lastUpdate))
+        return 2;
+
+    return 0;
+}
+
+//==============================================================================
+void VTSoundPack::addDownloadedItem (VTMediaLibFile* file)
+{
+    if (file == nullptr)
+        return;
+
+    DownloadedItem record;
+    record.id = file->getLookupId();
+    record.relativePath = file->m_relativePath.toString();
+    record.totalSize = file->m_totalSize;
+    downloadedItems.set (record.id, record);
+    localFilesCount = -1;
+}
+
+void VTSoundPack::removeDownloadedItems (const juce::Array<long long>& ids)
+{
+    for (auto itemId : ids)
+        downloadedItems.remove (itemId);
+
+    localFilesCount = -1;
+}
+
+bool VTSoundPack::isAllMediaFilesLocal (bool recount)
+{
+    if (recount)
+        localFilesCount = -1;
+
+    {
+        const juce::ScopedReadLock sl (downloadedItems.getLock());
+
+        if ((int)downloadedItems.getMap().size() < items)
+            return false;
+    }
+
+    if (const int known = localFilesCount; known >= 0)
+        return known >= items;
+
+    const juce::ScopedWriteLock sl (downloadedItems.getLock());
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    int found = 0;
+
+    for (auto& [key, record] : downloadedItems.getMap())
+    {
+        // A stored path that would leave the user's folder never counts.
+        if (userFolder == juce::File() || !VTMediaLibFile::isContainedRelativePath (record.relativePath))
+            continue;
+
+        const auto file = userFolder.getChildFile (record.relativePath);
+
+        if (file.exists() && !file.isDirectory())
+            ++found;
+    }
+
+    localFilesCount = found;
+    return found >= items;
+}
+
+//==============================================================================
+void VTSoundPack::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void VTSoundPack::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void VTSoundPack::setProgress (float value, juce::NotificationType notification)
+{
+    progress = value;
+
+    if (notification == juce::sendNotification)
+        listeners.call (&Listener::downloadPackProgressChanged, this);
+    else if (notification == juce::sendNotificationAsync)
+        listeners.callAsync (&Listener::downloadPackProgressChanged, this);
+}
+
+void VTSoundPack::played (AudioPlayManager*)
+{
+    playerState = SoundsPlayerState::Playing;
+    listeners.call (&Listener::updatePlayerState, this);
+}
+
+void VTSoundPack::paused (AudioPlayManager*)
+{
+    playerState = SoundsPlayerState::Paused;
+    listeners.call (&Listener::updatePlayerState, this);
+}
+
+void VTSoundPack::stopped (AudioPlayManager* manager)
+{
+    AudioPlayManagerListener::removeFromManager (manager, this);
+    playerState = SoundsPlayerState::Stopped;
+    listeners.call (&Listener::updatePlayerState, this);
+}
+
+//==============================================================================
+int VTSoundPack::SorterByName::compareElements (VTSoundPack* first, VTSoundPack* second)
+{
+    return nameOrder (first, second);
+}
+
+int VTSoundPack::SorterByPopularity::compareElements (VTSoundPack* first, VTSoundPack* second)
+{
+    if (first->popularity > second->popularity)
+        return -1;
+
+    if (first->popularity < second->popularity)
+        return 1;
+
+    return nameOrder (first, second);
+}
+
+int VTSoundPack::SorterBySize::compareElements (VTSoundPack* first, VTSoundPack* second)
+{
+    if (first->items != second->items)
+        return first->items > second->items ? -1 : 1;
+
+    return nameOrder (first, second);
+}
+
+int VTSoundPack::SorterByRecent::compareElements (VTSoundPack* first, VTSoundPack* second)
+{
+    const auto now = VTTime::now().time;
+    const auto lastUpdate = LibraryUpdateDate::value.load();
+    const bool firstNew = isRecent (publishDate (*first), now, lastUpdate);
+    const bool secondNew = isRecent (publishDate (*second), now, lastUpdate);
+
+    if (firstNew != secondNew)
+        return firstNew ? -1 : 1;
+
+    if (!firstNew && first->contentUpdatedAt != second->contentUpdatedAt)
+        return first->contentUpdatedAt > second->contentUpdatedAt ? -1 : 1;
+
+    if (first->publishedAt != second->publishedAt)
+        return first->publishedAt > second->publishedAt ? -1 : 1;
+
+    return nameOrder (first, second);
 }

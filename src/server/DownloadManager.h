@@ -58,6 +58,14 @@ public:
     /** Not owned. */
     juce::Array<Listener*> m_listeners;
 
+protected:
+    /** The transfer's libcurl easy handle (a CURL*) while the engine runs it, else null. Only for use from
+        the callbacks, which run on the engine's thread (for example to pause and resume the transfer). */
+    void* getCurlHandle() const noexcept { return m_curlHandle; }
+
+    /** The engine that holds the task from addToQueue until just before finishCallback, else null. */
+    DownloadManager* getManager() const noexcept { return m_manager; }
+
 private:
     friend class DownloadManager;
 

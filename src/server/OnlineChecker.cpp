@@ -40,6 +40,16 @@ void OnlineChecker::removeListenerWithoutCreating (Listener* listener)
         checker->m_listeners.remove (listener);
 }
 
+void OnlineChecker::setOnlineWithoutNotifying (bool online)
+{
+    m_online = online;
+}
+
+void OnlineChecker::postCurrentState()
+{
+    m_listeners.callAsync (&Listener::onlineStateChanged, isOnline());
+}
+
 void OnlineChecker::setProbeAddress (const juce::String& url)
 {
     const juce::ScopedLock sl (probeAddressLock);

@@ -25,6 +25,13 @@ public:
     /** The last probe's result; true until a probe has found otherwise. Callable from any thread. */
     bool isOnline() const { return m_online.load(); }
 
+    /** Sets the state without telling the listeners: the application marks the machine offline this way
+        after a sign-in request failed. The next probe that finds otherwise tells them as usual. */
+    void setOnlineWithoutNotifying (bool online);
+
+    /** Posts the current state once more to every listener, on the message thread; nothing is probed. */
+    void postCurrentState();
+
     /** Adds a listener (null and duplicates ignored). */
     void addListener (Listener* listener);
 

@@ -365,11 +365,8 @@ void VTAPI::setUserSettings (juce::PropertiesFile* settings)
     OnlineChecker::setProbeAddress (getOnlineCheckURL());
 }
 
-bool VTAPI::selectEnvironment (const juce::File& file)
+void VTAPI::setEnvironment (const juce::File& file)
 {
-    if (file == m_environmentFile || !file.existsAsFile())
-        return false;
-
     m_environmentFile = file;
 
     if (m_userSettings != nullptr)
@@ -381,8 +378,6 @@ bool VTAPI::selectEnvironment (const juce::File& file)
     // Last registered first; a listener may remove itself during its call.
     for (int i = m_listeners.size() - 1; i >= 0; i = juce::jmin (i, m_listeners.size()) - 1)
         m_listeners.getUnchecked (i)->apiEnvironmentChanged();
-
-    return true;
 }
 
 void VTAPI::addListener (Listener* listener)

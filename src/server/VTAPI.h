@@ -124,10 +124,16 @@ public:
         switcher flag is enabled; existing files are never overwritten. */
     void writeEnvironmentsIntoLocalFiles();
 
-    /** Selects another configuration file (the preferences): stores it in the settings and tells the
-        listeners, last registered first. Nothing happens for the file in use or a file that does not
-        exist; returns whether the selection changed. The new table is loaded by the next setUserSettings. */
-    bool selectEnvironment (const juce::File& file);
+    /** Makes the file the current environment file (the preferences' choice): stores its full path in
+        the settings and saves them when a settings file is attached, then tells the listeners, last
+        registered first. The endpoints are not reloaded here: the next setUserSettings loads them. */
+    void setEnvironment (const juce::File& file);
+
+    /** The folder "Environments" in the properties folder, one configuration file per environment. */
+    juce::File getEnvironmentsFolder() const { return m_environmentsFolder; }
+
+    /** The configuration file of the current environment. */
+    juce::File getCurrentEnvironmentFile() const { return m_environmentFile; }
 
     /** Adds a listener unless it is there already. */
     void addListener (Listener* listener);

@@ -146,7 +146,7 @@ public:
     void abort (juce::NotificationType notification);
 
     /** Clears the progress, the flags, the counts, the texts and the progress items for another run;
-        keeps the job, the name, the listeners, the icon and m_shown. Notifies nobody. */
+        keeps the job, the name, the listeners, the icon, the cancel id and m_shown. Notifies nobody. */
     void reset();
 
     /** Replaces the message and the icon, then posts taskMessageChanged. */
@@ -161,6 +161,13 @@ public:
 
     /** True once the pool job has been asked to stop (abort does so); a job that runs in a pool tests it. */
     using juce::ThreadPoolJob::shouldExit;
+
+    /** True while the task's own thread (see start) runs; a pool job tells it with isRunning(). */
+    using juce::Thread::isThreadRunning;
+
+    /** Waits for the task's own thread to end, up to the given milliseconds (-1: no limit); true when it
+        has ended or never ran. */
+    using juce::Thread::waitForThreadToExit;
 
     /** Adds a listener from any thread; null and listeners already present are ignored. */
     void addListener (Listener* listener);
@@ -205,6 +212,10 @@ public:
 
     /** User-facing error text that the owner sets when the job fails; read with get(), replaced whole. */
     VTAtomicString m_errorText;
+
+    /** The id under which an owner registers the task so that it can be cancelled by that id; empty
+        after construction and kept by reset. */
+    VTAtomicString m_cancelId;
 
     /** Glyph shown with the message; NONE shows no glyph. */
     VTIcomoonIcons::ICON m_icon = VTIcomoonIcons::QUEUED;

@@ -1,5 +1,6 @@
 // Starts the real application under the test display with the test's temporary home, waits until it has
 // opened its log and settings, then asks it to quit as the desktop would and expects a clean exit.
+#include "core/ErrorTrackingReporter.h"
 #include "core/FoldersManager.h"
 #include "core/UserSettings.h"
 #include "support/TestEnvironment.h"
@@ -38,6 +39,10 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
     juce::PropertiesFile settings (settingsFile, UserSettings::getOptions());
     EXPECT_TRUE (settings.containsKey (UserSettings::TRACE_ACCESS_CODE));
 
+    // Error reporting runs from the start; a clean quit leaves no crash report.
+    const auto reports = vtrl::helpers::ErrorTrackingReporter::getReportsFolder();
+    EXPECT_TRUE (reports.isDirectory());
+
     ::kill (pid, SIGINT);
     const bool quit = vt::test::waitUntil (exited, 20000);
     if (!quit)
@@ -46,4 +51,5 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
     ASSERT_TRUE (quit);
     EXPECT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 0);
+    EXPECT_EQ (reports.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
 }

@@ -88,6 +88,26 @@ TEST_F (FeatureFlaggableTest, NoUpdateAfterDestruction)
     EXPECT_EQ (updates, 0);
 }
 
+TEST_F (FeatureFlaggableTest, ReadsStatesThroughTheSharedManager)
+{
+    int updates = 0;
+    const CountingFlaggable flaggable (updates);
+
+    EXPECT_EQ (flaggable.getFeatureState (Feature::sharing), FeatureState::blocked);
+
+    for (const auto feature : { Feature::soundLibrarySettings, Feature::backendSwitcher, Feature::sharing })
+        EXPECT_EQ (flaggable.getFeatureState (feature), manager->getFeatureState (feature));
+}
+
+TEST (FeatureFlaggable, EveryFeatureReadsDisabledBeforeTheManagerIsInitialised)
+{
+    int updates = 0;
+    const CountingFlaggable flaggable (updates);
+
+    for (const auto feature : { Feature::soundLibrarySettings, Feature::backendSwitcher, Feature::sharing })
+        EXPECT_EQ (flaggable.getFeatureState (feature), FeatureState::disabled);
+}
+
 TEST_F (FeatureFlaggableTest, SharesTheOneManager)
 {
     int updates = 0;

@@ -205,3 +205,50 @@ TEST (AsyncListenerList, ZeroArgumentCallHoldsLockForWholeWalk)
     list.call (&Recorder::Listener::valueChanged, 3);
     adder2.join();
 }
+
+TEST (AsyncListenerList, ClearRemovesEveryListenerAndDropsPostedCalls)
+{
+    juce::StringArray log;
+    TestListener a (log, "A"), b (log, "B");
+    AsyncListenerList<Recorder::Listener> list;
+    list.add (&a);
+    list.add (&b);
+
+    list.callAsync (&Recorder::Listener::changed);
+    list.clear();
+    EXPECT_EQ (list.size(), 0);
+
+    list.call (&Recorder::Listener::changed);
+    vt::test::runMessageLoopFor (50);
+    EXPECT_TRUE (log.isEmpty());
+
+    // The list stays usable.
+    list.add (&a);
+    list.call (&Recorder::Listener::changed);
+    EXPECT_EQ (log.joinIntoString (","), "A");
+}
+
+TEST (AsyncListenerList, ClearWaitsForTheListsLock)
+{
+    juce::StringArray log;
+    TestListener a (log, "A");
+    AsyncListenerList<Recorder::Listener> list;
+    list.add (&a);
+
+    std::atomic<bool> cleared { false };
+    std::thread clearer;
+    {
+        const juce::ScopedLock sl (list.getLock());
+        clearer = std::thread (
+            [&]
+            {
+                list.clear();
+                cleared = true;
+            });
+        EXPECT_FALSE (vt::test::waitUntil ([&] { return cleared.load(); }, 100));
+        EXPECT_EQ (list.size(), 1);
+    }
+    clearer.join();
+    EXPECT_TRUE (cleared.load());
+    EXPECT_EQ (list.size(), 0);
+}

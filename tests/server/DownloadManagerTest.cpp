@@ -9,6 +9,7 @@
 
 #include <VTVersion.h>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -545,6 +546,69 @@ TEST_F (DownloadManagerTest, ATaskQueuedWhileTheThreadEndsStillRuns)
         ASSERT_TRUE (waitUntil ([&] { return task.finishes == 1; }, 5000)) << "iteration " << i;
         expectContent (task, "race" + juce::String (i), 100);
     }
+}
+
+TEST_F (DownloadManagerTest, ASubclassReachesItsTransferAndEngineToPauseAndResume)
+{
+    // Pauses its own transfer at the first bytes and lets it go on a while later, from its callbacks.
+    struct PausingTask : RecordingTask
+    {
+        using RecordingTask::RecordingTask;
+
+        void startCallback() override
+        {
+            RecordingTask::startCallback();
+            engineAtStart = getManager();
+            handleAtStart = getCurlHandle() != nullptr;
+        }
+
+        void progressCallback (double total, double now) override
+        {
+            RecordingTask::progressCallback (total, now);
+
+            if (now > 0 && pausedAt == 0)
+            {
+                pausedAt = juce::Time::getMillisecondCounter();
+                bytesAtPause = body.size();
+                pauseResult = curl_easy_pause (static_cast<CURL*> (getCurlHandle()), CURLPAUSE_RECV);
+            }
+            else if (pausedAt != 0 && resumedAt == 0 && juce::Time::getMillisecondCounter() - pausedAt >= 300)
+            {
+                bytesBeforeResume = body.size();
+                resumedAt = juce::Time::getMillisecondCounter();
+                resumeResult = curl_easy_pause (static_cast<CURL*> (getCurlHandle()), CURLPAUSE_CONT);
+            }
+        }
+
+        void finishCallback() override
+        {
+            engineAtFinish = getManager();
+            handleAtFinish = getCurlHandle() != nullptr;
+            RecordingTask::finishCallback();
+        }
+
+        DownloadManager* engineAtStart = nullptr;
+        DownloadManager* engineAtFinish = nullptr;
+        bool handleAtStart = false, handleAtFinish = true;
+        juce::uint32 pausedAt = 0, resumedAt = 0;
+        size_t bytesAtPause = 0, bytesBeforeResume = 0;
+        CURLcode pauseResult = CURLE_OK, resumeResult = CURLE_OK;
+    };
+
+    auto engine = makeEngine();
+    PausingTask task (fileUrl (256 * kiB, "paused", 512 * kiB));
+    engine->addToQueue (&task, true);
+
+    ASSERT_TRUE (waitUntil ([&] { return task.finishes == 1; }, 15000));
+    expectContent (task, "paused", 256 * kiB);
+    EXPECT_EQ (task.engineAtStart, engine.get());
+    EXPECT_TRUE (task.handleAtStart);
+    EXPECT_EQ (task.engineAtFinish, nullptr);
+    EXPECT_FALSE (task.handleAtFinish);
+    EXPECT_EQ (task.pauseResult, CURLE_OK);
+    EXPECT_EQ (task.resumeResult, CURLE_OK);
+    ASSERT_NE (task.resumedAt, 0u);
+    EXPECT_EQ (task.bytesBeforeResume, task.bytesAtPause); // nothing arrived while paused
 }
 
 TEST (DownloadFileTask, AddListenerIgnoresNullAndDuplicates)

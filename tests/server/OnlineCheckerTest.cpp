@@ -158,3 +158,49 @@ TEST_F (OnlineCheckerTest, AFailedRequestProbesAtOnce)
     EXPECT_THROW (VTHttp::request ("GET", "http://127.0.0.1:1/api/v3/users/auth/me", {}, {}, nullptr), VTHttp::HttpException);
     EXPECT_TRUE (vt::test::waitUntil ([&] { return countProbes (*service) == 1 && !checker->isThreadRunning(); }));
 }
+
+TEST_F (OnlineCheckerTest, SilentlyOfflineAfterAFailedSignInThenTheTimerFindsTheNetwork)
+{
+    auto* checker = OnlineChecker::getInstance();
+    checker->addListener (&listener);
+
+    // What the application does when a sign-in request fails: offline without a word, a probe in 3 s.
+    checker->setOnlineWithoutNotifying (false);
+    checker->startTimer (OnlineChecker::offlinePeriodMs);
+    vt::test::runMessageLoopFor (200);
+    EXPECT_FALSE (checker->isOnline());
+    EXPECT_TRUE (listener.states.empty());
+
+    // The probe reaches the emulator: the change back to online is told as usual.
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !listener.states.empty(); }, 8000));
+    EXPECT_EQ (listener.states, std::vector<bool> { true });
+    EXPECT_TRUE (checker->isOnline());
+    EXPECT_EQ (checker->getTimerInterval(), OnlineChecker::onlinePeriodMs);
+    EXPECT_EQ (countProbes (*service), 1);
+}
+
+TEST_F (OnlineCheckerTest, PostingTheCurrentStateTellsEveryListenerLaterWithoutProbing)
+{
+    auto* checker = OnlineChecker::getInstance();
+    RecordingListener other;
+    checker->addListener (&listener);
+    checker->addListener (&other);
+
+    checker->postCurrentState();
+    checker->setOnlineWithoutNotifying (false);
+    checker->postCurrentState();
+
+    // Nothing arrives on the calling turn of the loop; then both posts, each with the state of its moment.
+    EXPECT_TRUE (listener.states.empty());
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return listener.states.size() == 2 && other.states.size() == 2; }));
+    EXPECT_EQ (listener.states, (std::vector<bool> { true, false }));
+    EXPECT_EQ (other.states, (std::vector<bool> { true, false }));
+    EXPECT_EQ (countProbes (*service), 0);
+
+    // A post still queued when the checker goes is dropped.
+    checker->postCurrentState();
+    OnlineChecker::removeListenerWithoutCreating (&other);
+    OnlineChecker::deleteInstance();
+    vt::test::runMessageLoopFor (100);
+    EXPECT_EQ (listener.states.size(), 2u);
+}

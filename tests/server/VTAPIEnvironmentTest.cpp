@@ -342,7 +342,7 @@ TEST_F (VTAPIEnvironmentTest, ExtraAddressesComeFromTheConfiguration)
     EXPECT_EQ (api.getFlagsURL(), "");
 }
 
-TEST_F (VTAPIEnvironmentTest, SelectingAnotherFileTellsTheListenersLastFirst)
+TEST_F (VTAPIEnvironmentTest, SettingAnotherFileTellsTheListenersLastFirst)
 {
     auto& api = load();
     juce::StringArray calls;
@@ -351,17 +351,13 @@ TEST_F (VTAPIEnvironmentTest, SelectingAnotherFileTellsTheListenersLastFirst)
     api.addListener (&second);
     api.addListener (&first);
     EXPECT_EQ (api.m_listeners.size(), 2);
-
-    EXPECT_FALSE (api.selectEnvironment (api.m_environmentFile));
-    EXPECT_FALSE (api.selectEnvironment (environmentsFolder().getChildFile ("Missing")));
-    environmentsFolder().getChildFile ("AFolder").createDirectory();
-    EXPECT_FALSE (api.selectEnvironment (environmentsFolder().getChildFile ("AFolder")));
-    EXPECT_TRUE (calls.isEmpty());
+    EXPECT_EQ (api.getEnvironmentsFolder(), environmentsFolder());
+    EXPECT_EQ (api.getCurrentEnvironmentFile(), defaultFile());
 
     const auto staging = writeEnvironment ("StagingEnvironment", builtinText ("StagingEnvironment"));
-    EXPECT_TRUE (api.selectEnvironment (staging));
+    api.setEnvironment (staging);
     EXPECT_EQ (calls, juce::StringArray ("second", "first"));
-    EXPECT_EQ (api.m_environmentFile, staging);
+    EXPECT_EQ (api.getCurrentEnvironmentFile(), staging);
     EXPECT_EQ (selectedOnDisk(), staging.getFullPathName());
 
     // The table follows at the next load (the sign-out that the listener starts).

@@ -236,6 +236,8 @@ TEST_F (VTServerTaskTest, StartsWithItsInitialState)
     EXPECT_TRUE (task->m_message.isEmpty());
     EXPECT_TRUE (task->m_filename.isEmpty());
     EXPECT_TRUE (task->m_errorText.isEmpty());
+    EXPECT_TRUE (task->m_cancelId.isEmpty());
+    EXPECT_FALSE (task->isThreadRunning());
     EXPECT_EQ (task->m_icon, VTIcomoonIcons::QUEUED);
     EXPECT_EQ ((int)VTIcomoonIcons::QUEUED, 0xE995);
     EXPECT_EQ (task->m_listeners.size(), 0);
@@ -704,6 +706,7 @@ TEST_F (VTServerTaskTest, ResetKeepsListenersAndIconAndDropsTheRest)
     task->addProcessedDataSize (5, true);
     task->setFilename ("a.wav", juce::dontSendNotification);
     task->m_errorText = "Upload failed";
+    task->m_cancelId = "12,13";
     task->m_pending = true;
     task->m_shown = false;
     task->m_icon = VTIcomoonIcons::QUEUED;
@@ -722,6 +725,7 @@ TEST_F (VTServerTaskTest, ResetKeepsListenersAndIconAndDropsTheRest)
     EXPECT_TRUE (task->m_filename.isEmpty());
     EXPECT_TRUE (task->m_errorText.isEmpty());
     EXPECT_TRUE (task->m_progressItems.isEmpty());
+    EXPECT_EQ (task->m_cancelId, "12,13");
     EXPECT_FALSE (task->m_shown);
     EXPECT_EQ (task->m_icon, VTIcomoonIcons::QUEUED);
     EXPECT_EQ (task->m_listeners.size(), 1);
@@ -832,4 +836,27 @@ TEST (VTAtomicString, ReadersAlwaysSeeAWholeText)
     text.clear();
     EXPECT_TRUE (text.isEmpty());
     EXPECT_NE (text, "x");
+}
+
+TEST_F (VTServerTaskTest, OutsideCallersSeeTheOwnThreadRunAndWaitForItsEnd)
+{
+    Gate gate;
+    auto task = makeTask (
+        [&] (VTServerTask*)
+        {
+            gate.waitInside();
+            return true;
+        });
+
+    EXPECT_TRUE (task->waitForThreadToExit (0)); // never started
+    task->start();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return gate.entered.load(); }));
+
+    EXPECT_TRUE (task->isThreadRunning());
+    EXPECT_FALSE (task->isRunning()); // not a pool job
+    EXPECT_FALSE (task->waitForThreadToExit (20));
+
+    gate.open = true;
+    EXPECT_TRUE (task->waitForThreadToExit (5000));
+    EXPECT_FALSE (task->isThreadRunning());
 }

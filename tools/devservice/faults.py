@@ -9,12 +9,14 @@ Only active when the emulator runs with --test. A rule is a JSON object:
   truncate  send the headers and only half of the body the route produced, then close
   stall_ms  send the headers and half of the body, then wait this long before closing
   not_json  answer 200 with a text that is not JSON
+  body      answer 200 with this JSON value in place of what the route would answer (a scripted answer;
+            the request is logged, but the route and its sign-in check do not run)
   times     apply to this many requests, then drop the rule (every request when absent)
 """
 
 import threading
 
-KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms")
+KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "body")
 
 
 class FaultTable:

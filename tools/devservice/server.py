@@ -152,8 +152,18 @@ class Service:
                 "path": request.path,
                 "query": request.query,
                 "headers": dict(request.headers.items()),
+                "body": self._loggable_body(request),
                 "time": time.time(),
             })
+
+    LOGGED_BODY_LIMIT = 65536
+
+    @classmethod
+    def _loggable_body(cls, request):
+        """The body as text for the log: form and JSON bodies up to the limit; None for others."""
+        if request.content_type.startswith("multipart/") or len(request.body) > cls.LOGGED_BODY_LIMIT:
+            return None
+        return request.body.decode("utf-8", "replace")
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -212,6 +222,9 @@ class Handler(BaseHTTPRequestHandler):
             return
         if fault and fault.get("not_json"):
             self._send(Response(200, b"<html><body>Service unavailable</body></html>", "text/html"))
+            return
+        if fault and "body" in fault:
+            self._send(Response(200, json.dumps(fault["body"]).encode("utf-8"), "application/json"))
             return
 
         response = self._dispatch(service, request)

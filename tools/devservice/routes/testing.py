@@ -2,7 +2,8 @@
 
 POST   /_test/faults     add a fault rule (see faults.py)
 DELETE /_test/faults     drop every rule
-GET    /_test/requests   the recent requests (method, path, query, headers), oldest first
+GET    /_test/requests   the recent requests (method, path, query, headers, body), oldest first; the body
+                         is the text of a body that is not multipart and at most 64 KiB, else null
 DELETE /_test/requests   forget them
 *      /_test/echo/...   answers what it received: method, path, query, headers, body, form fields and parts
 """

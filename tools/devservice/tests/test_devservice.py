@@ -74,6 +74,28 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         with self.assertRaises(http.client.IncompleteRead):
             response.read()
 
+    def test_request_log_keeps_form_bodies(self):
+        self.request("DELETE", "/_test/requests")
+        self.request("POST", "/api/v3/sounds/content/personal", "page=2&title=&",
+                     {"Content-Type": "application/x-www-form-urlencoded"})
+        self.request("POST", "/api/v3/sounds/content/personal", "x" * 70000)
+        _, body = self.request("GET", "/_test/requests")
+        logged = json.loads(body)
+        self.assertEqual(logged[0]["path"], "/api/v3/sounds/content/personal")
+        self.assertEqual(logged[0]["body"], "page=2&title=&")
+        self.assertIsNone(logged[1]["body"])
+
+    def test_scripted_answer_stands_in_for_the_route(self):
+        page = {"results": [{"id": 7, "title": "again"}]}
+        self.request("POST", "/_test/faults",
+                     json.dumps({"path": "/api/v3/sounds/content/personal", "method": "POST", "body": page, "times": 2}))
+        for _ in range(2):
+            status, body = self.request("POST", "/api/v3/sounds/content/personal", "page=1&")
+            self.assertEqual(status, 200)
+            self.assertEqual(json.loads(body), page)
+        status, _ = self.request("POST", "/api/v3/sounds/content/personal", "page=1&")
+        self.assertEqual(status, 401)  # the rule is used up; the real route wants a sign-in
+
 
 class ProductionModeTest(RunningEmulator, unittest.TestCase):
     test_mode = False

@@ -1,0 +1,406 @@
+// The media list proxy against SQLite on the same 100,000 rows, in one run.
+//
+//   vt_proxy_bench [runs]
+//
+// Builds a library of 100,000 sounds with realistic names, tags, tempi, keys, dates and popularity, shows it
+// through a MediaLibListProxyModel filtered by a name substring and two tags, and rebuilds it sorted by name,
+// by date and by popularity. As the reference, the same rows sit in an in-memory SQLite table (tags as a text
+// column, the way the library database keeps them) that answers the same filter and sort with one query.
+// Prints the median time of each (of `runs` runs, default 9), their ratio, and the longest stall of the
+// message thread while the source list changes under a shown proxy: the proxy's own reaction and the longest
+// gap of a 1 ms heartbeat that reads the rows, with the shipped setting (large lists rebuilt off the message
+// thread), with no change at all (the machine's noise) and with every rebuild on the message thread.
+#include "model/MediaLibListProxyModel.h"
+
+#include <juce_events/juce_events.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+constexpr int numItems = 100000;
+
+const char* const adjectives[]
+    = { "Deep",   "Dusty", "Warm",   "Punchy", "Crisp",  "Dark",   "Bright", "Lo-Fi",  "Vintage", "Airy",
+        "Gritty", "Lush",  "Smooth", "Heavy",  "Wobbly", "Glassy", "Analog", "Tape",   "Hazy",    "Tight",
+        "Boomy",  "Soft",  "Raw",    "Velvet", "Cosmic", "Rusty",  "Silky",  "Chunky", "Distant", "Bouncy" };
+const char* const instruments[]
+    = { "Kick", "Snare",  "Hat",   "Clap",    "Bass",  "Sub",   "Rhodes", "Piano", "Guitar",  "Synth",
+        "Pad",  "Lead",   "Pluck", "Strings", "Brass", "Flute", "Vocal",  "Choir", "Organ",   "Bell",
+        "Perc", "Shaker", "Tom",   "Cymbal",  "Arp",   "Chord", "Horn",   "Sitar", "Marimba", "Kalimba" };
+const char* const kinds[] = { "Loop", "One Shot", "Riff", "Groove", "Hit", "Fill", "Phrase", "Texture" };
+const char* const keys[] = { "C",  "C#",  "D",  "D#",  "E",  "F",  "F#",  "G",  "G#",  "A",  "A#",  "B",
+                             "Cm", "C#m", "Dm", "D#m", "Em", "Fm", "F#m", "Gm", "G#m", "Am", "A#m", "Bm" };
+
+struct Library
+{
+    std::vector<std::shared_ptr<VTMediaLibTag>> genres, moods, types;
+    /** Made one by one, as the media library manager makes them, so that they lie where the heap puts them. */
+    std::vector<std::unique_ptr<VTMediaLibFile>> items;
+    std::shared_ptr<MediaLibListModel> model = std::make_shared<MediaLibListModel>();
+};
+
+void build (Library& library)
+{
+    const char* const genreNames[] = { "House", "Techno", "Hip Hop", "Trap",  "Ambient", "Drum & Bass",
+                                       "Jazz",  "Funk",   "Soul",    "Disco", "Garage",  "Dubstep" };
+    const char* const moodNames[]
+        = { "Dark", "Uplifting", "Chill", "Aggressive", "Dreamy", "Melancholic", "Happy", "Tense", "Epic", "Groovy" };
+
+    int nextId = 1;
+
+    for (auto* name : genreNames)
+        library.genres.push_back (std::make_shared<VTMediaLibTag> (nextId++, TagType::Genre, name, juce::StringArray(), 0));
+
+    for (auto* name : moodNames)
+        library.moods.push_back (std::make_shared<VTMediaLibTag> (nextId++, TagType::Mood, name, juce::StringArray(), 0));
+
+    for (auto* name : instruments)
+        library.types.push_back (std::make_shared<VTMediaLibTag> (nextId++, TagType::Type, name, juce::StringArray(), 0));
+
+    std::mt19937 random (20240611);
+    auto pick = [&random] (int count) { return (int)(random() % (unsigned)count); };
+    const juce::int64 newest = 1717200000000LL; // mid 2024
+
+    for (int i = 0; i < numItems; ++i)
+    {
+        auto& item = *library.items.emplace_back (std::make_unique<VTMediaLibFile>());
+        const int instrument = pick (30);
+        const int kind = pick (8);
+        const int tempo = 70 + pick (111);
+        const char* key = keys[pick (24)];
+
+        juce::String title;
+        title << adjectives[pick (30)] << " " << instruments[instrument] << " " << kinds[kind] << " "
+              << juce::String (1 + pick (99)).paddedLeft ('0', 2);
+
+        if (kind != 1 && pick (2) == 0)
+            title << " " << key << " " << tempo << "bpm";
+
+        item.m_id = i + 1;
+        item.m_title = title;
+        item.m_fileName = title.replaceCharacter (' ', '_') + ".wav";
+        item.m_tempo = kind == 1 ? 0 : tempo;
+        item.m_key = kind == 1 ? juce::String() : juce::String (key);
+        item.m_mainType = kind == 1 ? MediaMainType::OneShots : MediaMainType::Loops;
+        item.m_modified = VTTime (newest - (juce::int64)pick (3 * 365) * 86400000LL - pick (86400000));
+        item.m_popularity = (float)pick (100000) / 1000.0f;
+        item.m_local = true;
+        item.m_fileState = MediaFileState::Local;
+        item.m_tags.add (library.genres[(size_t)pick ((int)library.genres.size())]);
+        item.m_tags.add (library.moods[(size_t)pick ((int)library.moods.size())]);
+        item.m_tags.add (library.types[(size_t)instrument]);
+
+        if (pick (3) == 0)
+            item.m_tags.addIfNotAlreadyThere (library.genres[(size_t)pick ((int)library.genres.size())]);
+    }
+
+    const juce::ScopedLock sl (library.model->getLock());
+
+    for (auto& item : library.items)
+        library.model->add (item.get(), false);
+}
+
+//==============================================================================
+struct Sort
+{
+    const char* name;
+    MediaLibListProxyModel::Sorter sorter;
+    const char* orderBy;
+};
+
+const Sort sorts[] = {
+    { "name", &VTMediaLibFile::SorterByName::compareElements, "title COLLATE NOCASE" },
+    { "date", &VTMediaLibFile::SorterByLastUpdated::compareElements, "modified DESC, id DESC, title COLLATE NOCASE" },
+    { "popularity", &VTMediaLibFile::SorterByPopularity::compareElements, "popularity DESC, title COLLATE NOCASE" },
+};
+
+struct Query
+{
+    juce::String text;
+    std::shared_ptr<VTMediaLibTag> first, second;
+};
+
+class SqliteReference
+{
+public:
+    explicit SqliteReference (const Library& library)
+    {
+        sqlite3_open (":memory:", &db);
+        exec ("CREATE TABLE sounds (id INTEGER PRIMARY KEY, title TEXT NOT NULL, tags TEXT NOT NULL, tempo INTEGER NOT NULL, "
+              "key TEXT NOT NULL, modified INTEGER NOT NULL, popularity REAL NOT NULL, state INTEGER NOT NULL)");
+        exec ("BEGIN");
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2 (db, "INSERT INTO sounds VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+
+        for (auto& entry : library.items)
+        {
+            const auto& item = *entry;
+            juce::String tags (",");
+
+            for (auto& tag : item.m_tags)
+                tags << tag->getLookupId() << ",";
+
+            sqlite3_bind_int64 (insert, 1, item.m_id);
+            sqlite3_bind_text (insert, 2, item.m_title.toRawUTF8(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text (insert, 3, tags.toRawUTF8(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int (insert, 4, item.m_tempo);
+            sqlite3_bind_text (insert, 5, item.m_key.toRawUTF8(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64 (insert, 6, item.m_modified.time);
+            sqlite3_bind_double (insert, 7, item.m_popularity);
+            sqlite3_bind_int (insert, 8, (int)item.m_fileState.load());
+            sqlite3_step (insert);
+            sqlite3_reset (insert);
+        }
+
+        sqlite3_finalize (insert);
+        exec ("COMMIT");
+    }
+
+    ~SqliteReference() { sqlite3_close (db); }
+
+    /** Runs the one query and returns the ids in order. */
+    std::vector<juce::int64> run (const Query& query, const Sort& sort)
+    {
+        const auto sql = juce::String ("SELECT id FROM sounds WHERE title LIKE '%' || ?1 || '%' AND tags LIKE '%,' || ?2 || ',%' "
+                                       "AND tags LIKE '%,' || ?3 || ',%' ORDER BY state, ")
+            + sort.orderBy;
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2 (db, sql.toRawUTF8(), -1, &statement, nullptr);
+        sqlite3_bind_text (statement, 1, query.text.toRawUTF8(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int (statement, 2, query.first->getLookupId());
+        sqlite3_bind_int (statement, 3, query.second->getLookupId());
+
+        std::vector<juce::int64> ids;
+
+        while (sqlite3_step (statement) == SQLITE_ROW)
+            ids.push_back (sqlite3_column_int64 (statement, 0));
+
+        sqlite3_finalize (statement);
+        return ids;
+    }
+
+private:
+    void exec (const char* sql) { sqlite3_exec (db, sql, nullptr, nullptr, nullptr); }
+
+    sqlite3* db = nullptr;
+};
+
+std::vector<juce::int64> proxyIds (MediaLibListProxyModel& proxy)
+{
+    std::vector<juce::int64> ids;
+
+    for (int i = 0; i < proxy.size(); ++i)
+        ids.push_back (proxy.getDataPointer (i)->m_id);
+
+    return ids;
+}
+
+bool sameSet (std::vector<juce::int64> a, std::vector<juce::int64> b)
+{
+    std::sort (a.begin(), a.end());
+    std::sort (b.begin(), b.end());
+    return a == b;
+}
+
+//==============================================================================
+/** Times how long the proxy takes to react to a source change on the message thread: one listener of the
+    source is called just before the proxy and one just after (listeners are called from the last added). */
+struct ReactionTimer
+{
+    struct Before : ListModelListener
+    {
+        void modelChanged (VTAbstractListModelBase*) override { start = Clock::now(); }
+        Clock::time_point start;
+    };
+
+    struct After : ListModelListener
+    {
+        explicit After (Before& b) : before (b) { }
+        void modelChanged (VTAbstractListModelBase*) override { longest = std::max (longest, millisecondsSince (before.start)); }
+        Before& before;
+        double longest = 0;
+    };
+
+    Before before;
+    After after { before };
+};
+
+struct Stalls
+{
+    double reaction = 0; // the proxy's own reaction to the change, on the message thread
+    double heartbeat = 0; // the longest gap of a 1 ms message-thread timer that reads the shown rows
+};
+
+/** Changes the source `changes` times under the shown proxy and waits for each new map. A heartbeat, like a
+    view that paints, reads the row count and the first rows every millisecond on the message thread. With
+    no changes at all it gives the machine's own noise. */
+Stalls measureStalls (Library& library, MediaLibListProxyModel& proxy, ReactionTimer& reaction, int changes, int idleMs)
+{
+    struct Heartbeat : juce::Timer
+    {
+        explicit Heartbeat (MediaLibListProxyModel& p) : proxy (p) { }
+
+        void timerCallback() override
+        {
+            const auto now = Clock::now();
+            longest = std::max (longest, std::chrono::duration<double, std::milli> (now - last).count());
+            last = now;
+
+            const int rows = proxy.size();
+
+            for (int i = 0; i < std::min (rows, 30); ++i)
+                checksum += proxy.getDataPointer (i)->m_id;
+        }
+
+        MediaLibListProxyModel& proxy;
+        Clock::time_point last = Clock::now();
+        double longest = 0;
+        juce::int64 checksum = 0;
+    };
+
+    struct ChangeCounter : ListModelListener
+    {
+        void modelChanged (VTAbstractListModelBase*) override { ++count; }
+        int count = 0;
+    };
+
+    ChangeCounter counter;
+    proxy.addListener (&counter);
+    Heartbeat heartbeat (proxy);
+    heartbeat.startTimer (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    heartbeat.longest = 0;
+    reaction.after.longest = 0;
+
+    for (int change = 0; change < changes; ++change)
+    {
+        // The manager moves two items of the list and tells the list that it changed.
+        {
+            const juce::ScopedLock sl (library.model->getLock());
+            library.model->m_items.swap (change, numItems - 1 - change);
+        }
+
+        const int before = counter.count;
+        library.model->notifyModelChanged (true);
+
+        const auto deadline = Clock::now() + std::chrono::seconds (20);
+
+        while (counter.count == before && Clock::now() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    if (idleMs > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (idleMs);
+
+    heartbeat.stopTimer();
+    proxy.removeListener (&counter);
+    return { reaction.after.longest, heartbeat.longest };
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 9;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    std::printf ("Building %d items...\n", numItems);
+    Library library;
+    build (library);
+    SqliteReference sqlite (library);
+
+    // A name substring and two tags: a genre and a mood.
+    const Query query { "loop", library.genres[0], library.moods[0] };
+
+    ReactionTimer reaction;
+    library.model->addListener (&reaction.after);
+
+    MediaLibListProxyModel proxy;
+    proxy.m_serverBacked = false;
+    proxy.m_sortAll = true;
+    proxy.m_name = query.text;
+    proxy.m_filterModel = std::make_shared<MediaLibFilterModel> (
+        "", juce::Array<std::shared_ptr<VTMediaLibTag>> { query.first, query.second }, 0, false, 0u, 40, 300, false);
+    proxy.setModel (library.model);
+    library.model->addListener (&reaction.before);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    double proxyTotal = 0, sqliteTotal = 0;
+    bool allSame = true;
+
+    std::printf ("\n%-12s %10s %10s %8s %8s\n", "sort", "proxy ms", "sqlite ms", "ratio", "rows");
+
+    for (auto& sort : sorts)
+    {
+        proxy.m_sorter = sort.sorter;
+        std::vector<double> proxyTimes, sqliteTimes;
+        std::vector<juce::int64> fromSqlite;
+
+        for (int run = 0; run < runs; ++run)
+        {
+            auto start = Clock::now();
+            proxy.filterChanged();
+            proxyTimes.push_back (millisecondsSince (start));
+
+            start = Clock::now();
+            fromSqlite = sqlite.run (query, sort);
+            sqliteTimes.push_back (millisecondsSince (start));
+        }
+
+        const auto ids = proxyIds (proxy);
+        allSame = allSame && sameSet (ids, fromSqlite);
+
+        const auto p = median (proxyTimes);
+        const auto s = median (sqliteTimes);
+        proxyTotal += p;
+        sqliteTotal += s;
+        std::printf ("%-12s %10.2f %10.2f %8.2f %8zu\n", sort.name, p, s, p / s, ids.size());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    std::printf ("%-12s %10.2f %10.2f %8.2f\n", "all three", proxyTotal, sqliteTotal, proxyTotal / sqliteTotal);
+    std::printf ("same rows from both: %s\n", allSame ? "yes" : "NO");
+
+    // The source changes under the shown proxy: the unfiltered list of all rows, sorted by name.
+    proxy.m_name = {};
+    proxy.m_filterModel.reset();
+    proxy.m_sorter = &VTMediaLibFile::SorterByName::compareElements;
+    proxy.filterChanged();
+
+    const auto shipped = measureStalls (library, proxy, reaction, runs, 0);
+    const auto idle = measureStalls (library, proxy, reaction, 0, 2000);
+    proxy.m_asyncRebuildThreshold = std::numeric_limits<int>::max();
+    const auto onThread = measureStalls (library, proxy, reaction, runs, 0);
+
+    std::printf ("\nmessage thread while the %d-row source changes %d times (all rows shown, sorted by name):\n", numItems, runs);
+    std::printf ("  %-44s %10s %16s\n", "", "reaction ms", "longest gap ms");
+    std::printf ("  %-44s %10.2f %16.2f\n", "rebuilt off the message thread (shipped)", shipped.reaction, shipped.heartbeat);
+    std::printf ("  %-44s %10s %16.2f\n", "no change at all (the machine's own noise)", "-", idle.heartbeat);
+    std::printf ("  %-44s %10.2f %16.2f\n", "rebuilt on the message thread", onThread.reaction, onThread.heartbeat);
+
+    library.model->removeListener (&reaction.before);
+    library.model->removeListener (&reaction.after);
+    proxy.setModel (nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    return allSame ? 0 : 1;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "server/DownloadManager.h"
+
+#include <atomic>
+#include <functional>
+
+class VTMediaLibFile;
+class VTServerTask;
+
+/** The download of one item's file in the download engine.
+
+    The body goes into a temporary sibling of the item's file, named after it with ".vtdown" added
+    ("kick.wav.vtdown", or "kick.wav (2).vtdown" when that name is taken). The temporary file is created
+    fresh when the transfer starts, never through a file or link already at its name. Only a transfer that
+    ended without error, with a 2xx answer and with every byte written replaces the item's file, by one
+    rename; anything else (an error, a cancellation, a failed write, a failed rename) deletes the temporary
+    file, leaves the item's file as it was and ends with m_failed set.
+
+    Byte progress goes to the parent task, to this task's listeners (the transfers of items made of this
+    one) and to the item. A failed transfer takes back the bytes it had counted, so that the parent's sum
+    stays what really arrived. */
+class DownloadMediaFileTask : public DownloadFileTask, public DownloadFileTask::Listener
+{
+public:
+    using FinishedFunction = std::function<void (DownloadMediaFileTask*, VTMediaLibFile*)>;
+
+    /** Fetches url into the item's file (whose folder is made if missing); nothing else is created yet.
+        parentTask and file are not owned and may be null. */
+    DownloadMediaFileTask (const juce::String& url, VTMediaLibFile* file, VTServerTask* parentTask, FinishedFunction onFinished);
+
+    /** Closes and deletes a temporary file left open. */
+    ~DownloadMediaFileTask() override;
+
+    /** Appends the bytes to the temporary file; false (ending the transfer as failed) when they cannot be
+        written. */
+    bool writeCallback (void* data, size_t size) override;
+
+    /** True once the parent task is aborted or its pool job asked to stop. */
+    bool cancelCallback() override;
+
+    /** Counts the received bytes in steps of at least one whole percent. */
+    void progressCallback (double total, double now) override;
+
+    /** Creates the temporary file for this run. */
+    void startCallback() override;
+
+    /** Moves the temporary file over the item's file after a complete transfer, deletes it otherwise, then
+        calls m_onFinished. */
+    void finishCallback() override;
+
+    /** Notes the HTTP status of each status line. */
+    void headerCallback (char* data, size_t size) override;
+
+    /** Bytes of a transfer this item is made of: counted for the item (not for the parent task, which the
+        component's own transfer has told). Negative bytes take back what a failed component had given. */
+    void progress (DownloadFileTask* task, long long bytes) override;
+
+    /** The item's file, the target of the transfer. */
+    const juce::File& getTargetFile() const noexcept { return m_targetFile; }
+
+    /** The temporary sibling in use (or to be used by the next start). */
+    const juce::File& getTemporaryFile() const noexcept { return m_tempFile; }
+
+    //==============================================================================
+    /** The last fraction, 0 to 1. */
+    double m_progress = 0.0;
+
+    /** The transfer position at the last counted step. */
+    double m_lastReported = 0.0;
+
+    /** Bytes counted for this item: its own and those of the transfers it listens to. */
+    std::atomic<unsigned long long> m_processedDataSize { 0 };
+
+    /** Bytes expected; the item's size unless the owner sets another figure before the transfer. */
+    long long m_totalDataSize = 0;
+
+    /** The composite task; not owned. */
+    VTServerTask* m_parentTask = nullptr;
+
+    /** The item; not owned. */
+    VTMediaLibFile* m_file = nullptr;
+
+    /** Called once the transfer has ended and the file is in place or discarded (on the engine's thread). */
+    FinishedFunction m_onFinished;
+
+private:
+    void count (long long bytes, bool fromOwnTransfer);
+    bool createTemporaryFile();
+    void closeTemporaryFile (bool keepData);
+    void discardTemporaryFile();
+    void takeBackCountedBytes();
+
+    juce::File m_targetFile;
+    juce::File m_tempFile;
+    int m_fd = -1;
+    bool m_created = false;
+    bool m_writeFailed = false;
+    int m_lastStatus = 0;
+    std::atomic<unsigned long long> m_ownBytes { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (DownloadMediaFileTask)
+};

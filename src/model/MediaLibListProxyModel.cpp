@@ -1,0 +1,691 @@
+#include "model/MediaLibListProxyModel.h"
+
+#include "model/MediaLibLoader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace
+{
+bool carriesTag (const VTMediaLibFile& item, int lookupId)
+{
+    for (auto& tag : item.m_tags)
+        if (tag != nullptr && tag->getLookupId() == lookupId)
+            return true;
+
+    return false;
+}
+
+bool carriesAll (const VTMediaLibFile& item, const std::vector<int>& lookupIds)
+{
+    for (auto id : lookupIds)
+        if (!carriesTag (item, id))
+            return false;
+
+    return true;
+}
+
+std::vector<int> lookupIdsOf (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags)
+{
+    std::vector<int> ids;
+
+    for (auto& tag : tags)
+        if (tag != nullptr)
+            ids.push_back (tag->getLookupId());
+
+    return ids;
+}
+} // namespace
+
+//==============================================================================
+MediaLibListProxyModel::MediaLibListProxyModel() = default;
+
+MediaLibListProxyModel::~MediaLibListProxyModel()
+{
+    stopTimer();
+    stopRebuild();
+}
+
+bool MediaLibListProxyModel::isLoading()
+{
+    return m_mediaModel != nullptr && m_mediaModel->isLoadingMediaItems;
+}
+
+//==============================================================================
+MediaLibListProxyModel::Criteria MediaLibListProxyModel::currentCriteria() const
+{
+    Criteria c;
+    c.name = m_name;
+    c.favouritesOnly = m_favouritesOnly;
+    c.mediaType = m_mediaType;
+    c.ownerType = m_ownerType;
+    c.sortAll = m_sortAll;
+    c.sorter = m_sorter;
+
+    if (auto filter = m_filterModel)
+    {
+        c.hasFilter = true;
+        c.options = filter->options;
+        c.mainType = filter->mainType;
+        c.soundSourceType = filter->soundSourceType;
+        c.minRating = filter->minRating;
+        c.showOnly = filter->showOnly;
+        c.tempoMin = filter->tempoMin;
+        c.tempoMax = filter->tempoMax;
+        c.tagIds = lookupIdsOf (filter->tags);
+        c.withoutTypesIds = lookupIdsOf (filter->tagsWithoutTypes);
+        c.withoutTypesAreTags = c.withoutTypesIds == c.tagIds;
+    }
+
+    if (c.name.isNotEmpty())
+    {
+        const auto utf8 = c.name.toLowerCase().toStdString();
+
+        if (std::all_of (utf8.begin(), utf8.end(), [] (char ch) { return (unsigned char)ch < 0x80; }))
+            c.asciiName = utf8;
+    }
+
+    return c;
+}
+
+bool MediaLibListProxyModel::nameMatches (const VTMediaLibFile& item, const Criteria& c)
+{
+    if (c.name.isEmpty())
+        return true;
+
+    // Plain ASCII on both sides: a byte search that ignores case. Any other text goes through the
+    // framework's own comparison, so that the answer is the same either way.
+    if (!c.asciiName.empty())
+    {
+        const auto* title = item.m_title.toRawUTF8();
+        const auto length = std::strlen (title);
+        const auto& needle = c.asciiName;
+        bool ascii = true;
+
+        for (size_t i = 0; i < length && ascii; ++i)
+            ascii = (unsigned char)title[i] < 0x80;
+
+        if (ascii)
+        {
+            if (needle.size() > length)
+                return false;
+
+            for (size_t start = 0; start + needle.size() <= length; ++start)
+            {
+                size_t k = 0;
+
+                while (k < needle.size() && (char)std::tolower ((unsigned char)title[start + k]) == needle[k])
+                    ++k;
+
+                if (k == needle.size())
+                    return true;
+            }
+
+            return false;
+        }
+    }
+
+    return item.m_title.containsIgnoreCase (c.name);
+}
+
+bool MediaLibListProxyModel::passes (VTMediaLibFile* item, const Criteria& c, int& carriesFilterTags)
+{
+    carriesFilterTags = -1; // not tested
+
+    // The tests of the filter, cheapest first (the outcome does not depend on their order).
+    if ((c.favouritesOnly || (c.mediaType == MediaType::Liked && c.ownerType == 0)) && !item->m_favourite)
+        return false;
+
+    if (c.hasFilter)
+    {
+        // Most rows of a large list fail on their tags: those go first.
+        carriesFilterTags = carriesAll (*item, c.tagIds) ? 1 : 0;
+
+        if (carriesFilterTags == 0)
+            return false;
+
+        if (c.options != 0)
+        {
+            if ((c.options & MediaFilterOptions::FreeOnly) != 0)
+            {
+                if (!item->m_free)
+                    return false;
+            }
+            else if ((c.options & MediaFilterOptions::Factory) != 0)
+            {
+                if (!item->m_factory)
+                    return false;
+            }
+            else if ((c.options & MediaFilterOptions::NotFactory) != 0)
+            {
+                if (item->m_factory)
+                    return false;
+            }
+            else if ((c.options & MediaFilterOptions::Liked) != 0)
+            {
+                if (!item->m_favourite)
+                    return false;
+            }
+        }
+
+        if (c.mainType != 0 && (int)item->m_mainType != c.mainType)
+            return false;
+
+        if (c.soundSourceType != 0 && (int)item->m_soundSourceType != c.soundSourceType)
+            return false;
+
+        // Compared as floats: a NaN rating fails both tests.
+        const auto rating = item->m_rating;
+        const auto wanted = (float)c.minRating;
+
+        if (c.showOnly ? !(rating == wanted) : !(rating >= wanted))
+            return false;
+
+        if ((c.tempoMin > 40 || c.tempoMax < 300) && (item->m_tempo < c.tempoMin || item->m_tempo > c.tempoMax))
+            return false;
+    }
+
+    if (!nameMatches (*item, c))
+        return false;
+
+    if (c.hasFilter)
+    {
+        if ((c.options & MediaFilterOptions::Folders) != 0)
+            return item->m_isFolder;
+
+        if ((c.options & (MediaFilterOptions::OnDisk | MediaFilterOptions::NotOnDisk)) != 0)
+        {
+            const auto file = item->getItemAsFile();
+            const bool onDisk = file != juce::File() && file.exists();
+            return (c.options & MediaFilterOptions::OnDisk) != 0 ? onDisk : !onDisk;
+        }
+    }
+
+    return true;
+}
+
+bool MediaLibListProxyModel::accept (VTMediaLibFile* item, const Criteria& c, Found& found)
+{
+    if (item == nullptr)
+        return false;
+
+    int carriesFilterTags = -1;
+    const bool accepted = passes (item, c, carriesFilterTags);
+    const bool collects = item->m_local || c.sortAll;
+
+    if (accepted && collects)
+    {
+        for (auto& tag : item->m_tags)
+            if (tag != nullptr)
+                found.tags.insert (tag->getLookupId());
+
+        found.keys.addIfNotAlreadyThere (item->m_key);
+        found.mainTypes.addIfNotAlreadyThere ((int)item->m_mainType);
+    }
+
+    // The instrument types of every local item that carries the filter's other tags, accepted or not.
+    // (The filter's own tag test answers it when it ran on the same list of tags.)
+    if (c.hasFilter && collects
+        && (c.withoutTypesAreTags && carriesFilterTags >= 0 ? carriesFilterTags == 1 : carriesAll (*item, c.withoutTypesIds)))
+        for (auto& tag : item->m_tags)
+            if (tag != nullptr && (tag->type == TagType::Type || tag->type == TagType::ExtraType))
+                found.tags.insert (tag->getLookupId());
+
+    return accepted;
+}
+
+int MediaLibListProxyModel::compare (VTMediaLibFile* a, VTMediaLibFile* b, bool sortAll, Sorter sorter)
+{
+    if (a == b)
+        return 0;
+
+    if (a == nullptr)
+        return -1;
+
+    if (b == nullptr)
+        return 1;
+
+    if (!sortAll)
+    {
+        if (a->m_local != b->m_local)
+            return a->m_local ? -1 : 1;
+
+        if (!a->m_local)
+            return 0;
+    }
+
+    const auto stateA = (int)a->m_fileState.load();
+    const auto stateB = (int)b->m_fileState.load();
+
+    if (stateA != stateB)
+        return stateA < stateB ? -1 : 1;
+
+    return sorter != nullptr ? sorter (a, b) : 0;
+}
+
+bool MediaLibListProxyModel::isAccept (VTMediaLibFile*& item)
+{
+    Found found;
+    const bool accepted = accept (item, currentCriteria(), found);
+
+    if (auto source = getSource())
+    {
+        const juce::ScopedLock sl (source->getLock());
+        keep (found);
+    }
+    else
+    {
+        keep (found);
+    }
+
+    return accepted;
+}
+
+int MediaLibListProxyModel::compareData (VTMediaLibFile*& a, VTMediaLibFile*& b) const
+{
+    return compare (a, b, m_sortAll, m_sorter);
+}
+
+int MediaLibListProxyModel::sortedPlace (const juce::Array<int>& map, int index, SourceModel& source, const Criteria& c)
+{
+    // The insertion point of juce::Array::addSorted.
+    const auto cmp = [&] (int entry)
+    { return compare (source.getDataPointerRef (index), source.getDataPointerRef (entry), c.sortAll, c.sorter); };
+
+    int lo = 0;
+    int hi = map.size();
+
+    while (lo < hi)
+    {
+        if (cmp (map.getUnchecked (lo)) == 0)
+        {
+            ++lo;
+            break;
+        }
+
+        const int mid = (lo + hi) / 2;
+
+        if (mid == lo)
+        {
+            if (cmp (map.getUnchecked (mid)) >= 0)
+                ++lo;
+
+            break;
+        }
+
+        if (cmp (map.getUnchecked (mid)) >= 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+
+    return lo;
+}
+
+//==============================================================================
+void MediaLibListProxyModel::keep (Found& found)
+{
+    m_usedTags.insert (found.tags.begin(), found.tags.end());
+
+    for (auto& key : found.keys)
+        m_usedKeys.addIfNotAlreadyThere (key);
+
+    for (auto mainType : found.mainTypes)
+        m_usedMediaMainTypes.addIfNotAlreadyThere (mainType);
+}
+
+void MediaLibListProxyModel::publish (juce::Array<int>& map, Found& found, int coveredRows)
+{
+    // Called with the source's lock held.
+    m_indices.swapWith (map);
+    keep (found);
+    m_rebuildPending = false;
+    m_coveredRows = coveredRows;
+    notifyModelChanged (true);
+}
+
+std::vector<VTMediaLibFile*> MediaLibListProxyModel::copyRows (SourceModel& source)
+{
+    // Called with the source's lock held. The media list hands its array over in one go; any other
+    // source row by row.
+    if (auto* list = dynamic_cast<MediaLibListModel*> (&source))
+        return { list->m_items.begin(), list->m_items.end() };
+
+    std::vector<VTMediaLibFile*> rows;
+    const int count = source.size();
+    rows.reserve ((size_t)count);
+
+    for (int i = 0; i < count; ++i)
+        rows.push_back (source.getDataPointerRef (i));
+
+    return rows;
+}
+
+namespace
+{
+/** Thrown out of a sort that the proxy's thread was asked to leave. */
+struct RebuildInterrupted
+{
+};
+} // namespace
+
+bool MediaLibListProxyModel::filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& c, Found& found,
+                                            std::vector<int>& accepted, bool interruptible)
+{
+    accepted.clear();
+    accepted.reserve (rows.size());
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (interruptible && (i & 1023) == 0 && threadShouldExit())
+            return false;
+
+#if defined(__GNUC__)
+        // The items lie wherever the heap put them: ask for the next ones (and their tag arrays) early.
+        if (i + 16 < rows.size() && rows[i + 16] != nullptr)
+            __builtin_prefetch (&rows[i + 16]->m_tags);
+
+        if (i + 8 < rows.size() && rows[i + 8] != nullptr)
+            __builtin_prefetch (rows[i + 8]->m_tags.begin());
+#endif
+
+        if (accept (rows[i], c, found))
+            accepted.push_back ((int)i);
+    }
+
+    int comparisons = 0;
+    const auto before = [&] (int a, int b)
+    {
+        if (interruptible && (++comparisons & 4095) == 0 && threadShouldExit())
+            throw RebuildInterrupted();
+
+        return compare (rows[(size_t)a], rows[(size_t)b], c.sortAll, c.sorter) < 0;
+    };
+
+    try
+    {
+        std::stable_sort (accepted.begin(), accepted.end(), before);
+    }
+    catch (const RebuildInterrupted&)
+    {
+        return false;
+    }
+
+    return !(interruptible && threadShouldExit());
+}
+
+void MediaLibListProxyModel::rebuildLocked (SourceModel& source, const Criteria& c)
+{
+    const juce::ScopedLock sl (source.getLock());
+    const auto rows = copyRows (source);
+    Found found;
+    std::vector<int> accepted;
+    filterAndSort (rows, c, found, accepted, false);
+
+    juce::Array<int> map (accepted.data(), (int)accepted.size());
+    publish (map, found, (int)rows.size());
+}
+
+bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteria& c)
+{
+    // The row pointers are copied under the lock; the items themselves live as long as the media library
+    // manager, which outlives every list view.
+    std::vector<VTMediaLibFile*> rows;
+    {
+        const juce::ScopedLock sl (source.getLock());
+        rows = copyRows (source);
+    }
+
+    Found found;
+    std::vector<int> accepted;
+
+    if (!filterAndSort (rows, c, found, accepted, true))
+        return true; // interrupted: nothing is published
+
+    const juce::ScopedLock sl (source.getLock());
+
+    // Rows removed or replaced meanwhile: the indices no longer name the same items.
+    const auto now = copyRows (source);
+
+    if (now.size() < rows.size() || !std::equal (rows.begin(), rows.end(), now.begin()))
+        return false;
+
+    juce::Array<int> map (accepted.data(), (int)accepted.size());
+
+    // Rows appended meanwhile.
+    for (size_t i = rows.size(); i < now.size(); ++i)
+        if (accept (now[i], c, found))
+            map.insert (sortedPlace (map, (int)i, source, c), (int)i);
+
+    publish (map, found, (int)now.size());
+    return true;
+}
+
+void MediaLibListProxyModel::run()
+{
+    auto source = getSource();
+
+    if (source == nullptr)
+        return;
+
+    const auto c = m_workCriteria;
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (rebuildFromCopy (*source, c))
+            return;
+
+    // The source kept changing under the copy: finish with its lock held throughout.
+    if (!threadShouldExit())
+        rebuildLocked (*source, c);
+}
+
+void MediaLibListProxyModel::startRebuildOffThread (bool emptyCollections)
+{
+    stopRebuild();
+    m_workCriteria = currentCriteria();
+
+    if (auto source = getSource())
+    {
+        const juce::ScopedLock sl (source->getLock());
+
+        if (emptyCollections)
+        {
+            m_usedTags.clear();
+            m_usedMediaMainTypes.clear();
+        }
+
+        m_rebuildPending = true;
+    }
+    else if (emptyCollections)
+    {
+        m_usedTags.clear();
+        m_usedMediaMainTypes.clear();
+    }
+
+    startThread();
+}
+
+//==============================================================================
+void MediaLibListProxyModel::filterChanged()
+{
+    stopRebuild();
+
+    if (auto source = getSource())
+        rebuildLocked (*source, currentCriteria());
+}
+
+void MediaLibListProxyModel::filterChangedAsync()
+{
+    startRebuildOffThread (true);
+}
+
+void MediaLibListProxyModel::modelChanged()
+{
+    auto source = getSource();
+
+    if (source == nullptr)
+    {
+        VTSortFilterProxyListModel<VTMediaLibFile*>::modelChanged();
+        return;
+    }
+
+    if (source->size() >= m_asyncRebuildThreshold)
+        startRebuildOffThread (false);
+    else
+        filterChanged();
+}
+
+void MediaLibListProxyModel::itemAdded (int index)
+{
+    auto source = getSource();
+
+    if (source == nullptr)
+        return;
+
+    const juce::ScopedLock sl (source->getLock());
+
+    // A rebuild under way takes the row up; a map that already considered the row keeps it once.
+    if (m_rebuildPending || index < m_coveredRows || !juce::isPositiveAndBelow (index, source->size()))
+        return;
+
+    m_coveredRows = index + 1;
+
+    const auto c = currentCriteria();
+    Found found;
+    const bool accepted = accept (source->getDataPointerRef (index), c, found);
+    keep (found);
+
+    if (!accepted)
+        return;
+
+    const int position = sortedPlace (m_indices, index, *source, c);
+    m_indices.insert (position, index);
+    notifyItemAdded (position, true);
+}
+
+void MediaLibListProxyModel::itemRemoved (int index)
+{
+    auto source = getSource();
+
+    if (source == nullptr)
+        return;
+
+    const juce::ScopedLock sl (source->getLock());
+    const auto position = m_indices.indexOf (index);
+
+    if (position >= 0)
+        m_indices.remove (position);
+
+    for (auto& entry : m_indices)
+        if (entry > index)
+            --entry;
+
+    if (index < m_coveredRows)
+        --m_coveredRows;
+
+    if (position >= 0)
+        notifyItemRemoved (position, true);
+}
+
+//==============================================================================
+std::shared_ptr<MediaLibFilterModel> MediaLibListProxyModel::getFilterModel (bool create) const
+{
+    auto filter = m_filterModel;
+
+    if (filter == nullptr && create)
+        filter = std::make_shared<MediaLibFilterModel> ("", juce::Array<std::shared_ptr<VTMediaLibTag>>(), 0, false, 0u, 40, 300,
+                                                        false);
+
+    if (filter != nullptr)
+    {
+        filter->name = m_name;
+        filter->sortBy = m_sortBy;
+        filter->page = m_page;
+        filter->mediaType = m_mediaType;
+        filter->ownerType = m_ownerType;
+        filter->ownerId = m_ownerId;
+    }
+
+    return filter;
+}
+
+void MediaLibListProxyModel::loadItemsAsync (bool restart)
+{
+    if (!m_serverBacked)
+        return;
+
+    if (restart)
+        m_page = 1;
+
+    if (m_mediaModel != nullptr)
+    {
+        stopTimer();
+        MediaLibLoader::loadSounds (m_mediaModel, getFilterModel (true));
+    }
+}
+
+void MediaLibListProxyModel::setFilterName (const juce::String& name, juce::NotificationType notification, bool)
+{
+    if (name == m_name)
+        return;
+
+    stopRebuild();
+    m_name = name;
+
+    if (m_serverBacked)
+    {
+        m_page = 1;
+
+        if (m_mediaModel != nullptr)
+        {
+            m_mediaModel->isLoadingMediaItems = true;
+            m_mediaModel->notifyModelChanged (true);
+            startTimer (500);
+        }
+    }
+
+    if (notification == juce::sendNotificationAsync)
+        filterChangedAsync();
+    else if (notification == juce::sendNotification)
+        filterChanged();
+}
+
+void MediaLibListProxyModel::timerCallback()
+{
+    stopTimer();
+
+    if (m_mediaModel != nullptr)
+        MediaLibLoader::loadSounds (m_mediaModel, getFilterModel (true));
+}
+
+void MediaLibListProxyModel::setModel (std::shared_ptr<MediaLibListModel> model)
+{
+    stopRebuild();
+    m_mediaModel = model;
+
+    // No rebuild runs now, and the views read these on this thread.
+    m_usedTags.clear();
+    m_usedMediaMainTypes.clear();
+    m_rebuildPending = false;
+    m_coveredRows = 0;
+
+    setSourceModel (model);
+}
+
+std::set<int> MediaLibListProxyModel::getUsedTags() const
+{
+    auto source = m_mediaModel;
+
+    if (source == nullptr)
+        return m_usedTags;
+
+    const juce::ScopedLock sl (source->getLock());
+
+    if (m_sortAll)
+        return m_usedTags;
+
+    auto tags = source->usedTags;
+    tags.insert (m_usedTags.begin(), m_usedTags.end());
+    return tags;
+}

@@ -1,0 +1,150 @@
+// The OpenGL check. The probe itself runs in an application process of its own under the test display
+// (Mesa answers there) with a working driver, with a driver that cannot be loaded (the time-out answers),
+// and under a display without OpenGL.
+#include "core/OpenGLChecker.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RecordingListener : OpenGLChecker::Listener
+{
+    RecordingListener (juce::StringArray& calls, juce::String name) : log (calls), id (std::move (name)) { }
+
+    void checkingOpenGLFinished (bool works) override
+    {
+        EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        answers.push_back (works);
+        log.add (id);
+
+        if (removeItself != nullptr)
+            removeItself->removeListener (this);
+    }
+
+    juce::StringArray& log;
+    juce::String id;
+    std::vector<bool> answers;
+    OpenGLChecker* removeItself = nullptr;
+};
+
+/** What the helper printed: "name: value" lines. */
+struct HelperRun
+{
+    bool ended = false;
+    int exitCode = -1;
+    juce::StringPairArray values;
+    juce::String output;
+
+    int operator[] (const char* name) const { return values.containsKey (name) ? values[name].getIntValue() : -1; }
+};
+
+/** Runs the helper after the prefix (an environment set by "env", or a display of its own). */
+HelperRun runHelper (const juce::StringArray& prefix, const juce::StringArray& arguments, int timeoutMs)
+{
+    juce::StringArray command (prefix);
+    command.add (VT_OPENGL_CHECK_HELPER);
+    command.addArray (arguments);
+
+    HelperRun run;
+    juce::ChildProcess child;
+
+    if (!child.start (command, juce::ChildProcess::wantStdOut))
+        return run;
+
+    run.output = child.readAllProcessOutput();
+    run.ended = child.waitForProcessToFinish (timeoutMs);
+
+    if (!run.ended)
+    {
+        child.kill();
+        return run;
+    }
+
+    run.exitCode = (int)child.getExitCode();
+
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        if (line.contains (": "))
+            run.values.set (line.upToFirstOccurrenceOf (": ", false, false), line.fromFirstOccurrenceOf (": ", false, false));
+
+    return run;
+}
+} // namespace
+
+TEST (OpenGLChecker, AnswersUnderTheTestDisplayOnceWithTheWindowGoneFirst)
+{
+    const auto run = runHelper ({ "env" }, { "check", "20000" }, 40000);
+    ASSERT_TRUE (run.ended) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+
+    EXPECT_EQ (run["works"], 1) << run.output;
+    EXPECT_EQ (run["told"], 1);
+    EXPECT_EQ (run["windows-during"], run["windows-before"] + 1);
+    EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
+    EXPECT_EQ (run["attached-when-told"], 0);
+}
+
+TEST (OpenGLChecker, ADriverThatCannotMakeAContextAnswersNoAtTheTimeOut)
+{
+    // The display offers frame buffers, but the OpenGL driver cannot be loaded: no context is ever made.
+    const int timeoutMs = 1500;
+    const auto run = runHelper ({ "env", "LIBGL_DRIVERS_PATH=/nonexistent", "LIBGL_ALWAYS_SOFTWARE=1" },
+                                { "check", juce::String (timeoutMs) }, 30000);
+    ASSERT_TRUE (run.ended) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+
+    EXPECT_EQ (run["works"], 0) << run.output;
+    EXPECT_EQ (run["told"], 1);
+    EXPECT_GE (run["elapsed"], timeoutMs - 100) << run.output;
+    EXPECT_LT (run["elapsed"], timeoutMs + 5000) << run.output;
+    EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
+}
+
+TEST (OpenGLChecker, ADisplayWithoutOpenGLAnswersNoAtOnce)
+{
+    // A display of its own without the OpenGL extension: the context is never attached there.
+    const auto run = runHelper ({ "xvfb-run", "-a", "-s", "-screen 0 640x480x24 -extension GLX" }, { "check", "20000" }, 30000);
+    ASSERT_TRUE (run.ended) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+
+    EXPECT_EQ (run["works"], 0) << run.output;
+    EXPECT_EQ (run["told"], 1);
+    EXPECT_EQ (run["windows-during"], run["windows-before"]);
+    EXPECT_LT (run["elapsed"], 5000) << run.output;
+}
+
+TEST (OpenGLChecker, DestroyedBeforeTheAnswerTellsNobodyAndLeavesNoWindow)
+{
+    const auto run = runHelper ({ "env" }, { "destroy" }, 30000);
+    ASSERT_TRUE (run.ended) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run["told"], 0) << run.output;
+}
+
+TEST (OpenGLChecker, ListenersAreToldOnceLastFirstAndMayLeaveWhileTold)
+{
+    // Without a context there is nothing to probe: the answer is no, told on the message thread.
+    juce::StringArray calls;
+    RecordingListener first (calls, "first"), second (calls, "second"), third (calls, "third");
+
+    OpenGLChecker checker (nullptr);
+    checker.addListener (&first);
+    checker.addListener (&second);
+    checker.addListener (&third);
+    checker.addListener (&second);
+    third.removeItself = &checker;
+    second.removeItself = &checker;
+
+    checker.startCheck();
+    EXPECT_FALSE (checker.hasFinished());
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return checker.hasFinished(); }));
+
+    checker.startCheck();
+    vt::test::runMessageLoopFor (100);
+
+    EXPECT_FALSE (checker.isOpenGLWorking());
+    EXPECT_EQ (calls, juce::StringArray ("third", "second", "first"));
+
+    for (const auto* listener : { &first, &second, &third })
+        EXPECT_EQ (listener->answers, std::vector<bool> { false });
+}

@@ -1,0 +1,128 @@
+#include "core/VTTimer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace
+{
+struct FlagCase
+{
+    bool stopEnabled;
+    bool stopOnSuccess;
+    int answersFalseBeforeTrue;
+    int expectedCalls;
+    bool runningAfter;
+};
+} // namespace
+
+// Every combination of the two flags against a function that answers false twice and then true.
+TEST (VTTimer, FlagsDecideWhenItStops)
+{
+    const FlagCase cases[] = {
+        { true, true, 2, 3, false }, // repeats until true
+        { true, false, 2, 1, false }, // one shot
+        { false, true, 2, -1, true }, // keeps ticking
+        { false, false, 2, -1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("stopEnabled ") + (c.stopEnabled ? "on" : "off") + ", stopOnSuccess "
+                      + (c.stopOnSuccess ? "on" : "off"));
+        VTTimer timer (false, c.stopOnSuccess);
+        int calls = 0;
+        timer.setFunction ([&] { return ++calls > c.answersFalseBeforeTrue; });
+        timer.setStopEnabled (c.stopEnabled);
+        timer.startTimer (10);
+
+        if (c.expectedCalls > 0)
+        {
+            ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !timer.isTimerRunning(); }));
+            vt::test::runMessageLoopFor (60);
+            EXPECT_EQ (calls, c.expectedCalls);
+        }
+        else
+        {
+            ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 5; }));
+            EXPECT_TRUE (timer.isTimerRunning());
+        }
+        timer.stopTimer();
+    }
+}
+
+TEST (VTTimer, ArmSetsStopEnabledAndRestartsTheInterval)
+{
+    VTTimer timer;
+    int calls = 0;
+    double calledAt = 0;
+    timer.setFunction (
+        [&]
+        {
+            ++calls;
+            calledAt = juce::Time::getMillisecondCounterHiRes();
+            return true;
+        });
+
+    EXPECT_FALSE (timer.isStopEnabled());
+    timer.arm (300);
+    EXPECT_TRUE (timer.isStopEnabled());
+    vt::test::runMessageLoopFor (150);
+    const auto rearmedAt = juce::Time::getMillisecondCounterHiRes();
+    timer.arm (300); // a burst of requests leads to one call, one interval after the last
+
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 0; }));
+    // Without the restart it would have fired about 150 ms after the second arm (JUCE timers are coarse).
+    EXPECT_GE (calledAt - rearmedAt, 200.0);
+    vt::test::runMessageLoopFor (400);
+    EXPECT_EQ (calls, 1);
+    EXPECT_FALSE (timer.isTimerRunning());
+}
+
+TEST (VTTimer, RearmingAfterItStoppedRunsItAgain)
+{
+    VTTimer timer;
+    int calls = 0;
+    timer.setFunction ([&] { return ++calls % 2 == 0; }); // false, true, false, true
+    timer.arm (10);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls == 2 && !timer.isTimerRunning(); }));
+
+    timer.arm (10);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls == 4 && !timer.isTimerRunning(); }));
+    vt::test::runMessageLoopFor (60);
+    EXPECT_EQ (calls, 4);
+}
+
+TEST (VTTimer, DestroyedWhileRunningCallsNothingMore)
+{
+    int calls = 0;
+    {
+        auto timer = std::make_unique<VTTimer>();
+        timer->setFunction ([&] { return ++calls < 0; });
+        timer->arm (20);
+        ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 0; }));
+    }
+    const int before = calls;
+    vt::test::runMessageLoopFor (100);
+    EXPECT_EQ (calls, before);
+}
+
+TEST (VTTimer, ArmedFromAnotherThreadTicksOnTheMessageThread)
+{
+    VTTimer timer;
+    bool onMessageThread = false;
+    int calls = 0;
+    timer.setFunction (
+        [&]
+        {
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            ++calls;
+            return true;
+        });
+
+    std::thread ([&] { timer.arm (10); }).join();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 0; }));
+    EXPECT_TRUE (onMessageThread);
+}

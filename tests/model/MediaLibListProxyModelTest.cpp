@@ -1,0 +1,563 @@
+// The media filter record and the media list proxy: the filter table, the order, the collected tags, the
+// search debounce, and rebuilds off the message thread with the views' notifications in order.
+#include "model/MediaLibListProxyModel.h"
+
+#include "ModelTestSupport.h"
+#include "model/MediaLibLoader.h"
+#include "model/PackFilterModel.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using Origin = VTMediaLibFile::DataOrigin;
+using vt::test::runMessageLoopFor;
+using vt::test::runMessageLoopUntil;
+
+namespace
+{
+juce::var json (const char* text)
+{
+    return juce::JSON::parse (juce::String::fromUTF8 (text));
+}
+
+std::shared_ptr<VTMediaLibTag> makeTag (int id, TagType type, const char* value, bool offline = false)
+{
+    auto tag = std::make_shared<VTMediaLibTag> (id, type, value, juce::StringArray(), 0);
+    tag->offline = offline;
+    return tag;
+}
+
+/** Records the loads that proxies ask for. */
+struct RecordingLoader : MediaLibLoader
+{
+    RecordingLoader() { MediaLibLoader::setInstance (this); }
+    ~RecordingLoader() override { MediaLibLoader::setInstance (nullptr); }
+
+    void loadSoundsAsync (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter) override
+    {
+        sounds.push_back ({ model, filter->name, filter->page });
+    }
+
+    void loadPacksAsync (MediaType mediaType, std::shared_ptr<PackFilterModel> filter) override
+    {
+        packs.push_back ({ mediaType, filter->name, filter->page });
+    }
+
+    struct SoundLoad
+    {
+        std::shared_ptr<MediaLibListModel> model;
+        juce::String name;
+        int page;
+    };
+
+    struct PackLoad
+    {
+        MediaType mediaType;
+        juce::String name;
+        int page;
+    };
+
+    std::vector<SoundLoad> sounds;
+    std::vector<PackLoad> packs;
+};
+
+struct ProxyRecorder : ListModelListener
+{
+    void modelChanged (VTAbstractListModelBase*) override { calls.push_back ("changed"); }
+    void itemAdded (int index) override { calls.push_back ("added " + std::to_string (index)); }
+    void itemRemoved (int index) override { calls.push_back ("removed " + std::to_string (index)); }
+    std::vector<std::string> calls;
+};
+
+/** Items owned by the test, a source model and a proxy over it. */
+class ProxyFixture : public ::testing::Test
+{
+protected:
+    VTMediaLibFile* item (const char* text)
+    {
+        items.push_back (std::make_unique<VTMediaLibFile> (json (text), nullptr, Origin::Application));
+        return items.back().get();
+    }
+
+    /** Appends items to the source under its lock, as the manager does. */
+    void fill (std::initializer_list<VTMediaLibFile*> rows)
+    {
+        const juce::ScopedLock sl (source->getLock());
+
+        for (auto* row : rows)
+            source->add (row, false);
+    }
+
+    juce::StringArray titles()
+    {
+        juce::StringArray result;
+
+        for (int i = 0; i < proxy.size(); ++i)
+            result.add (proxy.getDataPointer (i)->m_title);
+
+        return result;
+    }
+
+    /** Runs what starts a rebuild and waits (bounded) until the proxy has told its views of the new rows. */
+    void rebuildAndWait (const std::function<void()>& start)
+    {
+        ProxyRecorder recorder;
+        proxy.addListener (&recorder);
+        start();
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&] { return std::find (recorder.calls.begin(), recorder.calls.end(), "changed") != recorder.calls.end(); }));
+        proxy.removeListener (&recorder);
+    }
+
+    void TearDown() override
+    {
+        proxy.setModel (nullptr);
+        runMessageLoopFor (10);
+    }
+
+    vt::test::ScopedTagLookup lookup;
+    std::deque<std::unique_ptr<VTMediaLibFile>> items;
+    std::shared_ptr<MediaLibListModel> source = std::make_shared<MediaLibListModel>();
+    MediaLibListProxyModel proxy;
+};
+
+//==============================================================================
+TEST (MediaLibFilterModelTest, ConstructorAndJsonForm)
+{
+    auto type = makeTag (1, TagType::Type, "Bass");
+    auto genre = makeTag (2, TagType::Genre, "House");
+    MediaLibFilterModel filter ("kick", { type, genre }, 3, true, 0x80u, 60, 120, true);
+
+    EXPECT_EQ (filter.name, "kick");
+    EXPECT_EQ (filter.minRating, 3);
+    EXPECT_TRUE (filter.showOnly);
+    EXPECT_EQ (filter.options, 0x80);
+    EXPECT_EQ (filter.tempoMin, 60);
+    EXPECT_EQ (filter.tempoMax, 120);
+    EXPECT_TRUE (filter.ignoreFilter);
+    EXPECT_EQ (filter.tagsWithoutTypes, (juce::Array<std::shared_ptr<VTMediaLibTag>> { genre }));
+    EXPECT_EQ (filter.page, 1);
+    EXPECT_TRUE (filter.withComponents);
+    EXPECT_TRUE (filter.abortPrevious);
+
+    filter.page = 4;
+    filter.setData (json (R"({"name": "snare", "ownerId": -105, "mediaType": 6, "all": true})"));
+    EXPECT_EQ (filter.page, 4); // absent: kept
+    EXPECT_EQ (filter.name, "snare");
+    EXPECT_EQ (filter.ownerId, -105);
+    EXPECT_EQ (filter.mediaType, MediaType::Liked);
+    EXPECT_TRUE (filter.all);
+    EXPECT_EQ (filter.minRating, 3);
+    EXPECT_TRUE (filter.tags.isEmpty()); // "tags" always applied
+    EXPECT_TRUE (filter.tagsWithoutTypes.isEmpty());
+
+    filter.setData (
+        json (R"({"page": 3, "tags": [{"id": 7, "type": 5, "value": "Keys"}, {"id": 8, "type": 2, "value": "Dark"}]})"));
+    EXPECT_EQ (filter.page, 3);
+    ASSERT_EQ (filter.tags.size(), 2);
+    EXPECT_EQ (filter.tags[0]->id, 7);
+    ASSERT_EQ (filter.tagsWithoutTypes.size(), 1);
+    EXPECT_EQ (filter.tagsWithoutTypes[0]->id, 8);
+
+    filter.setData (juce::var ("not an object"));
+    EXPECT_EQ (filter.page, 3);
+    EXPECT_TRUE (filter.tags.isEmpty());
+}
+
+//==============================================================================
+struct FilterCase
+{
+    const char* what;
+    const char* item;
+    std::function<void (MediaLibListProxyModel&)> setUp;
+    bool accepted;
+};
+
+std::shared_ptr<MediaLibFilterModel> filterWith (std::function<void (MediaLibFilterModel&)> change)
+{
+    auto filter = std::make_shared<MediaLibFilterModel>();
+    change (*filter);
+    return filter;
+}
+
+TEST_F (ProxyFixture, FilterTable)
+{
+    vt::test::ScopedUserFolders folders;
+    auto bass = lookup.add (1, TagType::Type, "Bass");
+    auto house = lookup.add (2, TagType::Genre, "House");
+    auto mine = lookup.add (3, TagType::Mood, "Mine", true);
+
+    auto onDisk = [&] (MediaLibListProxyModel& p) { p.m_filterModel = filterWith ([] (auto& f) { f.options = 0x4; }); };
+
+    const FilterCase cases[] = {
+        { "no filter at all", R"({"title": "Kick"})", [] (auto&) {}, true },
+        { "name found ignoring case", R"({"title": "Big KICK 01"})", [] (auto& p) { p.m_name = "kick"; }, true },
+        { "name not found", R"({"title": "Snare"})", [] (auto& p) { p.m_name = "kick"; }, false },
+        { "name longer than the title", R"({"title": "Ki"})", [] (auto& p) { p.m_name = "kick"; }, false },
+        { "name at the very end", R"({"title": "Big Kick"})", [] (auto& p) { p.m_name = "KICK"; }, true },
+        { "non-ASCII name", R"({"title": "Süße bäss Loop"})", [] (auto& p) { p.m_name = juce::String::fromUTF8 ("bäss"); },
+          true },
+        { "ASCII name in a non-ASCII title", R"({"title": "Süße Bass Loop"})", [] (auto& p) { p.m_name = "LOOP"; }, true },
+        { "non-ASCII name not found", R"({"title": "Bass"})", [] (auto& p) { p.m_name = juce::String::fromUTF8 ("bäss"); },
+          false },
+        { "favourites only", R"({"title": "a"})", [] (auto& p) { p.m_favouritesOnly = true; }, false },
+        { "the Liked category hides others", R"({"title": "a"})", [] (auto& p) { p.m_mediaType = MediaType::Liked; }, false },
+        { "a folder opened from Liked shows them", R"({"title": "a"})",
+          [] (auto& p)
+          {
+              p.m_mediaType = MediaType::Liked;
+              p.m_ownerType = 1;
+          },
+          true },
+        { "folders and on-disk: only folders, no file test", R"({"type": "folder", "filename": "nothere"})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.options = 0x1000 | 0x4; }); }, true },
+        { "folders only rejects a sound", R"({"filename": "a.wav"})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.options = 0x1000; }); }, false },
+        { "on disk: missing file", R"({"filename": "missing.wav"})", onDisk, false },
+        { "on disk: present file", R"({"filename": "present.wav"})", onDisk, true },
+        { "not on disk: missing file", R"({"filename": "missing.wav"})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.options = 0x8; }); }, true },
+        { "free and factory: only free counts", R"({"free": true})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.options = 0x400 | 0x10; }); }, true },
+        { "factory", R"({"factory": false})", [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.options = 0x10; }); },
+          false },
+        { "not factory", R"({"factory": false})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.options = 0x20; }); }, true },
+        { "liked option", R"({"favourite": false})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.options = 0x80; }); }, false },
+        { "main type", R"({"soundtype": "one_shot"})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.mainType = 1; }); }, false },
+        { "sound-source type", R"({"soundtype": "sound_source", "soundSourceType": 2})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.soundSourceType = 2; }); }, true },
+        { "default tempo range lets tempo 0 pass", R"({"tempo": 0})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto&) {}); }, true },
+        { "a narrower range fails tempo 0", R"({"tempo": 0})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.tempoMin = 41; }); }, false },
+        { "range ends included", R"({"tempo": 120})",
+          [] (auto& p)
+          {
+              p.m_filterModel = filterWith (
+                  [] (auto& f)
+                  {
+                      f.tempoMin = 90;
+                      f.tempoMax = 120;
+                  });
+          },
+          true },
+        { "exact rating 3 shows 3", R"({"rating": 3})",
+          [] (auto& p)
+          {
+              p.m_filterModel = filterWith (
+                  [] (auto& f)
+                  {
+                      f.minRating = 3;
+                      f.showOnly = true;
+                  });
+          },
+          true },
+        { "exact rating 3 hides 4", R"({"rating": 4})",
+          [] (auto& p)
+          {
+              p.m_filterModel = filterWith (
+                  [] (auto& f)
+                  {
+                      f.minRating = 3;
+                      f.showOnly = true;
+                  });
+          },
+          false },
+        { "at least 3 shows 4", R"({"rating": 4})",
+          [] (auto& p) { p.m_filterModel = filterWith ([] (auto& f) { f.minRating = 3; }); }, true },
+        { "tags carried", R"({"style": [{"style_id": 1}, {"style_id": 2}, {"style_id": -3}]})",
+          [&] (auto& p) { p.m_filterModel = filterWith (
+                              [&] (auto& f) {
+                                  f.tags = { bass, mine, nullptr };
+                              }); }, true },
+        { "a tag missing", R"({"style": [{"style_id": 1}]})",
+          [&] (auto& p) { p.m_filterModel = filterWith (
+                              [&] (auto& f) {
+                                  f.tags = { bass, house };
+                              }); }, false },
+        { "an item without tags", R"({})",
+          [&] (auto& p) { p.m_filterModel = filterWith ([&] (auto& f) { f.tags = { house }; }); }, false },
+    };
+
+    folders.userFolder().getChildFile ("User/present.wav").create();
+
+    for (auto& c : cases)
+    {
+        MediaLibListProxyModel candidate;
+        c.setUp (candidate);
+        auto* row = item (c.item);
+        EXPECT_EQ (candidate.isAccept (row), c.accepted) << c.what;
+    }
+
+    VTMediaLibFile* none = nullptr;
+    EXPECT_FALSE (proxy.isAccept (none));
+
+    auto* nanRated = item (R"({"title": "n"})");
+    nanRated->m_rating = std::numeric_limits<float>::quiet_NaN();
+    proxy.m_filterModel = filterWith ([] (auto&) {});
+    EXPECT_FALSE (proxy.isAccept (nanRated));
+}
+
+TEST_F (ProxyFixture, LocalItemsFirstInSorterOrderOthersInTheServiceOrder)
+{
+    auto* cloudB = item (R"({"id": 1, "title": "b"})");
+    auto* localZ = item (R"({"id": 2, "title": "z", "local": true})");
+    auto* cloudA = item (R"({"id": 3, "title": "a"})");
+    auto* localC = item (R"({"id": 4, "title": "c", "local": true})");
+    auto* uploading = item (R"({"id": 5, "title": "y", "local": true})");
+    uploading->m_fileState = MediaFileState::Uploading;
+    fill ({ cloudB, localZ, cloudA, localC, uploading });
+
+    proxy.setModel (source);
+    EXPECT_EQ (titles(), juce::StringArray ({ "y", "c", "z", "b", "a" }));
+
+    proxy.m_sortAll = true;
+    proxy.filterChanged();
+    EXPECT_EQ (titles(), juce::StringArray ({ "y", "c", "z", "a", "b" }));
+
+    proxy.m_sortAll = false;
+    proxy.m_sorter = &VTMediaLibFile::SorterByLastUpdated::compareElements;
+    proxy.filterChanged();
+    EXPECT_EQ (titles(), juce::StringArray ({ "y", "c", "z", "b", "a" })); // same time: larger id first
+}
+
+TEST_F (ProxyFixture, CollectsTheTagsKeysAndMainTypesOfLocalItems)
+{
+    auto bass = lookup.add (1, TagType::Type, "Bass");
+    auto keys = lookup.add (2, TagType::ExtraType, "Keys");
+    auto house = lookup.add (3, TagType::Genre, "House");
+    auto dark = lookup.add (4, TagType::Mood, "Dark");
+
+    fill (
+        { item (
+              R"({"title": "kick", "local": true, "key": "Am", "soundtype": "loop", "style": [{"style_id": 3}, {"style_id": 4}]})"),
+          // Rejected by the name, but carries the filter's genre: its instrument types are still collected.
+          item (R"({"title": "pad", "local": true, "key": "C", "style": [{"style_id": 3}, {"style_id": 1}]})"),
+          // Not local: nothing collected.
+          item (R"({"title": "kick 2", "key": "D", "style": [{"style_id": 3}, {"style_id": 2}]})") });
+
+    {
+        const juce::ScopedLock sl (source->getLock());
+        source->usedTags = { 99 };
+    }
+
+    proxy.m_name = "kick";
+    proxy.m_filterModel = filterWith ([&] (auto& f) { f.tags = f.tagsWithoutTypes = { house }; });
+    proxy.setModel (source);
+
+    EXPECT_EQ (proxy.m_usedTags, (std::set<int> { 1, 3, 4 }));
+    EXPECT_EQ (proxy.m_usedKeys, juce::StringArray ({ "Am" }));
+    EXPECT_EQ (proxy.m_usedMediaMainTypes, (juce::Array<int> { 1 }));
+    EXPECT_EQ (proxy.getUsedTags(), (std::set<int> { 1, 3, 4, 99 }));
+
+    proxy.m_sortAll = true;
+    EXPECT_EQ (proxy.getUsedTags(), (std::set<int> { 1, 3, 4 }));
+
+    // A rebuild off the message thread starts the tags and main types afresh; the keys only grow.
+    proxy.m_name = "pad";
+    proxy.m_sortAll = false;
+    rebuildAndWait ([&] { proxy.filterChangedAsync(); });
+    EXPECT_EQ (proxy.m_usedTags, (std::set<int> { 1, 3 }));
+    EXPECT_EQ (proxy.m_usedKeys, juce::StringArray ({ "Am", "C" }));
+    EXPECT_EQ (proxy.m_usedMediaMainTypes, (juce::Array<int> { 0 }));
+}
+
+TEST_F (ProxyFixture, FilterModelCarriesTheProxysPagingState)
+{
+    EXPECT_EQ (proxy.getFilterModel (false), nullptr);
+
+    proxy.m_name = "k";
+    proxy.m_page = 3;
+    proxy.m_sortBy = 2;
+    proxy.m_mediaType = MediaType::Saved;
+    proxy.m_ownerType = 2;
+    proxy.m_ownerId = -6;
+
+    auto made = proxy.getFilterModel (true);
+    ASSERT_NE (made, nullptr);
+    EXPECT_EQ (proxy.m_filterModel, nullptr); // kept only in the result
+    EXPECT_EQ (made->name, "k");
+    EXPECT_EQ (made->page, 3);
+    EXPECT_EQ (made->sortBy, 2);
+    EXPECT_EQ (made->mediaType, MediaType::Saved);
+    EXPECT_EQ (made->ownerType, 2);
+    EXPECT_EQ (made->ownerId, -6);
+    EXPECT_EQ (made->tempoMax, 300);
+
+    proxy.m_filterModel = std::make_shared<MediaLibFilterModel>();
+    EXPECT_EQ (proxy.getFilterModel (false), proxy.m_filterModel);
+    EXPECT_EQ (proxy.m_filterModel->page, 3); // changed in place
+}
+
+//==============================================================================
+TEST_F (ProxyFixture, TypingIsDebouncedIntoOnePageOneLoad)
+{
+    RecordingLoader loader;
+    fill ({ item (R"({"title": "kick"})"), item (R"({"title": "snare"})") });
+    proxy.setModel (source);
+    proxy.m_page = 4;
+
+    ProxyRecorder recorder;
+    source->addListener (&recorder);
+
+    proxy.setFilterName ("k", juce::sendNotificationAsync);
+    proxy.setFilterName ("ki", juce::sendNotificationAsync);
+    proxy.setFilterName ("kic", juce::sendNotificationAsync);
+    EXPECT_TRUE (source->isLoadingMediaItems);
+    EXPECT_EQ (proxy.m_page, 1);
+
+    runMessageLoopFor (300);
+    EXPECT_TRUE (loader.sounds.empty());
+    EXPECT_EQ (titles(), juce::StringArray ({ "kick" })); // the loaded rows are filtered at once
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !loader.sounds.empty(); }, 2000));
+    runMessageLoopFor (600);
+    ASSERT_EQ (loader.sounds.size(), 1u);
+    EXPECT_EQ (loader.sounds[0].name, "kic");
+    EXPECT_EQ (loader.sounds[0].page, 1);
+    EXPECT_EQ (loader.sounds[0].model, source);
+    EXPECT_GE (recorder.calls.size(), 1u); // the source told its views that it loads
+
+    // The current text again: nothing, not even a filter.
+    recorder.calls.clear();
+    proxy.setFilterName ("kic", juce::sendNotification);
+    runMessageLoopFor (600);
+    EXPECT_EQ (loader.sounds.size(), 1u);
+    EXPECT_TRUE (recorder.calls.empty());
+
+    // A load asked for meanwhile stops the countdown.
+    proxy.setFilterName ("s", juce::sendNotification);
+    EXPECT_EQ (titles(), juce::StringArray ({ "snare" }));
+    proxy.loadItemsAsync (false);
+    runMessageLoopFor (700);
+    ASSERT_EQ (loader.sounds.size(), 2u);
+    EXPECT_EQ (loader.sounds[1].name, "s");
+
+    source->removeListener (&recorder);
+}
+
+TEST_F (ProxyFixture, LoadsOnlyForAServerBackedListWithASource)
+{
+    RecordingLoader loader;
+    proxy.loadItemsAsync (true);
+    EXPECT_TRUE (loader.sounds.empty());
+
+    proxy.setModel (source);
+    proxy.m_page = 5;
+    proxy.m_serverBacked = false;
+    proxy.loadItemsAsync (true);
+    proxy.setFilterName ("x", juce::sendNotification);
+    runMessageLoopFor (600);
+    EXPECT_TRUE (loader.sounds.empty());
+    EXPECT_EQ (proxy.m_page, 5);
+
+    proxy.m_serverBacked = true;
+    proxy.loadItemsAsync (true);
+    ASSERT_EQ (loader.sounds.size(), 1u);
+    EXPECT_EQ (loader.sounds[0].page, 1);
+}
+
+//==============================================================================
+/** Rebuilds of a source change go off the message thread from this many rows (0: always). */
+class OffThreadProxyTest : public ProxyFixture
+{
+protected:
+    void SetUp() override { proxy.m_asyncRebuildThreshold = 0; }
+};
+
+TEST_F (OffThreadProxyTest, SourceChangeRebuildsOffTheMessageThreadAndTellsOnce)
+{
+    fill ({ item (R"({"title": "b", "local": true})"), item (R"({"title": "a", "local": true})") });
+    proxy.setModel (source);
+
+    ProxyRecorder recorder;
+    proxy.addListener (&recorder);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return recorder.calls.size() == 1; }));
+    EXPECT_EQ (titles(), juce::StringArray ({ "a", "b" }));
+
+    // The manager appends a page and tells the list; a row appended right after with its own notice is
+    // taken up once, whichever of the two the rebuild saw.
+    auto* c = item (R"({"title": "c", "local": true})");
+    auto* d = item (R"({"title": "0", "local": true})");
+    recorder.calls.clear();
+    fill ({ c });
+    source->notifyModelChanged (true);
+    {
+        const juce::ScopedLock sl (source->getLock());
+        source->add (d, true);
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return titles().size() == 4; }));
+    runMessageLoopFor (50);
+    EXPECT_EQ (titles(), juce::StringArray ({ "0", "a", "b", "c" }));
+    ASSERT_FALSE (recorder.calls.empty());
+    EXPECT_EQ (recorder.calls.back(), "changed");
+    proxy.removeListener (&recorder);
+}
+
+TEST_F (OffThreadProxyTest, ARowRemovedWhileTheRebuildRunsIsGoneFromBothMaps)
+{
+    std::vector<VTMediaLibFile*> rows;
+
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back (item (R"({"title": "x", "local": true})"));
+
+    {
+        const juce::ScopedLock sl (source->getLock());
+
+        for (int i = 0; i < (int)rows.size(); ++i)
+        {
+            rows[(size_t)i]->m_title = "item " + juce::String (i);
+            source->add (rows[(size_t)i], false);
+        }
+    }
+
+    rebuildAndWait ([&] { proxy.setModel (source); });
+
+    ProxyRecorder recorder;
+    proxy.addListener (&recorder);
+
+    // A new filter starts a rebuild; the source loses a row at once.
+    proxy.m_name = "item 1";
+    proxy.filterChangedAsync();
+    source->remove (rows[1], true);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !recorder.calls.empty() && recorder.calls.back() == "changed"; }));
+    runMessageLoopFor (20);
+
+    const auto shown = titles();
+    EXPECT_FALSE (shown.contains ("item 1"));
+    EXPECT_TRUE (shown.contains ("item 10"));
+    EXPECT_TRUE (shown.contains ("item 1999"));
+
+    for (auto& title : shown)
+        EXPECT_TRUE (title.startsWith ("item 1")) << title;
+
+    EXPECT_EQ (shown.size(), 1110); // 10..19, 100..199, 1000..1999
+    proxy.removeListener (&recorder);
+}
+
+TEST_F (OffThreadProxyTest, ViewsMayChangeTheFilterWhileARebuildRuns)
+{
+    for (int i = 0; i < 5000; ++i)
+        fill ({ item (R"({"title": "kick", "local": true, "tempo": 100})") });
+
+    proxy.setModel (source);
+
+    for (int round = 0; round < 50; ++round)
+    {
+        proxy.m_filterModel = filterWith ([round] (auto& f) { f.tempoMin = 50 + round; });
+        proxy.m_name = round % 2 == 0 ? "kick" : "ki";
+        proxy.filterChangedAsync();
+        proxy.m_filterModel.reset(); // the running rebuild works on its own copy
+    }
+
+    rebuildAndWait ([&] { proxy.filterChangedAsync(); });
+    EXPECT_EQ (proxy.size(), 5000);
+}
+} // namespace
