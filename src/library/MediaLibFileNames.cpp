@@ -1,5 +1,7 @@
 #include "library/MediaLibFileNames.h"
 
+#include "library/MediaLibApiNames.h"
+
 namespace
 {
 bool isAsciiLetter (juce::juce_wchar c)
@@ -84,4 +86,9 @@ juce::String MediaLibFileNames::extractKey (const juce::String& fileName, const 
                     return key;
 
     return {};
+}
+
+juce::String MediaLibFileNames::extractKey (const juce::String& fileName)
+{
+    return extractKey (fileName, MediaLibApiNames::keyMap);
 }

@@ -22,4 +22,7 @@ namespace MediaLibFileNames
     "-"; when the one before is "_", "-" or a blank and nothing follows; when the one before is no letter and
     a digit follows; or when the key has an accidental and blanks stand on both sides. */
 juce::String extractKey (const juce::String& fileName, const std::map<juce::String, juce::String>& flatToSharp);
+
+/** The key named in the file name, flats given as sharps through MediaLibApiNames::keyMap. */
+juce::String extractKey (const juce::String& fileName);
 } // namespace MediaLibFileNames

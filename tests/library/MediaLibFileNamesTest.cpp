@@ -47,3 +47,14 @@ TEST (MediaLibFileNames, KeysFromFileNames)
     for (const auto& [name, key] : cases)
         EXPECT_EQ (MediaLibFileNames::extractKey (juce::String::fromUTF8 (name), flats), juce::String (key)) << name;
 }
+
+TEST (MediaLibFileNames, FlatsThroughTheServicesKeyTable)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Chord Eb 120.wav", "D#" }, { "Dub_Bb_Deep.wav", "A#" }, { "Arp_Fb_.wav", "" },
+        { "Lead_Ab_.wav", "G#" },     { "Lead_Cb_.wav", "" },      { "Pad_C#_90bpm.wav", "C#" },
+    };
+
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ (MediaLibFileNames::extractKey (name), juce::String (key)) << name;
+}
