@@ -1,5 +1,7 @@
 #include "library/MediaLibEditRules.h"
 
+#include "library/MediaLibRules.h"
+
 #include <sstream>
 #include <unordered_set>
 
@@ -38,6 +40,63 @@ VTAPI::Params editFileParameters (const VTMediaLibFile& item)
 
     add ("tempo", juce::String (item.m_tempo));
     return params;
+}
+
+std::vector<juce::String> rateArguments (const VTMediaLibFile& item, double rating)
+{
+    return { juce::String (item.getLookupId()), ratingText (rating) };
+}
+
+VTAPI::Params singleParameter (const juce::String& name, const juce::String& value)
+{
+    VTAPI::Params params;
+    params.emplace (name, std::make_pair (value, PostFormPartType::TextPart));
+    return params;
+}
+
+VTAPI::Params createFolderParameters (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds)
+{
+    VTAPI::Params params;
+    params.emplace ("folder_id", std::make_pair (juce::String (parentId), PostFormPartType::TextPart));
+    params.emplace ("name", std::make_pair (name, PostFormPartType::TextPart));
+
+    for (auto id : tagIds)
+        params.emplace ("styles_id[]", std::make_pair (juce::String (id), PostFormPartType::TextPart));
+
+    return params;
+}
+
+std::vector<juce::String> folderMoveArguments (const juce::Array<VTMediaLibFile*>& items, const VTMediaLibFile& folder)
+{
+    juce::Array<int> ids;
+
+    for (auto* item : items)
+        if (item != nullptr)
+            ids.add ((int)item->getLookupId());
+
+    return { MediaLibRules::arrayToString (ids), juce::String (folder.getLookupId()) };
+}
+
+std::map<juce::int64, juce::Array<long long>> wireIdsByPack (const juce::Array<VTMediaLibFile*>& items)
+{
+    std::map<juce::int64, juce::Array<long long>> groups;
+
+    for (auto* item : items)
+        if (item != nullptr && item->m_packId > 0)
+            groups[item->m_packId].addIfNotAlreadyThere ((long long)item->getLookupId());
+
+    return groups;
+}
+
+std::map<int, VTMediaLibFile*> byTruncatedId (const juce::Array<VTMediaLibFile*>& items)
+{
+    std::map<int, VTMediaLibFile*> keyed;
+
+    for (auto* item : items)
+        if (item != nullptr)
+            keyed[(int)item->m_id] = item;
+
+    return keyed;
 }
 
 bool isClearEditSuccess (const juce::String& answer)

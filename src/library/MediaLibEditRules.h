@@ -6,6 +6,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+#include <vector>
+
 /** The parts of the library's edits, moves and deletions that stand on their own: the forms of the requests,
     who may change what, and the checks on the folder tree. */
 namespace MediaLibEditRules
@@ -21,6 +24,27 @@ juce::String ratingText (double rating);
     out for an instrument preset or a sound source), one "styles[]" per tag in the item's tag order (the tag's
     id, negated for a tag that exists only offline), "tempo". */
 VTAPI::Params editFileParameters (const VTMediaLibFile& item);
+
+/** The path arguments of a rating: the item's wire id, then the rating as ratingText writes it. */
+std::vector<juce::String> rateArguments (const VTMediaLibFile& item, double rating);
+
+/** The one named parameter of a change of tempo ("tempo") or of a rename ("name"). */
+VTAPI::Params singleParameter (const juce::String& name, const juce::String& value);
+
+/** The parameters of a new folder: "folder_id" (the parent id), "name", one "styles_id[]" per tag id in order. */
+VTAPI::Params createFolderParameters (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds);
+
+/** The path arguments of a move into a folder: the items' wire ids (each cut to 32 bits) as one list text
+    "[a,b]", then the folder's wire id. */
+std::vector<juce::String> folderMoveArguments (const juce::Array<VTMediaLibFile*>& items, const VTMediaLibFile& folder);
+
+/** The wire ids of the items that belong to a pack ("pack_id" above 0), grouped by pack id in ascending
+    order, each wire id once per pack, in the order met. */
+std::map<juce::int64, juce::Array<long long>> wireIdsByPack (const juce::Array<VTMediaLibFile*>& items);
+
+/** The items keyed by their ids cut to 32 bits, in ascending order; of two items with the same key the later
+    one stays. */
+std::map<int, VTMediaLibFile*> byTruncatedId (const juce::Array<VTMediaLibFile*>& items);
 
 /** True when the answer of an edit is a clear success: a JSON object whose "success" is true, or (an answer
     without "success") whose "error" is present and empty. A malformed or empty answer is no success. */

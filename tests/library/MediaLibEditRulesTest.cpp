@@ -158,3 +158,63 @@ TEST (MediaLibEditRules, ChildrenOfListedParentsAreCovered)
     const auto onlyDeeper = MediaLibEditRules::withoutCoveredChildren ({ &folder, &deeper });
     EXPECT_EQ (onlyDeeper, (juce::Array<VTMediaLibFile*> { &deeper, &folder })) << "a grandparent does not cover";
 }
+
+TEST (MediaLibEditRules, RequestArgumentsAndParameters)
+{
+    VTMediaLibFile local, cloud, folder, localFolder;
+    local.m_local = true;
+    local.m_id = 7;
+    cloud.m_id = 100123;
+    folder.m_id = 555;
+    localFolder.m_local = true;
+    localFolder.m_id = 3;
+
+    using Texts = std::vector<juce::String>;
+    EXPECT_EQ (MediaLibEditRules::rateArguments (local, 4.5), (Texts { "-107", "4.5" }));
+    EXPECT_EQ (MediaLibEditRules::rateArguments (cloud, 3.0), (Texts { "100123", "3" }));
+
+    using Entries = std::vector<std::pair<juce::String, juce::String>>;
+    EXPECT_EQ (entries (MediaLibEditRules::singleParameter ("tempo", "128")), (Entries { { "tempo", "128" } }));
+
+    EXPECT_EQ (entries (MediaLibEditRules::createFolderParameters ("Drums", 0, {})),
+               (Entries { { "folder_id", "0" }, { "name", "Drums" } }));
+    EXPECT_EQ (entries (MediaLibEditRules::createFolderParameters ("Kit", 555, { 9, -4, 2 })),
+               (Entries { { "folder_id", "555" },
+                          { "name", "Kit" },
+                          { "styles_id[]", "9" },
+                          { "styles_id[]", "-4" },
+                          { "styles_id[]", "2" } }));
+
+    EXPECT_EQ (MediaLibEditRules::folderMoveArguments ({ &cloud }, folder), (Texts { "[100123]", "555" }));
+    EXPECT_EQ (MediaLibEditRules::folderMoveArguments ({ &cloud, &local }, localFolder), (Texts { "[100123,-107]", "-103" }));
+}
+
+TEST (MediaLibEditRules, PacksAndIdOrderOfStoredItems)
+{
+    VTMediaLibFile a, b, c, none, local;
+    a.m_id = 10;
+    a.m_packId = 502;
+    b.m_id = 11;
+    b.m_packId = 501;
+    c.m_id = 12;
+    c.m_packId = 502;
+    none.m_id = 13;
+    local.m_local = true;
+    local.m_id = 4;
+    local.m_packId = 501;
+
+    const auto groups = MediaLibEditRules::wireIdsByPack ({ &a, &b, &c, &none, &a, &local });
+    ASSERT_EQ (groups.size(), 2u);
+    EXPECT_EQ (groups.begin()->first, 501);
+    EXPECT_EQ (groups.at (501), (juce::Array<long long> { 11, -104 }));
+    EXPECT_EQ (groups.at (502), (juce::Array<long long> { 10, 12 })) << "each wire id once per pack";
+
+    VTMediaLibFile big, sameKey;
+    big.m_id = 4294967296LL + 5; // cut to 32 bits: 5
+    sameKey.m_id = 5;
+    const auto keyed = MediaLibEditRules::byTruncatedId ({ &c, &big, &a, &sameKey });
+    ASSERT_EQ (keyed.size(), 3u);
+    EXPECT_EQ (keyed.begin()->first, 5);
+    EXPECT_EQ (keyed.begin()->second, &sameKey) << "the later of two equal keys";
+    EXPECT_EQ (std::next (keyed.begin())->second, &a);
+}
