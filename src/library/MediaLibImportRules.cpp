@@ -88,44 +88,6 @@ juce::Array<juce::File> filesBelow (const juce::File& folder, const juce::File& 
     return files;
 }
 
-UntrackedFile UntrackedFile::of (const juce::File& file)
-{
-    auto existing = file;
-
-    while (!existing.exists() && existing.getParentDirectory() != existing)
-        existing = existing.getParentDirectory();
-
-    return { file, FileStatus::of (existing).device };
-}
-
-juce::Array<juce::File> newEntries (const juce::File& folder, const std::unordered_set<unsigned long long>& knownIds,
-                                    const std::unordered_map<long long, UntrackedFile>& untracked,
-                                    const std::function<bool()>& shouldStop)
-{
-    juce::Array<juce::File> found;
-
-    for (auto& entry : HiddenFiles::listVisible (folder, true, true))
-    {
-        const auto status = FileStatus::of (entry);
-        const auto inode = status.inode;
-        bool known = knownIds.count ((unsigned long long)inode) > 0;
-
-        if (!known)
-        {
-            const auto match = untracked.find (inode);
-            known = match != untracked.end() && match->second.device == status.device;
-        }
-
-        if (!known)
-            found.add (entry);
-
-        if (shouldStop != nullptr && shouldStop())
-            return {};
-    }
-
-    return found;
-}
-
 juce::var offlineRecord (const juce::File& file, int ownerId, const juce::String& key, const juce::Array<int>& styleIds,
                          int tempo, bool parentSynced, VTTime now)
 {

@@ -5,11 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <unordered_map>
-#include <unordered_set>
-
-/** The parts of importing local files and of the library scan's folder pass that stand on their own: which
-    files a folder brings, the record of a new local item, and the texts the import shows. */
+/** The parts of importing local files that stand on their own: which files a folder brings, the record of a
+    new local item, and the texts the import shows. */
 namespace MediaLibImportRules
 {
 /** The denominator of an import's progress: the number of files plus, for each of them that is a folder, the
@@ -27,24 +24,6 @@ juce::Array<juce::File> filesBelow (const juce::File& folder, const juce::File& 
 /** The folder's direct entries, files and folders, without the hidden ones, in the file system's order;
     links to what lies outside treeRoot are skipped. */
 juce::Array<juce::File> entriesOf (const juce::File& folder, const juce::File& treeRoot);
-
-/** A file the user deleted from the library that stayed on disk, by the identity of its volume. */
-struct UntrackedFile
-{
-    juce::File file;
-    /** The device of the file, or of its nearest existing folder; 0 when unknown. */
-    juce::uint64 device = 0;
-
-    static UntrackedFile of (const juce::File& file);
-};
-
-/** The folder's direct entries (without hidden ones) that the library does not know yet: an entry is known
-    when its inode number is among knownIds, or when an untracked file of that inode number lies on the
-    entry's device (inode numbers are unique per device only). Stops, returning nothing, when shouldStop
-    returns true between two entries. */
-juce::Array<juce::File> newEntries (const juce::File& folder, const std::unordered_set<unsigned long long>& knownIds,
-                                    const std::unordered_map<long long, UntrackedFile>& untracked,
-                                    const std::function<bool()>& shouldStop);
 
 /** The record of a new local item made from a file, property by property in this order: "id" (one blank),
     "local", "type" ("folder" or "file"), "filename", "owner", "size", "localSize", "fullPath", "created",

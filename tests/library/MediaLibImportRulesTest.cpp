@@ -87,32 +87,6 @@ TEST (MediaLibImportRules, FilesBelowStayInTheTreeAndEndOnCycles)
         << "the link back to the top is inside the tree and is followed, once";
 }
 
-TEST (MediaLibImportRules, NewEntriesOfAFolder)
-{
-    const auto folder = vt::test::makeTempFolder ("scan");
-    const auto known = makeFile (folder.getChildFile ("known.wav"));
-    const auto untrackedHere = makeFile (folder.getChildFile ("untracked.wav"));
-    const auto sameInodeOtherVolume = makeFile (folder.getChildFile ("other volume.wav"));
-    const auto fresh = makeFile (folder.getChildFile ("fresh.wav"));
-    makeFile (folder.getChildFile (".hidden.wav"));
-    ASSERT_TRUE (folder.getChildFile ("New Folder").createDirectory());
-
-    const std::unordered_set<unsigned long long> knownIds { (unsigned long long)FileStatus::of (known).inode };
-    std::unordered_map<long long, MediaLibImportRules::UntrackedFile> untracked;
-    untracked[FileStatus::of (untrackedHere).inode] = MediaLibImportRules::UntrackedFile::of (untrackedHere);
-    untracked[FileStatus::of (sameInodeOtherVolume).inode] = { sameInodeOtherVolume, FileStatus::of (folder).device + 1 };
-
-    EXPECT_EQ (relativeNames (MediaLibImportRules::newEntries (folder, knownIds, untracked, nullptr), folder),
-               joined (juce::StringArray ({ "fresh.wav", "New Folder", "other volume.wav" })));
-
-    EXPECT_TRUE (MediaLibImportRules::newEntries (folder, knownIds, untracked, [] { return true; }).isEmpty())
-        << "a stop request ends the listing with nothing";
-
-    // An untracked file that has gone since still names its volume through the folder that held it.
-    const auto gone = MediaLibImportRules::UntrackedFile::of (folder.getChildFile ("Gone/away.wav"));
-    EXPECT_EQ (gone.device, FileStatus::of (folder).device);
-}
-
 TEST (MediaLibImportRules, OfflineRecordOfAFile)
 {
     const auto file = makeFile (vt::test::makeTempFolder ("record").getChildFile ("Pad_C#_90bpm.wav"), "12345678");
