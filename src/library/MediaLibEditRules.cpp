@@ -1,6 +1,10 @@
 #include "library/MediaLibEditRules.h"
 
+#include "core/FileStatus.h"
+#include "core/PathGuard.h"
 #include "library/MediaLibRules.h"
+
+#include <filesystem>
 
 #include <sstream>
 #include <unordered_set>
@@ -144,6 +148,25 @@ bool wouldMakeCycle (const VTMediaLibFile* item, const VTMediaLibFile* folder)
             return true;
 
     return steps >= maxSteps;
+}
+
+bool deleteInside (const juce::File& file, const juce::File& folder, bool recursively)
+{
+    if (!PathGuard::isEntryInside (file, folder))
+        return false;
+
+    // The entry as the guard judged it: its folder resolved, its own name kept, so a link is removed itself.
+    const auto parent = PathGuard::resolve (file.getParentDirectory());
+    const std::filesystem::path entry ((parent.getFullPathName() + "/" + file.getFileName()).toStdString());
+    std::error_code error;
+
+    if (recursively)
+        std::filesystem::remove_all (entry, error);
+    else
+        std::filesystem::remove (entry, error);
+
+    bool isLink = false;
+    return !FileStatus::ofLink (juce::File (juce::String (entry.string())), &isLink).exists;
 }
 
 juce::Array<VTMediaLibFile*> withoutCoveredChildren (const juce::Array<VTMediaLibFile*>& items)

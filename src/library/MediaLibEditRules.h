@@ -58,6 +58,12 @@ bool mayChange (const VTMediaLibFile& item, const VTUser* user);
     itself or lies below it. Walks the folder's parents, at most as many steps as a tree can have. */
 bool wouldMakeCycle (const VTMediaLibFile* item, const VTMediaLibFile* folder);
 
+/** Deletes what the path names when that entry lies inside the folder (PathGuard::isEntryInside): a file or
+    a link (the link itself, never what it leads to), a folder only when it is empty or, with recursively,
+    with everything in it (links inside are removed, not followed). Nothing outside the folder is touched.
+    True when the entry is gone afterwards; false for an entry outside the folder, which stays. */
+bool deleteInside (const juce::File& file, const juce::File& folder, bool recursively);
+
 /** The items without those whose direct parent is also in the list (removing the parent covers them), in
     reverse order: the list is walked from its last item to its first. */
 juce::Array<VTMediaLibFile*> withoutCoveredChildren (const juce::Array<VTMediaLibFile*>& items);

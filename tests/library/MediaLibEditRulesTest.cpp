@@ -1,4 +1,5 @@
 #include "library/MediaLibEditRules.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -217,4 +218,56 @@ TEST (MediaLibEditRules, PacksAndIdOrderOfStoredItems)
     EXPECT_EQ (keyed.begin()->first, 5);
     EXPECT_EQ (keyed.begin()->second, &sameKey) << "the later of two equal keys";
     EXPECT_EQ (std::next (keyed.begin())->second, &a);
+}
+
+TEST (MediaLibEditRules, NothingOutsideTheFolderIsDeleted)
+{
+    const auto base = vt::test::makeTempFolder ("delete");
+    const auto user = base.getChildFile ("User");
+    const auto outside = base.getChildFile ("Outside");
+    const auto write = [] (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (file.replaceWithText ("x"));
+    };
+
+    write (outside.getChildFile ("keep.wav"));
+    write (outside.getChildFile ("Tree/keep too.wav"));
+    write (user.getChildFile ("Loops/kick.wav"));
+    write (user.getChildFile ("Full/a.wav"));
+    ASSERT_TRUE (user.getChildFile ("Empty").createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("keep.wav").createSymbolicLink (user.getChildFile ("link.wav"), true));
+    ASSERT_TRUE (outside.getChildFile ("Tree").createSymbolicLink (user.getChildFile ("Tree link"), true));
+    ASSERT_TRUE (outside.getChildFile ("Tree").createSymbolicLink (user.getChildFile ("Full/Tree link"), true));
+
+    const auto userPath = user.getFullPathName();
+
+    struct Case
+    {
+        juce::String path;
+        bool recursively, deleted;
+    };
+
+    const Case cases[] = {
+        { userPath + "/../Outside/keep.wav", false, false },
+        { userPath + "/Loops/../../Outside/keep.wav", false, false },
+        { outside.getFullPathName() + "/keep.wav", false, false },
+        { outside.getFullPathName(), true, false },
+        { userPath + "/Tree link/keep too.wav", false, false },
+        { userPath, true, false },
+        { userPath + "/Full", false, false },
+        { userPath + "/Loops/kick.wav", false, true },
+        { userPath + "/Empty", false, true },
+        { userPath + "/link.wav", false, true },
+        { userPath + "/Tree link", true, true },
+        { userPath + "/Full", true, true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MediaLibEditRules::deleteInside (juce::File (c.path), user, c.recursively), c.deleted) << c.path;
+
+    EXPECT_TRUE (outside.getChildFile ("keep.wav").existsAsFile());
+    EXPECT_TRUE (outside.getChildFile ("Tree/keep too.wav").existsAsFile()) << "links were removed, not followed";
+    EXPECT_TRUE (user.isDirectory());
+    EXPECT_FALSE (user.getChildFile ("Full").exists());
 }
