@@ -1,6 +1,7 @@
 #include "core/FlagClient.h"
 
 #include "core/HttpFlagSource.h"
+#include "core/VTJson.h"
 #include "core/VTLogger.h"
 
 #include <cstring>
@@ -32,7 +33,7 @@ FlagClient::User::User (const juce::String& userKey) : key (userKey), anonymous 
 
 bool FlagClient::User::setCustomAttributesJSON (const juce::String& json)
 {
-    auto parsed = juce::JSON::parse (json);
+    auto parsed = VTJson::parse (json);
 
     if (parsed.getDynamicObject() == nullptr)
         return false;
@@ -82,7 +83,7 @@ bool FlagClient::isInitialized() const
 
 bool FlagClient::restoreFlags (const juce::String& savedFlags)
 {
-    const auto parsed = juce::JSON::parse (savedFlags);
+    const auto parsed = VTJson::parse (savedFlags);
     auto* object = parsed.getDynamicObject();
 
     if (object == nullptr)

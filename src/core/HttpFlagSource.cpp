@@ -1,6 +1,8 @@
 #include "core/HttpFlagSource.h"
 
+#include "core/CurlRules.h"
 #include "core/UrlPolicy.h"
+#include "core/VTJson.h"
 
 #include <curl/curl.h>
 
@@ -67,7 +69,8 @@ bool appendQuery (CURLU* url, const juce::String& name, const juce::String& valu
     return curl_url_set (url, CURLUPART_QUERY, parameter.toRawUTF8(), CURLU_APPENDQUERY | CURLU_URLENCODE) == CURLUE_OK;
 }
 
-size_t writeAnswer (char* data, size_t size, size_t count, void* userData)
+// Both callbacks are called from libcurl's C code: nothing is thrown through them.
+size_t writeAnswer (char* data, size_t size, size_t count, void* userData) noexcept
 {
     auto& answer = *static_cast<juce::MemoryOutputStream*> (userData);
     const auto bytes = size * count;
@@ -75,14 +78,28 @@ size_t writeAnswer (char* data, size_t size, size_t count, void* userData)
     if (answer.getDataSize() + bytes > maxAnswerBytes)
         return 0; // ends the transfer with a write error
 
-    answer.write (data, bytes);
-    return bytes;
+    try
+    {
+        return answer.write (data, bytes) ? bytes : 0;
+    }
+    catch (...)
+    {
+        return 0;
+    }
 }
 
-int onProgress (void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int onProgress (void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept
 {
     const auto& shouldAbort = *static_cast<const std::function<bool()>*> (userData);
-    return shouldAbort && shouldAbort() ? 1 : 0;
+
+    try
+    {
+        return shouldAbort && shouldAbort() ? 1 : 0;
+    }
+    catch (...)
+    {
+        return 1;
+    }
 }
 } // namespace
 
@@ -125,7 +142,7 @@ FlagClient::Source::Answer HttpFlagSource::fetch (const juce::String& mobileKey,
         return answer;
     }
 
-    std::unique_ptr<CURL, EasyDeleter> handle (curl_easy_init());
+    std::unique_ptr<CURL, EasyDeleter> handle (CurlRules::newEasyHandle());
     std::unique_ptr<curl_slist, ListDeleter> headers;
 
     if (handle == nullptr)
@@ -140,11 +157,7 @@ FlagClient::Source::Answer HttpFlagSource::fetch (const juce::String& mobileKey,
     juce::MemoryOutputStream body;
     auto* h = handle.get();
     curl_easy_setopt (h, CURLOPT_CURLU, url.get());
-    curl_easy_setopt (h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt (h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt (h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt (h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt (h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (m_connectTimeoutMs));
     curl_easy_setopt (h, CURLOPT_TIMEOUT_MS, static_cast<long> (m_totalTimeoutMs));
     curl_easy_setopt (h, CURLOPT_HTTPHEADER, headers.get());
@@ -178,7 +191,7 @@ FlagClient::Source::Answer HttpFlagSource::fetch (const juce::String& mobileKey,
         return answer;
     }
 
-    auto flags = juce::JSON::parse (body.toUTF8());
+    auto flags = VTJson::parse (body.toUTF8());
 
     if (flags.getDynamicObject() == nullptr)
     {

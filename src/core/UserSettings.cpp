@@ -1,6 +1,7 @@
 #include "core/UserSettings.h"
 
 #include "core/FoldersManager.h"
+#include "core/VTJson.h"
 
 #include <BinaryData.h>
 #include <VTVersion.h>
@@ -29,8 +30,7 @@ namespace
 {
 juce::var deploymentDefaults()
 {
-    return juce::JSON::parse (
-        juce::String::fromUTF8 (BinaryData::DeploymentDefaults_json, BinaryData::DeploymentDefaults_jsonSize));
+    return VTJson::parse (juce::String::fromUTF8 (BinaryData::DeploymentDefaults_json, BinaryData::DeploymentDefaults_jsonSize));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "database/DBWrapper.h"
 
 #include "core/FoldersManager.h"
+#include "core/VTJson.h"
 #include "core/VTLogger.h"
 #include "database/DBConnector.h"
 #include "database/DBRawBatch.h"
@@ -335,7 +336,7 @@ juce::Array<juce::var> DBWrapper::getOfflineTags()
 
     for (const auto& row : rawQuery ("SELECT * FROM TAGS_OFFLINE;"))
     {
-        auto tag = juce::JSON::fromString (row.at ("data").toString());
+        auto tag = VTJson::fromString (row.at ("data").toString());
 
         if (auto* object = tag.getDynamicObject())
         {

@@ -1,6 +1,7 @@
 // The operations of DBWrapper on library items: offline items and their ancestors, offline tags, untracked
 // files and the removal of sound sources. Items are read through their JSON form (getData), which carries
 // every field these operations store or select on.
+#include "core/VTJson.h"
 #include "core/VTLogger.h"
 #include "database/DBRawBatch.h"
 #include "database/DBWrapper.h"
@@ -340,7 +341,7 @@ void DBWrapper::deleteOfflineFiles (const juce::Array<VTMediaLibFile*>& items)
 //==============================================================================
 juce::var DBWrapper::readItemRow (const DBRow& row)
 {
-    auto item = juce::JSON::fromString (row.at ("data").toString());
+    auto item = VTJson::fromString (row.at ("data").toString());
 
     if (auto* object = item.getDynamicObject())
     {

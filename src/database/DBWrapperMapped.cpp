@@ -1,4 +1,5 @@
 // The operations of DBWrapper on the mapped file: sound-source records, pack files and encrypted user data.
+#include "core/VTJson.h"
 #include "core/VTLogger.h"
 #include "database/DBWrapper.h"
 
@@ -212,7 +213,7 @@ juce::var DBWrapper::getFeatureFlagData() const
             return {};
 
         const auto plain = UserData::decryptData (row->value);
-        return juce::JSON::fromString (juce::String::fromUTF8 (plain.data(), static_cast<int> (plain.size())));
+        return VTJson::fromString (juce::String::fromUTF8 (plain.data(), static_cast<int> (plain.size())));
     }
     catch (const std::system_error& error)
     {

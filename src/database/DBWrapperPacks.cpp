@@ -1,4 +1,5 @@
 // The operations of DBWrapper on offline packs and their contents, offline edits and downloads.
+#include "core/VTJson.h"
 #include "database/DBRawBatch.h"
 #include "database/DBWrapper.h"
 #include "model/VTMediaLibFile.h"
@@ -66,7 +67,7 @@ juce::Array<juce::var> parseData (const std::vector<DBRow>& rows)
     result.ensureStorageAllocated (static_cast<int> (rows.size()));
 
     for (const auto& row : rows)
-        result.add (juce::JSON::fromString (row.at ("data").toString()));
+        result.add (VTJson::fromString (row.at ("data").toString()));
 
     return result;
 }
@@ -113,7 +114,7 @@ juce::Array<juce::var> DBWrapper::getOfflinePacks()
 
     for (const auto& row : rawQuery ("SELECT * FROM PACKS_OFFLINE"))
     {
-        auto pack = juce::JSON::fromString (row.at ("data").toString());
+        auto pack = VTJson::fromString (row.at ("data").toString());
 
         if (auto* object = pack.getDynamicObject())
         {

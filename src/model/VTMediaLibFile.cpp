@@ -4,6 +4,7 @@
 
 #include "core/FoldersManager.h"
 #include "core/VTStringUtils.h"
+#include "core/VTJson.h"
 #include "model/TagLookup.h"
 #include "model/VTUser.h"
 
@@ -399,7 +400,7 @@ juce::var VTMediaLibFile::getData()
     object->setProperty ("created", m_created.toString());
     object->setProperty ("modified", m_modified.toString());
     object->setProperty ("localModifiedTime", m_localModifiedTime.toString());
-    object->setProperty ("plugins", juce::JSON::parse (m_plugins));
+    object->setProperty ("plugins", VTJson::parse (m_plugins));
     object->setProperty ("type", m_isFolder ? "folder" : "");
     object->setProperty ("pack_id", m_packId);
     object->setProperty ("root_pack_id", m_rootPackId);

@@ -1,5 +1,6 @@
 #include "server/CurlShare.h"
 
+#include "core/CurlRules.h"
 #include "core/VTLogger.h"
 #include "server/LogRedaction.h"
 
@@ -32,12 +33,13 @@ juce::String prefixLines (const juce::String& text, const juce::String& prefix)
 }
 } // namespace
 
-void lockCurl (CURL*, curl_lock_data data, curl_lock_access, void*)
+// libcurl calls these from C: they must not throw (a mutex that cannot be locked ends the process).
+void lockCurl (CURL*, curl_lock_data data, curl_lock_access, void*) noexcept
 {
     CURL_SH_LOCK[data].lock();
 }
 
-void unlockCurl (CURL*, curl_lock_data data, void*)
+void unlockCurl (CURL*, curl_lock_data data, void*) noexcept
 {
     CURL_SH_LOCK[data].unlock();
 }
@@ -93,17 +95,24 @@ CurlShare::~CurlShare()
         curl_easy_cleanup (m_onlineHandle);
 }
 
+void CurlShare::setCertificateAuthorities (const juce::File& pemFile)
+{
+    const juce::ScopedLock sl (m_handles.getLock());
+    m_certificateAuthorities = pemFile == juce::File() ? juce::String() : pemFile.getFullPathName();
+}
+
 CURL* CurlShare::newEasyHandle()
 {
-    auto* handle = curl_easy_init();
+    // Plain http is refused before any transfer starts unless it goes to this machine (UrlPolicy); the
+    // rules of every handle (signals, protocols, proxies) come from the one place that makes them.
+    auto* handle = CurlRules::newEasyHandle();
 
     if (handle != nullptr)
     {
-        // Handles run on many threads, and speak http and https only (plain http is refused before any
-        // transfer starts unless it goes to this machine).
-        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        const juce::ScopedLock sl (m_handles.getLock());
+
+        if (m_certificateAuthorities.isNotEmpty())
+            curl_easy_setopt (handle, CURLOPT_CAINFO, m_certificateAuthorities.toRawUTF8());
     }
 
     return handle;
@@ -140,6 +149,13 @@ CURL* CurlShare::getUnsharedCurlHandle()
 
 CURL* CurlShare::getCurlOnlineHandle()
 {
+    // Read before the registry lock: the log lock comes first in the lock order.
+    const bool logEnabled = isCurlLogEnabled();
+    const LogLevel level = VTLogger::currentLogLevel;
+
+    // Request threads compare their handles with the probe's in releaseHandle: the probe handle is made
+    // and read under the registry's lock.
+    const juce::ScopedLock sl (m_handles.getLock());
     const bool created = m_onlineHandle == nullptr;
 
     if (created)
@@ -155,13 +171,10 @@ CURL* CurlShare::getCurlOnlineHandle()
     }
 
     // The probe runs every few seconds: it writes to the curl log only at the most detailed level.
-    static LogLevel previousLevel = LogLevel::None;
-    const LogLevel level = VTLogger::currentLogLevel;
-
-    if (level != previousLevel || created)
+    if (level != m_onlineHandleLevel || created)
     {
-        previousLevel = level;
-        setVerbose (m_onlineHandle, isCurlLogEnabled() && level == LogLevel::TracePlus);
+        m_onlineHandleLevel = level;
+        setVerbose (m_onlineHandle, logEnabled && level == LogLevel::TracePlus);
     }
 
     return m_onlineHandle;
@@ -174,6 +187,8 @@ void CurlShare::releaseHandle (CURL* handle)
 
     if (auto* share = getInstanceWithoutCreating())
     {
+        const juce::ScopedLock sl (share->m_handles.getLock());
+
         if (handle == share->m_onlineHandle)
             return;
 
@@ -215,15 +230,30 @@ void CurlShare::setCurlLog (bool enabled, const juce::File& file)
         m_logFile = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
 }
 
-int CurlShare::debugCallback (CURL*, curl_infotype type, char* data, size_t size, void*)
+int CurlShare::debugCallback (CURL* handle, curl_infotype type, char* data, size_t size, void* userData) noexcept
+{
+    // Called from libcurl's C code: nothing may be thrown through it (a failed allocation loses the line).
+    try
+    {
+        writeDebugLine (handle, type, data, size, userData);
+    }
+    catch (...)
+    {
+    }
+
+    return 0;
+}
+
+void CurlShare::writeDebugLine (CURL*, curl_infotype type, char* data, size_t size, void*)
 {
     const auto received = [&] { return juce::String::fromUTF8 (data, (int)size); };
     juce::String text;
 
     switch (type)
     {
+    // Info lines carry headers too: over HTTP/2 libcurl writes each request header as "[name: value]".
     case CURLINFO_TEXT:
-        text = prefixLines (LogRedaction::urls (received()), "* ");
+        text = prefixLines (LogRedaction::headers (received()), "* ");
         break;
     case CURLINFO_HEADER_OUT:
         text = prefixLines (LogRedaction::headers (received()), "> ");
@@ -239,17 +269,16 @@ int CurlShare::debugCallback (CURL*, curl_infotype type, char* data, size_t size
         text = "< [" + juce::String ((juce::int64)size) + " bytes of data]\n";
         break;
     default:
-        return 0;
+        return;
     }
 
     const std::lock_guard<std::mutex> lock (logMutex());
     auto* share = getInstanceWithoutCreating();
 
     if (share == nullptr || !share->m_curlLogEnabled)
-        return 0;
+        return;
 
     auto* out = share->m_logFile != nullptr ? share->m_logFile : stderr;
     std::fputs (text.toRawUTF8(), out);
     std::fflush (out);
-    return 0;
 }

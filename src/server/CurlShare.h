@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/VTLogger.h"
+
 #include <juce_events/juce_events.h>
 
 #include <curl/curl.h>
@@ -10,10 +12,10 @@
 extern std::mutex CURL_SH_LOCK[7];
 
 /** The share handle's lock callback: locks CURL_SH_LOCK[data]. */
-void lockCurl (CURL* handle, curl_lock_data data, curl_lock_access access, void* userData);
+void lockCurl (CURL* handle, curl_lock_data data, curl_lock_access access, void* userData) noexcept;
 
 /** The share handle's unlock callback: unlocks CURL_SH_LOCK[data]. */
-void unlockCurl (CURL* handle, curl_lock_data data, void* userData);
+void unlockCurl (CURL* handle, curl_lock_data data, void* userData) noexcept;
 
 /** The process-wide libcurl state of plain transfers: the share handle (DNS cache, cookies, TLS sessions),
     the connectivity probe's permanent handle, the curl log and the registry of live easy handles.
@@ -49,7 +51,13 @@ public:
     /** The number of registered handles. */
     int getNumHandles() const { return m_handles.size(); }
 
-    /** The permanent easy handle of the connectivity probe, null until first asked for. */
+    /** Verifies servers against the certificates of this PEM file in place of the system's, for a local
+        server with a certificate of its own; an empty file returns to the system's. Applies to handles
+        made afterwards. */
+    void setCertificateAuthorities (const juce::File& pemFile);
+
+    /** The permanent easy handle of the connectivity probe, null until first asked for; guarded by the
+        registry's lock (m_handles.getLock()). */
     CURL* m_onlineHandle = nullptr;
     /** The libcurl share handle. */
     CURLSH* m_shareHandle = nullptr;
@@ -66,14 +74,20 @@ public:
 private:
     CurlShare();
 
-    /** A bare easy handle with the settings every handle carries (no signals, http and https only). */
-    static CURL* newEasyHandle();
+    /** A bare easy handle with the rules every handle carries (CurlRules) and the certificate file. */
+    CURL* newEasyHandle();
     /** A request handle: optionally bound to the share handle, every content encoding accepted, the curl
         log applied, registered. */
     CURL* registeredRequestHandle (bool shared);
 
-    static int debugCallback (CURL* handle, curl_infotype type, char* data, size_t size, void* userData);
+    static int debugCallback (CURL* handle, curl_infotype type, char* data, size_t size, void* userData) noexcept;
+    static void writeDebugLine (CURL* handle, curl_infotype type, char* data, size_t size, void* userData);
     void setVerbose (CURL* handle, bool verbose);
 
     static bool isCurlGlobalInited;
+
+    /** The log level the probe handle's verbose setting was last made for; guarded by the registry's lock. */
+    LogLevel m_onlineHandleLevel = LogLevel::None;
+    /** The PEM file of setCertificateAuthorities, or empty; guarded by the registry's lock. */
+    juce::String m_certificateAuthorities;
 };

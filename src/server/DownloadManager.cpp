@@ -1,5 +1,6 @@
 #include "server/DownloadManager.h"
 
+#include "core/CurlRules.h"
 #include "core/UrlPolicy.h"
 #include "core/VTLogger.h"
 #include "core/VTMap.h"
@@ -196,33 +197,73 @@ public:
         m_runningTasks.getMap().clear();
     }
 
-    static size_t staticCurlWriteToFile (char* data, size_t size, size_t count, void* task)
-    {
-        const auto bytes = size * count;
+    static bool isSuccessStatus (long status) { return status >= 200 && status <= 299; }
 
-        // A short count makes libcurl end the transfer with a write error.
-        return static_cast<DownloadFileTask*> (task)->writeCallback (data, bytes) ? bytes : 0;
+    static long responseStatus (CURL* handle)
+    {
+        long status = 0;
+        curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+        return status;
     }
 
-    static int staticCurlDownloadProgress (void* task, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t, curl_off_t)
+    // The callbacks are called from libcurl's C code: an exception from a task ends its transfer as failed
+    // and goes no further.
+
+    static size_t staticCurlWriteToFile (char* data, size_t size, size_t count, void* task) noexcept
+    {
+        const auto bytes = size * count;
+        auto* t = static_cast<DownloadFileTask*> (task);
+
+        // Only a 2xx answer is the file: the body of a redirect or of any other answer never reaches the
+        // task. A short count makes libcurl end the transfer with a write error.
+        if (!isSuccessStatus (responseStatus (static_cast<CURL*> (t->m_curlHandle))))
+            return 0;
+
+        try
+        {
+            return t->writeCallback (data, bytes) ? bytes : 0;
+        }
+        catch (...)
+        {
+            return 0;
+        }
+    }
+
+    static int staticCurlDownloadProgress (void* task, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t,
+                                           curl_off_t) noexcept
     {
         auto* t = static_cast<DownloadFileTask*> (task);
 
         if (t == nullptr)
             return 0;
 
-        if (t->cancelCallback())
-            return -1;
+        try
+        {
+            if (t->cancelCallback())
+                return -1;
 
-        t->progressCallback ((double)downloadTotal, (double)downloadNow);
-        return 0;
+            t->progressCallback ((double)downloadTotal, (double)downloadNow);
+            return 0;
+        }
+        catch (...)
+        {
+            return -1;
+        }
     }
 
-    static size_t staticCurlHeader (char* data, size_t size, size_t count, void* task)
+    static size_t staticCurlHeader (char* data, size_t size, size_t count, void* task) noexcept
     {
         const auto bytes = size * count;
-        static_cast<DownloadFileTask*> (task)->headerCallback (data, bytes);
-        return bytes;
+
+        try
+        {
+            static_cast<DownloadFileTask*> (task)->headerCallback (data, bytes);
+            return bytes;
+        }
+        catch (...)
+        {
+            return 0;
+        }
     }
 
     std::function<bool()> m_shouldAbort;
@@ -294,7 +335,7 @@ private:
     void startTransfer (DownloadFileTask* task)
     {
         curl_easy_cleanup (static_cast<CURL*> (task->m_curlHandle));
-        auto* handle = curl_easy_init();
+        auto* handle = CurlRules::newEasyHandle();
         task->m_curlHandle = handle;
 
         if (handle == nullptr)
@@ -314,7 +355,6 @@ private:
         curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, staticCurlHeader);
         curl_easy_setopt (handle, CURLOPT_HEADERDATA, task);
-        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
 
         // An error page is never handed on as the file: 4xx and 5xx end the transfer before any body.
         curl_easy_setopt (handle, CURLOPT_FAILONERROR, 1L);
@@ -349,8 +389,13 @@ private:
 
             // The message goes with the handle's removal; keep what it says first.
             auto* handle = message->easy_handle;
-            const auto result = message->data.result;
+            auto result = message->data.result;
             curl_multi_remove_handle (m_multiHandle, handle);
+
+            // Only a 2xx answer completes a download: a redirect (not followed) is no file, whether its body
+            // was empty or refused by the write callback.
+            if ((result == CURLE_OK || result == CURLE_WRITE_ERROR) && !isSuccessStatus (responseStatus (handle)))
+                result = CURLE_HTTP_RETURNED_ERROR;
 
             auto* task = m_runningTasks.get (handle, nullptr);
 

@@ -82,8 +82,9 @@ private:
     "DownloadManager", drives up to maxParallel transfers, multiplexed over HTTP/2 where the server allows.
 
     The thread ends whenever its queue is empty and nothing runs; the next queued task starts it again.
-    Only http and https are fetched, plain http only from the local machine; an HTTP error status, a
-    refused write and a stalled transfer all end the transfer as failed. */
+    Only http and https are fetched, plain http only from the local machine; only a 2xx answer completes a
+    transfer: any other status (a redirect included, which is not followed), a refused write and a stalled
+    transfer all end it as failed, and the body of a non-2xx answer never reaches the task. */
 class DownloadManager
 {
 public:

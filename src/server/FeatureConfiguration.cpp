@@ -1,6 +1,7 @@
 #include "server/FeatureConfiguration.h"
 
 #include "core/UserSettings.h"
+#include "core/VTJson.h"
 #include "server/VTAPI.h"
 
 #include <BinaryData.h>
@@ -9,7 +10,7 @@ namespace FeatureConfiguration
 {
 juce::var build()
 {
-    auto config = juce::JSON::parse (juce::String::fromUTF8 (BinaryData::FeatureFlags_json, BinaryData::FeatureFlags_jsonSize));
+    auto config = VTJson::parse (juce::String::fromUTF8 (BinaryData::FeatureFlags_json, BinaryData::FeatureFlags_jsonSize));
 
     if (config.getDynamicObject() == nullptr)
         config = juce::var (new juce::DynamicObject());

@@ -9,48 +9,89 @@ namespace
 const char* const secretNameParts[] { "pass",   "secret", "token",   "authorization", "credential",  "signature",
                                       "cookie", "apikey", "api_key", "api-key",       "private_key", "privatekey" };
 
+const char* const hiddenHeaders[] { "authorization", "proxy-authorization", "cookie", "set-cookie" };
+
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
+}
+
 bool isUrlEnd (char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"' || c == '\'' || c == '<' || c == '>';
 }
 
-// Works on UTF-8 bytes: every character that matters here is ASCII, and no byte of a multi-byte
-// sequence is below 0x80, so none of them can be mistaken for one.
-std::string redactUrlQueries (const std::string& text)
+// Works on UTF-8 bytes: every character that matters here is ASCII, and no byte of a multi-byte sequence
+// is below 0x80, so none of them can be mistaken for one.
+
+// The query (and the fragment after it), or the fragment alone, of a URL's path part.
+std::string redactPathPart (const std::string& part)
+{
+    const auto marker = LogRedaction::redacted.toStdString();
+    const auto query = part.find ('?');
+    const auto fragment = part.find ('#');
+
+    if (query != std::string::npos && (fragment == std::string::npos || query < fragment))
+        return part.substr (0, query) + "?" + marker;
+
+    if (fragment != std::string::npos)
+        return part.substr (0, fragment) + "#" + marker;
+
+    return part;
+}
+
+// One word (text between URL ends) that may be a URL: absolute, also with JSON-escaped slashes, or a path.
+std::string redactWord (const std::string& word)
+{
+    const auto plain = word.find ("://");
+    const auto escaped = word.find (":\\/\\/");
+    const auto scheme = std::min (plain, escaped);
+
+    if (scheme != std::string::npos)
+    {
+        const auto authorityStart = scheme + (scheme == plain ? 3 : 5);
+        auto authorityEnd = word.find_first_of ("/?#\\", authorityStart);
+
+        if (authorityEnd == std::string::npos)
+            authorityEnd = word.size();
+
+        // The user part ("user:password@") goes whole: the name may be an e-mail address.
+        const auto at = word.rfind ('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+        std::string result = word.substr (0, authorityStart);
+
+        if (at != std::string::npos && at >= authorityStart && at < authorityEnd)
+            result += LogRedaction::redacted.toStdString() + word.substr (at, authorityEnd - at);
+        else
+            result += word.substr (authorityStart, authorityEnd - authorityStart);
+
+        return result + redactPathPart (word.substr (authorityEnd));
+    }
+
+    if (word.rfind ("/", 0) == 0 || word.rfind ("\\/", 0) == 0)
+        return redactPathPart (word);
+
+    return word;
+}
+
+std::string redactUrls (const std::string& text)
 {
     std::string result;
     result.reserve (text.size());
-    const std::string marker = "?" + LogRedaction::redacted.toStdString();
     size_t i = 0;
 
     while (i < text.size())
     {
-        const auto plain = text.find ("://", i);
-        const auto escaped = text.find (":\\/\\/", i);
-        const auto start = std::min (plain, escaped);
-
-        if (start == std::string::npos)
+        if (isUrlEnd (text[i]))
         {
-            result.append (text, i, std::string::npos);
-            break;
+            result += text[i++];
+            continue;
         }
 
-        auto end = start + 1;
+        auto end = i;
         while (end < text.size() && !isUrlEnd (text[end]))
             ++end;
 
-        const auto query = text.find ('?', start);
-
-        if (query != std::string::npos && query < end)
-        {
-            result.append (text, i, query - i);
-            result += marker;
-        }
-        else
-        {
-            result.append (text, i, end - i);
-        }
-
+        result += redactWord (text.substr (i, end - i));
         i = end;
     }
 
@@ -127,9 +168,170 @@ size_t skipBlanks (const std::string& text, size_t i)
     return i;
 }
 
-juce::String fromUtf8 (const std::string& text)
+void appendUtf8 (std::string& out, juce::juce_wchar c)
 {
-    return juce::String::fromUTF8 (text.data(), (int)text.size());
+    char buffer[8] {};
+    juce::CharPointer_UTF8 end (buffer);
+    end.write (c);
+    out.append (buffer, (size_t)(end.getAddress() - buffer));
+}
+
+int hexValue (const std::string& text, size_t at)
+{
+    if (at + 4 > text.size())
+        return -1;
+
+    int value = 0;
+
+    for (size_t i = at; i < at + 4; ++i)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char)text[i]);
+
+        if (digit < 0)
+            return -1;
+
+        value = (value << 4) | digit;
+    }
+
+    return value;
+}
+
+// The content of a JSON string literal (without its quotes) with its escapes resolved.
+std::string unescapeJson (const std::string& content)
+{
+    std::string result;
+    result.reserve (content.size());
+
+    for (size_t i = 0; i < content.size(); ++i)
+    {
+        if (content[i] != '\\' || i + 1 >= content.size())
+        {
+            result += content[i];
+            continue;
+        }
+
+        const auto c = content[++i];
+
+        switch (c)
+        {
+        case 'b':
+            result += '\b';
+            break;
+        case 'f':
+            result += '\f';
+            break;
+        case 'n':
+            result += '\n';
+            break;
+        case 'r':
+            result += '\r';
+            break;
+        case 't':
+            result += '\t';
+            break;
+        case 'u':
+        {
+            auto value = hexValue (content, i + 1);
+
+            if (value < 0)
+            {
+                result += c;
+                break;
+            }
+
+            i += 4;
+
+            // A surrogate pair makes one character; a lone surrogate stands for the replacement character.
+            if (value >= 0xd800 && value < 0xdc00 && i + 2 < content.size() && content[i + 1] == '\\' && content[i + 2] == 'u')
+            {
+                const auto low = hexValue (content, i + 3);
+
+                if (low >= 0xdc00 && low < 0xe000)
+                {
+                    value = 0x10000 + ((value - 0xd800) << 10) + (low - 0xdc00);
+                    i += 6;
+                }
+            }
+
+            appendUtf8 (result, (value >= 0xd800 && value < 0xe000) ? 0xfffd : (juce::juce_wchar)value);
+            break;
+        }
+        default:
+            result += c;
+            break;
+        }
+    }
+
+    return result;
+}
+
+std::string escapeJson (const std::string& text)
+{
+    static const char* const hexDigits = "0123456789abcdef";
+    std::string result;
+    result.reserve (text.size());
+
+    for (const auto c : text)
+    {
+        const auto byte = (unsigned char)c;
+
+        if (c == '"' || c == '\\')
+        {
+            result += '\\';
+            result += c;
+        }
+        else if (byte < 0x20)
+        {
+            result += "\\u00";
+            result += hexDigits[byte >> 4];
+            result += hexDigits[byte & 15];
+        }
+        else
+        {
+            result += c;
+        }
+    }
+
+    return result;
+}
+
+bool isHiddenHeader (const juce::String& name)
+{
+    for (const auto* hidden : hiddenHeaders)
+        if (name.equalsIgnoreCase (hidden))
+            return true;
+
+    return LogRedaction::isSecretName (name);
+}
+
+bool isHeaderNameChar (juce::juce_wchar c)
+{
+    return juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '_';
+}
+
+// The "[name: value]" groups of a libcurl info line (HTTP/2 headers): the values of hidden headers go,
+// up to the line's end, keeping a closing bracket there.
+juce::String redactBracketedHeaders (const juce::String& content)
+{
+    for (int open = content.indexOfChar ('['); open >= 0; open = content.indexOfChar (open + 1, '['))
+    {
+        auto nameStart = open + 1;
+
+        if (content[nameStart] == ':')
+            ++nameStart;
+
+        auto nameEnd = nameStart;
+        while (isHeaderNameChar (content[nameEnd]))
+            ++nameEnd;
+
+        if (nameEnd == nameStart || content.substring (nameEnd, nameEnd + 2) != ": ")
+            continue;
+
+        if (isHiddenHeader (content.substring (nameStart, nameEnd)))
+            return content.substring (0, nameEnd + 2) + LogRedaction::redacted + (content.endsWithChar (']') ? "]" : "");
+    }
+
+    return content;
 }
 } // namespace
 
@@ -151,7 +353,7 @@ juce::String LogRedaction::token (const juce::String& tokenText)
 
 juce::String LogRedaction::urls (const juce::String& text)
 {
-    return fromUtf8 (redactUrlQueries (text.toStdString()));
+    return fromUtf8 (redactUrls (text.toStdString()));
 }
 
 juce::String LogRedaction::formBody (const juce::String& body)
@@ -185,6 +387,12 @@ juce::String LogRedaction::formBody (const juce::String& body)
 juce::String LogRedaction::jsonText (const juce::String& text)
 {
     const auto source = text.toStdString();
+    const auto first = skipBlanks (source, 0);
+
+    // No JSON object or array: an answer may be form-encoded ("access_token=...&expires_in=...").
+    if (first >= source.size() || (source[first] != '{' && source[first] != '['))
+        return formBody (text);
+
     const auto secretValue = "\"" + redacted.toStdString() + "\"";
     std::string result;
     result.reserve (source.size());
@@ -202,11 +410,15 @@ juce::String LogRedaction::jsonText (const juce::String& text)
         const auto colon = skipBlanks (source, stringEnd);
         const bool closed = isClosed (source, i, stringEnd);
         const auto content = source.substr (i + 1, stringEnd - i - (closed ? 2 : 1));
+        const auto plain = unescapeJson (content);
 
         if (colon >= source.size() || source[colon] != ':')
         {
-            // A value: it may itself be form-encoded text with secret fields.
-            result += "\"" + formBody (fromUtf8 (content)).toStdString();
+            // A value: it may itself be form-encoded text with secret fields, or a URL written with escapes.
+            // The text as written is kept where redacting it gives what redacting its plain form gives.
+            const auto redactedValue = formBody (fromUtf8 (plain)).toStdString();
+            const auto redactedAsWritten = formBody (fromUtf8 (content)).toStdString();
+            result += "\"" + (unescapeJson (redactedAsWritten) == redactedValue ? redactedAsWritten : escapeJson (redactedValue));
             if (closed)
                 result += '"';
             i = stringEnd;
@@ -218,19 +430,34 @@ juce::String LogRedaction::jsonText (const juce::String& text)
         result.append (source, i, value - i);
         i = value;
 
-        if (value < source.size() && isSecretName (fromUtf8 (content)))
+        if (value < source.size() && isSecretName (fromUtf8 (plain)))
         {
             result += secretValue;
             i = endOfJsonValue (source, value);
         }
     }
 
-    return fromUtf8 (redactUrlQueries (result));
+    return fromUtf8 (redactUrls (result));
+}
+
+juce::String LogRedaction::answerBody (const juce::String& text)
+{
+    const auto bytes = text.getNumBytesAsUTF8();
+
+    if (bytes <= (size_t)maxLoggedBodyBytes)
+        return jsonText (text);
+
+    // Cut at a character boundary.
+    const auto* utf8 = text.toRawUTF8();
+    auto cut = (size_t)maxLoggedBodyBytes;
+    while (cut > 0 && (static_cast<unsigned char> (utf8[cut]) & 0xc0) == 0x80)
+        --cut;
+
+    return jsonText (juce::String::fromUTF8 (utf8, (int)cut)) + " [... " + juce::String ((juce::int64)bytes) + " bytes in all]";
 }
 
 juce::String LogRedaction::headers (const juce::String& text)
 {
-    static const juce::StringArray hiddenHeaders { "authorization", "proxy-authorization", "cookie", "set-cookie" };
     juce::String result;
     int start = 0;
 
@@ -245,27 +472,10 @@ juce::String LogRedaction::headers (const juce::String& text)
         const auto colon = content.indexOfChar (':');
         const auto name = colon > 0 ? content.substring (0, colon).trim() : juce::String();
 
-        const auto firstWord = content.upToFirstOccurrenceOf (" ", false, false);
-        const bool isRequestLine
-            = firstWord.isNotEmpty() && firstWord.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZ") && content.contains (" HTTP/");
-
-        if (isRequestLine)
-        {
-            // The request line: its target may carry a signed query string.
-            const auto query = content.indexOfChar ('?');
-            const auto version = content.lastIndexOf (" HTTP/");
-
-            if (query >= 0 && query < version)
-                line = content.substring (0, query + 1) + redacted + content.substring (version) + lineEnd;
-        }
-        else if (name.isNotEmpty() && !name.containsChar (' ') && (hiddenHeaders.contains (name, true) || isSecretName (name)))
-        {
+        if (name.isNotEmpty() && !name.containsChar (' ') && isHiddenHeader (name))
             line = name + ": " + redacted + lineEnd;
-        }
         else
-        {
-            line = urls (line);
-        }
+            line = urls (redactBracketedHeaders (content)) + lineEnd;
 
         result += line;
         start = end;

@@ -2,6 +2,7 @@
 
 #include "core/FoldersManager.h"
 #include "core/UserSettings.h"
+#include "core/VTJson.h"
 #include "core/VTLogger.h"
 #include "server/CurlShare.h"
 #include "server/LogRedaction.h"
@@ -117,12 +118,15 @@ juce::String percentEncode (const juce::String& text, const char* keep)
     return result;
 }
 
-// One path segment: "/" and "$" stay inside it, and "." or ".." cannot climb out of the route.
+// "." and ".." name the route itself and its parent once a server decodes them, percent-encoded or not.
+bool isDotSegment (const juce::String& argument)
+{
+    return argument == "." || argument == "..";
+}
+
+// One path segment: "/" and "$" stay inside it.
 juce::String encodePathSegment (const juce::String& argument)
 {
-    if (argument.isNotEmpty() && argument.containsOnly ("."))
-        return argument.replace (".", "%2E");
-
     return percentEncode (argument, "-._~");
 }
 
@@ -198,7 +202,7 @@ juce::String postForm (const juce::String& url, const VTAPI::Params& params, con
     auto* headers = curl_slist_append (nullptr, "Accept: application/json");
     headers = VTHttp::appendAuthorization (headers, token);
 
-    juce::MemoryBlock received;
+    juce::MemoryOutputStream received;
     VTHttp::setTransferOptions (handle, url, headers, received, staticUploadProgress, &progress,
                                 VTHttp::getTimeLimits().uploadSeconds);
     curl_easy_setopt (handle, CURLOPT_MIMEPOST, form);
@@ -285,19 +289,19 @@ juce::var VTAPI::loadConfiguration (const juce::File& defaultFile)
 {
     // The default file on disk counts only while the environment switcher is enabled.
     if (m_environmentFile == defaultFile && !isEnvironmentSwitcherEnabled())
-        return juce::JSON::parse (embeddedConfiguration (BUILTIN_ENVIRONMENTS.front()));
+        return VTJson::parse (embeddedConfiguration (BUILTIN_ENVIRONMENTS.front()));
 
     juce::var config;
 
     if (m_environmentFile.existsAsFile())
-        config = juce::JSON::parse (m_environmentFile.loadFileAsString());
+        config = VTJson::parseFile (m_environmentFile);
 
     if (!config.isVoid())
         return config;
 
     // No file, or no JSON in it: the default environment, from the folder when it is there.
-    config = defaultFile.existsAsFile() ? juce::JSON::parse (defaultFile.loadFileAsString())
-                                        : juce::JSON::parse (embeddedConfiguration (BUILTIN_ENVIRONMENTS.front()));
+    config = defaultFile.existsAsFile() ? VTJson::parseFile (defaultFile)
+                                        : VTJson::parse (embeddedConfiguration (BUILTIN_ENVIRONMENTS.front()));
     m_environmentFile = defaultFile;
 
     if (m_userSettings != nullptr)
@@ -441,6 +445,15 @@ juce::String VTAPI::call (Endpoint endpoint, const std::vector<juce::String>& ar
 
         if (const auto entry = api->m_endpoints.find (endpoint); entry != api->m_endpoints.end())
             info = entry->second;
+    }
+
+    for (const auto& argument : args)
+    {
+        if (isDotSegment (argument))
+        {
+            VTLogger::writeToLog ("Refused path argument \"" + argument + "\"", LogLevel::Error);
+            throw VTHttp::HttpException (0, "Invalid path argument");
+        }
     }
 
     const auto url = apiURL + fillRoute (info.route, args);

@@ -149,7 +149,8 @@ public:
     juce::String getOnlineCheckURL() const;
     juce::String getFlagsURL() const;
 
-    /** Builds and sends one call; returns the answer's text. Throws VTHttp::HttpException. */
+    /** Builds and sends one call; returns the answer's text. Throws VTHttp::HttpException; a path argument
+        "." or ".." is refused (code 0) before anything is sent. */
     static juce::String call (Endpoint endpoint, const std::vector<juce::String>& args, const Params& params,
                               VTHttpProgress* progress);
 

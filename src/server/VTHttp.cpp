@@ -23,6 +23,35 @@ bool logs (LogLevel level)
 {
     return VTLogger::currentLogLevel.load() <= level;
 }
+
+// The answer of a REST transfer: as writeCallback, into a stream whose buffer grows geometrically (answers of
+// some megabytes would otherwise be copied again at every piece).
+size_t writeAnswer (void* data, size_t size, size_t count, void* stream) noexcept
+{
+    const auto bytes = size * count;
+    auto* answer = static_cast<juce::MemoryOutputStream*> (stream);
+
+    if (answer == nullptr || data == nullptr)
+        return bytes;
+
+    if (bytes == 0 || bytes > VTHttp::maxAnswerBytes - juce::jmin (answer->getDataSize(), VTHttp::maxAnswerBytes))
+        return 0;
+
+    try
+    {
+        // Past a megabyte the stream would grow a megabyte at a time: grow it by doubling instead.
+        const auto needed = answer->getDataSize() + bytes;
+
+        if (needed > 1024 * 1024 && juce::nextPowerOfTwo ((int)needed) != juce::nextPowerOfTwo ((int)answer->getDataSize()))
+            answer->preallocate ((size_t)juce::nextPowerOfTwo ((int)needed));
+
+        return answer->write (data, bytes) ? bytes : 0;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
 } // namespace
 
 VTHttp::HttpException::HttpException (int codeToUse, const juce::String& messageToUse) : code (codeToUse), message (messageToUse)
@@ -58,7 +87,7 @@ curl_slist* VTHttp::appendAuthorization (curl_slist* headers, const juce::String
     return curl_slist_append (headers, ("Authorization: Bearer " + token).toRawUTF8());
 }
 
-void VTHttp::setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers, juce::MemoryBlock& received,
+void VTHttp::setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers, juce::MemoryOutputStream& received,
                                  curl_xferinfo_callback progressFunction, VTHttpProgress* progress, int totalSeconds)
 {
     const auto limits = getTimeLimits();
@@ -70,7 +99,8 @@ void VTHttp::setTransferOptions (CURL* handle, const juce::String& url, curl_sli
     curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, (long)limits.lowSpeedSeconds);
     curl_easy_setopt (handle, CURLOPT_TIMEOUT, (long)totalSeconds);
     curl_easy_setopt (handle, CURLOPT_URL, url.toRawUTF8());
-    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)maxAnswerBytes);
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeAnswer);
     curl_easy_setopt (handle, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, progressFunction);
@@ -81,6 +111,14 @@ void VTHttp::throwIfFailed (CURLcode result)
 {
     if (result == CURLE_OK)
         return;
+
+    // The write callback refuses only what it cannot keep: an answer past the limit (or past the memory).
+    if (result == CURLE_WRITE_ERROR || result == CURLE_FILESIZE_EXCEEDED)
+    {
+        VTLogger::writeToLog ("Answer larger than " + juce::String ((juce::int64)maxAnswerBytes) + " bytes refused",
+                              LogLevel::Error);
+        throw HttpException (CURLE_FILESIZE_EXCEEDED, curl_easy_strerror (CURLE_FILESIZE_EXCEEDED));
+    }
 
     if (result != CURLE_ABORTED_BY_CALLBACK && m_checkOnlineHandler)
         m_checkOnlineHandler();
@@ -107,7 +145,7 @@ juce::String VTHttp::request (juce::String method, const juce::String& url, cons
     headers = curl_slist_append (headers, "Accept: application/json");
     headers = appendAuthorization (headers, token);
 
-    juce::MemoryBlock received;
+    juce::MemoryOutputStream received;
     const auto bodyText = body.toStdString();
 
     setTransferOptions (handle, url, headers, received, staticCurlProgress, progress, getTimeLimits().requestSeconds);
@@ -120,11 +158,13 @@ juce::String VTHttp::request (juce::String method, const juce::String& url, cons
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
 
-    const auto response = received.toString();
+    // A failed transfer's bytes are dropped: they are decoded only for the Trace log.
+    const auto response = result == CURLE_OK || logs (LogLevel::Trace) ? received.toString() : juce::String();
 
     if (logs (LogLevel::Trace))
-        VTLogger::writeToLog ({ "Response: ", method, ": ", LogRedaction::urls (url), " : ", LogRedaction::jsonText (response) },
-                              LogLevel::Trace);
+        VTLogger::writeToLog (
+            { "Response: ", method, ": ", LogRedaction::urls (url), " : ", LogRedaction::answerBody (response) },
+            LogLevel::Trace);
 
     writeLog (handle, method + ": " + url, result, body);
 
@@ -144,7 +184,7 @@ void VTHttp::setCurlLog (bool enabled, const juce::File& file)
     CurlShare::getInstance()->setCurlLog (enabled, file);
 }
 
-size_t writeCallback (void* data, size_t size, size_t count, void* block)
+size_t writeCallback (void* data, size_t size, size_t count, void* block) noexcept
 {
     const auto bytes = size * count;
     auto* memory = static_cast<juce::MemoryBlock*> (block);
@@ -155,33 +195,59 @@ size_t writeCallback (void* data, size_t size, size_t count, void* block)
     if (bytes == 0)
         return 0;
 
-    memory->append (data, bytes);
+    if (bytes > VTHttp::maxAnswerBytes - juce::jmin (memory->getSize(), VTHttp::maxAnswerBytes))
+        return 0;
+
+    try
+    {
+        memory->append (data, bytes);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+
     return bytes;
 }
 
-size_t readFileData (void* buffer, size_t size, size_t count, void* file)
+size_t readFileData (void* buffer, size_t size, size_t count, void* file) noexcept
 {
     return std::fread (buffer, size, count, static_cast<FILE*> (file));
 }
 
-int staticCurlProgress (void* progress, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int staticCurlProgress (void* progress, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept
 {
     auto* object = static_cast<VTHttpProgress*> (progress);
-    return object != nullptr && object->cancelCallback() ? -1 : 0;
+
+    try
+    {
+        return object != nullptr && object->cancelCallback() ? -1 : 0;
+    }
+    catch (...)
+    {
+        return -1;
+    }
 }
 
-int staticUploadProgress (void* progress, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow)
+int staticUploadProgress (void* progress, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow) noexcept
 {
     auto* object = static_cast<VTHttpProgress*> (progress);
 
     if (object == nullptr)
         return 0;
 
-    if (object->cancelCallback())
-        return -1;
+    try
+    {
+        if (object->cancelCallback())
+            return -1;
 
-    object->progressCallback ((double)uploadTotal, (double)uploadNow);
-    return 0;
+        object->progressCallback ((double)uploadTotal, (double)uploadNow);
+        return 0;
+    }
+    catch (...)
+    {
+        return -1;
+    }
 }
 
 void writeLog (CURL* handle, const juce::String& title, int resultCode, const juce::String& body)

@@ -22,7 +22,8 @@ public:
     public:
         HttpException (int code, const juce::String& message);
 
-        /** libcurl's result code (below 100), an HTTP status (100 or above), or 0 for an invalid URL. */
+        /** libcurl's result code (below 100), an HTTP status (100 or above), or 0 for an invalid URL.
+            An answer larger than maxAnswerBytes fails with CURLE_FILESIZE_EXCEEDED (63). */
         int code;
         /** libcurl's text for the code, "No error" for a refused status, or as the thrower says. */
         juce::String message;
@@ -39,6 +40,10 @@ public:
         /** The whole of a multipart post, which may carry large files. */
         int uploadSeconds = 3600;
     };
+
+    /** The most an answer may grow to, after decoding its content encoding: far above any real answer, far
+        below what would exhaust the memory (a small compressed answer can unpack to gigabytes). */
+    static constexpr size_t maxAnswerBytes = 64 * 1024 * 1024;
 
     /** Performs one request and returns the response body; throws HttpException. `progress` may be null. */
     static juce::String request (juce::String method, const juce::String& url, const juce::String& body,
@@ -61,29 +66,37 @@ public:
     /** Appends "Authorization: Bearer <token>" when the token is not empty. */
     static curl_slist* appendAuthorization (curl_slist* headers, const juce::String& token);
 
-    /** Sets what every transfer of the REST client shares: user agent, headers, time limits, URL, the write callback into
-     * `received` and the progress function with its object. */
-    static void setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers, juce::MemoryBlock& received,
-                                    curl_xferinfo_callback progressFunction, VTHttpProgress* progress, int totalSeconds);
+    /** Sets what every transfer of the REST client shares: user agent, headers, time limits, URL, the answer
+        limit, the write function into `received` (which grows geometrically and refuses what would pass
+        maxAnswerBytes) and the progress function with its object. */
+    static void setTransferOptions (CURL* handle, const juce::String& url, curl_slist* headers,
+                                    juce::MemoryOutputStream& received, curl_xferinfo_callback progressFunction,
+                                    VTHttpProgress* progress, int totalSeconds);
 
-    /** After a transfer: for a libcurl error runs the network-failure handler (not for a cancellation)
-        and throws HttpException with the code and libcurl's text. */
+    /** After a transfer: for a libcurl error runs the network-failure handler (not for a cancellation, nor
+        for an answer that could not be kept) and throws HttpException with the code and libcurl's text; an
+        answer that grew past maxAnswerBytes throws CURLE_FILESIZE_EXCEEDED. */
     static void throwIfFailed (CURLcode result);
 };
 
-/** Write callback that appends to a juce::MemoryBlock; returns the number of bytes taken. */
-size_t writeCallback (void* data, size_t size, size_t count, void* block);
+// The transfer callbacks are called from libcurl's C code: none of them lets an exception out.
+
+/** Write callback that appends to a juce::MemoryBlock; returns the number of bytes taken, which falls short
+    (a write error) when the block would grow past VTHttp::maxAnswerBytes or cannot grow. */
+size_t writeCallback (void* data, size_t size, size_t count, void* block) noexcept;
 
 /** Read callback over a FILE*. */
-size_t readFileData (void* buffer, size_t size, size_t count, void* file);
+size_t readFileData (void* buffer, size_t size, size_t count, void* file) noexcept;
 
-/** Progress callback of plain requests: only asks the VTHttpProgress for cancellation. */
+/** Progress callback of plain requests: only asks the VTHttpProgress for cancellation (a progress object
+    that throws cancels too). */
 int staticCurlProgress (void* progress, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
-                        curl_off_t uploadNow);
+                        curl_off_t uploadNow) noexcept;
 
-/** Progress callback of uploads: asks for cancellation and reports the upload amounts. */
+/** Progress callback of uploads: asks for cancellation and reports the upload amounts (a progress object
+    that throws cancels the transfer). */
 int staticUploadProgress (void* progress, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
-                          curl_off_t uploadNow);
+                          curl_off_t uploadNow) noexcept;
 
 /** Writes the timing dump of a finished transfer at level Trace. */
 void writeLog (CURL* handle, const juce::String& title, int resultCode, const juce::String& body);

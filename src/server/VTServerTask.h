@@ -180,8 +180,10 @@ public:
     void addProgressListener (VTProgressItem* item);
 
     //==============================================================================
+    // The task's thread writes the fields below that listeners on the message thread read: they are atomic.
+
     /** Last progress fraction computed, 0 to 1. */
-    double m_progress = 0.0;
+    std::atomic<double> m_progress { 0.0 };
 
     /** Bytes done so far; several sub-tasks may add to it at once. */
     std::atomic<unsigned long long> m_processedDataSize { 0 };
@@ -199,10 +201,10 @@ public:
     bool m_shown = true;
 
     /** The job returned false. */
-    bool m_failed = false;
+    std::atomic<bool> m_failed { false };
 
     /** abort was called. */
-    bool m_aborted = false;
+    std::atomic<bool> m_aborted { false };
 
     /** Status text shown for the task; read with get(), replaced whole by setMessage. */
     VTAtomicString m_message;
@@ -218,7 +220,7 @@ public:
     VTAtomicString m_cancelId;
 
     /** Glyph shown with the message; NONE shows no glyph. */
-    VTIcomoonIcons::ICON m_icon = VTIcomoonIcons::QUEUED;
+    std::atomic<VTIcomoonIcons::ICON> m_icon { VTIcomoonIcons::QUEUED };
 
     /** Observers of the task. */
     AsyncListenerList<Listener> m_listeners;

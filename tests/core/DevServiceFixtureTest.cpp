@@ -35,8 +35,10 @@ TEST (DevServiceFixture, InjectedFaultsApplyToMatchingRequestsOnly)
     rule->setProperty ("times", 1);
     service.injectFault (juce::var (rule));
 
+    const auto file = service.signedUrl ("files/gen/10/a").fromFirstOccurrenceOf (service.baseUrl(), false, false);
     EXPECT_EQ (service.send ("GET", "probe").status, 204);
-    EXPECT_EQ (service.send ("GET", "files/gen/10/a").status, 503);
-    EXPECT_EQ (service.send ("GET", "files/gen/10/a").status, 200);
+    EXPECT_EQ (service.send ("GET", file).status, 503);
+    EXPECT_EQ (service.send ("GET", file).status, 200);
+    EXPECT_EQ (service.send ("GET", "files/gen/10/a").status, 403);
     EXPECT_GE (service.recentRequests().size(), 3);
 }

@@ -107,7 +107,8 @@ TEST_F (FeatureFlagServiceTest, SourceSendsKeyUserAndBetaAndKeepsThemOutOfTheLog
     ASSERT_TRUE (request.isObject());
     EXPECT_EQ (request["query"]["user"][0].toString(), "a+b@velkora.example");
     EXPECT_EQ (request["query"]["beta"][0].toString(), "1");
-    EXPECT_EQ (request["headers"]["Authorization"].toString(), deploymentMobileKey());
+    // The emulator answers only the right key; its request log keeps no credentials.
+    EXPECT_EQ (request["headers"]["Authorization"].toString(), "[redacted]");
 
     // A refused key: the client gives up at once, and neither the key nor the user reaches the log.
     const juce::String wrongKey = "key-00000000-1111-2222-3333-444444444444";

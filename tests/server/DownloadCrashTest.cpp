@@ -15,10 +15,22 @@ namespace
 constexpr int fileCount = 24;
 constexpr int fileSize = 512 * 1024;
 
+/** The helper's command line: file i is /files/gen/<fileSize>/file<i>, at a signed address, throttled to
+    rate × (1 + i % 4) bytes/s (rate 0: not throttled), stored as <folder>/file<i>.bin. */
 juce::StringArray startHelper (const juce::File& folder, const DevService& service, int rate)
 {
-    return { VT_DOWNLOAD_BATCH_HELPER, folder.getFullPathName(), service.baseUrl(),
-             juce::String (fileCount), juce::String (fileSize),  juce::String (rate) };
+    juce::StringArray lines;
+
+    for (int i = 0; i < fileCount; ++i)
+    {
+        const auto name = "file" + juce::String (i);
+        lines.add (name + " " + service.signedUrl ("files/gen/" + juce::String (fileSize) + "/" + name)
+                   + "&rate=" + juce::String (rate * (1 + i % 4)));
+    }
+
+    const auto list = vt::test::makeTempFolder ("list").getChildFile ("urls.txt");
+    list.replaceWithText (lines.joinIntoString ("\n"));
+    return { VT_DOWNLOAD_BATCH_HELPER, folder.getFullPathName(), list.getFullPathName() };
 }
 
 int countFiles (const juce::File& folder, const juce::String& pattern)

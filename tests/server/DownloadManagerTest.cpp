@@ -148,10 +148,11 @@ int countFinishCode (const vt::test::CapturingLogger& logger, int code)
 
 struct DownloadManagerTest : ::testing::Test
 {
+    /** The signed address of a generated file, throttled to `rate` bytes per second when above 0. */
     juce::String fileUrl (int size, const juce::String& name, int rate = 0) const
     {
-        return service.baseUrl() + "files/gen/" + juce::String (size) + "/" + name
-            + (rate > 0 ? "?rate=" + juce::String (rate) : juce::String());
+        return service.signedUrl ("files/gen/" + juce::String (size) + "/" + name)
+            + (rate > 0 ? "&rate=" + juce::String (rate) : juce::String());
     }
 
     std::unique_ptr<DownloadManager> makeEngine()
@@ -484,6 +485,87 @@ TEST_F (DownloadManagerTest, RefusedWriteFailsTheTransfer)
     EXPECT_EQ (countFinishCode (logger, 23), 1);
 }
 
+TEST_F (DownloadManagerTest, OnlyTwoHundredsCompleteADownload)
+{
+    // A redirect is not followed, and neither its page nor an empty answer is ever taken for the file.
+    const int statuses[] { 301, 302, 303, 304, 307, 308 };
+    auto engine = makeEngine();
+    std::vector<std::unique_ptr<RecordingTask>> tasks;
+
+    for (const auto status : statuses)
+    {
+        const auto name = "moved" + juce::String (status);
+        injectFault (service, "/files/gen/1000/" + name, "status", status);
+        tasks.push_back (std::make_unique<RecordingTask> (fileUrl (1000, name)));
+        engine->addToQueue (tasks.back().get(), true);
+    }
+
+    RecordingTask unsigned_ (service.baseUrl() + "files/gen/1000/unsigned");
+    engine->addToQueue (&unsigned_, true);
+
+    for (size_t i = 0; i < tasks.size(); ++i)
+    {
+        ASSERT_TRUE (waitUntil ([&] { return tasks[i]->finishes == 1; })) << statuses[i];
+        EXPECT_TRUE (tasks[i]->failed) << statuses[i];
+        EXPECT_TRUE (tasks[i]->body.empty()) << statuses[i];
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return unsigned_.finishes == 1; }));
+    EXPECT_TRUE (unsigned_.failed);
+    EXPECT_EQ (countFinishCode (logger, 22), (int)tasks.size() + 1)
+        << logger.recordsContaining ("finishTask").joinIntoString ("");
+}
+
+TEST_F (DownloadManagerTest, ExceptionsOfTasksFailTheirTransferOnly)
+{
+    struct ThrowingTask : RecordingTask
+    {
+        ThrowingTask (const juce::String& url, int whereToThrow) : RecordingTask (url), where (whereToThrow) { }
+
+        bool writeCallback (void* data, size_t size) override
+        {
+            if (where == 0)
+                throw std::runtime_error ("write");
+            return RecordingTask::writeCallback (data, size);
+        }
+        bool cancelCallback() override
+        {
+            if (where == 1)
+                throw std::bad_alloc();
+            return false;
+        }
+        void headerCallback (char* data, size_t size) override
+        {
+            if (where == 2)
+                throw 42;
+            RecordingTask::headerCallback (data, size);
+        }
+
+        int where;
+    };
+
+    auto engine = makeEngine();
+    std::vector<std::unique_ptr<ThrowingTask>> tasks;
+
+    for (int where = 0; where < 3; ++where)
+    {
+        tasks.push_back (std::make_unique<ThrowingTask> (fileUrl (100000, "throwing" + juce::String (where)), where));
+        engine->addToQueue (tasks.back().get(), true);
+    }
+
+    for (const auto& task : tasks)
+    {
+        ASSERT_TRUE (waitUntil ([&] { return task->finishes == 1; })) << task->where;
+        EXPECT_TRUE (task->failed) << task->where;
+    }
+
+    // The engine goes on.
+    RecordingTask after (fileUrl (5000, "afterThrowing"));
+    engine->addToQueue (&after, true);
+    ASSERT_TRUE (waitUntil ([&] { return after.finishes == 1; }));
+    expectContent (after, "afterThrowing", 5000);
+}
+
 TEST_F (DownloadManagerTest, FetchesPlainHttpOnlyFromTheLocalMachine)
 {
     struct Case
@@ -492,14 +574,13 @@ TEST_F (DownloadManagerTest, FetchesPlainHttpOnlyFromTheLocalMachine)
         bool succeeds;
     };
 
+    // The signature covers the path only: the same address is valid on every host name.
     const auto port = juce::String (service.port());
+    const auto path = fileUrl (100, "loop").fromFirstOccurrenceOf (":" + port, false, false);
     const Case cases[] = {
-        { "http://127.0.0.1:" + port + "/files/gen/100/loop", true },
-        { "http://localhost:" + port + "/files/gen/100/loop", true },
-        { "http://velkora.example:" + port + "/files/gen/100/loop", false },
-        { "velkora.example:" + port + "/files/gen/100/loop", false },
-        { "ftp://127.0.0.1:" + port + "/files/gen/100/loop", false },
-        { "file:///etc/hostname", false },
+        { "http://127.0.0.1:" + port + path, true },        { "http://localhost:" + port + path, true },
+        { "http://velkora.example:" + port + path, false }, { "velkora.example:" + port + path, false },
+        { "ftp://127.0.0.1:" + port + path, false },        { "file:///etc/hostname", false },
     };
 
     auto engine = makeEngine();

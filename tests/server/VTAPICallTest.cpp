@@ -172,7 +172,7 @@ TEST_F (VTAPICallTest, PathArgumentsFillTheRouteOneSegmentEach)
         { VTAPI::rateSound, { "a/b", "5" }, "sounds/a%2Fb/rate/5" },
         { VTAPI::rateSound, { "1", "2", "3" }, "sounds/1/rate/2" },
         { VTAPI::rateSound, { "1" }, "sounds/1/rate/$" },
-        { VTAPI::rateSound, { "..", "." }, "sounds/%2E%2E/rate/%2E" },
+        { VTAPI::rateSound, { "...", ".a" }, "sounds/.../rate/.a" },
         { VTAPI::getSoundDetail, { juce::String::fromUTF8 ("é b?c#d") }, "sounds/detail/%C3%A9%20b%3Fc%23d" },
         { VTAPI::getSoundDetail, { "v1.2-x_y~z" }, "sounds/detail/v1.2-x_y~z" },
     };
@@ -181,6 +181,23 @@ TEST_F (VTAPICallTest, PathArgumentsFillTheRouteOneSegmentEach)
         EXPECT_EQ (echoCall (c.endpoint, c.args)["path"].toString(), "/_test/echo/" + juce::String (c.path)) << c.path;
 
     EXPECT_EQ (echoCall (VTAPI::rateSound, { "12", "5" })["method"].toString(), "PUT");
+}
+
+TEST_F (VTAPICallTest, DotPathArgumentsAreRefusedBeforeSending)
+{
+    // A server decodes "%2E%2E" to ".." and climbs to the parent route: such arguments never leave.
+    const std::vector<std::vector<juce::String>> cases { { ".." }, { "." }, { "12", ".." }, { "..", "5" } };
+    service->forgetRequests();
+
+    for (const auto& args : cases)
+    {
+        const auto e = callFailure (args.size() == 1 ? VTAPI::getSoundDetail : VTAPI::rateSound, args);
+        EXPECT_EQ (e.code, 0) << args.front();
+        EXPECT_EQ (e.message, "Invalid path argument");
+    }
+
+    for (const auto& request : service->recentRequests())
+        EXPECT_FALSE (request["path"].toString().startsWith ("/_test/echo/")) << request["path"].toString();
 }
 
 TEST_F (VTAPICallTest, BodiesAreFormEncodedInNameOrder)

@@ -216,6 +216,9 @@ TEST_F (VTAPIEnvironmentTest, MissingUnparsableOrRelativeSelectionFallsBackToThe
         environmentsFolder().getChildFile ("Gone").getFullPathName(),
         writeEnvironment ("Broken", "{ not json").getFullPathName(),
         "Environments/LocalEnvironment",
+        // Nested far deeper than any configuration: refused before the parser recurses into it.
+        writeEnvironment ("Deep", juce::String::repeatedString ("[", 60000)).getFullPathName(),
+        writeEnvironment ("DeepMember", "{\"apiURL\": " + juce::String::repeatedString ("{\"a\": ", 60000)).getFullPathName(),
     };
 
     for (const auto& selection : selections)

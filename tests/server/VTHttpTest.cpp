@@ -4,6 +4,7 @@
 
 #include "core/UrlPolicy.h"
 #include "server/CurlShare.h"
+#include "server/LogRedaction.h"
 #include "server/VTHttp.h"
 
 #include <VTVersion.h>
@@ -11,6 +12,8 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using vt::test::CapturingLogger;
 using vt::test::DevService;
@@ -406,6 +409,120 @@ TEST_F (VTHttpTest, DeletingTheShareWhileAHandleLivesKeepsWhatItUses)
     EXPECT_GT (fetchAndRelease (handle, echo ("survivor")), 0u);
 }
 
+TEST_F (VTHttpTest, AnswersPastTheLimitFailClearly)
+{
+    CheckOnlineCounter counter;
+
+    // A few hundred kilobytes of gzip that unpack to 100 MiB, and a plain answer just past the limit.
+    service->injectFault (fault ("/_test/echo/inflating", "inflate_to", 100 * 1024 * 1024));
+    auto* plain = new juce::DynamicObject();
+    plain->setProperty ("path", "/_test/echo/plain");
+    plain->setProperty ("body", "x");
+    plain->setProperty ("repeat", (juce::int64)VTHttp::maxAnswerBytes + 1);
+    service->injectFault (juce::var (plain));
+
+    for (const auto* path : { "inflating", "plain" })
+    {
+        const auto e = requestFailure ("GET", echo (path));
+        EXPECT_EQ (e.code, CURLE_FILESIZE_EXCEEDED) << path;
+        EXPECT_EQ (e.message, "Maximum file size exceeded") << path;
+    }
+
+    EXPECT_EQ (counter.runs, 0);
+
+    // Compressed answers within the limit still arrive unpacked.
+    service->injectFault (fault ("/_test/echo/small", "inflate_to", 1000));
+    EXPECT_EQ (VTHttp::request ("GET", echo ("small"), {}, {}, nullptr), juce::String::repeatedString (" ", 1000));
+}
+
+TEST_F (VTHttpTest, TraceLogShowsABoundedPrefixOfLargeAnswers)
+{
+    CapturingLogger logger;
+    ScopedLogLevel level (LogLevel::Trace);
+    auto* rule = new juce::DynamicObject();
+    rule->setProperty ("path", "/_test/echo/large");
+    rule->setProperty ("body", "0123456789");
+    rule->setProperty ("repeat", 100000);
+    service->injectFault (juce::var (rule));
+
+    EXPECT_EQ (VTHttp::request ("GET", echo ("large"), {}, {}, nullptr).length(), 1000000);
+
+    const auto responses = logger.recordsContaining ("Response: GET: ");
+    ASSERT_EQ (responses.size(), 1);
+    EXPECT_LT (responses[0].length(), LogRedaction::maxLoggedBodyBytes + 1000);
+    EXPECT_TRUE (responses[0].contains (" : 0123456789012"));
+    EXPECT_TRUE (responses[0].contains (" [... 1000000 bytes in all]"));
+}
+
+TEST_F (VTHttpTest, ExceptionsOfProgressObjectsNeverCrossLibcurl)
+{
+    struct Throwing : VTHttpProgress
+    {
+        void progressCallback (double, double) override { throw std::runtime_error ("progress"); }
+        bool cancelCallback() override
+        {
+            if (throwOnCancel)
+                throw std::bad_alloc();
+            return false;
+        }
+
+        bool throwOnCancel = true;
+    };
+
+    CheckOnlineCounter counter;
+    const auto handlesBefore = CurlShare::getInstance()->getNumHandles();
+    Throwing progress;
+
+    // A throwing progress object ends its transfer as a cancellation; the handle is released as always.
+    const auto e = requestFailure ("GET", echo ("throwing"), &progress);
+    EXPECT_EQ (e.code, CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_EQ (counter.runs, 0);
+    EXPECT_EQ (CurlShare::getInstance()->getNumHandles(), handlesBefore);
+
+    EXPECT_NE (staticCurlProgress (&progress, 1, 2, 3, 4), 0);
+    progress.throwOnCancel = false;
+    EXPECT_NE (staticUploadProgress (&progress, 1, 2, 3, 4), 0);
+}
+
+TEST_F (VTHttpTest, ProbeHandleIsMadeWhileRequestsReleaseTheirs)
+{
+    // The probe thread makes its permanent handle while request threads compare theirs with it on release
+    // (the ThreadSanitizer build sees any access without the registry's lock).
+    CurlShare::deleteInstance();
+    auto* share = CurlShare::getInstance();
+    std::atomic<bool> go { false };
+    CURL* probe = nullptr;
+
+    std::thread prober (
+        [&]
+        {
+            while (!go)
+                std::this_thread::yield();
+            probe = share->getCurlOnlineHandle();
+        });
+
+    std::vector<std::thread> requests;
+    for (int t = 0; t < 3; ++t)
+        requests.emplace_back (
+            [&]
+            {
+                while (!go)
+                    std::this_thread::yield();
+                for (int i = 0; i < 200; ++i)
+                    CurlShare::releaseHandle (share->getCurlHandle());
+            });
+
+    go = true;
+    prober.join();
+    for (auto& thread : requests)
+        thread.join();
+
+    ASSERT_NE (probe, nullptr);
+    EXPECT_EQ (share->getNumHandles(), 1);
+    CurlShare::releaseHandle (probe);
+    EXPECT_TRUE (share->m_handles.contains (probe));
+}
+
 TEST (TransferCallbacks, WriteCallbackEdgeCases)
 {
     juce::MemoryBlock block;
@@ -419,6 +536,12 @@ TEST (TransferCallbacks, WriteCallbackEdgeCases)
     EXPECT_EQ (writeCallback (data, 2, 2, &block), 4u);
     EXPECT_EQ (writeCallback (data, 1, 1, &block), 1u);
     EXPECT_EQ (block.toString(), "abcda");
+
+    // Nothing past the answer limit is taken.
+    juce::MemoryBlock full (VTHttp::maxAnswerBytes - 2);
+    EXPECT_EQ (writeCallback (data, 1, 2, &full), 2u);
+    EXPECT_EQ (writeCallback (data, 1, 1, &full), 0u);
+    EXPECT_EQ (full.getSize(), VTHttp::maxAnswerBytes);
 }
 
 TEST (TransferCallbacks, ProgressCallbacksCancelAndReport)

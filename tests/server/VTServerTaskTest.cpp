@@ -89,10 +89,13 @@ private:
 
     void record (const char* what, const TaskPtr& task, const std::function<void (TaskPtr)>& then = {})
     {
-        const std::lock_guard<std::mutex> lock (mutex);
-        recorded.push_back ({ what, juce::Thread::getCurrentThreadId(), juce::MessageManager::existsAndIsCurrentThread(),
-                              task->m_message.get(), task->m_filename.get(), task->m_failed, task->m_aborted });
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            recorded.push_back ({ what, juce::Thread::getCurrentThreadId(), juce::MessageManager::existsAndIsCurrentThread(),
+                                  task->m_message.get(), task->m_filename.get(), task->m_failed, task->m_aborted });
+        }
 
+        // Outside the record lock: the reaction may take locks of its own.
         if (then)
             then (task);
     }

@@ -1,7 +1,9 @@
 #include "support/DevService.h"
 
+#include "core/CurlRules.h"
 #include "core/FoldersManager.h"
 #include "core/UserSettings.h"
+#include "core/VTJson.h"
 #include "support/TestEnvironment.h"
 
 #include <curl/curl.h>
@@ -97,6 +99,19 @@ void DevService::forgetRequests() const
     send ("DELETE", "_test/requests");
 }
 
+juce::String DevService::signedUrl (const juce::String& path, int lifetimeSeconds) const
+{
+    const auto query = "path=" + juce::URL::addEscapeChars ("/" + path.trimCharactersAtStart ("/"), true)
+        + "&lifetime=" + juce::String (lifetimeSeconds);
+    const auto answer = send ("GET", "_test/sign?" + query);
+    const auto url = VTJson::parse (answer.body)["url"].toString();
+
+    if (answer.status != 200 || url.isEmpty())
+        throw std::runtime_error (("cannot sign " + path + ": " + answer.body).toStdString());
+
+    return url;
+}
+
 juce::String DevService::signIn (const juce::String& email, const juce::String& password) const
 {
     const auto body
@@ -109,7 +124,8 @@ DevService::Answer DevService::send (const juce::String& method, const juce::Str
                                      const juce::StringArray& headers) const
 {
     Answer answer;
-    auto* curl = curl_easy_init();
+    // The test's own requests keep the application's rules too: no proxy from the environment on loopback.
+    auto* curl = CurlRules::newEasyHandle();
     if (curl == nullptr)
         return answer;
 
@@ -121,7 +137,6 @@ DevService::Answer DevService::send (const juce::String& method, const juce::Str
     const auto url = baseUrl() + path;
     curl_easy_setopt (curl, CURLOPT_URL, url.toRawUTF8());
     curl_easy_setopt (curl, CURLOPT_CUSTOMREQUEST, method.toRawUTF8());
-    curl_easy_setopt (curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt (curl, CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt (curl, CURLOPT_HTTPHEADER, headerList);
     if (body.isNotEmpty())

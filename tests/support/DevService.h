@@ -39,6 +39,11 @@ public:
     juce::Array<juce::var> recentRequests() const;
     void forgetRequests() const;
 
+    /** The absolute signed address of a file route path such as "files/gen/10/a" (see
+        tools/devservice/signing.py), valid for `lifetimeSeconds`; further query parameters may be appended
+        with "&". Throws std::runtime_error when the emulator refuses. */
+    juce::String signedUrl (const juce::String& path, int lifetimeSeconds = 3600) const;
+
     /** Signs a demo account in through the API and returns its bearer token. */
     juce::String signIn (const juce::String& email = demoEmail, const juce::String& password = demoPassword) const;
 

@@ -9,14 +9,19 @@ Only active when the emulator runs with --test. A rule is a JSON object:
   truncate  send the headers and only half of the body the route produced, then close
   stall_ms  send the headers and half of the body, then wait this long before closing
   not_json  answer 200 with a text that is not JSON
-  body      answer 200 with this JSON value in place of what the route would answer (a scripted answer;
-            the request is logged, but the route and its sign-in check do not run)
+  body      answer 200 with this text, repeated "repeat" times (1 when absent), as "content_type"
+            (application/json when absent): deeply nested or otherwise hostile answers; a JSON value that is
+            not a text is a scripted answer sent as JSON in place of what the route would answer (the request
+            is logged, but the route and its sign-in check do not run)
+  inflate_to  answer 200 with a gzip-encoded body that unpacks to this many bytes (at most MAX_INFLATED)
   times     apply to this many requests, then drop the rule (every request when absent)
 """
 
 import threading
 
-KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "body")
+KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "body", "inflate_to")
+MAX_INFLATED = 4 * 1024 ** 3
+MAX_BODY_FAULT = 256 * 1024 ** 2
 
 
 class FaultTable:
@@ -29,6 +34,12 @@ class FaultTable:
             raise ValueError("a fault needs a path")
         if not any(kind in rule for kind in KINDS):
             raise ValueError("a fault needs one of " + ", ".join(KINDS))
+        if "inflate_to" in rule and not (isinstance(rule["inflate_to"], int) and 0 <= rule["inflate_to"] <= MAX_INFLATED):
+            raise ValueError("inflate_to must be a size of at most %d bytes" % MAX_INFLATED)
+        if "body" in rule:
+            repeat = rule.get("repeat", 1)
+            if not isinstance(repeat, int) or repeat < 1 or len(str(rule["body"]).encode("utf-8")) * repeat > MAX_BODY_FAULT:
+                raise ValueError("body times repeat must stay within %d bytes" % MAX_BODY_FAULT)
         with self._lock:
             self._rules.append(dict(rule))
 

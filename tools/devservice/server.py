@@ -10,10 +10,36 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 from collections import deque
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 MAX_BODY = 512 * 1024 * 1024
+# How long a connection may stay silent (a half-sent request, a reader that stopped reading) before it is
+# closed, so that no peer pins a thread for ever.
+SOCKET_TIMEOUT = 30.0
+# The longest line of a chunked body's size or trailer.
+MAX_CHUNK_LINE = 4096
+
+REDACTED = "[redacted]"
+# Names of headers and query parameters whose values the request log never keeps, as the client's logs.
+SECRET_NAME_PARTS = ("pass", "secret", "token", "authorization", "credential", "signature", "cookie", "apikey",
+                     "api_key", "api-key", "private_key", "privatekey")
+HIDDEN_HEADERS = ("authorization", "proxy-authorization", "cookie", "set-cookie")
+
+
+def is_secret_name(name):
+    lower = name.lower()
+    return lower in HIDDEN_HEADERS or any(part in lower for part in SECRET_NAME_PARTS)
+
+
+class BodyRefused(Exception):
+    """A request body that is not read: the answer's status and text; the connection is closed after it."""
+
+    def __init__(self, status, message):
+        super().__init__(message)
+        self.status = status
+        self.message = message
 
 
 class Request:
@@ -132,8 +158,9 @@ class Router:
 class Service:
     """What the handlers share: the store, the router, the fault table, the test switch, the request log."""
 
-    def __init__(self, store, router, faults, test_mode, data_dir, quiet=False):
+    def __init__(self, store, router, faults, test_mode, data_dir, quiet=False, socket_timeout=SOCKET_TIMEOUT):
         self.store = store
+        self.socket_timeout = socket_timeout
         self.data_dir = data_dir
         self.router = router
         self.faults = faults
@@ -146,12 +173,16 @@ class Service:
     def record(self, request):
         if not self.test_mode:
             return
+        # Kept like the client's logs: credentials in headers and secret query parameters are redacted.
+        headers = {name: REDACTED if is_secret_name(name) else value for name, value in request.headers.items()}
+        query = {name: [REDACTED] * len(values) if is_secret_name(name) else values
+                 for name, values in request.query.items()}
         with self.recent_lock:
             self.recent.append({
                 "method": request.method,
                 "path": request.path,
-                "query": request.query,
-                "headers": dict(request.headers.items()),
+                "query": query,
+                "headers": headers,
                 "body": self._loggable_body(request),
                 "time": time.time(),
             })
@@ -169,6 +200,11 @@ class Service:
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "VelkoraDevService/1"
+
+    def setup(self):
+        # Every read and write of the connection gives up after the service's time-out.
+        self.timeout = self.server.service.socket_timeout
+        super().setup()
 
     def log_message(self, format, *args):
         # Only method, path and status: query strings may carry signed-URL secrets.
@@ -193,19 +229,72 @@ class Handler(BaseHTTPRequestHandler):
     def do_DELETE(self):
         self._handle()
 
+    def _read_exactly(self, length):
+        data = self.rfile.read(length)
+        if len(data) < length:
+            raise BodyRefused(400, "Incomplete request body")
+        return data
+
+    def _read_chunked(self):
+        """A chunked body, read whole: chunks up to the empty one, then the trailer lines up to a blank one."""
+        pieces = []
+        total = 0
+        while True:
+            line = self.rfile.readline(MAX_CHUNK_LINE + 1)
+            if not line.endswith(b"\n") or len(line) > MAX_CHUNK_LINE:
+                raise BodyRefused(400, "Bad chunk size line")
+            try:
+                size = int(line.split(b";", 1)[0].strip(), 16)
+            except ValueError:
+                raise BodyRefused(400, "Bad chunk size line")
+            if size < 0:
+                raise BodyRefused(400, "Bad chunk size line")
+            if size == 0:
+                break
+            total += size
+            if total > MAX_BODY:
+                raise BodyRefused(413, "Request body too large")
+            pieces.append(self._read_exactly(size))
+            if self.rfile.readline(3) not in (b"\r\n", b"\n"):
+                raise BodyRefused(400, "Chunk not followed by a line end")
+        while True:
+            line = self.rfile.readline(MAX_CHUNK_LINE + 1)
+            if not line.endswith(b"\n"):
+                raise BodyRefused(400, "Bad chunked body trailer")
+            if line in (b"\r\n", b"\n"):
+                return b"".join(pieces)
+
     def _read_body(self):
-        length = int(self.headers.get("Content-Length") or 0)
-        if length < 0 or length > MAX_BODY:
-            raise ValueError("body too large")
-        return self.rfile.read(length) if length else b""
+        """The request body; raises BodyRefused for one that is not read."""
+        encoding = self.headers.get("Transfer-Encoding")
+        if encoding is not None:
+            if encoding.strip().lower() != "chunked":
+                raise BodyRefused(501, "Transfer-Encoding not supported")
+            return self._read_chunked()
+        text = self.headers.get("Content-Length")
+        if text is None:
+            return b""
+        try:
+            length = int(text.strip())
+        except ValueError:
+            raise BodyRefused(400, "Bad Content-Length")
+        if length < 0:
+            raise BodyRefused(400, "Bad Content-Length")
+        if length > MAX_BODY:
+            raise BodyRefused(413, "Request body too large")
+        return self._read_exactly(length) if length else b""
 
     def _handle(self):
         service = self.server.service
         split = urllib.parse.urlsplit(self.path)
         try:
             body = self._read_body()
-        except ValueError:
-            self._send(error_response(413, "Request body too large"))
+        except BodyRefused as refusal:
+            # What is left of the body would be read as the next request: the connection ends here.
+            response = error_response(refusal.status, refusal.message)
+            response.headers["Connection"] = "close"
+            self.close_connection = True
+            self._send(response)
             return
         request = Request(self.command, split.path, urllib.parse.parse_qs(split.query, keep_blank_values=True),
                           self.headers, body)
@@ -224,7 +313,16 @@ class Handler(BaseHTTPRequestHandler):
             self._send(Response(200, b"<html><body>Service unavailable</body></html>", "text/html"))
             return
         if fault and "body" in fault:
-            self._send(Response(200, json.dumps(fault["body"]).encode("utf-8"), "application/json"))
+            # A text is sent as it stands (repeated, with its content type); any other JSON value is a
+            # scripted answer, sent as JSON.
+            if isinstance(fault["body"], str):
+                data = fault["body"].encode("utf-8") * max(1, int(fault.get("repeat", 1)))
+            else:
+                data = json.dumps(fault["body"]).encode("utf-8")
+            self._send(Response(200, data, fault.get("content_type", "application/json")))
+            return
+        if fault and "inflate_to" in fault:
+            self._send(inflating_response(int(fault["inflate_to"])))
             return
 
         response = self._dispatch(service, request)
@@ -259,33 +357,52 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
 
     def _send(self, response):
-        self._send_headers(response)
-        if self.command == "HEAD":
-            return
+        if response.status in (204, 304) or response.status < 200:
+            # These answers never have a body: one sent anyway would be read as the start of the next answer.
+            response = Response(response.status, b"", response.content_type, response.headers)
         try:
+            self._send_headers(response)
+            if self.command == "HEAD":
+                return
             if response.stream is not None:
                 response.stream(self.wfile.write)
             else:
                 self.wfile.write(response.body)
             self.wfile.flush()
-        except (BrokenPipeError, ConnectionResetError):
+        except OSError:
+            # The peer went away or stopped reading past the time-out.
             self.close_connection = True
 
     def _send_cut_short(self, response, stall_ms):
         """Promises the full length, sends half of the body, optionally waits, then closes."""
-        body = response.body
-        if response.stream is not None:
-            pieces = []
-            response.stream(pieces.append)
-            body = b"".join(pieces)
-        response.length = len(body)
-        self._send_headers(response)
+        half = response.length // 2
+        sent = 0
+
+        class Enough(Exception):
+            pass
+
+        def write(data):
+            nonlocal sent
+            piece = data[: max(0, half - sent)]
+            if piece:
+                self.wfile.write(piece)
+                sent += len(piece)
+            if sent >= half:
+                raise Enough()
+
         try:
-            self.wfile.write(body[: len(body) // 2])
+            self._send_headers(response)
+            try:
+                if response.stream is not None:
+                    response.stream(write)
+                else:
+                    write(response.body)
+            except Enough:
+                pass
             self.wfile.flush()
             if stall_ms:
                 time.sleep(stall_ms / 1000.0)
-        except (BrokenPipeError, ConnectionResetError):
+        except OSError:
             pass
         self.close_connection = True
 
@@ -296,6 +413,20 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.close()
         except OSError:
             pass
+
+
+def inflating_response(size):
+    """A gzip-encoded answer of blanks that a client unpacks to `size` bytes (compressed about 1000 to 1)."""
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+    pieces = []
+    blanks = b" " * (1024 * 1024)
+    left = size
+    while left > 0:
+        piece = blanks[:left]
+        pieces.append(compressor.compress(piece))
+        left -= len(piece)
+    pieces.append(compressor.flush())
+    return Response(200, b"".join(pieces), "application/json", headers={"Content-Encoding": "gzip"})
 
 
 class Server(ThreadingHTTPServer):

@@ -2,10 +2,10 @@
 // stores files. Each transfer writes to the sibling "<target>.vtdown" and is renamed into place only when it
 // succeeded, so a killed process leaves finished targets and temporary files, never a partial target.
 //
-//   vt_download_batch_helper <folder> <base url> <count> <size> <rate>
+//   vt_download_batch_helper <folder> <list file>
 //
-// File i is /files/gen/<size>/file<i>, throttled to rate × (1 + i % 4) bytes/s (rate 0: not throttled),
-// stored as <folder>/file<i>.bin. Targets already present are kept. Exits with the number of failures.
+// Each line of the list is "<name> <url>": the file at the URL is stored as <folder>/<name>.bin. Targets
+// already present are kept. Exits with the number of failures.
 #include "server/DownloadManager.h"
 
 #include <fstream>
@@ -58,28 +58,27 @@ private:
 
 int main (int argc, char** argv)
 {
-    if (argc != 6)
+    if (argc != 3)
         return 100;
 
     const juce::File folder (juce::String::fromUTF8 (argv[1]));
-    const juce::String baseUrl = juce::String::fromUTF8 (argv[2]);
-    const int count = juce::String (argv[3]).getIntValue();
-    const juce::String size (argv[4]);
-    const auto rate = juce::String (argv[5]).getLargeIntValue();
+    juce::StringArray lines;
+    juce::File (juce::String::fromUTF8 (argv[2])).readLines (lines);
 
     DownloadManager manager (nullptr, 16);
     std::vector<std::unique_ptr<FileDownload>> downloads;
 
-    for (int i = 0; i < count; ++i)
+    for (const auto& line : lines)
     {
-        const auto target = folder.getChildFile ("file" + juce::String (i) + ".bin");
+        if (line.trim().isEmpty())
+            continue;
+
+        const auto target = folder.getChildFile (line.upToFirstOccurrenceOf (" ", false, false) + ".bin");
 
         if (target.existsAsFile())
             continue;
 
-        const auto url
-            = baseUrl + "files/gen/" + size + "/file" + juce::String (i) + "?rate=" + juce::String (rate * (1 + i % 4));
-        downloads.push_back (std::make_unique<FileDownload> (url, target));
+        downloads.push_back (std::make_unique<FileDownload> (line.fromFirstOccurrenceOf (" ", false, false), target));
         manager.addToQueue (downloads.back().get(), false);
     }
 

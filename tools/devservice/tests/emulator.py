@@ -15,10 +15,12 @@ class RunningEmulator:
     """Mixed into a TestCase: starts the emulator before each test and stops it after."""
 
     test_mode = True
+    socket_timeout = devservice.SOCKET_TIMEOUT
 
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
-        self.server = devservice.make_server(self.folder.name, 0, test_mode=self.test_mode, quiet=True)
+        self.server = devservice.make_server(self.folder.name, 0, test_mode=self.test_mode, quiet=True,
+                                             socket_timeout=self.socket_timeout)
         self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05})
         self.thread.start()
         self.port = self.server.server_address[1]

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import environment  # noqa: E402
+import signing  # noqa: E402
 from emulator import RunningEmulator  # noqa: E402
 from faults import FaultTable  # noqa: E402
 
@@ -45,10 +46,11 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         os.makedirs(os.path.join(self.folder.name, "files"))
         with open(os.path.join(self.folder.name, "files", "a.bin"), "wb") as stream:
             stream.write(b"abc")
-        self.assertEqual(self.request("GET", "/files/static/a.bin"), (200, b"abc"))
+        self.assertEqual(self.request("GET", signing.sign_url("/files/static/a.bin")), (200, b"abc"))
+        # Even with a valid signature nothing outside the folder is served.
         for path in ("/files/static/../devservice.sqlite", "/files/static/%2e%2e/devservice.sqlite",
                      "/files/static//etc/passwd"):
-            self.assertEqual(self.request("GET", path)[0], 404, path)
+            self.assertEqual(self.request("GET", signing.sign_url(path))[0], 404, path)
 
     def test_environment_lists_every_endpoint_in_order(self):
         config = json.loads(environment.render("http://127.0.0.1:1/"))
@@ -69,8 +71,9 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
     def test_cut_short_answer_is_incomplete(self):
         self.request("POST", "/_test/faults", json.dumps({"path": "/files/gen/1000/x", "truncate": True}))
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
-        connection.request("GET", "/files/gen/1000/x")
+        connection.request("GET", signing.sign_url("/files/gen/1000/x"))
         response = connection.getresponse()
+        self.assertEqual((response.status, response.getheader("Content-Length")), (200, "1000"))
         with self.assertRaises(http.client.IncompleteRead):
             response.read()
 

@@ -1,0 +1,83 @@
+#include "core/VTJson.h"
+
+int VTJson::nestingDepth (const char* utf8, size_t size, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    char quote = 0;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const char c = utf8[i];
+
+        if (c == 0)
+            break;
+
+        if (quote != 0)
+        {
+            // Inside a string literal (JUCE takes both quote kinds): a backslash hides the next character.
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+
+            continue;
+        }
+
+        if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '[' || c == '{')
+        {
+            deepest = juce::jmax (deepest, ++depth);
+
+            if (deepest > limit)
+                return deepest;
+        }
+        else if (c == ']' || c == '}')
+        {
+            depth = juce::jmax (0, depth - 1);
+        }
+    }
+
+    return deepest;
+}
+
+juce::Result VTJson::parse (const juce::String& text, juce::var& result)
+{
+    result = juce::var();
+    const auto bytes = text.getNumBytesAsUTF8();
+
+    if (bytes > maxBytes)
+        return juce::Result::fail ("JSON text longer than " + juce::String ((juce::int64)maxBytes) + " bytes");
+
+    if (nestingDepth (text.toRawUTF8(), bytes, maxDepth) > maxDepth)
+        return juce::Result::fail ("JSON text nested deeper than " + juce::String (maxDepth) + " levels");
+
+    return juce::JSON::parse (text, result);
+}
+
+juce::var VTJson::parse (const juce::String& text)
+{
+    juce::var result;
+    return parse (text, result).wasOk() ? result : juce::var();
+}
+
+juce::var VTJson::fromString (const juce::String& text)
+{
+    const auto bytes = text.getNumBytesAsUTF8();
+
+    if (bytes > maxBytes || nestingDepth (text.toRawUTF8(), bytes, maxDepth) > maxDepth)
+        return {};
+
+    return juce::JSON::fromString (text);
+}
+
+juce::var VTJson::parseFile (const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() > (juce::int64)maxBytes)
+        return {};
+
+    return parse (file.loadFileAsString());
+}

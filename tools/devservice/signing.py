@@ -1,0 +1,58 @@
+"""Signed file addresses, as storage services hand them out.
+
+A signed address carries its expiry time and an HMAC-SHA256 of its path and that time in the query:
+    /files/gen/1024/a?expires=1767225600&signature=<64 hexadecimal digits>
+It is fetched without the bearer token; the files routes serve it only while the signature holds and the
+time has not run out. Other query parameters (such as "rate") are not covered by the signature.
+
+Every route that hands out a file address makes it with sign_url, so that all of them stay fetchable.
+"""
+
+import hashlib
+import hmac
+import secrets
+import time
+import urllib.parse
+
+# One key per emulator process: its addresses do not outlive it.
+_KEY = secrets.token_bytes(32)
+
+DEFAULT_LIFETIME = 3600
+EXPIRES = "expires"
+SIGNATURE = "signature"
+
+
+def _signature(path, expires):
+    message = ("%s\n%d" % (path, expires)).encode("utf-8")
+    return hmac.new(_KEY, message, hashlib.sha256).hexdigest()
+
+
+def sign_url(url, lifetime=DEFAULT_LIFETIME, now=None):
+    """The address with "expires" and "signature" in its query, valid for `lifetime` seconds.
+
+    `url` is an absolute address ("http://127.0.0.1:5/files/...") or a path ("/files/..."), percent-encoded
+    as it will be sent; a query it has already is kept (an earlier signature is replaced)."""
+    split = urllib.parse.urlsplit(url)
+    expires = int((time.time() if now is None else now) + lifetime)
+    query = [(name, value) for name, value in urllib.parse.parse_qsl(split.query, keep_blank_values=True)
+             if name not in (EXPIRES, SIGNATURE)]
+    query += [(EXPIRES, str(expires)), (SIGNATURE, _signature(split.path, expires))]
+    return urllib.parse.urlunsplit((split.scheme, split.netloc, split.path, urllib.parse.urlencode(query), ""))
+
+
+def verify(path, query, now=None):
+    """None when the request's path and query (name -> list of values) carry a valid, unexpired signature;
+    otherwise the reason it is refused."""
+    expires_values = query.get(EXPIRES, [])
+    signatures = query.get(SIGNATURE, [])
+    if len(expires_values) != 1 or len(signatures) != 1:
+        return "The address is not signed"
+    try:
+        expires = int(expires_values[0])
+    except ValueError:
+        return "The address is not signed"
+    if not hmac.compare_digest(signatures[0].encode("ascii", "replace"), _signature(path, expires).encode("ascii")):
+        return "The signature does not match"
+    if expires < (time.time() if now is None else now):
+        return "The address has expired"
+    return None

@@ -1,0 +1,92 @@
+"""The emulator as a sturdy peer: silent connections time out, refused bodies end the connection, chunked
+bodies are read or refused clearly, and the request log keeps no credentials."""
+
+import json
+import os
+import socket
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import server  # noqa: E402
+from emulator import RunningEmulator  # noqa: E402
+
+
+class ConnectionTest(RunningEmulator, unittest.TestCase):
+    socket_timeout = 0.5
+
+    def connect(self):
+        connection = socket.create_connection(("127.0.0.1", self.port), timeout=10)
+        self.addCleanup(connection.close)
+        return connection
+
+    def read_all(self, connection):
+        """Everything the emulator sends until it closes the connection (the test fails if it never does)."""
+        data = b""
+        while True:
+            piece = connection.recv(65536)
+            if not piece:
+                return data
+            data += piece
+
+    def exchange(self, raw):
+        """Sends the bytes, ends the sending side and returns the whole answer."""
+        connection = self.connect()
+        connection.sendall(raw)
+        connection.shutdown(socket.SHUT_WR)
+        return self.read_all(connection)
+
+    def test_silent_connections_are_closed(self):
+        for partial in (b"", b"GET /probe HT", b"POST /_test/echo/x HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"):
+            connection = self.connect()
+            connection.sendall(partial)
+            started = time.monotonic()
+            self.read_all(connection)
+            self.assertLess(time.monotonic() - started, 5, partial)
+
+    def test_refused_bodies_end_the_connection(self):
+        cases = (
+            (b"Content-Length: %d\r\n" % (server.MAX_BODY + 1), b"413"),
+            (b"Content-Length: abc\r\n", b"400"),
+            (b"Content-Length: -5\r\n", b"400"),
+            (b"Transfer-Encoding: gzip\r\n", b"501"),
+        )
+        for header, status in cases:
+            # The rest would be read as a second request if the connection stayed open.
+            answer = self.exchange(b"POST /_test/echo/x HTTP/1.1\r\nHost: a\r\n" + header + b"\r\n"
+                                   b"GET /probe HTTP/1.1\r\nHost: a\r\n\r\n")
+            self.assertTrue(answer.startswith(b"HTTP/1.1 " + status), answer[:80])
+            self.assertIn(b"Connection: close", answer)
+            self.assertEqual(answer.count(b"HTTP/1.1 "), 1, answer)
+
+    def test_chunked_bodies_are_read_or_refused(self):
+        answer = self.exchange(b"POST /_test/echo/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n"
+                               b"Connection: close\r\n\r\n"
+                               b"5\r\nhello\r\n7;ext=1\r\n, world\r\n0\r\nX-Trailer: 1\r\n\r\n")
+        self.assertTrue(answer.startswith(b"HTTP/1.1 200"), answer[:80])
+        self.assertEqual(json.loads(answer.split(b"\r\n\r\n", 1)[1])["body"], "hello, world")
+
+        for body in (b"zz\r\nhello\r\n0\r\n\r\n", b"5\r\nhelloXX0\r\n\r\n", b"5\r\nhel"):
+            answer = self.exchange(b"POST /_test/echo/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n" + body)
+            self.assertTrue(answer.startswith(b"HTTP/1.1 400"), (body, answer[:80]))
+            self.assertIn(b"Connection: close", answer)
+
+    def test_request_log_keeps_no_credentials(self):
+        self.request("GET", "/probe?password=pw-1&page=2&signature=sig-1",
+                     headers={"Authorization": "Bearer tok-1", "Cookie": "s=cookie-1", "X-Api-Token": "tok-2",
+                              "Accept": "application/json"})
+        status, data = self.request("GET", "/_test/requests")
+        self.assertEqual(status, 200)
+        for secret in (b"pw-1", b"sig-1", b"tok-1", b"tok-2", b"cookie-1"):
+            self.assertNotIn(secret, data)
+        recorded = json.loads(data)[0]
+        self.assertEqual(recorded["headers"]["Authorization"], "[redacted]")
+        self.assertEqual(recorded["headers"]["Accept"], "application/json")
+        self.assertEqual(recorded["query"], {"password": ["[redacted]"], "page": ["2"], "signature": ["[redacted]"]})
+
+
+if __name__ == "__main__":
+    unittest.main()
