@@ -2,6 +2,7 @@
 
 #include "core/FileStatus.h"
 #include "core/PathGuard.h"
+#include "core/VTJson.h"
 #include "library/MediaLibRules.h"
 
 #include <filesystem>
@@ -105,7 +106,7 @@ std::map<int, VTMediaLibFile*> byTruncatedId (const juce::Array<VTMediaLibFile*>
 
 bool isClearEditSuccess (const juce::String& answer)
 {
-    const auto parsed = juce::JSON::parse (answer);
+    const auto parsed = VTJson::parse (answer);
     auto* object = parsed.getDynamicObject();
 
     if (object == nullptr)

@@ -847,7 +847,7 @@ void VTMediaLibFile::setSoundSource (const SoundFile& row, VTMediaLibFile* paren
 
     m_factory = row.isFactory;
 
-    setTagsData (juce::JSON::parse (juce::String::fromUTF8 (row.tags.c_str())));
+    setTagsData (VTJson::parse (juce::String::fromUTF8 (row.tags.c_str())));
 }
 
 SoundFile VTMediaLibFile::getSoundSource() const

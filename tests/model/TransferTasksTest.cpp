@@ -408,8 +408,8 @@ class DownloadTaskTest : public ::testing::Test
 protected:
     juce::String url (int size, const juce::String& name, int rate = 0) const
     {
-        return service.baseUrl() + "files/gen/" + juce::String (size) + "/" + name
-            + (rate > 0 ? "?rate=" + juce::String (rate) : juce::String());
+        return service.signedUrl ("files/gen/" + juce::String (size) + "/" + name)
+            + (rate > 0 ? "&rate=" + juce::String (rate) : juce::String());
     }
 
     void fault (const juce::String& path, const juce::String& kind, const juce::var& value) const
