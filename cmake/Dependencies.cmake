@@ -14,7 +14,12 @@ pkg_check_modules(VT_CODECS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis
 
 if(VT_BUILD_TESTS)
     find_package(GTest REQUIRED)
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    set(VT_PYTHON_EXECUTABLE "${Python3_EXECUTABLE}")
+    # The system's interpreter first: a version-manager shim on the PATH takes ten times as long to start,
+    # and the tests start the service emulator hundreds of times.
+    find_program(VT_PYTHON_EXECUTABLE python3 PATHS /usr/bin NO_DEFAULT_PATH)
+    if(NOT VT_PYTHON_EXECUTABLE)
+        find_package(Python3 REQUIRED COMPONENTS Interpreter)
+        set(VT_PYTHON_EXECUTABLE "${Python3_EXECUTABLE}" CACHE FILEPATH "Python for the service emulator" FORCE)
+    endif()
     include(GoogleTest)
 endif()

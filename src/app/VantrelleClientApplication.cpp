@@ -1,5 +1,7 @@
 #include "app/VantrelleClientApplication.h"
 
+#include "app/ProcessServices.h"
+
 #include "core/ErrorTrackingReporter.h"
 #include "core/FoldersManager.h"
 #include "core/UserData.h"
@@ -82,6 +84,8 @@ void VantrelleClientApplication::shutdown()
     if (m_settings != nullptr)
         m_settings->saveIfNeeded();
 
+    // Before the settings go: services may hold them.
+    ProcessServices::deleteAll();
     m_settings = nullptr;
 }
 

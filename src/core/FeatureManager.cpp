@@ -106,7 +106,7 @@ void FeatureManager::init (const juce::var& config, std::shared_ptr<FeatureStora
     holder->m_client = std::make_unique<FlagClient> (clientConfig);
     holder->m_client->setStatusCallback (&LDClientHolder::clientStatusCallback);
 
-    if (!holder->m_client->start (holder->createUser(), clientStartWaitMs) && m_savedFlags.isNotEmpty())
+    if (!holder->m_client->start (holder->createUser(), m_clientStartWaitMs) && m_savedFlags.isNotEmpty())
         holder->m_client->restoreFlags (m_savedFlags);
 
     for (const auto& [key, feature] : LD_FLAGS)

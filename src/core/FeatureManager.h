@@ -31,8 +31,9 @@ public:
     /** The user attribute that carries the beta switch ("1" or "0"). */
     static const juce::String BETA_ATTRIBUTE;
 
-    /** How long init waits for the flag client to become ready. */
-    static constexpr int clientStartWaitMs = 3000;
+    /** How long init waits for the flag client to become ready, in milliseconds. Set it before init; tests
+        shorten it. */
+    int m_clientStartWaitMs = 3000;
 
     FeatureManager();
     ~FeatureManager() override;

@@ -2,6 +2,8 @@
 
 #include "core/NativeFileSystemWatcher.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <glib.h>
 
 const juce::String FileSystemWatcher::DOWNLOAD_SUFFIX { ".vtdown" };

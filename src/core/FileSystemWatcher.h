@@ -4,7 +4,7 @@
 #include "core/INativeFileSystemWatcher.h"
 #include "core/VTMap.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <functional>
 

@@ -67,7 +67,14 @@ template <typename K, typename V> using VTUnorderedMap = VTLockedMap<std::unorde
     message thread that does nothing once the list is gone. Listeners are notified from the most recently
     added to the first; a listener may add or remove listeners (itself included) during its call.
 
-    The list does not own its listeners: they remove themselves before they are destroyed. */
+    The list does not own its listeners: they remove themselves before they are destroyed.
+
+    Threads: a `call` without arguments holds the list's lock for its whole walk, so once remove() has
+    returned that listener is not called again. A `call` with arguments holds the lock only while it reads
+    the list: a listener removed on another thread meanwhile can still be inside that call, or be entered
+    once more, after remove() has returned. Whatever can be destroyed while workers notify (views above
+    all) therefore hears from worker threads only through `callAsync`, which delivers on the message
+    thread, where such objects are removed and destroyed. */
 template <typename ListenerType, typename ArrayType = juce::Array<ListenerType*>> class AsyncListenerList
 {
 public:

@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+// JUCE's timer thread counts a timer's period from its own last wake-up, which comes at least every 100 ms:
+// a call can come up to that much before the full delay has passed since run(). The lower bounds below
+// allow for that step and a little scheduling on a loaded machine.
+constexpr double timerStepMs = 100.0 + 50.0;
+} // namespace
+
 TEST (DelayRunner, CallsOnceAfterTheDelay)
 {
     DelayRunner runner (400);
@@ -19,12 +27,15 @@ TEST (DelayRunner, CallsOnceAfterTheDelay)
     EXPECT_TRUE (runner.isPending());
 
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 0; }));
-    EXPECT_GE (calledAt - started, 390.0);
+    EXPECT_GE (calledAt - started, 400.0 - timerStepMs);
     EXPECT_FALSE (runner.isPending());
 
     vt::test::runMessageLoopFor (500);
     EXPECT_EQ (calls, 1);
 }
+
+// The timer's call can only arrive while the message loop runs: waiting with the loop idle keeps a slow
+// machine from delivering it before the test acts, however long the wait takes.
 
 TEST (DelayRunner, CancelBeforeTheDelayCallsNothing)
 {
@@ -32,7 +43,7 @@ TEST (DelayRunner, CancelBeforeTheDelayCallsNothing)
     int calls = 0;
 
     runner.run ([&] { ++calls; });
-    vt::test::runMessageLoopFor (100);
+    juce::Thread::sleep (100);
     runner.cancel();
     EXPECT_FALSE (runner.isPending());
 
@@ -42,14 +53,23 @@ TEST (DelayRunner, CancelBeforeTheDelayCallsNothing)
 
 TEST (DelayRunner, RunAgainReplacesAndRestarts)
 {
-    DelayRunner runner (200);
+    DelayRunner runner (400);
     juce::StringArray calls;
+    double calledAt = 0;
 
     runner.run ([&] { calls.add ("first"); });
-    vt::test::runMessageLoopFor (100);
-    runner.run ([&] { calls.add ("second"); });
+    juce::Thread::sleep (300);
+    const auto restarted = juce::Time::getMillisecondCounterHiRes();
+    runner.run (
+        [&]
+        {
+            calls.add ("second");
+            calledAt = juce::Time::getMillisecondCounterHiRes();
+        });
 
+    // Without the restart the call would come about 100 ms from now.
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !calls.isEmpty(); }));
+    EXPECT_GE (calledAt - restarted, 400.0 - timerStepMs);
     vt::test::runMessageLoopFor (300);
     EXPECT_EQ (calls, juce::StringArray ("second"));
 }

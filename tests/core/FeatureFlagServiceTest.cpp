@@ -183,7 +183,7 @@ TEST_F (FeatureFlagServiceTest, ChangesArriveThroughTheCallbacksAndReachTheCache
 TEST_F (FeatureFlagServiceTest, StartWaitIsBoundedWhenTheSourceDoesNotAnswer)
 {
     setServiceFlags (R"({"flags": {"harbex-sharing": "enabled"}})");
-    service.injectFault (juce::JSON::parse (R"({"path": "/flags", "delay_ms": 6000, "times": 1})"));
+    service.injectFault (juce::JSON::parse (R"({"path": "/flags", "delay_ms": 3000, "times": 1})"));
 
     const juce::String unanswered[]
         = { service.baseUrl() + "flags", "http://127.0.0.1:" + juce::String (unusedLoopbackPort()) + "/flags" };
@@ -193,12 +193,13 @@ TEST_F (FeatureFlagServiceTest, StartWaitIsBoundedWhenTheSourceDoesNotAnswer)
         auto store = std::make_shared<MemoryFeatureStorage> (
             juce::JSON::parse (R"({"SavedFeaturesFlags": "{\"harbex-sharing\": \"blocked\"}"})"));
         FeatureManager manager;
+        manager.m_clientStartWaitMs = 300;
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
         manager.init (makeConfig (deploymentMobileKey(), url), store);
         const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
-        EXPECT_GE (waited, 2900.0) << url;
-        EXPECT_LT (waited, 4500.0) << url;
+        EXPECT_GE (waited, 290.0) << url;
+        EXPECT_LT (waited, 2300.0) << url;
         EXPECT_EQ (manager.getFeatureState (Feature::sharing), FeatureState::blocked) << url;
     }
 }

@@ -207,7 +207,7 @@ TEST_F (FeatureManagerTest, EmailGivenBeforeInitIsKeptWhenTheCacheHasNone)
     }
 }
 
-TEST_F (FeatureManagerTest, InitWaitsAtMostThreeSecondsThenReadsTheCache)
+TEST_F (FeatureManagerTest, InitWaitsAtMostTheStartWaitThenReadsTheCache)
 {
     storage = std::make_shared<MemoryFeatureStorage> (
         cacheWith ({ { FeatureManager::SAVED_FLAGS, R"({"harbex-sharing": "blocked"})" },
@@ -215,14 +215,16 @@ TEST_F (FeatureManagerTest, InitWaitsAtMostThreeSecondsThenReadsTheCache)
                      { FeatureManager::USER_EMAIL, "s@velkora.example" } }));
     source->setHolding (true);
     FeatureManager manager;
+    EXPECT_EQ (manager.m_clientStartWaitMs, 3000);
+    manager.m_clientStartWaitMs = 300;
     RecordingListener listener;
     manager.addListener (&listener);
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     manager.init (makeConfig (source), storage);
     const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
-    EXPECT_GE (waited, 2900.0);
-    EXPECT_LT (waited, 4500.0);
+    EXPECT_GE (waited, 290.0);
+    EXPECT_LT (waited, 2300.0);
 
     EXPECT_TRUE (manager.isBetaMode());
     EXPECT_EQ (manager.getFeatureState (Feature::sharing), FeatureState::blocked);

@@ -26,7 +26,7 @@ juce::MemoryBlock decode (const std::string& stored)
 struct UserDataTest : ::testing::Test
 {
     void SetUp() override { UserData::setEncryptionKey (deploymentKey()); }
-    void TearDown() override { UserData::setEncryptionKey (deploymentKey()); }
+    void TearDown() override { UserData::setEncryptionKey ({}); }
 };
 } // namespace
 

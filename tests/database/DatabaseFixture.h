@@ -28,6 +28,7 @@ struct DatabaseFixture : ::testing::Test
     {
         DBConnector::deleteInstance();
         FoldersManager::deleteInstance();
+        UserData::setEncryptionKey ({});
     }
 
     /** Points the folders at a new library root for the user. */

@@ -224,7 +224,9 @@ TEST_F (SoundListRequestTest, FiltersBecomeRoutesAndBodies)
         EXPECT_EQ (record["path"].toString(), "/api/v3/" + juce::String (c.path));
 
         if (c.body != nullptr)
+        {
             EXPECT_EQ (record["body"].toString(), c.body);
+        }
     }
 }
 

@@ -805,5 +805,6 @@ TEST (MediaItemNoUserTest, WithoutASignedInUserThereIsNoFile)
 {
     FoldersManager::deleteInstance();
     EXPECT_EQ (itemFrom (R"({"filename": "k.wav"})")->getItemAsFile(), juce::File());
+    FoldersManager::deleteInstance();
 }
 } // namespace

@@ -50,6 +50,7 @@ protected:
     void TearDown() override
     {
         ApplicationUpdater::deleteInstance();
+        vt::test::resetRequestLayer();
         service->clearFaults();
     }
 

@@ -444,7 +444,8 @@ TEST_F (DownloadManagerTest, EachInjectedFaultFailsItsTransferWhileTheOthersGoOn
         return true;
     };
 
-    ASSERT_TRUE (waitUntil (allFinished, 20000));
+    // Takes a few seconds; the deadline only guards against a hang, with room for a loaded machine.
+    ASSERT_TRUE (waitUntil (allFinished, 60000));
 
     for (size_t i = 0; i < faulty.size(); ++i)
     {

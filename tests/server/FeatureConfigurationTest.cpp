@@ -30,7 +30,7 @@ protected:
 
     void TearDown() override
     {
-        VTAPI::deleteInstance();
+        vt::test::resetRequestLayer();
         vt::test::environmentsFolder().deleteRecursively();
     }
 

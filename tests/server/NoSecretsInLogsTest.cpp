@@ -117,7 +117,7 @@ TEST (NoSecretsInLogs, TraceLevelWithCurlLogKeepsSecretsOut)
             EXPECT_FALSE (text.contains (secret)) << file.getFullPathName() << " holds " << secret;
     }
 
-    VTAPI::deleteInstance();
+    vt::test::resetRequestLayer();
 }
 
 TEST (NoSecretsInLogs, Http2OverTlsKeepsSecretsOut)
@@ -170,4 +170,6 @@ TEST (NoSecretsInLogs, Http2OverTlsKeepsSecretsOut)
         for (const auto& secret : secrets)
             EXPECT_FALSE (text.contains (secret)) << file.getFullPathName() << " holds " << secret;
     }
+
+    vt::test::resetRequestLayer();
 }

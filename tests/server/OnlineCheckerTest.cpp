@@ -58,9 +58,7 @@ protected:
     void TearDown() override
     {
         OnlineChecker::removeListenerWithoutCreating (&listener);
-        OnlineChecker::deleteInstance();
-        OnlineChecker::setProbeAddress (OnlineChecker::DEFAULT_PROBE_ADDRESS);
-        VTHttp::m_checkOnlineHandler = nullptr;
+        vt::test::resetRequestLayer();
         service->clearFaults();
     }
 

@@ -164,6 +164,7 @@ TEST (ProxyRule, LoopbackTrafficNeverGoesThroughAProxy)
     for (const auto& request : service.recentRequests())
         probes += request["path"].toString() == "/probe" && request["method"].toString() == "HEAD" ? 1 : 0;
     EXPECT_EQ (probes, 1);
+    vt::test::resetRequestLayer();
 }
 
 TEST (ProxyRule, HttpsMayGoThroughTheUsersProxy)
@@ -188,4 +189,5 @@ TEST (ProxyRule, HttpsMayGoThroughTheUsersProxy)
     ASSERT_EQ (lines.size(), 2) << lines.joinIntoString (" | ");
     for (const auto& line : lines)
         EXPECT_TRUE (line.startsWith ("CONNECT velkora.example:443 HTTP/1.1")) << line;
+    vt::test::resetRequestLayer();
 }

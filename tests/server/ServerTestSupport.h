@@ -6,6 +6,10 @@
 #include "core/FlagClient.h"
 #include "core/FoldersManager.h"
 #include "core/VTLogger.h"
+#include "server/CurlShare.h"
+#include "server/OnlineChecker.h"
+#include "server/VTAPI.h"
+#include "server/VTHttp.h"
 #include "support/DevService.h"
 #include "support/FeatureFlagFakes.h"
 #include "support/LogCapture.h"
@@ -74,6 +78,20 @@ private:
     FakeFlagSource::Ptr source { new FakeFlagSource() };
     bool started = false;
 };
+
+/** Puts back what the request layer's tests change in the process, for their tear-down: deletes the REST
+    client, the connectivity checker and the shared connection state (the environment sets the probe
+    address; requests make the connection state), and restores the probe address, the network-failure
+    handler and the time limits. */
+inline void resetRequestLayer()
+{
+    VTAPI::deleteInstance();
+    VTHttp::m_checkOnlineHandler = nullptr;
+    OnlineChecker::deleteInstance();
+    OnlineChecker::setProbeAddress (OnlineChecker::DEFAULT_PROBE_ADDRESS);
+    VTHttp::setTimeLimits ({});
+    CurlShare::deleteInstance();
+}
 
 /** Every regular file below the folder, recursively. */
 inline juce::Array<juce::File> allFilesBelow (const juce::File& folder)

@@ -114,8 +114,7 @@ protected:
 
     void TearDown() override
     {
-        VTAPI::deleteInstance();
-        VTHttp::m_checkOnlineHandler = nullptr;
+        vt::test::resetRequestLayer();
         service->clearFaults();
     }
 

@@ -64,7 +64,7 @@ protected:
 
     void TearDown() override
     {
-        VTAPI::deleteInstance();
+        vt::test::resetRequestLayer();
         environmentsFolder().deleteRecursively();
     }
 

@@ -110,7 +110,11 @@ class VTHttpTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { service = std::make_unique<DevService>(); }
     static void TearDownTestSuite() { service.reset(); }
-    void TearDown() override { service->clearFaults(); }
+    void TearDown() override
+    {
+        vt::test::resetRequestLayer();
+        service->clearFaults();
+    }
 
     static juce::String echo (const juce::String& path) { return service->baseUrl() + "_test/echo/" + path; }
 

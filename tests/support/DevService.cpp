@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -26,8 +27,11 @@ DevService::DevService()
     m_dataFolder = makeTempFolder ("devservice");
 
     const auto script = getSourceRoot().getChildFile ("tools/devservice/devservice.py");
-    const juce::StringArray command { VT_PYTHON, script.getFullPathName(), "--data", m_dataFolder.getFullPathName(), "--test",
-                                      "--quiet" };
+    // The seeded state comes from the build's template; the emulator ends with this process, however it ends.
+    const juce::StringArray command {
+        VT_PYTHON,    script.getFullPathName(),   "--data",   m_dataFolder.getFullPathName(), "--test", "--quiet",
+        "--template", VT_DEVSERVICE_TEMPLATE_DIR, "--parent", juce::String ((int)::getpid())
+    };
 
     if (!m_process.start (command, 0))
         throw std::runtime_error ("cannot start the service emulator");

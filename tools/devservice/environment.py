@@ -3,67 +3,34 @@
 import json
 import os
 
-# The service's endpoints: key, method kind and route below the API base URL, in the table's order.
-ENDPOINTS = [
-    ("login", "POST", "users/auth/login"),
-    ("currentUser", "GET", "users/auth/me"),
-    ("currentUserSpace", "GET", "users/auth/me/space"),
-    ("getSounds", "POST", "sounds/content/$"),
-    ("getSoundDetail", "GET", "sounds/detail/$"),
-    ("getSoundsDetail", "POST", "sounds/components"),
-    ("editSound", "PATCH", "sounds/$"),
-    ("deleteSound", "DELETE", "sounds/$"),
-    ("rateSound", "PUT", "sounds/$/rate/$"),
-    ("downloadSound", "GET", "sounds/download/$"),
-    ("downloadSounds", "POST", "sounds/download"),
-    ("downloadSoundComponent", "GET", "sounds/components/download/$"),
-    ("getStyles", "GET", "sounds/styles"),
-    ("getRemainingStyles", "POST", "sounds/styles/remaining"),
-    ("createStyle", "POST", "sounds/styles"),
-    ("deleteStyle", "DELETE", "sounds/styles/$"),
-    ("addStylesToSounds", "POST", "sounds/$/styles/$"),
-    ("removeStylesFromSounds", "DELETE", "sounds/$/styles/$"),
-    ("addSoundToFav", "POST", "sounds/favorites/$"),
-    ("removeSoundFromFav", "DELETE", "sounds/favorites/$"),
-    ("addSoundToCollection", "POST", "sounds/collection/$/sound/$"),
-    ("addSoundToPack", "POST", "sounds/pack/$/sound/$"),
-    ("removeSoundFromCollection", "DELETE", "sounds/collection/$/sound/$"),
-    ("removeSoundFromPack", "DELETE", "sounds/pack/$/sound/$"),
-    ("addSoundToFolder", "GET", "sounds/$/folder/$"),
-    ("getPacks", "POST", "sounds/content/packs"),
-    ("getPack", "GET", "sounds/pack/$"),
-    ("getCollections", "POST", "sounds/content/collections"),
-    ("getCollection", "GET", "sounds/collection/$"),
-    ("getAddToCollections", "GET", "sounds/collections-and-shares"),
-    ("getSharedCollections", "POST", "sounds/content/collection/share"),
-    ("getFavPacksAndCollections", "POST", "sounds/content/favorite/pack-collection"),
-    ("getPacksAndFacCollections", "POST", "sounds/content/packs-factory-collections"),
-    ("getPacksForSounds", "POST", "sounds/packs-collections-info"),
-    ("getPackSounds", "POST", "sounds/pack/content/$"),
-    ("getCollectionSounds", "POST", "sounds/collection/content/$"),
-    ("shareCollection", "POST", "sounds/collection/$/share/$"),
-    ("unshareCollection", "DELETE", "sounds/collection/$/share/$"),
-    ("uploadFile", "POST", "sounds/upload/personal"),
-    ("uploadFactoryFile", "POST", "sounds/upload/factory"),
-    ("confirmUpload", "POST", "sounds/upload/confirm"),
-    ("createFolder", "POST", "sounds/personal/folder"),
-    ("getFolderSounds", "POST", "sounds/personal/folder/$"),
-    ("getMoveToFolders", "GET", "sounds/folders/list"),
-    ("createCollection", "POST_FORM", "sounds/collection"),
-    ("deleteCollection", "DELETE", "sounds/collection/$"),
-    ("createPack", "POST_FORM", "sounds/pack"),
-    ("deletePack", "DELETE", "sounds/pack/$"),
-    ("editCollection", "POST_FORM", "sounds/collection/edit/$"),
-    ("editPack", "POST_FORM", "sounds/pack/$"),
-    ("addPackToFav", "POST", "sounds/pack/favorites/$"),
-    ("addCollectionToFav", "POST", "sounds/collection/favourites/$"),
-    ("removePackFromFav", "DELETE", "sounds/pack/favorites/$"),
-    ("removeCollectionFromFav", "DELETE", "sounds/collection/favourites/$"),
-    ("addPackToCollection", "POST", "sounds/pack/$/collection/$"),
-]
+# The application's built-in default environment: the one endpoint table, shared with the application.
+DEFAULT_ENVIRONMENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                                   "environments", "DefaultEnvironment")
+
+
+def load_endpoints(path=DEFAULT_ENVIRONMENT):
+    """The endpoint table of an environment file: (key, method kind, route below the API base URL), in
+    the file's order."""
+    with open(path, encoding="utf-8") as stream:
+        table = json.load(stream)["endpoints"]
+    return [(key, row["Type"], row["Route"]) for key, row in table.items()]
+
+
+ENDPOINTS = load_endpoints()
 
 API_PREFIX = "/api/v3/"
 ENVIRONMENT_NAME = "LocalEnvironment"
+
+
+def endpoint_route(key):
+    """The method and the emulator's route pattern of an endpoint: a multipart POST is a POST, the route
+    lies below the API prefix, and each "$" becomes a placeholder named arg1, arg2, ..."""
+    for name, kind, route in ENDPOINTS:
+        if name == key:
+            pieces = route.split("$")
+            pattern = pieces[0] + "".join("{arg%d}%s" % (i, piece) for i, piece in enumerate(pieces[1:], 1))
+            return ("POST" if kind == "POST_FORM" else kind), API_PREFIX + pattern
+    raise KeyError("no endpoint named %s" % key)
 
 
 def render(base_url):

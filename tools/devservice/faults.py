@@ -10,9 +10,7 @@ Only active when the emulator runs with --test. A rule is a JSON object:
   stall_ms  send the headers and half of the body, then wait this long before closing
   not_json  answer 200 with a text that is not JSON
   body      answer 200 with this text, repeated "repeat" times (1 when absent), as "content_type"
-            (application/json when absent): deeply nested or otherwise hostile answers; a JSON value that is
-            not a text is a scripted answer sent as JSON in place of what the route would answer (the request
-            is logged, but the route and its sign-in check do not run)
+            (application/json when absent): deeply nested or otherwise hostile answers
   inflate_to  answer 200 with a gzip-encoded body that unpacks to this many bytes (at most MAX_INFLATED)
   times     apply to this many requests, then drop the rule (every request when absent)
 """

@@ -14,6 +14,8 @@ import zlib
 from collections import deque
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import environment
+
 MAX_BODY = 512 * 1024 * 1024
 # How long a connection may stay silent (a half-sent request, a reader that stopped reading) before it is
 # closed, so that no peer pins a thread for ever.
@@ -128,23 +130,50 @@ def error_response(status, message):
 
 
 class Router:
-    """Routes by method and path pattern; "{name}" matches one path segment."""
+    """Routes by method and path pattern; "{name}" matches one path segment.
+
+    Routes may overlap: a path goes to the most specific route that matches it, whatever the order in which
+    the routes were added. Patterns are compared segment by segment from the left, and the first segment
+    where they differ decides: a literal segment beats a placeholder. A pattern beats a prefix route, and a
+    longer prefix beats a shorter one. Adding the same method and pattern twice is refused."""
+
+    PLACEHOLDER = re.compile(r"\{(\w+)\}")
 
     def __init__(self):
-        self._routes = []
+        self._routes = []  # (method, regex, handler, auth, rank, pattern with bare {}), most specific first
+
+    @classmethod
+    def _segments(cls, pattern):
+        return [segment for segment in pattern.split("/") if segment]
 
     def add(self, method, pattern, handler, auth=True):
         regex = "^" + re.sub(r"\\\{(\w+)\\\}", r"(?P<\1>[^/]+)", re.escape(pattern)) + "$"
-        self._routes.append((method, re.compile(regex), handler, auth))
+        # One number per segment: 0 for a literal, 1 for a segment with a placeholder in it.
+        shape = tuple(1 if self.PLACEHOLDER.search(segment) else 0 for segment in self._segments(pattern))
+        self._insert(method, regex, handler, auth, (0, shape), pattern)
 
     def add_prefix(self, method, prefix, handler, auth=True):
         """A route for every path that starts with `prefix` and goes on below it."""
-        self._routes.append((method, re.compile("^" + re.escape(prefix) + ".+$"), handler, auth))
+        self._insert(method, "^" + re.escape(prefix) + ".+$", handler, auth, (1, (-len(prefix),)), prefix)
+
+    def add_endpoint(self, key, handler, auth=True):
+        """The route of an endpoint of the environment's endpoint table: its method (a multipart POST is a
+        POST) below the API prefix, each "$" of the route a placeholder named arg1, arg2, ..."""
+        method, pattern = environment.endpoint_route(key)
+        self.add(method, pattern, handler, auth)
+
+    def _insert(self, method, regex, handler, auth, rank, pattern):
+        normalised = self.PLACEHOLDER.sub("{}", pattern)
+        for route in self._routes:
+            if route[0] == method and route[5] == normalised and route[4][0] == rank[0]:
+                raise ValueError("a route for %s %s is there already" % (method, pattern))
+        self._routes.append((method, re.compile(regex), handler, auth, rank, normalised))
+        self._routes.sort(key=lambda route: route[4])  # stable: equal ranks keep the order of adding
 
     def find(self, method, path):
         """(handler, params, auth) of the route, or a status: 404 for an unknown path, 405 for a wrong method."""
         path_known = False
-        for route_method, regex, handler, auth in self._routes:
+        for route_method, regex, handler, auth, _, _ in self._routes:
             match = regex.match(path)
             if not match:
                 continue
@@ -191,10 +220,20 @@ class Service:
 
     @classmethod
     def _loggable_body(cls, request):
-        """The body as text for the log: form and JSON bodies up to the limit; None for others."""
+        """The body as text for the log: bodies that are not multipart, up to the limit; None for others.
+        In a form body the values of secret fields (passwords, tokens) are redacted, as in the query."""
         if request.content_type.startswith("multipart/") or len(request.body) > cls.LOGGED_BODY_LIMIT:
             return None
-        return request.body.decode("utf-8", "replace")
+        text = request.body.decode("utf-8", "replace")
+        if request.content_type.startswith("application/json"):
+            return text
+        fields = []
+        for field in text.split("&"):
+            name, sep, _ = field.partition("=")
+            if sep and is_secret_name(urllib.parse.unquote_plus(name)):
+                field = name + "=" + REDACTED
+            fields.append(field)
+        return "&".join(fields)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -313,12 +352,7 @@ class Handler(BaseHTTPRequestHandler):
             self._send(Response(200, b"<html><body>Service unavailable</body></html>", "text/html"))
             return
         if fault and "body" in fault:
-            # A text is sent as it stands (repeated, with its content type); any other JSON value is a
-            # scripted answer, sent as JSON.
-            if isinstance(fault["body"], str):
-                data = fault["body"].encode("utf-8") * max(1, int(fault.get("repeat", 1)))
-            else:
-                data = json.dumps(fault["body"]).encode("utf-8")
+            data = str(fault["body"]).encode("utf-8") * max(1, int(fault.get("repeat", 1)))
             self._send(Response(200, data, fault.get("content_type", "application/json")))
             return
         if fault and "inflate_to" in fault:

@@ -8,6 +8,10 @@ import sqlite3
 import threading
 
 PBKDF2_ITERATIONS = 200_000
+# Tests start the emulator and sign in all the time: their data folders hash passwords with far fewer rounds.
+TEST_PBKDF2_ITERATIONS = 1_000
+# The settings key under which a data folder keeps the rounds its passwords were hashed with.
+ITERATIONS_SETTING = "password_iterations"
 
 SCHEMA = """
 CREATE TABLE IF NOT EXISTS users (
@@ -37,8 +41,8 @@ CREATE TABLE IF NOT EXISTS settings (
 """
 
 
-def hash_password(password, salt):
-    return hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt, PBKDF2_ITERATIONS)
+def hash_password(password, salt, iterations=PBKDF2_ITERATIONS):
+    return hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt, iterations)
 
 
 def hash_token(token):
@@ -48,7 +52,9 @@ def hash_token(token):
 class Store:
     """Thread-safe access to the state file; every statement uses bound parameters."""
 
-    def __init__(self, path):
+    def __init__(self, path, password_iterations=PBKDF2_ITERATIONS):
+        """Opens (or creates) the state file. A new one hashes its passwords with `password_iterations`
+        rounds and keeps that number; an existing one goes on with the number it was made with."""
         self._lock = threading.RLock()
         self._db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
         self._db.row_factory = sqlite3.Row
@@ -56,6 +62,16 @@ class Store:
         self._db.execute("PRAGMA journal_mode = WAL")
         self._db.executescript(SCHEMA)
         self.extensions = {}
+        stored = self.get_setting(ITERATIONS_SETTING)
+        if stored is None:
+            # Folders from before the number was kept hold full-strength hashes.
+            stored = str(password_iterations if self.user_count() == 0 else PBKDF2_ITERATIONS)
+            self.set_setting(ITERATIONS_SETTING, stored)
+        self.password_iterations = int(stored)
+
+    def close(self):
+        with self._lock:
+            self._db.close()
 
     def execute(self, sql, parameters=()):
         with self._lock:
@@ -93,7 +109,7 @@ class Store:
     def add_user(self, email, password, **fields):
         salt = os.urandom(16)
         columns = ["email", "password_salt", "password_hash"] + list(fields)
-        values = [email, salt, hash_password(password, salt)] + list(fields.values())
+        values = [email, salt, hash_password(password, salt, self.password_iterations)] + list(fields.values())
         placeholders = ", ".join("?" for _ in columns)
         with self._lock:
             cursor = self._db.execute(
@@ -107,10 +123,11 @@ class Store:
         """The user row when the password matches, else None (the hash is compared in constant time)."""
         rows = self.execute("SELECT * FROM users WHERE email = ?", (email,))
         if not rows:
-            hash_password(password, b"\0" * 16)  # same work whether or not the account exists
+            hash_password(password, b"\0" * 16, self.password_iterations)  # same work with or without the account
             return None
         row = rows[0]
-        if hmac.compare_digest(hash_password(password, row["password_salt"]), row["password_hash"]):
+        if hmac.compare_digest(hash_password(password, row["password_salt"], self.password_iterations),
+                               row["password_hash"]):
             return row
         return None
 

@@ -4,17 +4,25 @@ import http.client
 import json
 import os
 import sqlite3
+import subprocess
 import sys
+import tempfile
+import time
 import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import devservice  # noqa: E402
 import environment  # noqa: E402
 import signing  # noqa: E402
-from emulator import RunningEmulator  # noqa: E402
+import store  # noqa: E402
+import template  # noqa: E402
+from emulator import TEMPLATE_DIR, RunningEmulator  # noqa: E402
 from faults import FaultTable  # noqa: E402
+
+EMULATOR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "devservice.py")
 
 
 class EmulatorTest(RunningEmulator, unittest.TestCase):
@@ -33,6 +41,21 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         rows = sqlite3.connect(os.path.join(self.folder.name, "devservice.sqlite")).execute(
             "SELECT password_hash FROM users").fetchall()
         self.assertTrue(all(len(row[0]) == 32 for row in rows))
+
+    def test_test_mode_hashes_with_few_rounds_and_starts_from_the_template(self):
+        self.assertEqual(self.server.service.store.password_iterations, store.TEST_PBKDF2_ITERATIONS)
+        path = template.ensure(TEMPLATE_DIR, store.TEST_PBKDF2_ITERATIONS, "small")  # made by setUp already
+
+        def hashes(path):
+            connection = sqlite3.connect(path)
+            try:
+                return connection.execute("SELECT email, password_hash FROM users ORDER BY id").fetchall()
+            finally:
+                connection.close()
+
+        # A copy, not a new seeding: the salted hashes are the template's own.
+        self.assertEqual(hashes(os.path.join(self.folder.name, "devservice.sqlite")), hashes(path))
+        self.assertEqual(self.login()[0], 200)
 
     def test_bearer_header_with_or_without_blank(self):
         token = json.loads(self.login()[1])["token"]
@@ -88,16 +111,14 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         self.assertEqual(logged[0]["body"], "page=2&title=&")
         self.assertIsNone(logged[1]["body"])
 
-    def test_scripted_answer_stands_in_for_the_route(self):
-        page = {"results": [{"id": 7, "title": "again"}]}
-        self.request("POST", "/_test/faults",
-                     json.dumps({"path": "/api/v3/sounds/content/personal", "method": "POST", "body": page, "times": 2}))
-        for _ in range(2):
-            status, body = self.request("POST", "/api/v3/sounds/content/personal", "page=1&")
-            self.assertEqual(status, 200)
-            self.assertEqual(json.loads(body), page)
-        status, _ = self.request("POST", "/api/v3/sounds/content/personal", "page=1&")
-        self.assertEqual(status, 401)  # the rule is used up; the real route wants a sign-in
+    def test_request_log_redacts_secret_form_fields(self):
+        self.request("DELETE", "/_test/requests")
+        self.request("POST", "/api/v3/users/auth/login", "email=a%40b.example&password=s%26cret&",
+                     {"Content-Type": "application/x-www-form-urlencoded"})
+        _, body = self.request("GET", "/_test/requests")
+        logged = json.loads(body)[0]["body"]
+        self.assertNotIn("s%26cret", logged)
+        self.assertIn("email=a%40b.example", logged)
 
 
 class ProductionModeTest(RunningEmulator, unittest.TestCase):
@@ -106,6 +127,59 @@ class ProductionModeTest(RunningEmulator, unittest.TestCase):
     def test_test_routes_are_absent_without_test_option(self):
         status, _ = self.request("POST", "/_test/faults", json.dumps({"path": "/probe", "status": 500}))
         self.assertEqual(status, 404)
+
+    def test_passwords_are_hashed_at_full_strength(self):
+        self.assertEqual(self.server.service.store.password_iterations, store.PBKDF2_ITERATIONS)
+
+
+class DataFolderTest(unittest.TestCase):
+    def test_a_folder_keeps_the_rounds_it_was_made_with(self):
+        with tempfile.TemporaryDirectory() as folder:
+            made = devservice.make_server(folder, 0, test_mode=True, quiet=True)
+            made.server_close()
+            made.service.store.close()
+            reopened = devservice.make_server(folder, 0, test_mode=False, quiet=True)
+            reopened.server_close()
+            self.assertEqual(reopened.service.store.password_iterations, store.TEST_PBKDF2_ITERATIONS)
+            self.assertIsNotNone(reopened.service.store.check_credentials("demo@velkora.example", "harbex-demo"))
+            reopened.service.store.close()
+
+
+def process_gone(pid):
+    """True once the process has ended (an unreaped zombie counts as ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stream:
+            return stream.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+class ParentDeathTest(unittest.TestCase):
+    # Starts the emulator, prints its process id and waits for it.
+    PARENT = "import subprocess, sys; child = subprocess.Popen(sys.argv[1:]); print(child.pid, flush=True); child.wait()"
+
+    def test_exits_when_the_process_that_started_it_is_killed(self):
+        with tempfile.TemporaryDirectory() as folder:
+            parent = subprocess.Popen([sys.executable, "-c", self.PARENT, sys.executable, EMULATOR, "--data", folder,
+                                       "--test", "--quiet", "--template", TEMPLATE_DIR], stdout=subprocess.PIPE)
+            child = int(parent.stdout.readline())
+            try:
+                deadline = time.monotonic() + 20
+                while not os.path.exists(os.path.join(folder, "port")) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                self.assertTrue(os.path.exists(os.path.join(folder, "port")))
+                self.assertFalse(process_gone(child))
+
+                parent.kill()
+                parent.wait()
+                parent.stdout.close()
+                deadline = time.monotonic() + 10
+                while not process_gone(child) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                self.assertTrue(process_gone(child))
+            finally:
+                if not process_gone(child):
+                    os.kill(child, 9)
 
 
 if __name__ == "__main__":

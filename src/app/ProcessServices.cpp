@@ -1,0 +1,36 @@
+#include "app/ProcessServices.h"
+
+#include "core/FileSystemWatcher.h"
+#include "core/FoldersManager.h"
+#include "core/NativeFileSystemWatcher.h"
+#include "database/DBConnector.h"
+#include "model/ImageCacher.h"
+#include "server/ApplicationUpdater.h"
+#include "server/CurlShare.h"
+#include "server/OnlineChecker.h"
+#include "server/VTAPI.h"
+#include "server/VTHttp.h"
+
+namespace ProcessServices
+{
+void deleteAll()
+{
+    // The signed-in user's services, in the order of sign-out: user information, folder watcher, image
+    // cache, task panel, media library manager, preview manager, packs manager, database connector. Those
+    // not built yet take their place in this order when they are.
+    FileSystemWatcher::deleteInstance();
+    ImageCacher::deleteInstance();
+    DBConnector::deleteInstance();
+
+    FoldersManager::deleteInstance();
+
+    // The rest, each before what it uses. A failed request must not bring the checker back.
+    VTHttp::m_checkOnlineHandler = nullptr;
+    NativeFileSystemWatcher::deleteInstance();
+    ApplicationUpdater::deleteInstance();
+    VTAPI::deleteInstance();
+    OnlineChecker::deleteInstance();
+    // Last: the connection state that every transfer above uses.
+    CurlShare::deleteInstance();
+}
+} // namespace ProcessServices

@@ -1,0 +1,12 @@
+#pragma once
+
+/** The process-wide services (the singletons of every layer) as one group. */
+namespace ProcessServices
+{
+/** Deletes every service that exists, in a fixed order: first those that belong to the signed-in user, in
+    the order of sign-out, then the folder manager, then the rest, each before the services it uses. A
+    service that does not exist is skipped and none is created. Called from the application's shutdown(),
+    on the message thread, once the windows are gone; whatever JUCE deletes at shutdown after that finds
+    nothing of these left. */
+void deleteAll();
+} // namespace ProcessServices

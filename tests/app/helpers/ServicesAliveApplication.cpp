@@ -1,0 +1,87 @@
+// The application with every process-wide service alive and busy when it is asked to quit: the REST client
+// on the local service's environment, the connectivity checker probing, the shared connection state, the
+// folder manager with a user's folders, the folder watchers, the image cache, the database connector and the
+// feature manager's flag client polling.
+//
+//     vt_services_alive_app <service base URL>
+//
+// Once everything runs it writes "services-alive" into the properties folder; after the application's own
+// shutdown() it writes "services-left", listing the services that shutdown() left alive (none, one a line).
+#include "app/VantrelleClientApplication.h"
+#include "core/FeatureManager.h"
+#include "core/FileSystemWatcher.h"
+#include "core/FoldersManager.h"
+#include "core/NativeFileSystemWatcher.h"
+#include "core/UserSettings.h"
+#include "database/DBConnector.h"
+#include "model/ImageCacher.h"
+#include "server/CurlShare.h"
+#include "server/OnlineChecker.h"
+#include "server/VTAPI.h"
+#include "server/VTHttp.h"
+
+class ServicesAliveApplication : public VantrelleClientApplication
+{
+public:
+    void initialise (const juce::String& commandLine) override
+    {
+        VantrelleClientApplication::initialise (commandLine);
+        const auto serviceUrl = commandLine.trim().unquoted();
+
+        m_settings = std::make_unique<juce::PropertiesFile> (UserSettings::getSettingsFile(), UserSettings::getOptions());
+        UserSettings::seedDeploymentDefaults (*m_settings);
+        VTAPI::getInstance()->setUserSettings (m_settings.get());
+        FoldersManager::getInstance()->setUserFolders ("smoke@velkora.example", "LocalEnvironment", {});
+        FileSystemWatcher::getInstance();
+        ImageCacher::getInstance();
+        DBConnector::getInstance();
+
+        VTHttp::m_checkOnlineHandler = [] { OnlineChecker::getInstance()->startThread(); };
+        auto* checker = OnlineChecker::getInstance();
+        checker->startTimer (50);
+        checker->startThread();
+        CurlShare::getInstance()->getCurlOnlineHandle();
+
+        auto* config = new juce::DynamicObject();
+        config->setProperty ("mobileKey", m_settings->getValue (UserSettings::FEATURE_FLAGS_MOBILE_KEY));
+        config->setProperty ("flagsURL", serviceUrl + "flags");
+        config->setProperty ("flagsPollIntervalMs", 20);
+        m_featureManager->init (juce::var (config), nullptr);
+
+        FoldersManager::getPropertiesFolder().getChildFile ("services-alive").replaceWithText (serviceUrl);
+    }
+
+    void shutdown() override
+    {
+        VantrelleClientApplication::shutdown();
+
+        juce::StringArray left;
+        if (FileSystemWatcher::getInstanceWithoutCreating() != nullptr)
+            left.add ("FileSystemWatcher");
+        if (NativeFileSystemWatcher::getInstanceWithoutCreating() != nullptr)
+            left.add ("NativeFileSystemWatcher");
+        if (ImageCacher::getInstanceWithoutCreating() != nullptr)
+            left.add ("ImageCacher");
+        if (DBConnector::getInstanceWithoutCreating() != nullptr)
+            left.add ("DBConnector");
+        if (FoldersManager::getInstanceWithoutCreating() != nullptr)
+            left.add ("FoldersManager");
+        if (VTAPI::getInstanceWithoutCreating() != nullptr)
+            left.add ("VTAPI");
+        if (OnlineChecker::getInstanceWithoutCreating() != nullptr)
+            left.add ("OnlineChecker");
+        if (CurlShare::getInstanceWithoutCreating() != nullptr)
+            left.add ("CurlShare");
+        if (VTHttp::m_checkOnlineHandler)
+            left.add ("VTHttp::m_checkOnlineHandler");
+
+        FoldersManager::getPropertiesFolder().getChildFile ("services-left").replaceWithText (left.joinIntoString ("\n"));
+        m_settings = nullptr;
+    }
+
+private:
+    juce::SharedResourcePointer<FeatureManager> m_featureManager;
+    std::unique_ptr<juce::PropertiesFile> m_settings;
+};
+
+START_JUCE_APPLICATION (ServicesAliveApplication)
