@@ -6,6 +6,8 @@ pkg_check_modules(VT_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(VT_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(VT_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(VT_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+# Content fingerprints: libcrypto's SHA-256 uses the processor's SHA instructions.
+pkg_check_modules(VT_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 
 # Debian's JUCE leaves these codecs out of its sources and expects them from the system.
 pkg_check_modules(VT_CODECS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg flac libpng libjpeg zlib)

@@ -1,0 +1,135 @@
+#include "library/MediaLibImportRules.h"
+
+#include "core/HiddenFiles.h"
+#include "core/PathGuard.h"
+
+#include <deque>
+
+namespace MediaLibImportRules
+{
+namespace
+{
+struct FolderKey
+{
+    juce::uint64 device;
+    juce::int64 inode;
+    bool operator== (const FolderKey& other) const noexcept { return device == other.device && inode == other.inode; }
+};
+
+struct FolderKeyHash
+{
+    size_t operator() (const FolderKey& key) const noexcept
+    {
+        return std::hash<juce::int64>() (key.inode) ^ (std::hash<juce::uint64>() (key.device) << 1);
+    }
+};
+
+/** A link is kept only when what it leads to lies inside the tree. */
+bool staysInTree (const juce::File& entry, const juce::File& treeRoot)
+{
+    bool isLink = false;
+    FileStatus::ofLink (entry, &isLink);
+    return !isLink || PathGuard::isContentInside (entry, treeRoot) || PathGuard::resolve (entry) == PathGuard::resolve (treeRoot);
+}
+} // namespace
+
+int progressTotal (const juce::Array<juce::File>& files)
+{
+    int total = files.size();
+
+    for (auto& file : files)
+        if (file.isDirectory())
+            total += file.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+
+    return total;
+}
+
+juce::String importingMessage (int count)
+{
+    return "Importing " + juce::String (count) + " file" + (count >= 2 ? "s" : "");
+}
+
+juce::Array<juce::File> entriesOf (const juce::File& folder, const juce::File& treeRoot)
+{
+    juce::Array<juce::File> kept;
+
+    for (auto& entry : HiddenFiles::listVisible (folder, true, true))
+        if (staysInTree (entry, treeRoot))
+            kept.add (entry);
+
+    return kept;
+}
+
+juce::Array<juce::File> filesBelow (const juce::File& folder, const juce::File& treeRoot)
+{
+    juce::Array<juce::File> files;
+    std::unordered_set<FolderKey, FolderKeyHash> visited;
+    std::deque<juce::File> pending { folder };
+
+    while (!pending.empty())
+    {
+        const auto current = pending.front();
+        pending.pop_front();
+
+        const auto status = FileStatus::of (current);
+
+        if (!status.isDirectory || !visited.insert ({ status.device, status.inode }).second)
+            continue;
+
+        for (auto& entry : entriesOf (current, treeRoot))
+        {
+            if (entry.isDirectory())
+                pending.push_back (entry);
+            else
+                files.add (entry);
+        }
+    }
+
+    return files;
+}
+
+juce::var offlineRecord (const juce::File& file, int ownerId, const juce::String& key, const juce::Array<int>& styleIds,
+                         int tempo, bool parentSynced, VTTime now)
+{
+    const auto status = FileStatus::of (file);
+    auto* record = new juce::DynamicObject();
+    juce::var result (record);
+
+    record->setProperty ("id", " ");
+    record->setProperty ("local", true);
+    record->setProperty ("type", status.isDirectory ? "folder" : "file");
+    record->setProperty ("filename", file.getFileName());
+    record->setProperty ("owner", ownerId);
+    record->setProperty ("size", status.size);
+    record->setProperty ("localSize", status.size);
+    record->setProperty ("fullPath", file.getFullPathName());
+    record->setProperty ("created", now.toString());
+    record->setProperty ("modified", now.toString());
+    record->setProperty ("localModifiedTime", VTTime (status.modifiedMs).toString());
+    record->setProperty ("factory", false);
+    record->setProperty ("localId", status.inode);
+    record->setProperty ("key", key);
+
+    if (styleIds.isEmpty())
+    {
+        record->setProperty ("style", juce::var());
+    }
+    else
+    {
+        juce::Array<juce::var> styles;
+
+        for (auto id : styleIds)
+        {
+            auto* style = new juce::DynamicObject();
+            style->setProperty ("style_id", id);
+            styles.add (juce::var (style));
+        }
+
+        record->setProperty ("style", styles);
+    }
+
+    record->setProperty ("tempo", tempo);
+    record->setProperty ("synced", parentSynced);
+    return result;
+}
+} // namespace MediaLibImportRules

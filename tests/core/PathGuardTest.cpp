@@ -1,0 +1,71 @@
+#include "core/PathGuard.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+TEST (PathGuard, EntriesAndContentInsideTheFolder)
+{
+    const auto base = vt::test::makeTempFolder ("guard");
+    const auto user = base.getChildFile ("User");
+    const auto outside = base.getChildFile ("Outside");
+    ASSERT_TRUE (user.getChildFile ("Loops").createDirectory());
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("secret.txt").replaceWithText ("secret"));
+    ASSERT_TRUE (user.getChildFile ("Loops/kick.wav").replaceWithText ("kick"));
+    // A folder link inside that leads outside, and a file link inside that leads outside.
+    ASSERT_TRUE (outside.createSymbolicLink (user.getChildFile ("Escape"), true));
+    ASSERT_TRUE (outside.getChildFile ("secret.txt").createSymbolicLink (user.getChildFile ("secret link.txt"), true));
+    // A link outside that leads inside.
+    ASSERT_TRUE (user.getChildFile ("Loops").createSymbolicLink (base.getChildFile ("Way in"), true));
+
+    const auto userPath = user.getFullPathName();
+
+    struct Case
+    {
+        juce::String path;
+        bool entryInside, contentInside;
+    };
+
+    const Case cases[] = {
+        { userPath + "/Loops/kick.wav", true, true },
+        { userPath + "/Loops/not yet.wav", true, true },
+        { userPath + "/Loops", true, true },
+        { userPath, false, false },
+        { userPath + "/", false, false },
+        { userPath + "/Loops/../../Outside/secret.txt", false, false },
+        { userPath + "/../Outside/secret.txt", false, false },
+        { outside.getFullPathName() + "/secret.txt", false, false },
+        { "/etc/passwd", false, false },
+        { userPath + "/Escape/secret.txt", false, false },
+        { userPath + "/Escape", true, false },
+        { userPath + "/secret link.txt", true, false },
+        { base.getFullPathName() + "/Way in/kick.wav", true, true },
+        { userPath + "/Missing/../Loops/kick.wav", true, true },
+        { userPath + "/Missing/../../Outside", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Raw paths: built without juce::File's own folding, as a path from outside would arrive.
+        const juce::File file (c.path);
+        EXPECT_EQ (PathGuard::isEntryInside (file, user), c.entryInside) << c.path;
+        EXPECT_EQ (PathGuard::isContentInside (file, user), c.contentInside) << c.path;
+    }
+
+    EXPECT_FALSE (PathGuard::isEntryInside (juce::File(), user));
+    EXPECT_FALSE (PathGuard::isEntryInside (user.getChildFile ("a"), juce::File()));
+    EXPECT_FALSE (PathGuard::isContentInside (juce::File(), user));
+}
+
+TEST (PathGuard, ResolvesLinksAndDotsOfTheExistingPart)
+{
+    const auto base = vt::test::makeTempFolder ("guard");
+    ASSERT_TRUE (base.getChildFile ("Real/Sub").createDirectory());
+    ASSERT_TRUE (base.getChildFile ("Real").createSymbolicLink (base.getChildFile ("Link"), true));
+
+    const auto real = PathGuard::resolve (base).getFullPathName();
+    EXPECT_EQ (PathGuard::resolve (base.getChildFile ("Link/Sub")).getFullPathName(), real + "/Real/Sub");
+    EXPECT_EQ (PathGuard::resolve (juce::File (base.getFullPathName() + "/Link/Sub/New/../Other.wav")).getFullPathName(),
+               real + "/Real/Sub/Other.wav");
+    EXPECT_EQ (PathGuard::resolve (juce::File()), juce::File());
+}
