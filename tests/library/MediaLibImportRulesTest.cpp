@@ -1,4 +1,5 @@
 #include "library/MediaLibImportRules.h"
+#include "FileTreeTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -8,30 +9,9 @@
 
 namespace
 {
-juce::File makeFile (const juce::File& file, const juce::String& text = "x")
-{
-    file.getParentDirectory().createDirectory();
-    EXPECT_TRUE (file.replaceWithText (text));
-    return file;
-}
-
-/** The files' paths below root, sorted, one text for readable failures. */
-juce::String relativeNames (const juce::Array<juce::File>& files, const juce::File& root)
-{
-    juce::StringArray names;
-
-    for (auto& file : files)
-        names.add (file.getRelativePathFrom (root));
-
-    names.sort (false);
-    return names.joinIntoString ("|");
-}
-
-juce::String joined (juce::StringArray names)
-{
-    names.sort (false);
-    return names.joinIntoString ("|");
-}
+using vt::test::joined;
+using vt::test::makeFile;
+using vt::test::relativeNames;
 } // namespace
 
 TEST (MediaLibImportRules, ProgressTotalAndMessage)

@@ -1,4 +1,5 @@
 #include "library/MediaLibScanRules.h"
+#include "FileTreeTestSupport.h"
 #include "core/Fingerprint.h"
 #include "core/Trash.h"
 #include "support/TestEnvironment.h"
@@ -10,29 +11,9 @@
 
 namespace
 {
-juce::File makeFile (const juce::File& file, const juce::String& text = "x")
-{
-    file.getParentDirectory().createDirectory();
-    EXPECT_TRUE (file.replaceWithText (text));
-    return file;
-}
-
-juce::String relativeNames (const juce::Array<juce::File>& files, const juce::File& root)
-{
-    juce::StringArray names;
-
-    for (auto& file : files)
-        names.add (file.getRelativePathFrom (root));
-
-    names.sort (false);
-    return names.joinIntoString ("|");
-}
-
-juce::String joined (juce::StringArray names)
-{
-    names.sort (false);
-    return names.joinIntoString ("|");
-}
+using vt::test::joined;
+using vt::test::makeFile;
+using vt::test::relativeNames;
 
 void setTime (const juce::File& file, juce::int64 seconds, long nanoseconds)
 {
