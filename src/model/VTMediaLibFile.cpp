@@ -281,7 +281,7 @@ void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, Dat
     m_componentsSize = (juce::int64)json.get ("components_size", 0);
     m_created = VTTime (textOf (json.get ("created")));
     m_modified = VTTime (textOf (json.get ("modified")));
-    m_localModifiedTime = VTTime (textOf (json.get ("localModifiedTime", m_localModifiedTime.toString())));
+    m_localModifiedTime = VTTime (textOf (json.get ("localModifiedTime", m_localModifiedTime.toStringWithMilliseconds())));
     m_plugins = juce::JSON::toString (json.get ("plugins"), true);
     m_isFolder = textOf (json.get ("type")) == "folder";
 
@@ -399,7 +399,7 @@ juce::var VTMediaLibFile::getData()
     object->setProperty ("components_size", m_componentsSize);
     object->setProperty ("created", m_created.toString());
     object->setProperty ("modified", m_modified.toString());
-    object->setProperty ("localModifiedTime", m_localModifiedTime.toString());
+    object->setProperty ("localModifiedTime", m_localModifiedTime.toStringWithMilliseconds());
     object->setProperty ("plugins", VTJson::parse (m_plugins));
     object->setProperty ("type", m_isFolder ? "folder" : "");
     object->setProperty ("pack_id", m_packId);
