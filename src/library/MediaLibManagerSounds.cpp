@@ -1,4 +1,5 @@
 // Sound lists: the load task, the local part, the cloud request and the merge of its results.
+#include "core/VTJson.h"
 #include "library/MediaLibManager.h"
 
 #include "library/MediaLibRules.h"
@@ -335,7 +336,7 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
     if (request.hasEndpoint)
         text = VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr);
 
-    const auto answer = juce::JSON::parse (text);
+    const auto answer = VTJson::parse (text);
     const auto* results = answer["results"].getArray();
 
     if (results == nullptr)
@@ -500,6 +501,6 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
 
 bool MediaLibManager::isPendingEdit (VTMediaLibFile* item)
 {
-    const juce::ScopedLock sl (m_editedLock);
+    const juce::ScopedLock sl (m_editedFiles.getLock());
     return m_editedFiles.contains (item);
 }

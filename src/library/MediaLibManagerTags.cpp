@@ -1,5 +1,6 @@
 // Tags: look-ups, creation from typed text (offline when the service does not take them), deletion, and
 // binding to and unbinding from items.
+#include "core/VTJson.h"
 #include "library/MediaLibManager.h"
 
 #include "core/Feature.h"
@@ -27,7 +28,7 @@ int keyOf (const std::shared_ptr<VTMediaLibTag>& tag)
 /** The "success" of an answer; false when absent or when the text is not JSON. */
 bool succeeded (const juce::String& answer)
 {
-    return static_cast<bool> (juce::JSON::parse (answer).getProperty ("success", false));
+    return static_cast<bool> (VTJson::parse (answer).getProperty ("success", false));
 }
 } // namespace
 
@@ -118,8 +119,8 @@ bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)
 
     try
     {
-        newId = static_cast<int> (
-            juce::JSON::parse (VTAPI::call (VTAPI::createStyle, {}, parameters, nullptr)).getProperty ("id", 0));
+        newId
+            = static_cast<int> (VTJson::parse (VTAPI::call (VTAPI::createStyle, {}, parameters, nullptr)).getProperty ("id", 0));
     }
     catch (const VTHttp::HttpException&)
     {

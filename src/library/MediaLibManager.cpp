@@ -1,4 +1,5 @@
 #include "library/MediaLibManager.h"
+#include "core/VTJson.h"
 
 #include "core/FoldersManager.h"
 #include "core/VTLogger.h"
@@ -31,7 +32,7 @@ VTAPI::Params emptyParameters()
 
 juce::var callAndParse (VTAPI::Endpoint endpoint)
 {
-    return juce::JSON::parse (VTAPI::call (endpoint, {}, emptyParameters(), nullptr));
+    return VTJson::parse (VTAPI::call (endpoint, {}, emptyParameters(), nullptr));
 }
 
 /** The kind of a sound source from its file's header. */
@@ -79,7 +80,7 @@ MediaLibManager::MediaLibManager() : m_pullTaskGate (std::make_shared<PullTaskGa
     m_factoryFolder->m_contentModel = getListModel (MediaType::Factory);
     m_soundSourcesFolder->m_contentModel = getListModel (MediaType::Sources);
 
-    m_db = std::make_unique<DBWrapper>();
+    getDB(); // opens the user's database before any task starts
     m_offlineDirs = m_db->getOfflineDirs();
     m_db->getUntrackedFiles (m_untrackedFiles);
 
@@ -415,29 +416,8 @@ bool MediaLibManager::runLoadTagsJob()
 
     if (fromService)
     {
-        // The last good list stays in "tags_b": the new one is written beside it and renamed into place.
-        const auto misc = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true);
-        const auto tags = misc.getChildFile ("tags");
-        const auto previous = misc.getChildFile ("tags_b");
-        const juce::TemporaryFile written (tags);
-
-        {
-            juce::FileOutputStream out (written.getFile(), 32768);
-
-            if (out.openedOk())
-            {
-                juce::JSON::writeToStream (out, answer, true, 15);
-                out.flush();
-            }
-        }
-
-        if (written.getFile().getSize() > 0)
-        {
-            if (tags.existsAsFile())
-                tags.moveFileTo (previous);
-
-            written.overwriteTargetFileWithTemporary();
-        }
+        // The last good list stays in "tags_b"; an answer that cannot be stored is still used now.
+        saveTagsToFile (answer);
     }
     else
     {
@@ -523,7 +503,7 @@ bool MediaLibManager::runLoadDownloadedSoundsJob (VTServerTask*)
     }
 
     {
-        const juce::ScopedLock sl (m_editedLock);
+        const juce::ScopedLock sl (m_editedFiles.getLock());
         m_editedFiles.clear();
     }
 
@@ -562,7 +542,7 @@ bool MediaLibManager::runLoadDownloadedSoundsJob (VTServerTask*)
             m_filesById.set (item->getLookupId(), item);
         }
 
-        const juce::ScopedLock sl (m_editedLock);
+        const juce::ScopedLock sl (m_editedFiles.getLock());
         m_editedFiles.add (item);
     }
 

@@ -4,6 +4,7 @@
 #include "core/FeatureManager.h"
 #include "core/FoldersManager.h"
 #include "core/UserSettings.h"
+#include "library/UserInfoManager.h"
 #include "model/VTUser.h"
 #include "server/TaskQueue.h"
 #include "server/VTAPI.h"
@@ -138,10 +139,10 @@ protected:
         // A library of its own for every test.
         root = vt::test::makeTempFolder ("library");
         FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
-        user = std::make_shared<VTUser>();
+        // The profile the manager refreshes from the service is the signed-in user.
+        user = UserInfoManager::getInstance()->getCurrentUser();
         user->id = 2;
         user->permissions = 0;
-        VTUser::setSignedInUser (user);
         setOnline (true);
         service->clearFaults();
     }
@@ -150,7 +151,7 @@ protected:
     {
         MediaLibManager::deleteInstance();
         vt::test::runMessageLoopFor (20);
-        VTUser::setSignedInUser (nullptr);
+        UserInfoManager::deleteInstance();
         service->clearFaults();
         OnlineChecker::setProbeAddress (service->baseUrl() + "probe");
         flags->setEditTags (false);
@@ -420,7 +421,9 @@ TEST_F (MediaLibManagerTest, TheTagFileKeepsTheLastGoodListBehindIt)
     // A second good answer: the first moves behind it.
     m.m_loadTagsTask->start();
     ASSERT_TRUE (vt::test::waitUntil ([&] { return previous.existsAsFile() && !m.m_loadTagsTask->isThreadRunning(); }));
-    EXPECT_EQ (previous.loadFileAsString(), good);
+    EXPECT_TRUE (previous.loadFileAsString() == good);
+    // Signed image addresses differ from one answer to the next: compare with what this one stored.
+    const auto latest = tags.loadFileAsString();
 
     // Answers that are not a tag list never replace either file, and the tags come from the file.
     for (const auto& bad :
@@ -430,10 +433,9 @@ TEST_F (MediaLibManagerTest, TheTagFileKeepsTheLastGoodListBehindIt)
         service->injectFault (bad);
         const auto sizeBefore = m.m_tagsModel->size();
         m.m_loadTagsTask->start();
-        vt::test::waitUntil ([&] { return !m.m_loadTagsTask->isThreadRunning(); });
         ASSERT_TRUE (vt::test::waitUntil ([&] { return !m.m_loadTagsTask->isThreadRunning(); }));
-        EXPECT_EQ (tags.loadFileAsString(), good);
-        EXPECT_EQ (previous.loadFileAsString(), good);
+        EXPECT_TRUE (tags.loadFileAsString() == latest);
+        EXPECT_TRUE (previous.loadFileAsString() == good);
         vt::test::runMessageLoopFor (30);
         EXPECT_EQ (m.m_tagsModel->size(), sizeBefore);
     }
@@ -1074,7 +1076,7 @@ TEST_F (MediaLibManagerTest, TheRestoreRebuildsWhatThisComputerHolds)
         EXPECT_EQ (m.m_downloadedFiles.size(), 2);
     }
     {
-        const juce::ScopedLock sl (m.m_editedLock);
+        const juce::ScopedLock sl (m.m_editedFiles.getLock());
         EXPECT_EQ (m.m_editedFiles.size(), 3);
         EXPECT_TRUE (m.m_editedFiles.contains (downloaded));
     }

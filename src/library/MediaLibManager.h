@@ -191,7 +191,9 @@ public:
     std::shared_ptr<VTFavoritesModel> m_favoritesModel;
     /** The distinct folders that hold local items. */
     juce::StringArray m_offlineDirs;
-    std::unique_ptr<DBWrapper> m_db;
+    /** The local items whose parent is not a local item: what the offline synchronisation considers for
+        upload. Each operation under the array's lock. */
+    juce::Array<VTMediaLibFile*, juce::CriticalSection> m_offlineRoots;
     /** Failures and notifications grouped per kind, and the open alert. */
     GroupedAlerts m_alerts;
 
