@@ -105,7 +105,7 @@ protected:
                 }
 
                 return !m->m_loadTagsTask->isThreadRunning() && !m->m_checkLocalFilesTimer.isTimerRunning()
-                       && !m->m_checkLocalFilesTask->isThreadRunning();
+                    && !m->m_checkLocalFilesTask->isThreadRunning();
             },
             20000));
         runMessageLoopFor (30);
@@ -165,7 +165,8 @@ protected:
         import registers one. */
     VTMediaLibFile* addOffline (MediaLibManager& m, const juce::File& file, VTMediaLibFile* parent)
     {
-        const auto data = MediaLibImportRules::offlineRecord (file, userIdOf (DevService::demoEmail), {}, {}, 0, false, VTTime::now());
+        const auto data
+            = MediaLibImportRules::offlineRecord (file, userIdOf (DevService::demoEmail), {}, {}, 0, false, VTTime::now());
         data.getDynamicObject()->setProperty ("title", file.getFileName());
         auto* item = m.createMediaFile (data, parent, VTMediaLibFile::DataOrigin::Application);
         const auto id = m.m_db->addOfflineFile (item, parent, {});
