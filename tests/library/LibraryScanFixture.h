@@ -93,21 +93,25 @@ protected:
     {
         auto* m = MediaLibManager::getInstance();
         EXPECT_NE (m, nullptr);
-        EXPECT_TRUE (runMessageLoopUntil (
-            [&]
+        const auto idle = [&]
+        {
             {
-                {
-                    const juce::ScopedLock sl (m->m_runningTasks.getLock());
+                const juce::ScopedLock sl (m->m_runningTasks.getLock());
 
-                    for (auto& task : m->m_runningTasks)
-                        if (task->isThreadRunning())
-                            return false;
-                }
+                for (auto& task : m->m_runningTasks)
+                    if (task->isThreadRunning())
+                        return false;
+            }
 
-                return !m->m_loadTagsTask->isThreadRunning() && !m->m_checkLocalFilesTimer.isTimerRunning()
-                    && !m->m_checkLocalFilesTask->isThreadRunning();
-            },
-            20000));
+            return !m->m_loadTagsTask->isThreadRunning() && !m->m_checkLocalFilesTimer.isTimerRunning()
+                && !m->m_checkLocalFilesTask->isThreadRunning();
+        };
+
+        // The start-up load arms the first scan through the message thread once it has ended: wait for the
+        // load, let the message thread arm the scan, then wait for the scan.
+        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
+        runMessageLoopFor (50);
+        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
         runMessageLoopFor (30);
         return *m;
     }
