@@ -223,10 +223,6 @@ public:
         permissions 2, any other item only for its owner. Any thread. */
     static bool checkCreatorFilePermissions (VTMediaLibFile* item);
 
-    /** Adds the inode numbers of the files that the library already knows in the folder item: its content and
-        the downloaded, non-factory items below it whose file exists. */
-    void getSubFilesLocalIds (VTMediaLibFile* folder, std::unordered_set<unsigned long long>& ids);
-
     /** The title of the alert that lists the items the service did not delete. */
     static const char* const deleteFailedTitle;
 

@@ -1,5 +1,5 @@
-// Items leaving the library: deletion on the user's request, forgetting downloaded copies, the user's right to
-// change an item, and the inode numbers a folder item already accounts for.
+// Items leaving the library: deletion on the user's request, forgetting downloaded copies, and the user's right
+// to change an item.
 #include "library/MediaLibManager.h"
 
 #include "core/FoldersManager.h"
@@ -240,34 +240,4 @@ void MediaLibManager::removeDownloaded (const juce::Array<VTMediaLibFile*>& item
             pack->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, pack.get());
         }
     }
-}
-
-void MediaLibManager::getSubFilesLocalIds (VTMediaLibFile* folder, std::unordered_set<unsigned long long>& ids)
-{
-    if (folder == nullptr)
-        return;
-
-    juce::Array<VTMediaLibFile*> candidates;
-
-    {
-        const juce::ScopedLock sl (folder->m_contentLock);
-        candidates = folder->m_content;
-    }
-
-    const auto folderId = folder->getLookupId();
-
-    {
-        const juce::ScopedLock sl (m_downloadedLock);
-
-        for (auto* item : m_downloadedFiles)
-        {
-            auto* parent = item->getParent();
-
-            if (parent != nullptr && parent->getLookupId() == folderId && !item->m_factory && item->getItemAsFile().exists())
-                candidates.add (item);
-        }
-    }
-
-    for (auto* candidate : candidates)
-        ids.insert (static_cast<unsigned long long> (candidate->m_localId));
 }
