@@ -405,8 +405,8 @@ void MediaLibManager::takeOverInstrumentPresets()
 
 void MediaLibManager::importIntoFolder (juce::Array<juce::File>& entries, VTMediaLibFile* folder)
 {
-    // Imported through the offline item creation once it is in place.
-    juce::ignoreUnused (entries, folder);
+    double progress = 0.0;
+    addFilesOffline (entries, folder, {}, ImportFolderOption::KeepSubFolders, progress);
 }
 
 void MediaLibManager::sendRenamedItems (juce::Array<VTMediaLibFile*> items)
