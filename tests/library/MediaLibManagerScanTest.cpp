@@ -280,3 +280,50 @@ TEST_F (MediaLibManagerScanTest, TheSearchForAMovedFileFollowsNoLinkAndEndsOnACy
     EXPECT_FALSE (isDownloaded (m, item));
     EXPECT_TRUE (elsewhere.getChildFile ("Snare.wav").existsAsFile());
 }
+
+TEST_F (MediaLibManagerScanTest, NewFilesOfAFolderItemAreImportedOnceAndNothingLeadsOutOfIt)
+{
+    auto& m = settledManager();
+    const auto box = userFolder.getChildFile ("User/Box");
+    box.createDirectory();
+    auto* folder = addOffline (m, box, m.m_userFolder);
+    ASSERT_TRUE (folder->m_isFolder);
+    addOffline (m, vt::test::makeFile (box.getChildFile ("Known.wav")), folder);
+    vt::test::makeFile (box.getChildFile ("New.wav"));
+    vt::test::makeFile (box.getChildFile ("Sub/Deep.wav"));
+    vt::test::makeFile (box.getChildFile (".Hidden.wav"));
+    const auto elsewhere = vt::test::makeTempFolder ("elsewhere");
+    ASSERT_TRUE (
+        vt::test::makeFile (elsewhere.getChildFile ("Outside.wav")).createSymbolicLink (box.getChildFile ("Out.wav"), true));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (box.getChildFile ("OutFolder"), true));
+    ASSERT_TRUE (userFolder.createSymbolicLink (box.getChildFile ("Up"), true));
+
+    const auto contentNames = [] (VTMediaLibFile* parent)
+    {
+        juce::StringArray names;
+        const juce::ScopedLock sl (parent->m_contentLock);
+
+        for (auto* child : parent->m_content)
+            names.add (child->getItemAsFile().getFileName());
+
+        return vt::test::joined (names);
+    };
+
+    scan (m);
+
+    EXPECT_EQ (contentNames (folder), "Known.wav|New.wav|Sub");
+    VTMediaLibFile* sub = nullptr;
+    {
+        const juce::ScopedLock sl (folder->m_contentLock);
+        for (auto* child : folder->m_content)
+            if (child->getItemAsFile().getFileName() == "Sub")
+                sub = child;
+    }
+    ASSERT_NE (sub, nullptr);
+    EXPECT_EQ (contentNames (sub), "Deep.wav");
+
+    // What was imported is known from now on.
+    scan (m);
+    EXPECT_EQ (contentNames (folder), "Known.wav|New.wav|Sub");
+    EXPECT_EQ (contentNames (sub), "Deep.wav");
+}
