@@ -209,7 +209,10 @@ void MediaLibManager::followMovedItem (VTMediaLibFile* item, const juce::File& n
 
     if (item->m_title != newFile.getFileName())
     {
+        // The edit sends the file name as the item's name: both follow the file, or the new name never
+        // reaches the service.
         item->m_title = newFile.getFileName();
+        item->m_fileName = newFile.getFileName();
 
         if (!item->m_local)
             renamed.add (item);
@@ -411,6 +414,5 @@ void MediaLibManager::importIntoFolder (juce::Array<juce::File>& entries, VTMedi
 
 void MediaLibManager::sendRenamedItems (juce::Array<VTMediaLibFile*> items)
 {
-    // Sent through the item edits once they are in place.
-    juce::ignoreUnused (items);
+    editFilesAsync (items);
 }

@@ -88,18 +88,30 @@ TEST_F (MediaLibManagerScanTest, MovedFilesAreFollowedIntoFoldersWithAnyName)
     downloaded->removeListener (&counter);
 }
 
-TEST_F (MediaLibManagerScanTest, ARenamedDownloadTakesTheNewNameAsItsTitle)
+TEST_F (MediaLibManagerScanTest, ARenamedDownloadTakesTheNewNameAsItsTitleAndSendsIt)
 {
     auto& m = settledManager();
-    auto* item = addDownloaded (m, 900002, "User/Loops/Groove.wav", false, userIdOf (DevService::demoEmail));
+    const auto demo = userIdOf (DevService::demoEmail);
+    const auto id = query ("SELECT id FROM sounds WHERE kind = 'sound' AND factory = 0 AND owner = " + juce::String (demo)
+                           + " ORDER BY id LIMIT 1")[0]
+                        .getLargeIntValue();
+    auto* item = addDownloaded (m, id, "User/Loops/Groove.wav", false, demo);
     const auto renamed = item->getItemAsFile().getSiblingFile ("Groove Final.wav");
     ASSERT_TRUE (item->getItemAsFile().moveFileTo (renamed));
+    service->forgetRequests();
 
     scan (m);
 
     EXPECT_EQ (item->getItemAsFile(), renamed);
     EXPECT_EQ (item->m_title, "Groove Final.wav");
     EXPECT_TRUE (isDownloaded (m, item));
+
+    // The new title goes to the service as an edit of the item.
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !requestsTo ("PATCH", "sounds/" + juce::String (id)).isEmpty(); }));
+    const auto body = requestsTo ("PATCH", "sounds/" + juce::String (id))[0]["body"].toString();
+    EXPECT_TRUE (juce::URL::removeEscapeChars (body.replace ("+", " ")).contains ("name=Groove Final.wav")) << body;
+    EXPECT_TRUE (vt::test::runMessageLoopUntil (
+        [&] { return query ("SELECT title FROM sounds WHERE id = " + juce::String (id))[0] == "Groove Final.wav"; }));
 }
 
 TEST_F (MediaLibManagerScanTest, FilesInTheTrashLeaveTheLibrary)
