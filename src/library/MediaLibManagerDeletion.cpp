@@ -4,6 +4,7 @@
 
 #include "core/FoldersManager.h"
 #include "core/PathGuard.h"
+#include "core/VTJson.h"
 #include "core/VTLogger.h"
 #include "library/MediaLibEditRules.h"
 #include "library/SoundPacksManager.h"
@@ -28,7 +29,7 @@ void postChanged (VTMediaLibFile* item)
 /** True when the service's answer to a deletion says it was done. */
 bool isDeleted (const juce::String& answer)
 {
-    const auto parsed = juce::JSON::parse (answer);
+    const auto parsed = VTJson::parse (answer);
     return parsed.isObject() && parsed["success"].isBool() && static_cast<bool> (parsed["success"]);
 }
 } // namespace

@@ -114,7 +114,9 @@ void MediaLibManager::checkLocalFiles()
     for (auto* item : snapshot)
     {
         const auto file = item->getItemAsFile();
-        const bool exists = file.getFullPathName().isNotEmpty() && file.exists();
+        // One status query per item: whether the file exists, and its time and size for the change check.
+        const auto status = file.getFullPathName().isNotEmpty() ? FileStatus::of (file) : FileStatus();
+        const bool exists = status.exists;
 
         if (item->m_mainType == MediaMainType::SoundSource)
         {
@@ -125,10 +127,10 @@ void MediaLibManager::checkLocalFiles()
         {
             if (item->m_localId == 0)
             {
-                item->m_localId = FileStatus::of (file).inode;
+                item->m_localId = status.inode;
                 store (item);
             }
-            else if (checkContent)
+            else if (checkContent && (status.modifiedMs != item->m_localModifiedTime.time || status.size != item->m_localSize))
             {
                 const auto check
                     = MediaLibScanRules::checkForChange (file, item->m_localModifiedTime.time, item->m_localSize, item->m_hash);

@@ -1030,6 +1030,10 @@ TEST_F (MediaLibManagerTest, TheRestoreRebuildsWhatThisComputerHolds)
                                 VTMediaLibFile::DataOrigin::Application);
         db.addDownloadedSounds ({ &downloaded, &factory });
 
+        // Their files exist, so that the library scan that follows the restore keeps them.
+        for (auto* item : { &downloaded, &factory })
+            ASSERT_TRUE (item->getItemAsFile().create().wasOk());
+
         // A sound source among the downloaded records, as an older version stored them.
         const auto source
             = juce::JSON::toString (object (700002, "source", { { "soundtype", "" }, { "filetype", "sound_source" } }), true);
@@ -1058,6 +1062,7 @@ TEST_F (MediaLibManagerTest, TheRestoreRebuildsWhatThisComputerHolds)
         VTMediaLibFile inner (object (0, "inner", { { "local", true }, { "relativePath", "User/Beats/inner.wav" } }), &folder,
                               VTMediaLibFile::DataOrigin::Application);
         ASSERT_GT (db.addOfflineFile (&inner, &folder, {}), 0);
+        ASSERT_TRUE (inner.getItemAsFile().create().wasOk());
     }
 
     auto& m = manager();
