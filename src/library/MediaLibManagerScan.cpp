@@ -365,10 +365,12 @@ void MediaLibManager::takeOverInstrumentPresets()
     {
         juce::Array<VTMediaLibFile*> items;
         loadOfflineContent (records, items);
-        m_offlineRoots.addArray (items);
 
         for (auto* item : items)
+        {
+            m_offlineRoots.addIfNotAlreadyThere (item);
             m_userFolder->addContentFile (item, false);
+        }
 
         m_userFolder->getContentModel()->notifyModelChanged (true);
     }

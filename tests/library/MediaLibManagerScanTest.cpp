@@ -339,3 +339,28 @@ TEST_F (MediaLibManagerScanTest, NewFilesOfAFolderItemAreImportedOnceAndNothingL
     EXPECT_EQ (contentNames (folder), "Known.wav|New.wav|Sub");
     EXPECT_EQ (contentNames (sub), "Deep.wav");
 }
+
+TEST_F (MediaLibManagerScanTest, SoundSourcesKnownToTheDatabaseAreTakenOverAndNewOnesLeftAlone)
+{
+    auto& m = settledManager();
+    const auto sources = FoldersManager::getFolder (FoldersManager::FolderType::FACTORY_SOURCES, true);
+    const auto known = vt::test::makeFile (sources.getChildFile ("Known.zbs"));
+    vt::test::makeFile (sources.getChildFile ("Unknown.zbs"));
+
+    SoundFile row;
+    row.fileName = "Known.zbs";
+    row.name = "Known";
+    row.cloudId = 900400;
+    row.relativePath = known.getRelativePathFrom (userFolder).toStdString();
+    m.m_db->insertSoundSource (row, {});
+
+    scan (m);
+
+    auto* item = m.findFileByName ("Known.zbs");
+    ASSERT_NE (item, nullptr);
+    EXPECT_TRUE (isDownloaded (m, item));
+    EXPECT_EQ (item->getParent(), m.m_soundSourcesFolder);
+    // Automatic import is off: a file that nobody knows stays as it is.
+    EXPECT_EQ (m.findFileByName ("Unknown.zbs"), nullptr);
+    EXPECT_FALSE (m.m_db->isSoundSourceExistByUuid ("Unknown.zbs"));
+}
