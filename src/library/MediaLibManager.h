@@ -280,7 +280,7 @@ private:
 
     //==============================================================================
     // ---- Import of local files and previews ---- (MediaLibManagerImport.cpp)
-
+public:
     /** Queues the import of the files and folders into the target folder item as one task on the task queue
         and returns at once. The first follow-up learns the new items as soon as they exist, the second once
         the import, and the upload it starts when uploads are on and the service is reachable, are over. */
