@@ -506,6 +506,22 @@ TEST_F (MediaLibImportTest, AFileThatCannotBeStoredIsNotRegisteredAndIsReported)
     EXPECT_TRUE (alerts->titles.contains ("The following files couldn't be imported"));
 }
 
+TEST_F (MediaLibImportTest, APresetThatCannotBeImportedIsReportedAndMakesNoItem)
+{
+    auto& m = manager();
+    setImportSettings (0, false);
+    const auto preset = makeFile (drops.getChildFile ("Broken preset.zbp"), "not a preset");
+    const auto upperCase = makeFile (drops.getChildFile ("Upper.ZBP"), "only the exact extension names a preset");
+    const auto sound = writeWav (drops.getChildFile ("Fine.wav"));
+
+    const auto run = runImport ({ preset, upperCase, sound }, m.m_userFolder);
+
+    EXPECT_EQ (run.message, "Importing 2 files");
+    EXPECT_EQ (contentNames (m.m_userFolder), "Fine.wav|Upper.ZBP");
+    ASSERT_TRUE (
+        runMessageLoopUntil ([&] { return alerts->lines().contains ("Failed to parse the preset file Broken preset.zbp"); }));
+}
+
 TEST_F (MediaLibImportTest, LinksOutOfTheTreeAndLinkCyclesAreNotFollowed)
 {
     auto& m = manager();
