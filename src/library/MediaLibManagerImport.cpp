@@ -34,6 +34,7 @@ void publishProgress (double progress)
     if (auto* task = dynamic_cast<VTServerTask*> (juce::ThreadPoolJob::getCurrentThreadPoolJob()))
         task->m_progress = juce::jlimit (0.0, 1.0, progress);
 }
+
 MediaLibManager::ImportFolderOption readFolderOption (DBWrapper& db)
 {
     const int stored = static_cast<int> (db.getSetting (DBUserSetting::IMPORT_FOLDER_OPTION, 0));
