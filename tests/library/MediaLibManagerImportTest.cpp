@@ -359,6 +359,35 @@ TEST_F (MediaLibImportTest, NewItemsComeInTheReverseOrderOfTheDrop)
     EXPECT_EQ (run.first->m_files[2]->m_fileName, "A one.wav");
 }
 
+TEST_F (MediaLibImportTest, TheTargetListIsRefreshedForTheFirstAndEveryThousandthItemAndAtTheEnd)
+{
+    struct Counter : ListModelListener
+    {
+        std::atomic<int> changes { 0 };
+        void modelChanged (VTAbstractListModelBase*) override { ++changes; }
+    };
+
+    auto& m = manager();
+    setImportSettings (2, false);
+    const auto folder = drops.getChildFile ("Many");
+
+    for (int i = 0; i < 1001; ++i)
+        makeFile (folder.getChildFile ("sample " + juce::String (i) + ".wav"));
+
+    auto* target = m.createMediaFile (juce::JSON::parse (R"({"type": "folder", "title": "Target"})"), m.m_userFolder);
+    target->m_id = 8200;
+    Counter counter;
+    auto model = target->getContentModel();
+    model->addListener (&counter);
+
+    const auto run = runImport ({ folder }, target);
+    runMessageLoopFor (50);
+    model->removeListener (&counter);
+
+    EXPECT_EQ (run.message, "Importing 1001 files");
+    EXPECT_EQ (counter.changes.load(), 3); // the 1st and the 1001st item, then once more at the end
+}
+
 TEST_F (MediaLibImportTest, AFolderRightUnderTheUserFolderJoinsTheMoveToFolders)
 {
     auto& m = manager();
