@@ -257,8 +257,9 @@ public:
     /** An uploaded item becomes the cloud item `newId` (an id below 1 only marks it local again). */
     void updateFileIdAndState (VTMediaLibFile* item, juce::int64 newId, const juce::String& hash);
 
-    /** Creates a folder on the service; its id, or 0. */
-    int createFolder (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds);
+    /** Creates a folder under the parent on the service; its (64-bit) id, or 0 when the request fails or the
+        answer names no id. */
+    juce::int64 createFolder (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds);
 
 private:
     bool runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaLibPullTask* task, VTMediaLibFile::Listener* listener);
@@ -277,8 +278,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (MediaLibManager)
 
     //==============================================================================
-    // ---- Item edits, folders and moves ---- (MediaLibManagerEdits.cpp, MediaLibManagerFolders.cpp)
-
+    // ---- Item edits, folders and moves ---- (MediaLibManagerEdits.cpp, MediaLibManagerFolders.cpp; the
+    // switch of an uploaded item and createFolder above, in MediaLibManagerFileIds.cpp)
+public:
     bool rateItem (VTMediaLibFile* item, double rating) override;
     void rateItemAsync (VTMediaLibFile* item, double rating) override;
     bool modifyTempo (VTMediaLibFile* item, int tempo) override;
