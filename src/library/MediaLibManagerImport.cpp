@@ -3,11 +3,15 @@
 #include "library/MediaLibManager.h"
 
 #include "core/FileStatus.h"
+#include "core/FileSystemWatcher.h"
 #include "core/HiddenFiles.h"
 #include "core/VTLogger.h"
 #include "library/MediaLibFileNames.h"
 #include "library/MediaLibImportRules.h"
+#include "model/PostImportTask.h"
 #include "model/VTUser.h"
+#include "server/OnlineChecker.h"
+#include "server/TaskQueue.h"
 
 #include <set>
 #include <utility>
@@ -30,6 +34,16 @@ void publishProgress (double progress)
     if (auto* task = dynamic_cast<VTServerTask*> (juce::ThreadPoolJob::getCurrentThreadPoolJob()))
         task->m_progress = juce::jlimit (0.0, 1.0, progress);
 }
+
+MediaLibManager::ImportFolderOption readFolderOption (DBWrapper& db)
+{
+    const int stored = static_cast<int> (db.getSetting (DBUserSetting::IMPORT_FOLDER_OPTION, 0));
+
+    if (stored < 0 || stored > 2)
+        return MediaLibManager::ImportFolderOption::KeepSubFolders;
+
+    return static_cast<MediaLibManager::ImportFolderOption> (stored);
+}
 } // namespace
 
 /** What one top-level import shares across its nested calls: the tree the user chose (links are followed only
@@ -41,6 +55,75 @@ struct MediaLibManager::ImportWalk
 };
 
 //==============================================================================
+void MediaLibManager::addFilesAsync (const juce::Array<juce::File>& files, VTMediaLibFile* target, const juce::Array<int>& tagIds,
+                                     std::shared_ptr<PostImportTask> first, std::shared_ptr<PostImportTask> second)
+{
+    auto task = makePullTask ([this, files, target, tagIds, first, second] (VTServerTask* t)
+                              { return runImportJob (files, target, tagIds, first, second, static_cast<MediaLibPullTask*> (t)); },
+                              MediaLibPullTask::UPLOAD);
+    addPullTask (task);
+}
+
+bool MediaLibManager::runImportJob (juce::Array<juce::File> files, VTMediaLibFile* target, juce::Array<int> tagIds,
+                                    std::shared_ptr<PostImportTask> first, std::shared_ptr<PostImportTask> second,
+                                    MediaLibPullTask* task)
+{
+    const juce::ScopedLock sl (m_offlineSyncLock);
+
+    const auto option = readFolderOption (*getDB());
+
+    std::unordered_set<unsigned long long> known;
+
+    if (target != nullptr)
+        getSubFilesLocalIds (target, known);
+
+    files.removeIf (
+        [&known] (const juce::File& file)
+        {
+            const auto inode = file.getFullPathName().isEmpty() ? 0 : FileStatus::of (file).inode;
+            return known.count (static_cast<unsigned long long> (inode)) != 0;
+        });
+
+    double progress = 0.0;
+    const auto items = addFilesOffline (files, target, tagIds, option, progress);
+    task->setMessage (MediaLibImportRules::importingMessage (items.size()), VTIcomoonIcons::NONE);
+
+    const bool online = OnlineChecker::getInstance()->isOnline();
+
+    if (first != nullptr)
+        first->taskCompleted (items);
+
+    if (items.isEmpty())
+    {
+        if (second != nullptr)
+            second->taskCompleted (juce::Array<VTMediaLibFile*>());
+
+        return true;
+    }
+
+    const bool uploadAtOnce = static_cast<bool> (getDB()->getSetting (DBUserSetting::UPLOAD_MEDIA, true));
+
+    if (uploadAtOnce && online)
+        addFiles (items, task);
+
+    if (second != nullptr)
+        second->taskCompleted (task);
+
+    // The task may outlive the manager that owns the items (the task queue lets it go later): once the
+    // follow-ups have them, it keeps no pointer to them.
+    {
+        const juce::ScopedLock fl (task->m_finishedLock);
+        task->m_files.clear();
+    }
+
+    m_offlineSyncTimer.arm (200);
+
+    if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())
+        watcher->update();
+
+    return true;
+}
+
 juce::Array<VTMediaLibFile*> MediaLibManager::addFilesOffline (juce::Array<juce::File>& files, VTMediaLibFile* target,
                                                                juce::Array<int> tagIds, ImportFolderOption option,
                                                                double& progress)
@@ -272,4 +355,48 @@ void MediaLibManager::getSubFilesLocalIds (VTMediaLibFile* folder, std::unordere
     for (auto* item : candidates)
         if (item != nullptr)
             ids.insert (static_cast<unsigned long long> (item->m_localId));
+}
+
+//==============================================================================
+void MediaLibManager::importPreviewsAsync (juce::Array<juce::File> files)
+{
+    auto gate = m_pullTaskGate;
+    auto task = std::make_shared<VTServerTask> (
+        [gate, files] (VTServerTask*)
+        {
+            // The task is not the manager's: it may start after the manager is gone, and then does nothing.
+            const juce::ScopedReadLock rl (gate->lock);
+
+            if (gate->manager != nullptr)
+                gate->manager->runPreviewImportJob (files);
+
+            return true;
+        },
+        "importPreviewsAsync");
+    TaskQueue::get().addTask (task);
+}
+
+void MediaLibManager::runPreviewImportJob (const juce::Array<juce::File>& files)
+{
+    juce::Array<juce::File> failed;
+    const auto items = addPreviews (files, failed);
+    juce::Array<ErrorMessage> records;
+
+    for (const auto& file : failed)
+    {
+        ErrorMessage record;
+        record.fileName = file.getFileName();
+        record.type = ErrorMessage::Import;
+        records.add (record);
+    }
+
+    showAlertMessages ("Failed to import preview files", records);
+
+    if (items.isEmpty())
+        return;
+
+    for (auto* item : items)
+        item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
+
+    uploadFiles (items);
 }

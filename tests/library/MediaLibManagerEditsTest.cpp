@@ -753,6 +753,130 @@ TEST_F (MediaLibEditsTest, FavouritesOfLocalAndCloudItemsAreStoredWhereEachLives
 }
 
 //==============================================================================
+// Folders on the service
+
+TEST_F (MediaLibEditsTest, AFolderIsCreatedWithItsParentNameAndTags)
+{
+    auto& m = manager();
+    const auto top = m.createFolder ("Sketches", 0, {});
+    EXPECT_GT (top, 0);
+    auto request = requestsTo ("sounds/personal/folder", "POST").getLast();
+    EXPECT_EQ (formNames (request), juce::StringArray ({ "folder_id", "name" }));
+    EXPECT_EQ (formValues (request, "folder_id"), juce::StringArray ("0"));
+    EXPECT_EQ (formValues (request, "name"), juce::StringArray ("Sketches"));
+
+    std::shared_ptr<VTMediaLibTag> known;
+    {
+        const juce::ScopedLock sl (m.m_tags.getLock());
+        for (auto& tag : m.m_tags)
+            if (tag != nullptr && !tag->offline && tag->id > 0 && known == nullptr)
+                known = tag;
+    }
+    ASSERT_NE (known, nullptr);
+
+    const auto inner = m.createFolder ("Inner", top, { known->id });
+    EXPECT_GT (inner, top);
+    request = requestsTo ("sounds/personal/folder", "POST").getLast();
+    EXPECT_EQ (formValues (request, "folder_id"), juce::StringArray (juce::String (top)));
+    EXPECT_EQ (formValues (request, "styles_id[]"), juce::StringArray (juce::String (known->id)));
+    EXPECT_EQ ((juce::int64)serviceRecord (inner)["parent"], top);
+
+    service->injectFault (faultRule (api ("sounds/personal/folder"), "status", 500, 1));
+    EXPECT_EQ (m.createFolder ("Lost", 0, {}), 0);
+    service->injectFault (faultRule (api ("sounds/personal/folder"), "body", R"({"results": {}})", 1));
+    EXPECT_EQ (m.createFolder ("No Id", 0, {}), 0);
+    service->injectFault (faultRule (api ("sounds/personal/folder"), "body", "nonsense", 1));
+    EXPECT_EQ (m.createFolder ("Garbled", 0, {}), 0);
+    service->injectFault (faultRule (api ("sounds/personal/folder"), "body", R"({"results": {"id": 5000000000}})", 1));
+    EXPECT_EQ (m.createFolder ("Wide", 0, {}), 5000000000LL) << "ids are 64-bit";
+}
+
+//==============================================================================
+// The switch of an uploaded item from local to cloud
+
+TEST_F (MediaLibEditsTest, AnUploadedFolderMovesItsRowsAndItsChildrenBecomeRoots)
+{
+    auto& m = manager();
+    auto* folder = localItem ("Takes", nullptr, true);
+    auto* first = localItem ("Take 1.wav", folder);
+    auto* second = localItem ("Take 2.wav", folder);
+    const auto oldId = folder->m_id;
+    const auto oldWireId = folder->getLookupId();
+    ASSERT_TRUE (isOfflineRoot (folder));
+    ASSERT_FALSE (isOfflineRoot (first));
+
+    auto db = m.getDB();
+    db->addMediaToPackOffline (-5 - 3, PackType::Collection, oldWireId);
+    const auto newId = m.createFolder ("Takes", 0, {});
+    ASSERT_GT (newId, 0);
+
+    m.updateFileIdAndState (folder, newId, {});
+
+    EXPECT_FALSE (folder->m_local);
+    EXPECT_EQ (folder->m_id, newId);
+    EXPECT_EQ (folder->m_fileState.load(), MediaFileState::Remote);
+    EXPECT_FALSE (isOfflineRoot (folder));
+    EXPECT_TRUE (isOfflineRoot (first));
+    EXPECT_TRUE (isOfflineRoot (second));
+    EXPECT_EQ (m.m_filesById.get (newId, nullptr), folder);
+    EXPECT_EQ (m.m_filesById.get (oldWireId, nullptr), nullptr);
+    EXPECT_EQ (m.m_offlineFilesById.get (oldId, nullptr), nullptr);
+
+    // The rows: the folder's offline row gave way to a downloaded row; the children name the cloud parent.
+    auto rows = offlineRows (*db);
+    EXPECT_EQ (rows.count (oldId), 0u);
+    for (auto* child : { first, second })
+    {
+        ASSERT_EQ (rows.count (child->m_id), 1u);
+        EXPECT_EQ ((juce::int64)rows[child->m_id]["parent"], newId);
+        EXPECT_FALSE ((bool)rows[child->m_id]["isParentLocal"]);
+    }
+    EXPECT_EQ (downloadedRows (*db).count (newId), 1u);
+    EXPECT_EQ (db->getOfflinePackContent (-5 - 3, PackType::Collection), (juce::Array<long long> { newId }));
+    EXPECT_EQ (m.m_localPaths.get (newId, {}), folder->getItemAsFile().getFullPathName());
+    EXPECT_TRUE (m.m_localPaths.get (oldWireId, {}).isEmpty());
+
+    juce::Array<long long> below;
+    db->getOfflineIdsByParent (newId, below);
+    EXPECT_TRUE (below.contains (first->m_id) && below.contains (second->m_id));
+}
+
+TEST_F (MediaLibEditsTest, AnUploadedItemIsFactoryOnlyForEditors)
+{
+    auto& m = manager();
+
+    for (int permissions : { 0, 1, 2 })
+    {
+        user->permissions = permissions;
+        auto* item = localItem ("Hit " + juce::String (permissions) + ".wav");
+        item->m_localPreviewHash = "preview";
+        m.updateFileIdAndState (item, 900000 + permissions, "digest");
+        EXPECT_EQ (item->m_factory, permissions == 2) << permissions;
+        EXPECT_EQ (item->m_hash, "digest");
+        EXPECT_EQ (item->m_previewHash, "preview");
+        const juce::ScopedLock sl (m.m_downloadedLock);
+        EXPECT_TRUE (m.m_downloadedFiles.contains (item));
+    }
+}
+
+TEST_F (MediaLibEditsTest, AFailedUploadOnlyMarksTheItemLocal)
+{
+    auto& m = manager();
+    auto* item = localItem ("Stays.wav");
+    const auto id = item->m_id;
+    item->setFileState (MediaFileState::Uploading, false);
+
+    m.updateFileIdAndState (item, 0, "digest");
+
+    EXPECT_EQ (item->m_fileState.load(), MediaFileState::Local);
+    EXPECT_TRUE (item->m_local);
+    EXPECT_EQ (item->m_id, id);
+    EXPECT_TRUE (item->m_hash.isEmpty()) << "the hash is not stored";
+    EXPECT_TRUE (isOfflineRoot (item));
+    EXPECT_EQ (offlineRows (*m.getDB()).count (id), 1u);
+}
+
+//==============================================================================
 // Moves
 
 TEST_F (MediaLibEditsTest, LocalItemsMoveAtOnceAndCloudItemsOnceTheServiceAgrees)
@@ -982,6 +1106,18 @@ TEST_F (MediaLibEditsTest, SyncingNeverCreatesAFolderOutsideTheUsersFolder)
     m.syncFolders ({ folder }, true);
     EXPECT_TRUE (folder->m_synced);
     EXPECT_FALSE (outside.exists());
+
+    // A folder inside the user's folder in name, reached through a link that leads out of it.
+    const auto target = makeTempFolder ("link-target");
+    const auto link = m.m_userFolder->getItemAsFile().getChildFile ("Linked");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+    auto* linked = localItem ("Through Link", nullptr, true);
+    linked->getItemAsFile().deleteRecursively();
+    linked->m_localFile = link.getChildFile ("Sub");
+
+    m.syncFolders ({ linked }, true);
+    EXPECT_TRUE (linked->m_synced);
+    EXPECT_FALSE (target.getChildFile ("Sub").exists());
 }
 
 //==============================================================================
