@@ -48,6 +48,34 @@ juce::Array<juce::File> filesInside (const juce::File& folder)
     return files;
 }
 
+/** Drops the sub-folders among the entries that hold files the folder item already has: a folder imported
+    without its sub-folder structure keeps their files itself, and importing the sub-folder would make second
+    items of the same files. */
+void removeSubFoldersWithKnownFiles (juce::Array<juce::File>& entries, VTMediaLibFile* folder)
+{
+    juce::Array<VTMediaLibFile*> below;
+
+    for (int i = entries.size(); --i >= 0;)
+    {
+        const auto& entry = entries.getReference (i);
+
+        if (!entry.isDirectory())
+            continue;
+
+        if (below.isEmpty())
+            folder->flattenOfflineContent (below, false);
+
+        for (auto* item : below)
+        {
+            if (item->getItemAsFile().isAChildOf (entry))
+            {
+                entries.remove (i);
+                break;
+            }
+        }
+    }
+}
+
 /** What one scan found, in the order the items were met. */
 struct ScanLists
 {
@@ -279,6 +307,8 @@ void MediaLibManager::importNewFolderEntries (const juce::Array<VTMediaLibFile*>
         // Links are followed only to what lies in the folder itself: never out of the tree, never back up
         // into it (which would be a cycle).
         entries.removeIf ([&] (const juce::File& entry) { return !PathGuard::isContentInside (entry, directory); });
+
+        removeSubFoldersWithKnownFiles (entries, folder);
 
         if (!entries.isEmpty())
             importIntoFolder (entries, folder);

@@ -364,3 +364,25 @@ TEST_F (MediaLibManagerScanTest, SoundSourcesKnownToTheDatabaseAreTakenOverAndNe
     EXPECT_EQ (m.findFileByName ("Unknown.zbs"), nullptr);
     EXPECT_FALSE (m.m_db->isSoundSourceExistByUuid ("Unknown.zbs"));
 }
+
+TEST_F (MediaLibManagerScanTest, ASubFolderWhoseFilesTheFolderItemHoldsIsNotImportedAgain)
+{
+    // A folder imported without its sub-folders: the folder item holds the files of "Sub" itself.
+    auto& m = settledManager();
+    const auto kit = userFolder.getChildFile ("User/Kit");
+    vt::test::makeFile (kit.getChildFile ("Sub/Pad.wav"));
+    auto* folder = addOffline (m, kit, m.m_userFolder);
+    addOffline (m, kit.getChildFile ("Sub/Pad.wav"), folder);
+    vt::test::makeFile (kit.getChildFile ("Fresh/Hat.wav"));
+
+    scan (m);
+
+    juce::StringArray names;
+    {
+        const juce::ScopedLock sl (folder->m_contentLock);
+        for (auto* child : folder->m_content)
+            names.add (child->getItemAsFile().getFileName());
+    }
+    // The sub-folder that nobody knows is imported; the one whose file is known is not.
+    EXPECT_EQ (vt::test::joined (names), "Fresh|Pad.wav");
+}
