@@ -418,7 +418,7 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
     {
         if (changed->m_mainType == MediaMainType::SoundSource)
             db->updateSoundSource (changed->getSoundSource());
-        else
+        else if (isPresent (changed)) // the table lists what is on this computer, nothing the user only browsed
             db->addDownloadedSounds ({ changed });
     };
 

@@ -358,30 +358,35 @@ juce::String LogRedaction::urls (const juce::String& text)
 
 juce::String LogRedaction::formBody (const juce::String& body)
 {
-    juce::String result;
-    int start = 0;
+    // On the UTF-8 bytes, field by field, so that a long body (thousands of ids) costs its length only.
+    const auto source = body.toStdString();
+    const auto marker = redacted.toStdString();
+    std::string result;
+    result.reserve (source.size());
+    size_t start = 0;
 
-    while (start <= body.length())
+    while (true)
     {
-        auto end = body.indexOfChar (start, '&');
-        if (end < 0)
-            end = body.length();
+        auto end = source.find ('&', start);
 
-        const auto field = body.substring (start, end);
-        const auto equals = field.indexOfChar ('=');
+        if (end == std::string::npos)
+            end = source.size();
 
-        if (equals >= 0 && isSecretName (juce::URL::removeEscapeChars (field.substring (0, equals))))
-            result += field.substring (0, equals + 1) + redacted;
+        const auto equals = source.find ('=', start);
+
+        if (equals < end && isSecretName (juce::URL::removeEscapeChars (fromUtf8 (source.substr (start, equals - start)))))
+            result.append (source, start, equals + 1 - start).append (marker);
         else
-            result += field;
+            result.append (source, start, end - start);
 
-        if (end < body.length())
-            result += "&";
+        if (end >= source.size())
+            break;
 
+        result += '&';
         start = end + 1;
     }
 
-    return urls (result);
+    return fromUtf8 (redactUrls (result));
 }
 
 juce::String LogRedaction::jsonText (const juce::String& text)

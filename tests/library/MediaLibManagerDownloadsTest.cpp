@@ -315,6 +315,51 @@ TEST_F (MediaLibDownloadsTest, NothingIsWrittenOutsideTheUserFolder)
     EXPECT_TRUE (items[1]->getItemAsFile().existsAsFile());
 }
 
+TEST_F (MediaLibDownloadsTest, ASoundListedAgainIsRecordedAsDownloadedOnlyWhenItsFileIsHere)
+{
+    auto& m = manager();
+    const auto listed = serviceList ("factory", "sound", 5).getFirst();
+    auto* item = cloudItem (listed);
+    ASSERT_NE (item, nullptr);
+    ASSERT_FALSE (item->getItemAsFile().exists());
+
+    const auto rowOf = [] (juce::int64 id)
+    {
+        juce::Array<juce::var> rows;
+        DBWrapper().getDownloadedSounds (rows);
+
+        for (const auto& row : rows)
+            if ((juce::int64)row["id"] == id)
+                return row;
+
+        return juce::var();
+    };
+
+    // A later answer (another list, another page) changes what the service says of it: the item takes the
+    // change, but a sound that never came to this computer gets no downloaded record.
+    const auto changed = [&] (const juce::String& title, const juce::String& modified)
+    {
+        auto element = listed.clone();
+        element.getDynamicObject()->setProperty ("title", title);
+        element.getDynamicObject()->setProperty ("modified", modified);
+        return element;
+    };
+
+    EXPECT_EQ (cloudItem (changed ("Renamed once", "2031-02-03 04:05:06")), item);
+    EXPECT_EQ (item->m_title, "Renamed once");
+    EXPECT_TRUE (rowOf (item->m_id).isVoid());
+    EXPECT_FALSE (m.m_downloadedFiles.contains (item));
+
+    // Once its file is here, the record follows what the service says.
+    const auto file = item->getItemAsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("the sound"));
+    EXPECT_EQ (cloudItem (changed ("Renamed twice", "2031-02-04 04:05:06")), item);
+    const auto row = rowOf (item->m_id);
+    ASSERT_TRUE (row.isObject());
+    EXPECT_EQ (row["title"].toString(), "Renamed twice");
+}
+
 //==============================================================================
 class MediaLibPackDownloadsTest : public MediaLibDownloadsTest
 {

@@ -331,7 +331,14 @@ TEST_F (MediaLibManagerTest, ArmingWhileTheSynchronisationWaitsGivesOneMoreRun)
 {
     auto& m = manager();
     settle (m);
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !m.m_offlineSyncTimer.isTimerRunning(); }, 5000));
+    // The start-up's own run may still wait in the queue or run: it must be over before the count starts.
+    ASSERT_TRUE (vt::test::runMessageLoopUntil (
+        [&]
+        {
+            const auto& task = m.m_offlineSyncTask;
+            return !m.m_offlineSyncTimer.isTimerRunning() && !task->m_pending && !task->isRunning() && !task->isThreadRunning();
+        },
+        5000));
 
     std::atomic<int> runs { 0 };
     struct Counter : VTServerTask::Listener

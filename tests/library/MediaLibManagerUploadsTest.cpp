@@ -125,19 +125,22 @@ protected:
         return found;
     }
 
-    std::shared_ptr<MediaLibPullTask> lastPullTask()
+    /** Starts the upload and returns its task (none when nothing was offered). The task list's lock is held
+        meanwhile: a task leaves the list from its own thread as it ends, which a short upload on a busy
+        machine may do before the caller looks. */
+    std::shared_ptr<MediaLibPullTask> startUpload (const juce::Array<VTMediaLibFile*>& items)
     {
         auto& m = manager();
         const juce::ScopedLock sl (m.m_alerts.getLock());
-        return m.m_pullTasks.isEmpty() ? nullptr : m.m_pullTasks.getLast();
+        const auto before = m.m_pullTasks.size();
+        m.uploadFiles (items);
+        return m.m_pullTasks.size() > before ? m.m_pullTasks.getLast() : nullptr;
     }
 
     /** Starts the upload and waits for its end. */
     void upload (const juce::Array<VTMediaLibFile*>& items, int timeoutMs = 30000)
     {
-        auto& m = manager();
-        m.uploadFiles (items);
-        auto task = lastPullTask();
+        auto task = startUpload (items);
         ASSERT_NE (task, nullptr);
         ASSERT_TRUE (waitForTask (task, timeoutMs));
     }
@@ -235,8 +238,7 @@ TEST_F (MediaLibUploadsTest, AFolderOfLocalFilesIsCreatedFirstThenItsFilesGoInsi
         void taskMessageChanged (std::shared_ptr<VTServerTask> t) override { out.addIfNotAlreadyThere (t->m_message.get()); }
     } messageListener (messages);
 
-    m.uploadFiles ({ folder });
-    auto task = lastPullTask();
+    auto task = startUpload ({ folder });
     task->addListener (&messageListener);
     ASSERT_TRUE (waitForTask (task));
     runMessageLoopFor (50);
@@ -441,8 +443,7 @@ TEST_F (MediaLibUploadsTest, AFileThatVanishedBeforeItsTransferIsNeverConfirmed)
     const auto file = item->getItemAsFile();
     service->injectFault (faultRule ("/api/v3/sounds/upload/personal", "delay_ms", 1500, 1));
 
-    manager().uploadFiles ({ item });
-    auto task = lastPullTask();
+    auto task = startUpload ({ item });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !requestsTo ("sounds/upload/personal").isEmpty(); }));
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (waitForTask (task, 60000));
@@ -487,8 +488,7 @@ TEST_F (MediaLibUploadsTest, CancellingDuringTheTransferFailsTheItemWithoutRetri
     auto* item = localItem ("Interrupted.wav", 81);
     service->injectFault (faultRule ("/files/upload/*", "delay_ms", 20000));
 
-    m.uploadFiles ({ item });
-    auto task = lastPullTask();
+    auto task = startUpload ({ item });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !requestsTo ("/files/upload/", "PUT").isEmpty(); }, 15000));
     juce::Thread::sleep (200);
     task->abort (juce::sendNotification);
@@ -550,8 +550,7 @@ TEST_F (MediaLibUploadsTest, AnUploadResumesWhenTheServiceAnswersAgain)
     for (auto path : { "/api/*", "/files/*", "/probe" })
         service->injectFault (faultRule (path, "reset", true));
 
-    manager().uploadFiles ({ item });
-    auto task = lastPullTask();
+    auto task = startUpload ({ item });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !OnlineChecker::getInstance()->isOnline(); }, 20000));
     EXPECT_FALSE (task->m_failed);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 struct Case
@@ -24,10 +26,23 @@ TEST (LogRedaction, FormBodiesLoseSecretValuesOnly)
         { "Password=x", "Password=[redacted]" },
         { "pass%77ord=x&", "pass%77ord=[redacted]&" },
         { "/home/user/sound.wav", "/home/user/sound.wav" },
+        { "flag&token=t&&=x&", "flag&token=[redacted]&&=x&" },
+        { "title=caf\xc3\xa9&secret=\xc3\xbc", "title=caf\xc3\xa9&secret=[redacted]" },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LogRedaction::formBody (c.input), juce::String (c.expected)) << c.input;
+        EXPECT_EQ (LogRedaction::formBody (juce::String::fromUTF8 (c.input)), juce::String::fromUTF8 (c.expected)) << c.input;
+}
+
+TEST (LogRedaction, ALongFormBodyKeepsEveryFieldAndLosesItsSecret)
+{
+    // A download request names thousands of sounds.
+    std::string fields;
+
+    for (int i = 0; i < 20000; ++i)
+        fields += "soundIds[]=" + std::to_string (200000000 + i) + "&";
+
+    EXPECT_EQ (LogRedaction::formBody (juce::String (fields + "api_key=k")), juce::String (fields + "api_key=[redacted]"));
 }
 
 TEST (LogRedaction, JsonAnswersLoseSecretMembers)
