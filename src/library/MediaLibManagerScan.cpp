@@ -141,7 +141,7 @@ void MediaLibManager::checkLocalFiles()
     // First pass: every offline root and every downloaded item against its file.
     for (auto* item : snapshot)
     {
-        const auto file = item->getItemAsFile();
+        const auto file = item->getItemAsFile (userFolder);
         // One status query per item: whether the file exists, and its time and size for the change check.
         const auto status = file.getFullPathName().isNotEmpty() ? FileStatus::of (file) : FileStatus();
         const bool exists = status.exists;

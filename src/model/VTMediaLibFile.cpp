@@ -530,17 +530,17 @@ bool VTMediaLibFile::isContainedRelativePath (const juce::String& path)
     if (path.startsWithChar ('/') || path.startsWithChar ('~') || path.containsChar ('\\') || path.containsChar (0))
         return false;
 
-    for (const auto& element : juce::StringArray::fromTokens (path, "/", ""))
-        if (element == "..")
-            return false;
-
-    return true;
+    // No element ".." (checked without splitting: this runs for every item of a library scan).
+    return path != ".." && !path.startsWith ("../") && !path.endsWith ("/..") && !path.contains ("/../");
 }
 
 juce::File VTMediaLibFile::resolveInUserFolder() const
 {
-    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    return resolveIn (FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false));
+}
 
+juce::File VTMediaLibFile::resolveIn (const juce::File& userFolder) const
+{
     if (userFolder == juce::File() || !isContainedRelativePath (m_relativePath.toString()))
         return {};
 
@@ -554,6 +554,14 @@ juce::File VTMediaLibFile::getItemAsFile() const
         return m_localFile;
 
     return resolveInUserFolder();
+}
+
+juce::File VTMediaLibFile::getItemAsFile (const juce::File& userFolder) const
+{
+    if (m_localFile.getFullPathName().isNotEmpty())
+        return m_localFile;
+
+    return resolveIn (userFolder);
 }
 
 juce::File VTMediaLibFile::getDefaultPath() const
