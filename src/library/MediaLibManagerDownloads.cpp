@@ -49,8 +49,8 @@ void addParam (VTAPI::Params& params, const juce::String& name, const juce::Stri
 }
 
 /** The transfers that have ended, handed over by the download engine's thread to the pass's thread, which
-    records them in batches: a digest or a database transaction never holds back the engine, and one
-    transaction stores every row of a batch. */
+    completes and records them in batches: a sync to the disk, a digest or a database transaction never holds
+    back the engine, and one transaction stores every row of a batch. */
 class Arrivals
 {
 public:
@@ -267,16 +267,20 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
         return found != addresses.end() ? found->second : juce::String();
     };
 
+    // The engine's thread only closes an ended transfer's file and hands it over; this thread syncs and moves
+    // the file into place, then records it.
     Arrivals arrivals;
-    const auto onFinished
-        = [&arrivals] (DownloadMediaFileTask* transfer, VTMediaLibFile* item) { arrivals.add (transfer, item); };
+    const auto handOver = [&arrivals] (DownloadMediaFileTask* transfer) { arrivals.add (transfer, transfer->m_file); };
 
     const auto recordArrivals = [this, task] (const std::vector<Arrivals::Arrival>& batch)
     {
         juce::Array<VTMediaLibFile*> rows;
 
         for (const auto& [transfer, item] : batch)
+        {
+            transfer->completeOnDisk();
             fileDownloaded (transfer, item, task, rows);
+        }
 
         if (!rows.isEmpty())
             m_db->addDownloadedSounds (rows);
@@ -318,7 +322,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
             juce::Array<VTMediaLibFile*> parts;
             item->flattenComponents (parts);
 
-            auto transfer = std::make_shared<DownloadMediaFileTask> (addressOf (item), item, task, onFinished);
+            auto transfer = std::make_shared<DownloadMediaFileTask> (addressOf (item), item, task, nullptr);
+            transfer->m_handOver = handOver;
             transfers.push_back (transfer);
             registry[item->getLookupId()] = transfer.get();
 
@@ -339,7 +344,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
                         continue;
                     }
 
-                    auto made = std::make_shared<DownloadMediaFileTask> (addressOf (part), part, task, onFinished);
+                    auto made = std::make_shared<DownloadMediaFileTask> (addressOf (part), part, task, nullptr);
+                    made->m_handOver = handOver;
                     transfers.push_back (made);
                     partTransfer = made.get();
                     queue (part, partTransfer);
