@@ -95,9 +95,9 @@ void MediaLibManager::addTagsForType (const juce::String& text, TagType type)
         if (addTag (tag))
             continue;
 
-        tag->id = static_cast<int> (getDB()->addOfflineTag (tag));
-        tag->offline = true;
-        addNewTags ({ tag });
+        // Kept offline for the synchronisation; when its record cannot be written it still waits there.
+        if (!storeOfflineTag (tag))
+            addNewTags ({ tag });
     }
 }
 
