@@ -28,6 +28,13 @@ public:
 
     virtual ~IMediaLibManager() = default;
 
+    /** Sends the user's rating of the item and, once the service takes it, gives the item the rating the
+        service answered (cut to a whole number). Blocks on the request; false when it fails or is refused. */
+    virtual bool rateItem (VTMediaLibFile* item, double rating) = 0;
+
+    /** rateItem on a task of its own; returns at once. */
+    virtual void rateItemAsync (VTMediaLibFile* item, double rating) = 0;
+
     /** The signed-in user's library folder, created when missing. */
     virtual juce::File getMediaLibLocation() = 0;
 
@@ -36,6 +43,10 @@ public:
 
     /** Creates the tags named in the three comma-separated texts (genres, moods, types). */
     virtual void createMultipleTags (const juce::String& genres, const juce::String& moods, const juce::String& types) = 0;
+
+    /** Sets the item's tempo and stores it: in the item's offline record for a local item, else on the
+        service, or as an offline edit when the service does not take it. Blocks on the request. */
+    virtual bool modifyTempo (VTMediaLibFile* item, int tempo) = 0;
 
     /** Adds the listener unless it is null or already there. Callable from any thread. */
     void addListener (Listener* listener);

@@ -73,11 +73,11 @@ VTAPI::Params createFolderParameters (const juce::String& name, juce::int64 pare
 
 std::vector<juce::String> folderMoveArguments (const juce::Array<VTMediaLibFile*>& items, const VTMediaLibFile& folder)
 {
-    juce::Array<int> ids;
+    juce::Array<juce::int64> ids;
 
     for (auto* item : items)
         if (item != nullptr)
-            ids.add ((int)item->getLookupId());
+            ids.add (item->getLookupId());
 
     return { MediaLibRules::arrayToString (ids), juce::String (folder.getLookupId()) };
 }

@@ -34,8 +34,8 @@ VTAPI::Params singleParameter (const juce::String& name, const juce::String& val
 /** The parameters of a new folder: "folder_id" (the parent id), "name", one "styles_id[]" per tag id in order. */
 VTAPI::Params createFolderParameters (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds);
 
-/** The path arguments of a move into a folder: the items' wire ids (each cut to 32 bits) as one list text
-    "[a,b]", then the folder's wire id. */
+/** The path arguments of a move into a folder: the items' wire ids (whole, 64-bit) as one list text "[a,b]",
+    then the folder's wire id. */
 std::vector<juce::String> folderMoveArguments (const juce::Array<VTMediaLibFile*>& items, const VTMediaLibFile& folder);
 
 /** The wire ids of the items that belong to a pack ("pack_id" above 0), grouped by pack id in ascending

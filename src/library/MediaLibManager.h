@@ -257,8 +257,9 @@ public:
     /** An uploaded item becomes the cloud item `newId` (an id below 1 only marks it local again). */
     void updateFileIdAndState (VTMediaLibFile* item, juce::int64 newId, const juce::String& hash);
 
-    /** Creates a folder on the service; its id, or 0. */
-    int createFolder (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds);
+    /** Creates a folder under the parent on the service; its (64-bit) id, or 0 when the request fails or the
+        answer names no id. */
+    juce::int64 createFolder (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds);
 
 private:
     bool runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaLibPullTask* task, VTMediaLibFile::Listener* listener);
@@ -275,6 +276,65 @@ private:
     //==============================================================================
 
     JUCE_DECLARE_NON_COPYABLE (MediaLibManager)
+
+    //==============================================================================
+    // ---- Item edits, folders and moves ---- (MediaLibManagerEdits.cpp, MediaLibManagerFolders.cpp; the
+    // switch of an uploaded item and createFolder above, in MediaLibManagerFileIds.cpp)
+public:
+    bool rateItem (VTMediaLibFile* item, double rating) override;
+    void rateItemAsync (VTMediaLibFile* item, double rating) override;
+    bool modifyTempo (VTMediaLibFile* item, int tempo) override;
+
+    /** Sends the item's current favourite flag, key, file name (not for instrument presets and sound sources),
+        tags and tempo to the service. Blocks on the request; true only when the service clearly took the edit.
+        Changes nothing here and records no offline edit. */
+    bool editFile (VTMediaLibFile* item);
+
+    /** editFile for each item, in order, on a task of its own; returns at once. */
+    void editFilesAsync (juce::Array<VTMediaLibFile*> items);
+
+    /** Renames the item on the service on a task of its own; once the service took the name it becomes the
+        item's title (the file keeps its name). Returns at once. */
+    void editFileNameAsync (VTMediaLibFile* item, const juce::String& name);
+
+    /** Sends the item's current favourite flag (the caller set it); blocks on the request. True when the
+        service confirmed it. */
+    bool modifyFavorite (VTMediaLibFile* item);
+
+    /** Stores each item's current favourite flag on a task of its own (local items in the database, cloud items
+        on the service or, when it does not confirm, as an offline edit), then tells the listeners filesChanged
+        with all of them. Returns the started task. */
+    std::shared_ptr<VTServerTask> modifyFavoriteAsync (const juce::Array<VTMediaLibFile*>& items);
+
+    /** Moves the item into the folder here: list models, parent and content, the offline roots, the ancestor
+        rows of the offline items below it (and its own when it is local) and its local-path record. Sends
+        nothing and does not rewrite the item's own offline row (DBWrapper::moveOfflineFile). */
+    void moveMediaFile (VTMediaLibFile* item, VTMediaLibFile* folder);
+
+    /** The user's move of items into a folder: local items at once, cloud items into a cloud folder through
+        addFilesToFolderAsync; an item already in the folder, the folder itself, a folder that would go below
+        itself and cloud items aimed at a local folder are left alone. Then every list model is told and the
+        offline synchronisation is armed. Message thread. */
+    void moveMediaContentItems (const juce::Array<VTMediaLibFile*>& items, VTMediaLibFile* folder);
+
+    /** Starts the task "addFilesToFolderAsync" that asks the service to move the cloud items into the folder
+        and moves them here once it agreed; items the service did not take get their earlier state back. */
+    std::shared_ptr<VTServerTask> addFilesToFolderAsync (juce::Array<VTMediaLibFile*> items, VTMediaLibFile* folder);
+
+    /** Sets the synced flag of each folder that has another value: creates its directory (inside the user's
+        folder only), tells its listeners and stores it. Then arms the offline synchronisation. */
+    void syncFolders (const juce::Array<VTMediaLibFile*>& folders, bool synced);
+
+    /** The pack or collection changed membership (the items of the wire ids joined it, or left it with
+        `remove`): stores its offline item count and its record, then updates, notifies and stores the items. */
+    void updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, const juce::Array<long long>& ids, bool remove);
+
+    // Helpers of the above.
+    std::shared_ptr<VTServerTask> startEditTask (std::function<bool (VTServerTask*)> job, const juce::String& name);
+    bool runFolderMoveJob (const juce::Array<VTMediaLibFile*>& items, VTMediaLibFile* folder);
+    void updateOfflineRoot (VTMediaLibFile* item);
+    void notifyListModelsNow();
+    // ---- End of item edits, folders and moves ----
 
     //==============================================================================
     // ---- Offline synchronisation ----

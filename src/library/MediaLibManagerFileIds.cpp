@@ -3,6 +3,7 @@
 
 #include "core/VTJson.h"
 #include "database/DBWrapper.h"
+#include "library/MediaLibEditRules.h"
 #include "model/VTUser.h"
 #include "server/VTAPI.h"
 
@@ -100,18 +101,14 @@ void MediaLibManager::forgetLocalWireId (VTMediaLibFile* item, juce::int64 oldWi
     }
 }
 
-int MediaLibManager::createFolder (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds)
+juce::int64 MediaLibManager::createFolder (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds)
 {
-    VTAPI::Params params;
-    params.insert ({ "folder_id", { juce::String (parentId), PostFormPartType::TextPart } });
-    params.insert ({ "name", { name, PostFormPartType::TextPart } });
-
-    for (auto id : tagIds)
-        params.insert ({ "styles_id[]", { juce::String (id), PostFormPartType::TextPart } });
-
     try
     {
-        return (int)VTJson::parse (VTAPI::call (VTAPI::createFolder, {}, params, nullptr))["results"]["id"];
+        const auto answer = VTJson::parse (
+            VTAPI::call (VTAPI::createFolder, {}, MediaLibEditRules::createFolderParameters (name, parentId, tagIds), nullptr));
+        // Anything but a number reads as 0, which callers take for no folder.
+        return (juce::int64)answer["results"]["id"];
     }
     catch (const VTHttp::HttpException&)
     {

@@ -188,6 +188,11 @@ TEST (MediaLibEditRules, RequestArgumentsAndParameters)
 
     EXPECT_EQ (MediaLibEditRules::folderMoveArguments ({ &cloud }, folder), (Texts { "[100123]", "555" }));
     EXPECT_EQ (MediaLibEditRules::folderMoveArguments ({ &cloud, &local }, localFolder), (Texts { "[100123,-107]", "-103" }));
+
+    VTMediaLibFile wide;
+    wide.m_id = 4294967296LL + 5;
+    EXPECT_EQ (MediaLibEditRules::folderMoveArguments ({ &wide, &cloud }, folder), (Texts { "[4294967301,100123]", "555" }))
+        << "ids are not cut to 32 bits";
 }
 
 TEST (MediaLibEditRules, PacksAndIdOrderOfStoredItems)

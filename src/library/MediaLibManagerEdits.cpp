@@ -1,0 +1,203 @@
+// Changes of single items: rating, tempo, the full edit of an item's fields, renaming and favourites.
+#include "library/MediaLibManager.h"
+
+#include "core/VTJson.h"
+#include "core/VTLogger.h"
+#include "database/DBWrapper.h"
+#include "library/MediaLibEditRules.h"
+#include "server/VTAPI.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+/** The rating the service answered, cut toward zero to a whole number; the rating sent when the answer has
+    none or one that is not a finite number. */
+int ratingFromAnswer (const juce::var& answer, double sent)
+{
+    auto* object = answer.getDynamicObject();
+    double rating = sent;
+
+    if (object != nullptr && object->hasProperty ("rating"))
+    {
+        const auto& value = object->getProperty ("rating");
+
+        if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool() || value.isString())
+            rating = (double)value;
+    }
+
+    if (!std::isfinite (rating))
+        rating = std::isfinite (sent) ? sent : 0.0;
+
+    rating = juce::jlimit ((double)std::numeric_limits<int>::min(), (double)std::numeric_limits<int>::max(), rating);
+    return (int)rating;
+}
+
+/** True when the answer is an object whose "success" is the boolean true. */
+bool answerSaysSuccess (const juce::var& answer)
+{
+    auto* object = answer.getDynamicObject();
+    return object != nullptr && object->getProperty ("success").isBool() && (bool)object->getProperty ("success");
+}
+
+void postChanged (VTMediaLibFile* item)
+{
+    item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
+}
+
+/** Sends an edit of the item with this wire id. True only when the service clearly took it: a failed request,
+    a refusal, an answer with an error and a malformed or empty answer are all no success. */
+bool sendEditSound (juce::int64 wireId, const VTAPI::Params& params)
+{
+    try
+    {
+        return MediaLibEditRules::isClearEditSuccess (VTAPI::call (VTAPI::editSound, { juce::String (wireId) }, params, nullptr));
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+}
+} // namespace
+
+std::shared_ptr<VTServerTask> MediaLibManager::startEditTask (std::function<bool (VTServerTask*)> job, const juce::String& name)
+{
+    auto task = std::make_shared<VTServerTask> (std::move (job), name);
+    startRunningTask (task);
+    return task;
+}
+
+//==============================================================================
+bool MediaLibManager::rateItem (VTMediaLibFile* item, double rating)
+{
+    if (item == nullptr)
+        return false;
+
+    juce::var answer;
+
+    try
+    {
+        answer = VTJson::parse (VTAPI::call (VTAPI::rateSound, MediaLibEditRules::rateArguments (*item, rating),
+                                             MediaLibEditRules::emptyParameter(), nullptr));
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+
+    if (!answerSaysSuccess (answer))
+        return false;
+
+    item->updateRating (ratingFromAnswer (answer, rating));
+    return true;
+}
+
+void MediaLibManager::rateItemAsync (VTMediaLibFile* item, double rating)
+{
+    startEditTask ([this, item, rating] (VTServerTask*) { return rateItem (item, rating); }, "rateItemAsync");
+}
+
+bool MediaLibManager::modifyTempo (VTMediaLibFile* item, int tempo)
+{
+    if (item == nullptr)
+        return false;
+
+    item->m_tempo = tempo;
+
+    if (item->m_local)
+    {
+        getDB()->updateOfflineFile (item);
+    }
+    else if (!sendEditSound (item->m_id, MediaLibEditRules::singleParameter ("tempo", juce::String (tempo))))
+    {
+        // Not taken by the service (no answer, a refusal, or an answer that is no clear success): the
+        // offline synchronisation sends it later.
+        editSoundOffline (item);
+    }
+
+    postChanged (item);
+    return true;
+}
+
+bool MediaLibManager::editFile (VTMediaLibFile* item)
+{
+    if (item == nullptr)
+        return false;
+
+    VTLogger::writeToLog ("MediaLibManager::editFile: " + item->getItemAsFile().getFullPathName(), LogLevel::Info);
+    return sendEditSound (item->getLookupId(), MediaLibEditRules::editFileParameters (*item));
+}
+
+void MediaLibManager::editFilesAsync (juce::Array<VTMediaLibFile*> items)
+{
+    startEditTask (
+        [this, items] (VTServerTask*)
+        {
+            for (auto* item : items)
+                editFile (item);
+
+            return true;
+        },
+        "editFilesAsync");
+}
+
+void MediaLibManager::editFileNameAsync (VTMediaLibFile* item, const juce::String& name)
+{
+    if (item == nullptr)
+        return;
+
+    startEditTask (
+        [this, item, name] (VTServerTask*)
+        {
+            if (!sendEditSound (item->getLookupId(), MediaLibEditRules::singleParameter ("name", name)))
+                return false;
+
+            // The title only: the file keeps its name, and the service's answer is what a later load brings.
+            item->m_title = name;
+            postChanged (item);
+            return true;
+        },
+        "editFileNameAsync");
+}
+
+bool MediaLibManager::modifyFavorite (VTMediaLibFile* item)
+{
+    if (item == nullptr)
+        return false;
+
+    try
+    {
+        const auto endpoint = item->m_favourite ? VTAPI::addSoundToFav : VTAPI::removeSoundFromFav;
+        return answerSaysSuccess (VTJson::parse (
+            VTAPI::call (endpoint, { juce::String (item->getLookupId()) }, MediaLibEditRules::emptyParameter(), nullptr)));
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+}
+
+std::shared_ptr<VTServerTask> MediaLibManager::modifyFavoriteAsync (const juce::Array<VTMediaLibFile*>& items)
+{
+    return startEditTask (
+        [this, items] (VTServerTask*)
+        {
+            for (auto* item : items)
+            {
+                if (item == nullptr)
+                    continue;
+
+                if (item->m_local && item->m_mainType == MediaMainType::SoundSource)
+                    getDB()->updateSoundSource (item->getSoundSource());
+                else if (item->m_local)
+                    getDB()->updateOfflineFile (item);
+                else if (!modifyFavorite (item))
+                    editSoundOffline (item);
+            }
+
+            m_listeners.call ([&items] (IMediaLibManager::Listener& l) { l.filesChanged (items); });
+            return true;
+        },
+        "modifyFavoriteAsync");
+}
