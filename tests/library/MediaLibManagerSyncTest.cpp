@@ -227,14 +227,15 @@ TEST_F (MediaLibSyncTest, OfflineAtTheStartReturnsFalseAndChangesNothing)
     setOnline (false);
     m.m_offlineSyncTask->setMessage ("before", VTIcomoonIcons::NONE);
     EXPECT_FALSE (runSync (m));
-    setOnline (true);
 
+    // (Checked while still offline: online again arms the next run.)
     EXPECT_NE (m.m_offlineSyncTask->m_message.get(), "Syncing...");
     EXPECT_TRUE (requestsTo ("/api/").isEmpty());
     EXPECT_TRUE (tag->offline);
     EXPECT_TRUE (m.m_editedFiles.contains (edited));
     EXPECT_TRUE (editRecorded (990001));
     EXPECT_EQ (loose->m_fileState, MediaFileState::Local);
+    EXPECT_TRUE (loose->m_local);
 }
 
 TEST_F (MediaLibSyncTest, TheWorkListTakesSyncedContentInstrumentsWithUploadsOnAndChangedDownloads)
