@@ -51,8 +51,17 @@ bool MediaLibManager::runOfflineSyncJob (VTServerTask* task)
     auto work = offlineSyncWorkList();
 
     if (!work.isEmpty() && isUploadMediaOn() && !shouldStop (task))
+    {
         if (auto* pullTask = dynamic_cast<MediaLibPullTask*> (task))
+        {
             addFiles (work, pullTask);
+
+            // The task may outlive the manager that owns the items (the task queue lets it go later): once the
+            // uploads are done, it keeps no pointer to them.
+            const juce::ScopedLock sl (pullTask->m_finishedLock);
+            pullTask->m_files.clear();
+        }
+    }
 
     pushPendingEdits (task);
     return true;

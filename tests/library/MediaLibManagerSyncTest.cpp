@@ -648,3 +648,37 @@ TEST_F (MediaLibSyncTest, TheRepairLetsGoOfTheDownloadedListWhileItWaitsForALoad
     EXPECT_EQ (m.getDB()->numOfDownloadedSounds(), 1);
     EXPECT_EQ (m.getDB()->getDownloadedPacks().size(), 1);
 }
+
+//==============================================================================
+TEST_F (MediaLibSyncTest, ALocalItemMovedIntoASyncedCloudFolderGoesUpWithTheNextRun)
+{
+    auto& m = syncManager();
+    const auto folderId = m.createFolder ("Cloud target", 0, {});
+    ASSERT_GT (folderId, 0);
+    auto* cloudFolder = m.createMediaFile (object ({ { "id", folderId },
+                                                     { "type", "folder" },
+                                                     { "title", "Cloud target" },
+                                                     { "filename", "Cloud target" },
+                                                     { "synced", true } }),
+                                           m.m_userFolder);
+    m.m_filesById.set (cloudFolder->getLookupId(), cloudFolder);
+    ASSERT_TRUE (cloudFolder->m_synced);
+
+    // A file in a local folder is reached through that folder: no run considers it for upload.
+    auto* localFolder = localItem ("local holder", nullptr, false, {});
+    auto* moved = localItem ("moved.wav", localFolder, false);
+    EXPECT_FALSE (m.m_offlineRoots.contains (moved));
+    EXPECT_FALSE (m.offlineSyncWorkList().contains (moved));
+
+    // Moved into the synced cloud folder, it is sent by the run the move arms, in this session.
+    m.moveMediaContentItems ({ moved }, cloudFolder);
+    EXPECT_TRUE (m.m_offlineRoots.contains (moved));
+    EXPECT_TRUE (m.m_offlineSyncTimer.isTimerRunning());
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !moved->m_local && isIdle (m.m_offlineSyncTask); }, 30000))
+        << registeredUploads().joinIntoString (" | ");
+    EXPECT_TRUE (uploadRegistered ("moved.wav"));
+    EXPECT_GT (moved->m_id, 0);
+    EXPECT_FALSE (m.m_offlineRoots.contains (moved));
+    EXPECT_TRUE (localFolder->m_local);
+}
