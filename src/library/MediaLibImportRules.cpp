@@ -24,12 +24,20 @@ struct FolderKeyHash
     }
 };
 
-/** A link is kept only when what it leads to lies inside the tree. */
+/** A link is kept only when what it leads to exists and lies inside the tree. A link that leads nowhere is
+    left out: there is nothing to import behind it, and where it points cannot be told from what exists. */
 bool staysInTree (const juce::File& entry, const juce::File& treeRoot)
 {
     bool isLink = false;
     FileStatus::ofLink (entry, &isLink);
-    return !isLink || PathGuard::isContentInside (entry, treeRoot) || PathGuard::resolve (entry) == PathGuard::resolve (treeRoot);
+
+    if (!isLink)
+        return true;
+
+    if (!FileStatus::of (entry).exists)
+        return false;
+
+    return PathGuard::isContentInside (entry, treeRoot) || PathGuard::resolve (entry) == PathGuard::resolve (treeRoot);
 }
 } // namespace
 

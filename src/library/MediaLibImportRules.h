@@ -17,12 +17,13 @@ int progressTotal (const juce::Array<juce::File>& files);
 juce::String importingMessage (int count);
 
 /** Every file below the folder at any depth, in the file system's order, folder by folder. Hidden files and
-    hidden folders (with what they hold) are left out. Links are followed only to what lies inside treeRoot
-    (links leading out of the tree are skipped), and each folder is read once, so a link cycle cannot loop. */
+    hidden folders (with what they hold) are left out. Links are followed only to what exists inside treeRoot
+    (links leading out of the tree or nowhere are skipped), and each folder is read once, so a link cycle cannot
+    loop. */
 juce::Array<juce::File> filesBelow (const juce::File& folder, const juce::File& treeRoot);
 
 /** The folder's direct entries, files and folders, without the hidden ones, in the file system's order;
-    links to what lies outside treeRoot are skipped. */
+    links to what lies outside treeRoot, or to nothing, are skipped. */
 juce::Array<juce::File> entriesOf (const juce::File& folder, const juce::File& treeRoot);
 
 /** The record of a new local item made from a file, property by property in this order: "id" (one blank),

@@ -12,6 +12,7 @@
 #include "model/MediaLibListModel.h"
 #include "model/MediaLibPullTask.h"
 #include "model/MediaType.h"
+#include "model/PostImportTask.h"
 #include "model/TagLookup.h"
 #include "model/VTFavoritesModel.h"
 #include "server/OnlineChecker.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 /** The signed-in user's sound library while the user is signed in: the list models of the views per
     category, the favourites and move-to-folder models, the database, every background task that touches the
@@ -49,7 +51,7 @@ public:
     {
         KeepSubFolders = 0,
         KeepMainFolder = 1,
-        PlainFiles = 2
+        ImportPlain = 2
     };
 
     /** The instance, made on first use; null when asked for from inside its own construction. */
@@ -337,6 +339,51 @@ public:
     // ---- End of item edits, folders and moves ----
 
     //==============================================================================
+    // ---- Import of local files and previews ---- (MediaLibManagerImport.cpp)
+public:
+    /** Queues the import of the files and folders into the target folder item as one task on the task queue
+        and returns at once. The first follow-up learns the new items as soon as they exist, the second once
+        the import, and the upload it starts when uploads are on and the service is reachable, are over. */
+    void addFilesAsync (const juce::Array<juce::File>& files, VTMediaLibFile* target, const juce::Array<int>& tagIds,
+                        std::shared_ptr<PostImportTask> first, std::shared_ptr<PostImportTask> second);
+
+    /** Makes local items of the files (the last first) in the target and returns those made directly in it;
+        hidden files leave the caller's list. The caller holds m_offlineSyncLock. A null target does nothing.
+        Stops between two files when the running task is asked to stop. */
+    juce::Array<VTMediaLibFile*> addFilesOffline (juce::Array<juce::File>& files, VTMediaLibFile* target, juce::Array<int> tagIds,
+                                                  ImportFolderOption option, double& progress);
+
+    /** Makes a local item of one file or folder under the parent (a folder's content as the option says), with
+        tags, key and tempo from its name, stores it and registers it; an instrument preset goes through the
+        preset import. Links are followed only inside the given file's tree, and each folder is taken once.
+        An item that the database does not store is left out and reported. The caller holds m_offlineSyncLock. */
+    void createOfflineFile (const juce::File& file, VTMediaLibFile* parent, juce::Array<VTMediaLibFile*>* created,
+                            juce::Array<VTMediaLibFile*>& all, ImportFolderOption option, int total, double& progress,
+                            juce::Array<int> tagIds);
+
+    /** Adds the file identifiers (inode numbers) of the items that the library knows in the folder item: its
+        content and the downloaded items below it whose file exists (factory items left out). */
+    void getSubFilesLocalIds (VTMediaLibFile* folder, std::unordered_set<unsigned long long>& ids);
+
+    /** Queues a task that makes the WAV recordings the previews of the downloaded items named like them,
+        reports the recordings that fit no item, and uploads the items that got a preview. */
+    void importPreviewsAsync (juce::Array<juce::File> files);
+
+private:
+    struct ImportWalk;
+
+    bool runImportJob (juce::Array<juce::File> files, VTMediaLibFile* target, juce::Array<int> tagIds,
+                       std::shared_ptr<PostImportTask> first, std::shared_ptr<PostImportTask> second, MediaLibPullTask* task);
+    juce::Array<int> tagIdsOfName (const juce::String& name, const juce::Array<int>& given);
+    void createOfflineItem (const juce::File& file, VTMediaLibFile* parent, juce::Array<VTMediaLibFile*>* created,
+                            juce::Array<VTMediaLibFile*>& all, ImportFolderOption option, int total, double& progress,
+                            juce::Array<int> tagIds, ImportWalk& walk);
+    bool registerOfflineItem (VTMediaLibFile* item, VTMediaLibFile* parent, const juce::Array<juce::String>& componentNames,
+                              const juce::File& file, bool isRecord);
+    void runPreviewImportJob (const juce::Array<juce::File>& files);
+    // ---- End of import of local files and previews ----
+
+    //==============================================================================
     // ---- Offline synchronisation ----
 public:
     /** The job of m_offlineSyncTask, on the task panel's thread. False at once, with nothing changed, when the
@@ -353,13 +400,8 @@ public:
         and let go before the request (the folder contents are entered under m_loadLock, which comes first). */
     void repairPackRecords (VTServerTask* task);
 
-    /** Offers every offline tag to the service; one it does not take stays offline. Tags whose offline record
-        could not be written are stored first. */
+    /** Offers every offline tag to the service; one it does not take stays offline for the next run. */
     void pushOfflineTags (VTServerTask* task);
-
-    /** Writes the offline record of a tag and enters the tag under its key (listing it when it is not listed).
-        False when the record cannot be written: the tag then waits in m_unstoredOfflineTags. */
-    bool storeOfflineTag (std::shared_ptr<VTMediaLibTag> tag);
 
     /** What a synchronisation uploads: the local items that belong in the cloud (the synced ones, the content
         of synced folders, instrument presets while uploads of media are on), then the downloaded items whose
@@ -373,9 +415,6 @@ public:
 
     /** The user setting "uploadMedia"; on when never set. */
     bool isUploadMediaOn();
-
-    /** Offline tags whose record the database did not take; each synchronisation tries again. */
-    juce::Array<std::shared_ptr<VTMediaLibTag>, juce::CriticalSection> m_unstoredOfflineTags;
 
     // ---- End of offline synchronisation ----
     //==============================================================================

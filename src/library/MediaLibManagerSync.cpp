@@ -131,16 +131,6 @@ void MediaLibManager::repairPackRecords (VTServerTask* task)
 
 void MediaLibManager::pushOfflineTags (VTServerTask* task)
 {
-    // A tag whose offline record could not be written gets another try first, and with it a key of its own.
-    juce::Array<std::shared_ptr<VTMediaLibTag>> unstored;
-    {
-        const juce::ScopedLock sl (m_unstoredOfflineTags.getLock());
-        unstored.addArray (m_unstoredOfflineTags);
-    }
-
-    for (const auto& tag : unstored)
-        storeOfflineTag (tag);
-
     juce::Array<std::shared_ptr<VTMediaLibTag>> offline;
     {
         const juce::ScopedLock sl (m_tags.getLock());
@@ -149,58 +139,15 @@ void MediaLibManager::pushOfflineTags (VTServerTask* task)
             if (tag != nullptr && tag->offline)
                 offline.add (tag);
     }
-    {
-        const juce::ScopedLock sl (m_unstoredOfflineTags.getLock());
 
-        for (const auto& tag : m_unstoredOfflineTags)
-            offline.addIfNotAlreadyThere (tag);
-    }
-
-    // A tag that the service does not take stays offline for the next run.
+    // A tag that the service does not take stays offline, with its record, for the next run.
     for (const auto& tag : offline)
     {
         if (shouldStop (task))
             return;
 
-        if (addTag (tag))
-            m_unstoredOfflineTags.removeAllInstancesOf (tag);
+        addTag (tag);
     }
-}
-
-bool MediaLibManager::storeOfflineTag (std::shared_ptr<VTMediaLibTag> tag)
-{
-    if (tag == nullptr)
-        return false;
-
-    tag->offline = true;
-    const auto stored = getDB()->addOfflineTag (tag);
-
-    if (stored <= 0)
-    {
-        m_unstoredOfflineTags.addIfNotAlreadyThere (tag);
-        return false;
-    }
-
-    bool listed = false;
-    {
-        const juce::ScopedLock sl (m_tags.getLock());
-        listed = m_tags.contains (tag);
-    }
-
-    // Until now the tag could only be entered under the key of its old id (0 for every unstored tag); that
-    // entry goes only when it is this tag's.
-    if (accessTagByID (tag->getLookupId()) == tag)
-        removeTagId (tag);
-
-    tag->id = (int)stored;
-
-    if (listed)
-        addTagId (tag);
-    else
-        addNewTags ({ tag });
-
-    m_unstoredOfflineTags.removeAllInstancesOf (tag);
-    return true;
 }
 
 juce::Array<VTMediaLibFile*> MediaLibManager::offlineSyncWorkList()

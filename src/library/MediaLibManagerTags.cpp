@@ -88,6 +88,8 @@ void MediaLibManager::addTagsForType (const juce::String& text, TagType type)
     const auto user = VTUser::getSignedInUser();
     const int userId = user != nullptr ? user->id.load() : 0;
 
+    juce::Array<ErrorMessage> notKept;
+
     for (const auto& name : MediaLibRules::splitTagNames (text))
     {
         auto tag = std::make_shared<VTMediaLibTag> (0, type, name, juce::StringArray(), userId);
@@ -95,10 +97,24 @@ void MediaLibManager::addTagsForType (const juce::String& text, TagType type)
         if (addTag (tag))
             continue;
 
-        // Kept offline for the synchronisation; when its record cannot be written it still waits there.
-        if (!storeOfflineTag (tag))
-            addNewTags ({ tag });
+        const auto id = getDB()->addOfflineTag (tag);
+
+        // Without its row the tag would be known under key 0, which every failed insert shares.
+        if (id <= 0)
+        {
+            ErrorMessage record;
+            record.fileName = name;
+            record.type = ErrorMessage::None;
+            notKept.add (record);
+            continue;
+        }
+
+        tag->id = static_cast<int> (id);
+        tag->offline = true;
+        addNewTags ({ tag });
     }
+
+    showAlertMessages ("Failed to create tags", notKept);
 }
 
 bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)

@@ -54,6 +54,8 @@ TEST (MediaLibImportRules, FilesBelowStayInTheTreeAndEndOnCycles)
     ASSERT_TRUE (outside.getChildFile ("private.wav").createSymbolicLink (tree.getChildFile ("private link.wav"), true));
     ASSERT_TRUE (tree.getChildFile ("a.wav").createSymbolicLink (tree.getChildFile ("Sub/a link.wav"), true));
     ASSERT_TRUE (base.createSymbolicLink (tree.getChildFile ("Parent"), true));
+    ASSERT_TRUE (outside.getChildFile ("not yet.wav").createSymbolicLink (tree.getChildFile ("dangling.wav"), true))
+        << "a link that leads nowhere (yet) says nothing of where it will lead";
 
     EXPECT_EQ (relativeNames (MediaLibImportRules::filesBelow (tree, tree), tree),
                joined (juce::StringArray ({ "a.wav", "Listed/e.wav", "Sub/a link.wav", "Sub/b.wav", "Sub/Deeper/c.wav" })));

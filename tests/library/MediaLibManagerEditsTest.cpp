@@ -1106,6 +1106,18 @@ TEST_F (MediaLibEditsTest, SyncingNeverCreatesAFolderOutsideTheUsersFolder)
     m.syncFolders ({ folder }, true);
     EXPECT_TRUE (folder->m_synced);
     EXPECT_FALSE (outside.exists());
+
+    // A folder inside the user's folder in name, reached through a link that leads out of it.
+    const auto target = makeTempFolder ("link-target");
+    const auto link = m.m_userFolder->getItemAsFile().getChildFile ("Linked");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+    auto* linked = localItem ("Through Link", nullptr, true);
+    linked->getItemAsFile().deleteRecursively();
+    linked->m_localFile = link.getChildFile ("Sub");
+
+    m.syncFolders ({ linked }, true);
+    EXPECT_TRUE (linked->m_synced);
+    EXPECT_FALSE (target.getChildFile ("Sub").exists());
 }
 
 //==============================================================================

@@ -8,8 +8,6 @@
 #include "server/TaskQueue.h"
 #include "support/FeatureFlagFakes.h"
 
-#include <sqlite3.h>
-
 #include <thread>
 #include <utility>
 
@@ -202,6 +200,18 @@ protected:
         return false;
     }
 
+    /** A tag created while the service did not take it, as the manager keeps one. */
+    std::shared_ptr<VTMediaLibTag> offlineTag (const juce::String& name, TagType type)
+    {
+        auto& m = manager();
+        auto tag = std::make_shared<VTMediaLibTag> (0, type, name, juce::StringArray(), 2);
+        tag->id = (int)m.getDB()->addOfflineTag (tag);
+        tag->offline = true;
+        EXPECT_GT (tag->id, 0);
+        m.addNewTags ({ tag });
+        return tag;
+    }
+
     /** Requests from now on come from the account with the factory right (which may create tags), until the
         end of the test. */
     void signInAsEditor()
@@ -219,8 +229,7 @@ TEST_F (MediaLibSyncTest, OfflineAtTheStartReturnsFalseAndChangesNothing)
 {
     auto& m = syncManager();
     auto* loose = localItem ("loose-synced.wav", nullptr, true);
-    auto tag = std::make_shared<VTMediaLibTag> (0, TagType::Genre, "offline genre", juce::StringArray(), 2);
-    ASSERT_TRUE (m.storeOfflineTag (tag));
+    auto tag = offlineTag ("offline genre", TagType::Genre);
     auto* edited = downloadedItem (990001, 0);
     m.editSoundOffline (edited);
 
@@ -319,8 +328,7 @@ TEST_F (MediaLibSyncTest, WithUploadsOffOnlyTagsAndEditsArePushed)
     changed->m_hash = "aa";
     changed->m_localHash = "bb";
 
-    auto tag = std::make_shared<VTMediaLibTag> (0, TagType::Genre, "pushed genre", juce::StringArray(), 2);
-    ASSERT_TRUE (m.storeOfflineTag (tag));
+    offlineTag ("pushed genre", TagType::Genre);
     const auto own = serviceList ("personal", "sound");
     ASSERT_FALSE (own.isEmpty());
     auto* edited = cloudItem (own.getFirst());
@@ -425,90 +433,35 @@ TEST_F (MediaLibSyncTest, ARefusedOrUnclearEditStaysForTheNextRun)
     EXPECT_FALSE (editRecorded (item->m_id));
 }
 
-TEST_F (MediaLibSyncTest, AnOfflineTagTheServiceRefusesStaysOffline)
+TEST_F (MediaLibSyncTest, AnOfflineTagTheServiceRefusesStaysOfflineUntilItIsTaken)
 {
     auto& m = syncManager();
     user->permissions = 1;
     editTags.set (true);
-    auto tag = std::make_shared<VTMediaLibTag> (0, TagType::Mood, "refused mood", juce::StringArray(), 2);
-    ASSERT_TRUE (m.storeOfflineTag (tag));
+    auto tag = offlineTag ("refused mood", TagType::Mood);
     const auto key = tag->getLookupId();
     service->injectFault (faultRule ("/api/v3/sounds/styles", "status", 500, 0, "POST"));
 
-    EXPECT_TRUE (runSync (m));
-    service->clearFaults();
-    editTags.set (false);
-
-    EXPECT_FALSE (requestsTo ("sounds/styles", "POST").isEmpty());
-    EXPECT_TRUE (tag->offline);
-    EXPECT_EQ (m.accessTagByID (key), tag);
-    EXPECT_EQ (DBWrapper().getOfflineTags().size(), 1);
-}
-
-TEST_F (MediaLibSyncTest, ATagWhoseOfflineRecordFailedIsKeptAndStoredLater)
-{
-    auto& m = syncManager();
-    user->permissions = 1;
-    editTags.set (true);
-    service->injectFault (faultRule ("/api/v3/sounds/styles", "status", 500, 0, "POST"));
-
+    // Refused twice: kept each time, under its key and with its record.
+    for (int run = 0; run < 2; ++run)
     {
-        DBWrapper db;
-        ASSERT_EQ (sqlite3_exec (db.getHandle(),
-                                 "CREATE TRIGGER refuse_offline_tags BEFORE INSERT ON TAGS_OFFLINE "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
-                                 nullptr, nullptr, nullptr),
-                   SQLITE_OK);
-    }
-
-    m.addTagsForType ("first unstored, second unstored", TagType::Genre);
-
-    const auto find = [&] (const juce::String& name)
-    {
-        const juce::ScopedLock sl (m.m_unstoredOfflineTags.getLock());
-        for (const auto& tag : m.m_unstoredOfflineTags)
-            if (tag->value == name)
-                return tag;
-        return std::shared_ptr<VTMediaLibTag>();
-    };
-
-    auto first = find ("first unstored");
-    auto second = find ("second unstored");
-    ASSERT_NE (first, nullptr);
-    ASSERT_NE (second, nullptr);
-    EXPECT_TRUE (first->offline);
-
-    // Still refused by the database: the next run keeps both.
-    EXPECT_TRUE (runSync (m));
-    EXPECT_EQ (m.m_unstoredOfflineTags.size(), 2);
-
-    {
-        DBWrapper db;
-        ASSERT_EQ (sqlite3_exec (db.getHandle(), "DROP TRIGGER refuse_offline_tags;", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-
-    // The database takes them now, the service still refuses: both are stored under keys of their own.
-    EXPECT_TRUE (runSync (m));
-    EXPECT_TRUE (m.m_unstoredOfflineTags.isEmpty());
-    EXPECT_EQ (DBWrapper().getOfflineTags().size(), 2);
-
-    for (const auto& tag : { first, second })
-    {
+        service->forgetRequests();
+        EXPECT_TRUE (runSync (m));
+        EXPECT_EQ (requestsTo ("/api/v3/sounds/styles", "POST").size(), 1);
         EXPECT_TRUE (tag->offline);
-        EXPECT_GT (tag->id, 0);
-        EXPECT_EQ (m.accessTagByID (tag->getLookupId()), tag);
-        EXPECT_TRUE (m.m_tags.contains (tag));
+        EXPECT_EQ (m.accessTagByID (key), tag);
+        EXPECT_EQ (DBWrapper().getOfflineTags().size(), 1);
     }
 
-    EXPECT_NE (first->id, second->id);
-
-    // Then the service takes them.
+    // Taken (from an account that may create tags): a service tag now, its offline record gone.
     service->clearFaults();
     signInAsEditor();
     EXPECT_TRUE (runSync (m));
     editTags.set (false);
-    EXPECT_FALSE (first->offline);
-    EXPECT_FALSE (second->offline);
+    EXPECT_FALSE (tag->offline);
+    EXPECT_GT (tag->id, 0);
+    EXPECT_EQ (m.accessTagByID (tag->id), tag);
+    EXPECT_EQ (m.accessTagByID (key), nullptr);
     EXPECT_TRUE (DBWrapper().getOfflineTags().isEmpty());
 }
 
