@@ -1,40 +1,81 @@
 #include "core/PathGuard.h"
 
 #include <climits>
-#include <cstdlib>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
-/** The absolute path with "." and ".." folded textually; no file system access. */
-juce::String folded (const juce::String& path)
+/** The path as the system would follow it: every symbolic link on the way is replaced by its target, also a
+    link whose target does not exist (writing through it would create the target), then "." and ".." are
+    applied to what the links led to. Steps that do not exist are kept as they are. Empty when links loop. */
+juce::String followedPath (const juce::String& path)
 {
-    juce::StringArray parts;
-    parts.addTokens (path, "/", {});
-    juce::StringArray kept;
-
-    for (auto& part : parts)
+    std::deque<std::string> pending;
+    const auto pushFront = [&pending] (const std::string& text)
     {
-        if (part.isEmpty() || part == ".")
+        std::vector<std::string> steps;
+        std::string step;
+        std::istringstream stream (text);
+
+        while (std::getline (stream, step, '/'))
+            if (!step.empty())
+                steps.push_back (step);
+
+        pending.insert (pending.begin(), steps.begin(), steps.end());
+    };
+
+    pushFront (path.toStdString());
+    std::string result;
+    int linksFollowed = 0;
+
+    while (!pending.empty())
+    {
+        const auto step = pending.front();
+        pending.pop_front();
+
+        if (step == ".")
             continue;
 
-        if (part == "..")
+        if (step == "..")
         {
-            if (!kept.isEmpty())
-                kept.remove (kept.size() - 1);
-
+            result.erase (std::min (result.size(), result.rfind ('/')));
             continue;
         }
 
-        kept.add (part);
+        const auto candidate = result + "/" + step;
+        struct stat status
+        {
+        };
+
+        if (::lstat (candidate.c_str(), &status) == 0 && S_ISLNK (status.st_mode))
+        {
+            if (++linksFollowed > 40)
+                return {};
+
+            std::vector<char> target (PATH_MAX + 1);
+            const auto length = ::readlink (candidate.c_str(), target.data(), PATH_MAX);
+
+            if (length <= 0)
+                return {};
+
+            const std::string targetText (target.data(), static_cast<size_t> (length));
+
+            if (targetText.front() == '/')
+                result.clear();
+
+            pushFront (targetText);
+            continue;
+        }
+
+        result = candidate;
     }
 
-    return "/" + kept.joinIntoString ("/");
-}
-
-juce::String realPathOf (const juce::String& path)
-{
-    char buffer[PATH_MAX];
-    return ::realpath (path.toRawUTF8(), buffer) != nullptr ? juce::String::fromUTF8 (buffer) : juce::String();
+    return juce::String::fromUTF8 (result.empty() ? "/" : result.c_str());
 }
 
 bool isStrictlyInside (const juce::String& path, const juce::String& folder)
@@ -60,42 +101,30 @@ juce::File PathGuard::resolve (const juce::File& file)
     if (path.isEmpty())
         return {};
 
-    if (auto real = realPathOf (path); real.isNotEmpty())
-        return juce::File (real);
-
-    // Resolve the longest existing head, then append the rest folded.
-    juce::StringArray parts;
-    parts.addTokens (path, "/", {});
-    parts.removeEmptyStrings();
-
-    for (int head = parts.size() - 1; head >= 0; --head)
-    {
-        const auto headPath = "/" + parts.joinIntoString ("/", 0, head);
-        const auto real = head == 0 ? juce::String ("/") : realPathOf (headPath);
-
-        if (real.isEmpty())
-            continue;
-
-        const auto rest = parts.joinIntoString ("/", head);
-        return juce::File (folded (real + "/" + rest));
-    }
-
-    return juce::File (folded (path));
+    const auto followed = followedPath (path);
+    return followed.isEmpty() ? juce::File() : juce::File (followed);
 }
 
 bool PathGuard::isEntryInside (const juce::File& file, const juce::File& folder)
 {
-    const auto path = rawPath (file);
+    const auto path = rawPath (file).trimCharactersAtEnd ("/");
 
     if (path.isEmpty() || rawPath (folder).isEmpty())
         return false;
 
-    const auto name = folded (path).fromLastOccurrenceOf ("/", false, false);
+    // The entry is the last step in the folder its parent path really leads to; a path ending in "." or ".."
+    // names no entry of its own and is refused.
+    const auto name = path.fromLastOccurrenceOf ("/", false, false);
 
-    if (name.isEmpty())
+    if (name.isEmpty() || name == "." || name == "..")
         return false;
 
-    const auto parent = resolve (juce::File (folded (path)).getParentDirectory());
+    const auto parentPath = path.upToLastOccurrenceOf ("/", false, false);
+    const auto parent = resolve (juce::File (parentPath.isEmpty() ? juce::String ("/") : parentPath));
+
+    if (parent == juce::File())
+        return false;
+
     const auto entry = parent.getFullPathName().trimCharactersAtEnd ("/") + "/" + name;
     return isStrictlyInside (entry, resolve (folder).getFullPathName());
 }

@@ -1,22 +1,11 @@
 #include "library/LibraryFiles.h"
 
 #include "core/FoldersManager.h"
+#include "core/PathGuard.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include <filesystem>
 #include <sys/stat.h>
-
-namespace
-{
-/** The path with "." and ".." steps and every link of its existing part resolved; empty on failure. */
-std::filesystem::path resolved (const juce::File& file)
-{
-    std::error_code error;
-    auto path = std::filesystem::weakly_canonical (std::filesystem::path (file.getFullPathName().toStdString()), error);
-    return error ? std::filesystem::path() : path;
-}
-} // namespace
 
 juce::File LibraryFiles::getUserFolder()
 {
@@ -25,29 +14,7 @@ juce::File LibraryFiles::getUserFolder()
 
 bool LibraryFiles::liesInside (const juce::File& file, const juce::File& folder)
 {
-    if (file == juce::File() || folder == juce::File())
-        return false;
-
-    const auto filePath = resolved (file);
-    const auto folderPath = resolved (folder);
-
-    if (filePath.empty() || folderPath.empty())
-        return false;
-
-    // Compare whole steps: "/a/bc" is not inside "/a/b".
-    auto f = filePath.begin();
-
-    for (auto step = folderPath.begin(); step != folderPath.end(); ++step, ++f)
-    {
-        // weakly_canonical keeps a trailing empty step for a path ending in a separator.
-        if (step->empty() && std::next (step) == folderPath.end())
-            break;
-
-        if (f == filePath.end() || *f != *step)
-            return false;
-    }
-
-    return f != filePath.end() && !f->empty();
+    return PathGuard::isContentInside (file, folder);
 }
 
 bool LibraryFiles::liesInsideUserFolder (const juce::File& file)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 TEST (PathGuard, EntriesAndContentInsideTheFolder)
 {
     const auto base = vt::test::makeTempFolder ("guard");
@@ -17,6 +19,13 @@ TEST (PathGuard, EntriesAndContentInsideTheFolder)
     ASSERT_TRUE (outside.getChildFile ("secret.txt").createSymbolicLink (user.getChildFile ("secret link.txt"), true));
     // A link outside that leads inside.
     ASSERT_TRUE (user.getChildFile ("Loops").createSymbolicLink (base.getChildFile ("Way in"), true));
+    // Links to what does not exist yet: writing through them would create their target.
+    ASSERT_TRUE (outside.getChildFile ("new.wav").createSymbolicLink (user.getChildFile ("dangling out.wav"), true));
+    ASSERT_EQ (::symlink ("../Outside/other.wav", user.getChildFile ("relative out.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("Loops/new.wav", user.getChildFile ("dangling in.wav").getFullPathName().toRawUTF8()), 0);
+    // Two links that lead to each other.
+    ASSERT_EQ (::symlink ("loop b", user.getChildFile ("loop a").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop a", user.getChildFile ("loop b").getFullPathName().toRawUTF8()), 0);
 
     const auto userPath = user.getFullPathName();
 
@@ -42,6 +51,11 @@ TEST (PathGuard, EntriesAndContentInsideTheFolder)
         { base.getFullPathName() + "/Way in/kick.wav", true, true },
         { userPath + "/Missing/../Loops/kick.wav", true, true },
         { userPath + "/Missing/../../Outside", false, false },
+        { userPath + "/dangling out.wav", true, false },
+        { userPath + "/relative out.wav", true, false },
+        { userPath + "/dangling in.wav", true, true },
+        { userPath + "/loop a", true, false },
+        { userPath + "/loop a/x.wav", false, false },
     };
 
     for (const auto& c : cases)
