@@ -293,12 +293,6 @@ bool MediaLibManager::addPullTask (std::shared_ptr<MediaLibPullTask> task)
     return false;
 }
 
-void MediaLibManager::syncOfflineChanges()
-{
-    // The synchronisation itself is built with the offline edits; until then a run changes nothing.
-    m_offlineSyncTask = makePullTask ([] (VTServerTask*) { return true; }, MediaLibPullTask::UPLOAD);
-}
-
 void MediaLibManager::checkLocalFiles()
 {
     // The scan is built with the import of local files; until then a run finds nothing to do.
