@@ -293,12 +293,6 @@ bool MediaLibManager::addPullTask (std::shared_ptr<MediaLibPullTask> task)
     return false;
 }
 
-void MediaLibManager::syncOfflineChanges()
-{
-    // The synchronisation itself is built with the offline edits; until then a run changes nothing.
-    m_offlineSyncTask = makePullTask ([] (VTServerTask*) { return true; }, MediaLibPullTask::UPLOAD);
-}
-
 void MediaLibManager::taskFinished (std::shared_ptr<VTServerTask> task)
 {
     removeTask (std::dynamic_pointer_cast<MediaLibPullTask> (task));

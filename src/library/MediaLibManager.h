@@ -267,7 +267,8 @@ private:
     bool runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaLibPullTask* task, VTMediaLibFile::Listener* listener);
     bool resolveDownloadAddresses (const juce::Array<VTMediaLibFile*>& resolution, MediaLibPullTask* task,
                                    std::unordered_map<juce::int64, juce::String>& addresses);
-    void fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task);
+    void fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task,
+                         juce::Array<VTMediaLibFile*>& rows);
     void refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTask* task);
     void recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items);
     bool runUploadJob (juce::Array<VTMediaLibFile*> items, MediaLibPullTask* task);
@@ -382,6 +383,41 @@ private:
                               const juce::File& file, bool isRecord);
     void runPreviewImportJob (const juce::Array<juce::File>& files);
     // ---- End of import of local files and previews ----
+
+    //==============================================================================
+    // ---- Offline synchronisation ----
+public:
+    /** The job of m_offlineSyncTask, on the task panel's thread. False at once, with nothing changed, when the
+        service cannot be reached. Otherwise: rebuilds lost pack records (repairPackRecords), then, under
+        m_offlineSyncLock, offers the offline tags to the service, uploads the work list (when uploads of media
+        are on) and pushes the pending edits; true. */
+    bool runOfflineSyncJob (VTServerTask* task);
+
+    /** True while items are known as downloaded and the database holds no pack mapping. */
+    bool needsPackRecordRepair();
+
+    /** When needsPackRecordRepair: asks the service for the downloaded items' folder contents and components
+        and records the packs and pack mappings of those that belong to a pack. The downloaded list is copied
+        and let go before the request (the folder contents are entered under m_loadLock, which comes first). */
+    void repairPackRecords (VTServerTask* task);
+
+    /** Offers every offline tag to the service; one it does not take stays offline for the next run. */
+    void pushOfflineTags (VTServerTask* task);
+
+    /** What a synchronisation uploads: the local items that belong in the cloud (the synced ones, the content
+        of synced folders, instrument presets while uploads of media are on), then the downloaded items whose
+        file or preview changed here. */
+    juce::Array<VTMediaLibFile*> offlineSyncWorkList();
+
+    /** Pushes the pending edits, the last first: the full edit, or for a user without the factory right only
+        the favourite flag of factory and shared items. An edit leaves the list and the table only when the
+        service clearly took it. */
+    void pushPendingEdits (VTServerTask* task);
+
+    /** The user setting "uploadMedia"; on when never set. */
+    bool isUploadMediaOn();
+
+    // ---- End of offline synchronisation ----
     //==============================================================================
 
 public:

@@ -201,6 +201,16 @@ protected:
                 },
                 15000));
             runMessageLoopFor (30);
+
+            // The start-up restore arms the offline synchronisation; its run must be over before a test starts.
+            EXPECT_TRUE (runMessageLoopUntil (
+                [&]
+                {
+                    const auto& sync = m->m_offlineSyncTask;
+                    return !m->m_offlineSyncTimer.isTimerRunning() && !sync->isThreadRunning() && !sync->isRunning()
+                        && !sync->m_pending;
+                },
+                15000));
             service->forgetRequests();
         }
 
