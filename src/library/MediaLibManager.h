@@ -441,6 +441,10 @@ public:
         permissions 2, any other item only for its owner. Any thread. */
     static bool checkCreatorFilePermissions (VTMediaLibFile* item);
 
+    /** The signed-in user's profile (the one UserInfoManager keeps, which it registers as signed in), without
+        making the profile keeper. */
+    static std::shared_ptr<VTUser> currentProfile();
+
     /** The title of the alert that lists the items the service did not delete. */
     static const char* const deleteFailedTitle;
 

@@ -9,6 +9,7 @@
 #include "library/MediaLibEditRules.h"
 #include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
+#include "model/VTUser.h"
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
 
@@ -41,8 +42,17 @@ bool MediaLibManager::checkCreatorFilePermissions (VTMediaLibFile* item)
     if (item == nullptr)
         return false;
 
-    auto* users = UserInfoManager::getInstance();
-    return users != nullptr && MediaLibEditRules::mayChange (*item, users->getCurrentUser().get());
+    return MediaLibEditRules::mayChange (*item, currentProfile().get());
+}
+
+std::shared_ptr<VTUser> MediaLibManager::currentProfile()
+{
+    // The profile keeper registers its profile as the signed-in user; asking it must not make it (making it
+    // would replace the signed-in user).
+    if (auto* users = UserInfoManager::getInstanceWithoutCreating())
+        return users->getCurrentUser();
+
+    return VTUser::getSignedInUser();
 }
 
 std::shared_ptr<VTServerTask> MediaLibManager::deleteFilesAsync (juce::Array<VTMediaLibFile*> items)

@@ -10,7 +10,6 @@
 #include "library/LibraryFiles.h"
 #include "library/MediaLibEditRules.h"
 #include "library/MediaLibScanRules.h"
-#include "library/UserInfoManager.h"
 #include "model/VTUser.h"
 
 #include <unordered_set>
@@ -101,7 +100,7 @@ void MediaLibManager::checkLocalFiles()
         snapshot.addArray (m_downloadedFiles);
     }
 
-    auto user = UserInfoManager::getInstance()->getCurrentUser();
+    auto user = currentProfile();
     const bool checkContent = user != nullptr && user->permissions == 2;
     const auto userFolder = folderOf (FoldersManager::FolderType::CURRENT_USER);
 
@@ -365,7 +364,7 @@ void MediaLibManager::takeOverSoundSources()
     if (!newFiles.isEmpty() && autoImport)
     {
         VTLogger::writeToLog ("New sound sources to add : " + juce::String (newFiles.size()), LogLevel::Debug);
-        addSoundSources (newFiles, UserInfoManager::getInstance()->getCurrentUser());
+        addSoundSources (newFiles, currentProfile());
     }
 }
 
@@ -409,7 +408,7 @@ void MediaLibManager::takeOverInstrumentPresets()
         return;
 
     VTLogger::writeToLog ("New instruments to add : " + juce::String (newFiles.size()), LogLevel::Debug);
-    auto user = UserInfoManager::getInstance()->getCurrentUser();
+    auto user = currentProfile();
     juce::Array<VTMediaLibFile*> imported;
 
     for (auto& file : newFiles)

@@ -93,6 +93,8 @@ protected:
     {
         auto* m = MediaLibManager::getInstance();
         EXPECT_NE (m, nullptr);
+        // The offline synchronisation that a scan arms uploads nothing here: the tests look at the scan alone.
+        m->getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, false);
         const auto idle = [&]
         {
             {
