@@ -195,8 +195,24 @@ protected:
         user = UserInfoManager::getInstance()->getCurrentUser();
         user->id = 2;
         user->permissions = 0;
-        OnlineChecker::setProbeAddress (service->baseUrl() + "probe");
+        setOnline();
         service->clearFaults();
+    }
+
+    /** Online from here on, without the checker's timer changing it during the test. */
+    static void setOnline()
+    {
+        auto* checker = OnlineChecker::getInstance();
+        OnlineChecker::setProbeAddress (service->baseUrl() + "probe");
+
+        if (!checker->isOnline())
+        {
+            checker->stopTimer();
+            checker->startThread();
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return checker->isOnline(); }, 10000));
+        }
+
+        checker->stopTimer();
     }
 
     void TearDown() override
@@ -226,6 +242,12 @@ protected:
                     return !m->m_loadTagsTask->isThreadRunning();
                 },
                 15000));
+            // What the tests leave pending is theirs to see: no synchronisation replays it meanwhile.
+            const auto idle = [] (VTServerTask& task) { return !task.isThreadRunning() && !task.isRunning() && !task.m_pending; };
+            m->m_checkLocalFilesTimer.stopTimer();
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return idle (*m->m_checkLocalFilesTask); }, 15000));
+            m->m_offlineSyncTimer.stopTimer();
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return idle (*m->m_offlineSyncTask); }, 15000));
             runMessageLoopFor (30);
             user->permissions = 0;
             service->forgetRequests();
