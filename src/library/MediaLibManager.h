@@ -267,7 +267,8 @@ private:
     bool runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaLibPullTask* task, VTMediaLibFile::Listener* listener);
     bool resolveDownloadAddresses (const juce::Array<VTMediaLibFile*>& resolution, MediaLibPullTask* task,
                                    std::unordered_map<juce::int64, juce::String>& addresses);
-    void fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task);
+    void fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task,
+                         juce::Array<VTMediaLibFile*>& rows);
     void refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTask* task);
     void recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items);
     bool runUploadJob (juce::Array<VTMediaLibFile*> items, MediaLibPullTask* task);

@@ -14,7 +14,10 @@
 #include "server/TaskQueue.h"
 #include "server/VTAPI.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -44,6 +47,53 @@ void addParam (VTAPI::Params& params, const juce::String& name, const juce::Stri
 {
     params.insert ({ name, { value, PostFormPartType::TextPart } });
 }
+
+/** The transfers that have ended, handed over by the download engine's thread to the pass's thread, which
+    completes and records them in batches: a sync to the disk, a digest or a database transaction never holds
+    back the engine, and one transaction stores every row of a batch. */
+class Arrivals
+{
+public:
+    using Arrival = std::pair<DownloadMediaFileTask*, VTMediaLibFile*>;
+
+    void add (DownloadMediaFileTask* transfer, VTMediaLibFile* item)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (m_mutex);
+            m_waiting.emplace_back (transfer, item);
+        }
+
+        m_changed.notify_one();
+    }
+
+    /** No more arrivals will be waited for; take() then only empties what is left. */
+    void close()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (m_mutex);
+            m_closed = true;
+        }
+
+        m_changed.notify_one();
+    }
+
+    /** Everything that has arrived, waiting for at least one arrival until closed; empty once closed and
+        emptied. */
+    std::vector<Arrival> take()
+    {
+        std::unique_lock<std::mutex> lock (m_mutex);
+        m_changed.wait (lock, [this] { return m_closed || !m_waiting.empty(); });
+        std::vector<Arrival> taken;
+        taken.swap (m_waiting);
+        return taken;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Arrival> m_waiting;
+    bool m_closed = false;
+};
 
 /** A request with no named parameter still sends one empty entry. */
 void addEmptyParamIfNone (VTAPI::Params& params)
@@ -217,8 +267,24 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
         return found != addresses.end() ? found->second : juce::String();
     };
 
-    const auto onFinished
-        = [this, task] (DownloadMediaFileTask* transfer, VTMediaLibFile* item) { fileDownloaded (transfer, item, task); };
+    // The engine's thread only closes an ended transfer's file and hands it over; this thread syncs and moves
+    // the file into place, then records it.
+    Arrivals arrivals;
+    const auto handOver = [&arrivals] (DownloadMediaFileTask* transfer) { arrivals.add (transfer, transfer->m_file); };
+
+    const auto recordArrivals = [this, task] (const std::vector<Arrivals::Arrival>& batch)
+    {
+        juce::Array<VTMediaLibFile*> rows;
+
+        for (const auto& [transfer, item] : batch)
+        {
+            transfer->completeOnDisk();
+            fileDownloaded (transfer, item, task, rows);
+        }
+
+        if (!rows.isEmpty())
+            m_db->addDownloadedSounds (rows);
+    };
 
     // Every transfer lives until the engine has gone, also one whose registry entry was replaced.
     std::vector<std::shared_ptr<DownloadMediaFileTask>> transfers;
@@ -256,7 +322,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
             juce::Array<VTMediaLibFile*> parts;
             item->flattenComponents (parts);
 
-            auto transfer = std::make_shared<DownloadMediaFileTask> (addressOf (item), item, task, onFinished);
+            auto transfer = std::make_shared<DownloadMediaFileTask> (addressOf (item), item, task, nullptr);
+            transfer->m_handOver = handOver;
             transfers.push_back (transfer);
             registry[item->getLookupId()] = transfer.get();
 
@@ -277,7 +344,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
                         continue;
                     }
 
-                    auto made = std::make_shared<DownloadMediaFileTask> (addressOf (part), part, task, onFinished);
+                    auto made = std::make_shared<DownloadMediaFileTask> (addressOf (part), part, task, nullptr);
+                    made->m_handOver = handOver;
                     transfers.push_back (made);
                     partTransfer = made.get();
                     queue (part, partTransfer);
@@ -295,12 +363,27 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
         task->setMessage ("Downloading....", VTIcomoonIcons::NONE);
         task->m_totalDataSize = byteTotal;
-        engine.runAndWait();
 
-        // Over what is on disk now, also after a cancel during the transfers.
-        recordPacksAfterDownload (items);
+        // The engine runs on its own thread; this one waits for it on another and records what arrives
+        // meanwhile.
+        std::thread waiter (
+            [&engine, &arrivals]
+            {
+                engine.runAndWait();
+                arrivals.close();
+            });
+
+        for (auto batch = arrivals.take(); !batch.empty(); batch = arrivals.take())
+            recordArrivals (batch);
+
+        waiter.join();
     }
 
+    // Transfers that the engine ended as it went (after a cancel) have handed themselves over too.
+    recordArrivals (arrivals.take());
+
+    // Over what is on disk now, also after a cancel during the transfers.
+    recordPacksAfterDownload (items);
     transfers.clear();
 }
 
@@ -312,7 +395,8 @@ void MediaLibManager::refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTa
     groupAlertMessages ("Failed to download file", item->getItemAsFile().getFileName(), task->m_cancelId, ErrorMessage::Download);
 }
 
-void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task)
+void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task,
+                                      juce::Array<VTMediaLibFile*>& rows)
 {
     // A failed transfer has changed nothing on disk, so nothing of it is recorded: its digest, its row and
     // its registration as a sound source stay as they were.
@@ -347,7 +431,7 @@ void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLi
             m_downloadedFiles.addIfNotAlreadyThere (item);
         }
 
-        m_db->addDownloadedSounds ({ item });
+        rows.add (item);
         return;
     }
 
@@ -710,22 +794,28 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
                 if (DownloadRules::fileExists (item))
                     pack->addDownloadedItem (item);
 
-                const auto key = (int)SoundPackId::keyOf (pack->id, pack->offline);
-
-                if (pack->type == PackType::Pack)
-                {
-                    pack->getUiModel()->load (true);
-                    packRecords[key] = pack->getData();
-                }
-                else
-                {
-                    collections.add (key);
-                    collectionRecords[key] = pack->getData();
-                }
+                if (pack->type != PackType::Pack)
+                    collections.add ((int)SoundPackId::keyOf (pack->id, pack->offline));
             }
         }
 
         item->m_collectionIds = collections;
+    }
+
+    // Each pack's record once, with all of its sounds of this pass.
+    for (auto& pack : remembered)
+    {
+        const auto key = (int)SoundPackId::keyOf (pack->id, pack->offline);
+
+        if (pack->type == PackType::Pack)
+        {
+            pack->getUiModel()->load (true);
+            packRecords[key] = pack->getData();
+        }
+        else
+        {
+            collectionRecords[key] = pack->getData();
+        }
     }
 
     for (auto& pack : remembered)

@@ -10,9 +10,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
+/** Writes a closed file's data through to the disk (by a descriptor of its own, which syncs the same file). */
+bool syncToDisk (const juce::File& file)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    const bool synced = ::fsync (fd) == 0;
+    return ::close (fd) == 0 && synced;
+}
+
 /** The name of the n-th candidate for the temporary sibling: "kick.wav.vtdown", then "kick.wav (2).vtdown"... */
 juce::File temporarySibling (const juce::File& target, int n)
 {
@@ -220,12 +233,12 @@ void DownloadMediaFileTask::takeBackCountedBytes()
 }
 
 //==============================================================================
-void DownloadMediaFileTask::closeTemporaryFile (bool keepData)
+void DownloadMediaFileTask::closeTemporaryFile (bool keepData, bool sync)
 {
     if (m_fd < 0)
         return;
 
-    if (keepData && ::fsync (m_fd) != 0)
+    if (keepData && sync && ::fsync (m_fd) != 0)
         m_writeFailed = true;
 
     if (::close (m_fd) != 0 && keepData)
@@ -244,13 +257,30 @@ void DownloadMediaFileTask::discardTemporaryFile()
 
 void DownloadMediaFileTask::finishCallback()
 {
-    const bool transferred = !m_failed && isSuccessStatus (m_lastStatus);
-    const bool opened = m_created && m_fd >= 0;
-    closeTemporaryFile (transferred && opened);
+    m_transferred = !m_failed && isSuccessStatus (m_lastStatus) && m_created && m_fd >= 0;
+
+    if (m_handOver == nullptr)
+    {
+        closeTemporaryFile (m_transferred, true);
+        completeOnDisk();
+        return;
+    }
+
+    // Closed at once, so that a transfer waiting for its completion holds no descriptor; its bytes reach the
+    // disk where it is completed.
+    closeTemporaryFile (m_transferred, false);
+    m_syncPending = m_transferred;
+    m_handOver (this);
+}
+
+void DownloadMediaFileTask::completeOnDisk()
+{
+    if (std::exchange (m_syncPending, false) && !syncToDisk (m_tempFile))
+        m_writeFailed = true;
 
     bool inPlace = false;
 
-    if (transferred && opened && !m_writeFailed)
+    if (m_transferred && !m_writeFailed)
     {
         // rename replaces the item's file in one step; the old file stays whole until then.
         inPlace = std::rename (m_tempFile.getFullPathName().toRawUTF8(), m_targetFile.getFullPathName().toRawUTF8()) == 0;

@@ -46,8 +46,13 @@ public:
     void startCallback() override;
 
     /** Moves the temporary file over the item's file after a complete transfer, deletes it otherwise, then
-        calls m_onFinished. */
+        calls m_onFinished; with a hand-over set, closes the file and hands the rest to it. */
     void finishCallback() override;
+
+    /** The end of a transfer that was handed over: the file's data synced to the disk, then the move (or the
+        deletion) and m_onFinished, as finishCallback does without a hand-over. Called once, after the
+        hand-over, on any one thread. */
+    void completeOnDisk();
 
     /** Notes the HTTP status of each status line. */
     void headerCallback (char* data, size_t size) override;
@@ -81,13 +86,20 @@ public:
     /** The item; not owned. */
     VTMediaLibFile* m_file = nullptr;
 
-    /** Called once the transfer has ended and the file is in place or discarded (on the engine's thread). */
+    /** Called once the transfer has ended and the file is in place or discarded (on the engine's thread, or
+        where completeOnDisk is called). */
     FinishedFunction m_onFinished;
+
+    /** Empty: the transfer ends on the engine's thread, syncing and moving its file there. Set (before the
+        transfer starts): the engine's thread only closes the file and hands the task to this function, whose
+        owner calls completeOnDisk later on a thread of its own, so that the disk never holds back the other
+        transfers of the engine. */
+    std::function<void (DownloadMediaFileTask*)> m_handOver;
 
 private:
     void count (long long bytes, bool fromOwnTransfer);
     bool createTemporaryFile();
-    void closeTemporaryFile (bool keepData);
+    void closeTemporaryFile (bool keepData, bool sync = true);
     void discardTemporaryFile();
     void takeBackCountedBytes();
 
@@ -96,6 +108,8 @@ private:
     int m_fd = -1;
     bool m_created = false;
     bool m_writeFailed = false;
+    bool m_transferred = false;
+    bool m_syncPending = false;
     int m_lastStatus = 0;
     std::atomic<unsigned long long> m_ownBytes { 0 };
 

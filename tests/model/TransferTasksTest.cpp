@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -625,6 +627,54 @@ TEST_F (DownloadTaskTest, AFailedRenameIsAFailure)
     EXPECT_TRUE (target.getChildFile ("inside").existsAsFile());
     EXPECT_TRUE (leftovers (target.getParentDirectory()).isEmpty());
     EXPECT_EQ (parent->m_processedDataSize.load(), 0u);
+}
+
+TEST_F (DownloadTaskTest, AHandedOverTransferEndsWhereItsOwnerCompletesIt)
+{
+    auto good = sound ("hat.wav", 50000);
+    auto bad = sound ("tom.wav", 50000);
+
+    for (auto* item : { good.get(), bad.get() })
+    {
+        ASSERT_TRUE (item->getItemAsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (item->getItemAsFile().replaceWithText ("old"));
+    }
+
+    fault ("/files/gen/50000/tom", "status", 500);
+    DownloadMediaFileTask goodTask (url (50000, "hat"), good.get(), parent.get(), onFinished);
+    DownloadMediaFileTask badTask (url (50000, "tom"), bad.get(), parent.get(), onFinished);
+    std::vector<DownloadMediaFileTask*> handed;
+    std::mutex handedLock;
+
+    for (auto* task : { &goodTask, &badTask })
+        task->m_handOver = [&] (DownloadMediaFileTask* t)
+        {
+            const std::lock_guard<std::mutex> lock (handedLock);
+            handed.push_back (t);
+        };
+
+    ASSERT_TRUE (run ({ &goodTask, &badTask }));
+
+    // The engine has only handed them over: the complete bytes wait, closed, beside the old file.
+    EXPECT_EQ (handed.size(), 2u);
+    EXPECT_EQ (finished, 0);
+    EXPECT_EQ (good->getItemAsFile().loadFileAsString(), "old");
+    EXPECT_EQ (goodTask.getTemporaryFile().getSize(), 50000);
+
+    goodTask.completeOnDisk();
+    badTask.completeOnDisk();
+    EXPECT_EQ (finished, 2);
+
+    EXPECT_FALSE (goodTask.m_failed);
+    juce::MemoryBlock data;
+    ASSERT_TRUE (good->getItemAsFile().loadFileAsData (data));
+    EXPECT_EQ (std::string (static_cast<const char*> (data.getData()), data.getSize()),
+               vt::test::generatedContent ("hat", 50000));
+
+    EXPECT_TRUE (badTask.m_failed);
+    EXPECT_EQ (bad->getItemAsFile().loadFileAsString(), "old");
+    EXPECT_TRUE (leftovers (good->getItemAsFile().getParentDirectory()).isEmpty());
+    EXPECT_EQ (parent->m_processedDataSize.load(), 50000u);
 }
 
 TEST_F (DownloadTaskTest, ComponentBytesCountForTheItemAndOnceForTheParent)
