@@ -293,7 +293,9 @@ public:
         Changes nothing here and records no offline edit. */
     bool editFile (VTMediaLibFile* item);
 
-    /** editFile for each item, in order, on a task of its own; returns at once. */
+    /** Stores each item's current fields on a task of its own, in order: a local item in its own record (a
+        sound source in its sound-source row), a cloud item through editFile or, when the service does not take
+        it, as an offline edit. Returns at once. */
     void editFilesAsync (juce::Array<VTMediaLibFile*> items);
 
     /** Renames the item on the service on a task of its own; once the service took the name it becomes the
