@@ -4,19 +4,10 @@
 // put real files and the items that stand for them into the manager: the fixture of the library scan and
 // deletion tests.
 #include "core/FileStatus.h"
-#include "core/FoldersManager.h"
-#include "core/UserSettings.h"
 #include "library/FileTreeTestSupport.h"
+#include "library/ManagerTestFixture.h"
 #include "library/MediaLibImportRules.h"
-#include "library/MediaLibManager.h"
-#include "library/UserInfoManager.h"
-#include "model/VTUser.h"
-#include "server/VTAPI.h"
-#include "support/DevService.h"
-#include "support/SharedState.h"
-#include "support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -31,34 +22,18 @@ struct ChangeCounter : VTMediaLibFile::Listener
     void VTMediaLibFileChanged (VTMediaLibFile*) override { ++changed; }
 };
 
-class LibraryScanFixture : public ::testing::Test
+class LibraryScanFixture : public ManagerTestFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteState = std::make_unique<SharedStateSnapshot>();
-        service = std::make_unique<DevService>();
-        settings = std::make_unique<juce::PropertiesFile> (makeTempFolder ("settings").getChildFile ("test.settings"),
-                                                           UserSettings::getOptions());
-        service->installEnvironment (*settings);
-        VTAPI::getInstance()->setUserSettings (settings.get());
-    }
-
-    static void TearDownTestSuite()
-    {
-        VTAPI::deleteInstance();
-        settings.reset();
-        service.reset();
-        suiteState->restore();
-        suiteState.reset();
-    }
+    // Each test signs its own account in.
+    static void SetUpTestSuite() { startServiceWithSnapshot (false); }
+    static void TearDownTestSuite() { stopServiceAndRestore(); }
 
     void SetUp() override
     {
         testState = std::make_unique<SharedStateSnapshot>();
         signInAs (DevService::demoEmail, DevService::demoPassword, 0);
-        root = makeTempFolder ("library");
-        FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
+        useOwnLibrary();
         userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
         userFolder.createDirectory();
         service->clearFaults();
@@ -237,23 +212,7 @@ protected:
         return values;
     }
 
-    /** The requests the emulator received whose path contains the text. */
-    static juce::Array<juce::var> requestsTo (const juce::String& method, const juce::String& pathPart)
-    {
-        juce::Array<juce::var> found;
-
-        for (const auto& request : service->recentRequests())
-            if (request["method"].toString() == method && request["path"].toString().contains (pathPart))
-                found.add (request);
-
-        return found;
-    }
-
-    static inline std::unique_ptr<DevService> service;
-    static inline std::unique_ptr<juce::PropertiesFile> settings;
-    static inline std::unique_ptr<SharedStateSnapshot> suiteState;
-    std::unique_ptr<SharedStateSnapshot> testState;
-    /** The folders root of the test, and the signed-in user's folder inside it. */
-    juce::File root, userFolder;
+    /** The signed-in user's folder inside the test's folders root. */
+    juce::File userFolder;
 };
 } // namespace vt::test

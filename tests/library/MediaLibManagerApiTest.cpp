@@ -1,22 +1,10 @@
 // The manager as the rest of the application uses it: the members and signatures its users call and read
 // (checked when this file compiles), the order of the interface's virtual operations, and the edits of several
 // items that the tag editor starts, against the emulator.
-#include "library/MediaLibManager.h"
+#include "library/ManagerTestFixture.h"
 
-#include "core/FoldersManager.h"
-#include "core/UserSettings.h"
-#include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
-#include "library/UserInfoManager.h"
 #include "model/VTSoundPack.h"
-#include "model/VTUser.h"
-#include "server/OnlineChecker.h"
-#include "server/VTAPI.h"
-#include "support/DevService.h"
-#include "support/SharedState.h"
-#include "support/TestEnvironment.h"
-
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
@@ -164,55 +152,20 @@ TEST (MediaLibManagerInterface, VirtualOperationsComeInTheirOrderAfterTheTwoDest
 //==============================================================================
 // Edits of several items, as the tag editor starts them.
 
-class MediaLibManagerApiTest : public ::testing::Test
+class MediaLibManagerApiTest : public ManagerTestFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteState = std::make_unique<SharedStateSnapshot>();
-        service = std::make_unique<DevService>();
-        settings = std::make_unique<juce::PropertiesFile> (makeTempFolder ("settings").getChildFile ("test.settings"),
-                                                           UserSettings::getOptions());
-        service->installEnvironment (*settings);
-        VTAPI::getInstance()->setUserSettings (settings.get());
-        VTAPI::getInstance()->setToken (service->signIn());
-    }
-
-    static void TearDownTestSuite()
-    {
-        VTAPI::deleteInstance();
-        settings.reset();
-        service.reset();
-        suiteState->restore();
-        suiteState.reset();
-    }
+    static void SetUpTestSuite() { startServiceWithSnapshot(); }
+    static void TearDownTestSuite() { stopServiceAndRestore(); }
 
     void SetUp() override
     {
         testState = std::make_unique<SharedStateSnapshot>();
-        root = makeTempFolder ("library");
-        FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
-        user = UserInfoManager::getInstance()->getCurrentUser();
-        user->id = 2;
-        user->permissions = 0;
-        setOnline();
+        useOwnLibrary();
+        useDemoProfile();
+        // Online from here on, without the checker's timer changing it during the test.
+        setOnline (true, true);
         service->clearFaults();
-    }
-
-    /** Online from here on, without the checker's timer changing it during the test. */
-    static void setOnline()
-    {
-        auto* checker = OnlineChecker::getInstance();
-        OnlineChecker::setProbeAddress (service->baseUrl() + "probe");
-
-        if (!checker->isOnline())
-        {
-            checker->stopTimer();
-            checker->startThread();
-            ASSERT_TRUE (runMessageLoopUntil ([&] { return checker->isOnline(); }, 10000));
-        }
-
-        checker->stopTimer();
     }
 
     void TearDown() override
@@ -232,16 +185,7 @@ protected:
         if (!managerReady)
         {
             managerReady = true;
-            EXPECT_TRUE (runMessageLoopUntil (
-                [&]
-                {
-                    const juce::ScopedLock sl (m->m_runningTasks.getLock());
-                    for (auto& task : m->m_runningTasks)
-                        if (task->isThreadRunning())
-                            return false;
-                    return !m->m_loadTagsTask->isThreadRunning();
-                },
-                15000));
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return startupTasksEnded (*m); }, 15000));
             // What the tests leave pending is theirs to see: no synchronisation replays it meanwhile.
             const auto idle = [] (VTServerTask& task) { return !task.isThreadRunning() && !task.isRunning() && !task.m_pending; };
             m->m_checkLocalFilesTimer.stopTimer();
@@ -271,16 +215,7 @@ protected:
         EXPECT_FALSE (task->m_failed.load());
     }
 
-    juce::Array<juce::var> editRequests()
-    {
-        juce::Array<juce::var> found;
-
-        for (const auto& request : service->recentRequests())
-            if (request["method"] == "PATCH")
-                found.add (request);
-
-        return found;
-    }
+    static juce::Array<juce::var> editRequests() { return requestsTo ({}, "PATCH"); }
 
     /** A local item for a new file in the user's folder, stored offline and registered. */
     VTMediaLibFile* localItem (const juce::String& fileName)
@@ -314,19 +249,13 @@ protected:
     /** One of the demo user's own cloud sounds, as an item of the manager. */
     VTMediaLibFile* ownSound()
     {
-        VTAPI::Params params;
-        params.insert ({ "page", { "1", TextPart } });
-        params.insert ({ "num_per_page", { "100", TextPart } });
-        const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getSounds, { "personal" }, params, nullptr));
-
-        if (const auto* results = answer["results"].getArray())
-            for (const auto& element : *results)
-                if (element["type"].toString() != "folder" && element["soundtype"].toString() != "instruments")
-                {
-                    juce::Array<VTMediaLibFile*> collected;
-                    service->forgetRequests();
-                    return manager().mergeCloudResult (element, MediaType::Saved, collected);
-                }
+        for (const auto& element : serviceList ("personal", {}, 100))
+            if (element["type"].toString() != "folder" && element["soundtype"].toString() != "instruments")
+            {
+                juce::Array<VTMediaLibFile*> collected;
+                service->forgetRequests();
+                return manager().mergeCloudResult (element, MediaType::Saved, collected);
+            }
 
         ADD_FAILURE() << "the demo user has no sound";
         return nullptr;
@@ -351,18 +280,8 @@ protected:
         return {};
     }
 
-    static std::unique_ptr<SharedStateSnapshot> suiteState;
-    static std::unique_ptr<DevService> service;
-    static std::unique_ptr<juce::PropertiesFile> settings;
-    std::unique_ptr<SharedStateSnapshot> testState;
-    juce::File root;
-    std::shared_ptr<VTUser> user;
     bool managerReady = false;
 };
-
-std::unique_ptr<SharedStateSnapshot> MediaLibManagerApiTest::suiteState;
-std::unique_ptr<DevService> MediaLibManagerApiTest::service;
-std::unique_ptr<juce::PropertiesFile> MediaLibManagerApiTest::settings;
 
 TEST_F (MediaLibManagerApiTest, EditsOfALocalItemAreKeptInItsOwnRecordWithoutARequest)
 {

@@ -34,16 +34,6 @@ std::ostream& operator<< (std::ostream& out, const PermissionCase& c)
     return out << c.name;
 }
 
-juce::var faultRule (const juce::String& path, const juce::String& kind, const juce::var& value)
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("path", path);
-    object->setProperty ("method", "DELETE");
-    object->setProperty (juce::Identifier (kind), value);
-    object->setProperty ("times", 1);
-    return juce::var (object);
-}
-
 /** Collects the alerts the manager shows instead of opening windows. */
 struct AlertRecorder
 {
@@ -125,7 +115,7 @@ TEST_P (DeletePermissionTest, DeletesOnTheServiceOnlyWhatTheUserMayDelete)
 
     auto task = deleteAndWait (m, { item });
 
-    EXPECT_EQ (requestsTo ("DELETE", "sounds/" + juce::String (id)).size(), c.sentToService ? 1 : 0);
+    EXPECT_EQ (requestsTo ("sounds/" + juce::String (id), "DELETE").size(), c.sentToService ? 1 : 0);
     EXPECT_EQ (existsOnService (id), !c.deleted);
 
     if (c.deleted)
@@ -184,7 +174,7 @@ TEST_F (MediaLibManagerDeleteTest, AFailedDeletionIsReportedAndKeepsTheItem)
         const auto id = serviceSound (Kind::Own, DevService::demoEmail);
         auto* item
             = addDownloaded (m, id, "User/Fail/Sound" + juce::String (id) + ".wav", false, userIdOf (DevService::demoEmail));
-        service->injectFault (faultRule ("/api/v3/sounds/" + juce::String (id), kind, value));
+        service->injectFault (vt::test::faultRule ("/api/v3/sounds/" + juce::String (id), kind, value, 1, "DELETE"));
 
         auto task = deleteAndWait (m, { item });
 

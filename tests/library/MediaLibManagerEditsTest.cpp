@@ -1,9 +1,7 @@
 // Item edits, folders and moves against the emulator: what the requests look like when the service receives
 // them, what the answers change here and in the database, and the failures that must change nothing.
-#include "library/MediaLibManager.h"
+#include "library/ManagerTestFixture.h"
 
-#include "core/FoldersManager.h"
-#include "core/UserSettings.h"
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
 #include "library/MediaLibSyncRules.h"
@@ -26,23 +24,6 @@ using namespace vt::test;
 
 namespace
 {
-/** A fault rule of the emulator; `times` 0 applies it to every matching request. */
-juce::var faultRule (const juce::String& path, const juce::String& kind, const juce::var& value, int times = 0,
-                     const juce::String& method = {})
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("path", path);
-    object->setProperty (juce::Identifier (kind), value);
-
-    if (times > 0)
-        object->setProperty ("times", times);
-
-    if (method.isNotEmpty())
-        object->setProperty ("method", method);
-
-    return juce::var (object);
-}
-
 /** Records the manager's filesChanged notifications. */
 struct FilesChangedListener : IMediaLibManager::Listener
 {
@@ -69,20 +50,6 @@ struct ItemListener : VTMediaLibFile::Listener
     void VTMediaLibFileStateChanged (VTMediaLibFile*) override { ++state; }
 };
 
-/** The decoded (name, value) entries of a recorded request's form body, in the order they were sent. */
-std::vector<std::pair<juce::String, juce::String>> formEntries (const juce::var& request)
-{
-    std::vector<std::pair<juce::String, juce::String>> entries;
-    const auto decode = [] (const juce::String& text) { return juce::URL::removeEscapeChars (text.replace ("+", " ")); };
-
-    for (const auto& pair : juce::StringArray::fromTokens (request["body"].toString(), "&", {}))
-        if (pair.isNotEmpty())
-            entries.emplace_back (decode (pair.upToFirstOccurrenceOf ("=", false, false)),
-                                  decode (pair.fromFirstOccurrenceOf ("=", false, false)));
-
-    return entries;
-}
-
 juce::StringArray formNames (const juce::var& request)
 {
     juce::StringArray names;
@@ -91,17 +58,6 @@ juce::StringArray formNames (const juce::var& request)
         names.add (entry.first);
 
     return names;
-}
-
-juce::StringArray formValues (const juce::var& request, const juce::String& name)
-{
-    juce::StringArray values;
-
-    for (const auto& entry : formEntries (request))
-        if (entry.first == name)
-            values.add (entry.second);
-
-    return values;
 }
 
 /** The offline rows of the database by id. */
@@ -117,52 +73,20 @@ std::map<juce::int64, juce::var> offlineRows (DBWrapper& db)
     return byId;
 }
 
-/** The downloaded-item rows of the database by id. */
-std::map<juce::int64, juce::var> downloadedRows (DBWrapper& db)
-{
-    juce::Array<juce::var> rows;
-    db.getDownloadedSounds (rows);
-    std::map<juce::int64, juce::var> byId;
-
-    for (const auto& row : rows)
-        byId[(juce::int64)row["id"]] = row;
-
-    return byId;
-}
 } // namespace
 
-class MediaLibEditsTest : public ::testing::Test
+class MediaLibEditsTest : public ManagerTestFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteState = std::make_unique<SharedStateSnapshot>();
-        service = std::make_unique<DevService>();
-        settings = std::make_unique<juce::PropertiesFile> (makeTempFolder ("settings").getChildFile ("test.settings"),
-                                                           UserSettings::getOptions());
-        service->installEnvironment (*settings);
-        VTAPI::getInstance()->setUserSettings (settings.get());
-        VTAPI::getInstance()->setToken (service->signIn());
-    }
-
-    static void TearDownTestSuite()
-    {
-        VTAPI::deleteInstance();
-        settings.reset();
-        service.reset();
-        suiteState->restore();
-        suiteState.reset();
-    }
+    static void SetUpTestSuite() { startServiceWithSnapshot(); }
+    static void TearDownTestSuite() { stopServiceAndRestore(); }
 
     void SetUp() override
     {
         testState = std::make_unique<SharedStateSnapshot>();
         // A library of its own for every test.
-        root = makeTempFolder ("library");
-        FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
-        user = UserInfoManager::getInstance()->getCurrentUser();
-        user->id = 2;
-        user->permissions = 0;
+        useOwnLibrary();
+        useDemoProfile();
         setOnline (true);
         service->clearFaults();
     }
@@ -181,20 +105,6 @@ protected:
         testState->restore();
     }
 
-    static void setOnline (bool online)
-    {
-        auto* checker = OnlineChecker::getInstance();
-        OnlineChecker::setProbeAddress (online ? service->baseUrl() + "probe" : "http://127.0.0.1:1/");
-
-        if (checker->isOnline() == online)
-            return;
-
-        checker->stopTimer();
-        checker->startThread();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return checker->isOnline() == online; }, 10000));
-        checker->stopTimer();
-    }
-
     /** The manager, settled after its start-up tasks; the requests of the start-up are forgotten. */
     MediaLibManager& manager()
     {
@@ -204,52 +114,13 @@ protected:
         {
             managerReady = true;
             m->addListener (&listener);
-            EXPECT_TRUE (runMessageLoopUntil (
-                [&]
-                {
-                    const juce::ScopedLock sl (m->m_runningTasks.getLock());
-                    for (auto& task : m->m_runningTasks)
-                        if (task->isThreadRunning())
-                            return false;
-                    return !m->m_loadTagsTask->isThreadRunning();
-                },
-                15000));
-            runMessageLoopFor (30);
+            waitForStartupTasks (*m);
             // The permissions are the test's from here on, whatever the profile's refresh brought.
             user->permissions = 0;
             service->forgetRequests();
         }
 
         return *m;
-    }
-
-    /** The recorded requests whose path contains the text (escapes undone). */
-    juce::Array<juce::var> requestsTo (const juce::String& pathPart, const juce::String& method = {})
-    {
-        juce::Array<juce::var> found;
-
-        for (const auto& request : service->recentRequests())
-            if (pathOf (request).contains (pathPart) && (method.isEmpty() || request["method"] == method))
-                found.add (request);
-
-        return found;
-    }
-
-    /** The first page of a category's cloud list as the service answers it. */
-    juce::Array<juce::var> serviceList (const juce::String& category, int count)
-    {
-        VTAPI::Params params;
-        params.insert ({ "page", { "1", TextPart } });
-        params.insert ({ "num_per_page", { juce::String (count), TextPart } });
-        const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getSounds, { category }, params, nullptr));
-        juce::Array<juce::var> results;
-
-        if (const auto* array = answer["results"].getArray())
-            for (const auto& element : *array)
-                if (element.isObject())
-                    results.add (element);
-
-        return results;
     }
 
     /** The manager's item for a service element (made and registered when new). */
@@ -306,7 +177,7 @@ protected:
     {
         juce::Array<VTMediaLibFile*> items;
 
-        for (const auto& element : serviceList ("personal", 100))
+        for (const auto& element : serviceList ("personal", {}, 100))
             if (element["type"].toString() != "folder" && (juce::int64)element["parent"] == 0
                 && element["soundtype"].toString() != "instruments" && items.size() < count)
                 items.add (cloudItem (element));
@@ -378,22 +249,9 @@ protected:
         return "/" + service->apiUrl().fromFirstOccurrenceOf (service->baseUrl(), false, false) + route;
     }
 
-    /** The recorded path of a request with its escapes undone. */
-    static juce::String pathOf (const juce::var& request) { return juce::URL::removeEscapeChars (request["path"].toString()); }
-
-    static std::unique_ptr<SharedStateSnapshot> suiteState;
-    static std::unique_ptr<DevService> service;
-    static std::unique_ptr<juce::PropertiesFile> settings;
-    std::unique_ptr<SharedStateSnapshot> testState;
-    juce::File root;
-    std::shared_ptr<VTUser> user;
     FilesChangedListener listener;
     bool managerReady = false;
 };
-
-std::unique_ptr<SharedStateSnapshot> MediaLibEditsTest::suiteState;
-std::unique_ptr<DevService> MediaLibEditsTest::service;
-std::unique_ptr<juce::PropertiesFile> MediaLibEditsTest::settings;
 
 //==============================================================================
 // Rating

@@ -107,8 +107,8 @@ TEST_F (MediaLibManagerScanTest, ARenamedDownloadTakesTheNewNameAsItsTitleAndSen
     EXPECT_TRUE (isDownloaded (m, item));
 
     // The new title goes to the service as an edit of the item.
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !requestsTo ("PATCH", "sounds/" + juce::String (id)).isEmpty(); }));
-    const auto body = requestsTo ("PATCH", "sounds/" + juce::String (id))[0]["body"].toString();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !requestsTo ("sounds/" + juce::String (id), "PATCH").isEmpty(); }));
+    const auto body = requestsTo ("sounds/" + juce::String (id), "PATCH")[0]["body"].toString();
     EXPECT_TRUE (juce::URL::removeEscapeChars (body.replace ("+", " ")).contains ("name=Groove Final.wav")) << body;
     EXPECT_TRUE (vt::test::runMessageLoopUntil (
         [&] { return query ("SELECT title FROM sounds WHERE id = " + juce::String (id))[0] == "Groove Final.wav"; }));

@@ -2,11 +2,9 @@
 // keeps for the next run, the repair of lost pack records, and the lock order of that repair.
 #include "TransferTestSupport.h"
 
-#include "core/FeatureManager.h"
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
 #include "server/TaskQueue.h"
-#include "support/FeatureFlagFakes.h"
 
 #include <thread>
 #include <utility>
@@ -15,34 +13,6 @@ using namespace vt::test;
 
 namespace
 {
-/** Keeps the feature manager's tag-creation flag for the test, switched as the service would. */
-class EditTagsFlag
-{
-public:
-    void set (bool enabled)
-    {
-        source->setFlags (enabled ? R"({"harbex-edit_tags": "enabled"})" : R"({"harbex-edit_tags": "disabled"})");
-
-        if (!started)
-        {
-            auto* config = new juce::DynamicObject();
-            config->setProperty ("mobileKey", "key-test");
-            config->setProperty ("flagsPollIntervalMs", 20);
-            config->setProperty ("flagSource", juce::var (source.get()));
-            manager->init (juce::var (config), nullptr);
-            started = true;
-        }
-
-        const auto wanted = enabled ? FeatureState::enabled : FeatureState::disabled;
-        ASSERT_TRUE (waitUntil ([&] { return manager->getFeatureState (Feature::editTags) == wanted; }));
-    }
-
-private:
-    juce::SharedResourcePointer<FeatureManager> manager;
-    FakeFlagSource::Ptr source { new FakeFlagSource() };
-    bool started = false;
-};
-
 juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
 {
     auto* o = new juce::DynamicObject();

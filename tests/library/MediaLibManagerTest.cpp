@@ -1,19 +1,9 @@
 // The media library manager against the emulator: start-up, timers, sound queries and the merge of their
 // results, tags, grouped alerts and the end of the manager while its tasks run.
-#include "library/MediaLibManager.h"
-#include "core/FeatureManager.h"
-#include "core/FoldersManager.h"
-#include "core/UserSettings.h"
-#include "library/UserInfoManager.h"
-#include "model/VTUser.h"
-#include "server/TaskQueue.h"
-#include "server/VTAPI.h"
-#include "support/DevService.h"
-#include "support/FeatureFlagFakes.h"
-#include "support/SharedState.h"
-#include "support/TestEnvironment.h"
+#include "library/ManagerTestFixture.h"
 
-#include <gtest/gtest.h>
+#include "server/TaskQueue.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -78,71 +68,31 @@ struct RecordingListener : IMediaLibManager::Listener
     }
 };
 
-/** Keeps the feature manager's flags for the test, switched as the service would. */
-class Flags
-{
-public:
-    void setEditTags (bool enabled)
-    {
-        source->setFlags (enabled ? R"({"harbex-edit_tags": "enabled"})" : R"({"harbex-edit_tags": "disabled"})");
-
-        if (!started)
-        {
-            auto* config = new juce::DynamicObject();
-            config->setProperty ("mobileKey", "key-test");
-            config->setProperty ("flagsPollIntervalMs", 20);
-            config->setProperty ("flagSource", juce::var (source.get()));
-            manager->init (juce::var (config), nullptr);
-            started = true;
-        }
-
-        const auto wanted = enabled ? FeatureState::enabled : FeatureState::disabled;
-        ASSERT_TRUE (vt::test::waitUntil ([&] { return manager->getFeatureState (Feature::editTags) == wanted; }));
-    }
-
-private:
-    juce::SharedResourcePointer<FeatureManager> manager;
-    vt::test::FakeFlagSource::Ptr source { new vt::test::FakeFlagSource() };
-    bool started = false;
-};
 } // namespace
 
-class MediaLibManagerTest : public ::testing::Test
+class MediaLibManagerTest : public vt::test::ManagerTestFixture
 {
 protected:
     static void SetUpTestSuite()
     {
-        suiteState = std::make_unique<vt::test::SharedStateSnapshot>();
-        service = std::make_unique<DevService>();
-        settings = std::make_unique<juce::PropertiesFile> (vt::test::makeTempFolder ("settings").getChildFile ("test.settings"),
-                                                           UserSettings::getOptions());
-        service->installEnvironment (*settings);
-        VTAPI::getInstance()->setUserSettings (settings.get());
-        VTAPI::getInstance()->setToken (service->signIn());
-        flags = std::make_unique<Flags>();
-        flags->setEditTags (false);
+        startServiceWithSnapshot();
+        flags = std::make_unique<vt::test::EditTagsFlag>();
+        flags->set (false);
     }
 
     static void TearDownTestSuite()
     {
         flags.reset();
-        VTAPI::deleteInstance();
-        settings.reset();
-        service.reset();
-        suiteState->restore();
-        suiteState.reset();
+        stopServiceAndRestore();
     }
 
     void SetUp() override
     {
         testState = std::make_unique<vt::test::SharedStateSnapshot>();
         // A library of its own for every test.
-        root = vt::test::makeTempFolder ("library");
-        FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
+        useOwnLibrary();
         // The profile the manager refreshes from the service is the signed-in user.
-        user = UserInfoManager::getInstance()->getCurrentUser();
-        user->id = 2;
-        user->permissions = 0;
+        useDemoProfile();
         setOnline (true);
         service->clearFaults();
     }
@@ -154,23 +104,8 @@ protected:
         UserInfoManager::deleteInstance();
         service->clearFaults();
         OnlineChecker::setProbeAddress (service->baseUrl() + "probe");
-        flags->setEditTags (false);
+        flags->set (false);
         testState->restore();
-    }
-
-    /** Makes the connectivity checker answer as given by probing an address that answers or one that does not. */
-    static void setOnline (bool online)
-    {
-        auto* checker = OnlineChecker::getInstance();
-        OnlineChecker::setProbeAddress (online ? service->baseUrl() + "probe" : "http://127.0.0.1:1/");
-
-        if (checker->isOnline() == online)
-            return;
-
-        checker->stopTimer();
-        checker->startThread();
-        ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return checker->isOnline() == online; }, 10000));
-        checker->stopTimer();
     }
 
     MediaLibManager& manager()
@@ -183,17 +118,7 @@ protected:
     /** Waits until the start-up tasks have ended, so that a test starts from a settled library. */
     void settle (MediaLibManager& m)
     {
-        ASSERT_TRUE (vt::test::runMessageLoopUntil (
-            [&]
-            {
-                const juce::ScopedLock sl (m.m_runningTasks.getLock());
-                for (auto& task : m.m_runningTasks)
-                    if (task->isThreadRunning())
-                        return false;
-                return !m.m_loadTagsTask->isThreadRunning();
-            },
-            15000));
-        vt::test::runMessageLoopFor (30);
+        waitForStartupTasks (m);
 
         // The start-up load arms the first library scan through the message thread: let it run, so that it
         // does not meet the items a test adds afterwards.
@@ -224,28 +149,8 @@ protected:
         return !task->m_failed;
     }
 
-    juce::Array<juce::var> requestsTo (const juce::String& pathPart)
-    {
-        juce::Array<juce::var> found;
-        for (const auto& request : service->recentRequests())
-            if (request["path"].toString().contains (pathPart))
-                found.add (request);
-        return found;
-    }
-
-    static std::unique_ptr<DevService> service;
-    static std::unique_ptr<juce::PropertiesFile> settings;
-    static std::unique_ptr<vt::test::SharedStateSnapshot> suiteState;
-    static std::unique_ptr<Flags> flags;
-    std::unique_ptr<vt::test::SharedStateSnapshot> testState;
-    juce::File root;
-    std::shared_ptr<VTUser> user;
+    static inline std::unique_ptr<vt::test::EditTagsFlag> flags;
 };
-
-std::unique_ptr<vt::test::SharedStateSnapshot> MediaLibManagerTest::suiteState;
-std::unique_ptr<Flags> MediaLibManagerTest::flags;
-std::unique_ptr<DevService> MediaLibManagerTest::service;
-std::unique_ptr<juce::PropertiesFile> MediaLibManagerTest::settings;
 
 //==============================================================================
 TEST_F (MediaLibManagerTest, StartsWithAModelPerCategoryAndThePopularSounds)
@@ -826,7 +731,7 @@ TEST_F (MediaLibManagerTest, ServiceElementsCannotSetWhatOnlyThisComputerKnows)
 //==============================================================================
 TEST_F (MediaLibManagerTest, TagsCreatedOfflineArePromotedLater)
 {
-    flags->setEditTags (true);
+    flags->set (true);
     auto& m = manager();
     settle (m);
 
@@ -869,7 +774,7 @@ TEST_F (MediaLibManagerTest, TagsCreatedOfflineArePromotedLater)
 
 TEST_F (MediaLibManagerTest, WithoutRightsOrTheFlagTagsStayOffline)
 {
-    flags->setEditTags (false);
+    flags->set (false);
     auto& m = manager();
     settle (m);
     user->permissions = 2;
@@ -877,7 +782,7 @@ TEST_F (MediaLibManagerTest, WithoutRightsOrTheFlagTagsStayOffline)
     m.addTagsForType ("Flagged Off", TagType::Mood);
     EXPECT_TRUE (m.getTagByName ("Flagged Off")->offline);
 
-    flags->setEditTags (true);
+    flags->set (true);
     user->permissions = 0;
     m.addTagsForType ("No Rights", TagType::Mood);
     EXPECT_TRUE (m.getTagByName ("No Rights")->offline);

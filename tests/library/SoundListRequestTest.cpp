@@ -1,14 +1,9 @@
 // The sound-list requests a filter turns into: endpoint, path and body as the emulator receives them, and the
 // used tags, keys and main types read back from a first page's answer.
 #include "library/SoundListRequest.h"
-#include "core/UserSettings.h"
+#include "library/ManagerTestFixture.h"
 #include "model/VTMediaLibFile.h"
 #include "server/VTHttp.h"
-#include "support/DevService.h"
-#include "support/SharedState.h"
-#include "support/TestEnvironment.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -34,30 +29,14 @@ struct Case
 };
 } // namespace
 
-class SoundListRequestTest : public ::testing::Test
+class SoundListRequestTest : public vt::test::ManagerTestFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteState = std::make_unique<vt::test::SharedStateSnapshot>();
-        service = std::make_unique<DevService>();
-        settings = std::make_unique<juce::PropertiesFile> (vt::test::makeTempFolder ("settings").getChildFile ("test.settings"),
-                                                           UserSettings::getOptions());
-        service->installEnvironment (*settings);
-        VTAPI::getInstance()->setUserSettings (settings.get());
-        VTAPI::getInstance()->setToken (service->signIn());
-    }
+    static void SetUpTestSuite() { startServiceWithSnapshot(); }
+    static void TearDownTestSuite() { stopServiceAndRestore(); }
 
-    static void TearDownTestSuite()
-    {
-        VTAPI::deleteInstance();
-        settings.reset();
-        service.reset();
-        suiteState->restore();
-        suiteState.reset();
-    }
-
-    void TearDown() override { testState.restore(); }
+    void SetUp() override { testState = std::make_unique<vt::test::SharedStateSnapshot>(); }
+    void TearDown() override { testState->restore(); }
 
     /** Sends the request and returns the emulator's record of it. */
     static juce::var sent (const SoundListRequest& request)
@@ -80,16 +59,7 @@ protected:
                 return requests[i];
         return {};
     }
-
-    static std::unique_ptr<DevService> service;
-    static std::unique_ptr<juce::PropertiesFile> settings;
-    static std::unique_ptr<vt::test::SharedStateSnapshot> suiteState;
-    vt::test::SharedStateSnapshot testState;
 };
-
-std::unique_ptr<vt::test::SharedStateSnapshot> SoundListRequestTest::suiteState;
-std::unique_ptr<DevService> SoundListRequestTest::service;
-std::unique_ptr<juce::PropertiesFile> SoundListRequestTest::settings;
 
 TEST_F (SoundListRequestTest, FiltersBecomeRoutesAndBodies)
 {

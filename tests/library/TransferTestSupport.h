@@ -2,44 +2,17 @@
 
 // The media library manager's transfers against the service emulator: a signed-in library of its own per
 // test, the manager, its tasks and the alerts and notifications it would show.
-#include "core/FoldersManager.h"
-#include "core/UserSettings.h"
+#include "library/ManagerTestFixture.h"
+
 #include "database/DBConnector.h"
-#include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
-#include "library/UserInfoManager.h"
 #include "model/ImageCacher.h"
-#include "model/VTUser.h"
 #include "server/CurlShare.h"
-#include "server/OnlineChecker.h"
-#include "server/VTAPI.h"
-#include "support/DevService.h"
-#include "support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
-
-#include <atomic>
 #include <memory>
 
 namespace vt::test
 {
-/** A fault rule of the emulator; times 0 applies it to every matching request. */
-inline juce::var faultRule (const juce::String& path, const juce::String& kind, const juce::var& value, int times = 0,
-                            const juce::String& method = {})
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("path", path);
-    object->setProperty (juce::Identifier (kind), value);
-
-    if (times > 0)
-        object->setProperty ("times", times);
-
-    if (method.isNotEmpty())
-        object->setProperty ("method", method);
-
-    return juce::var (object);
-}
-
 /** Records the manager's notifications. */
 struct RecordingLibraryListener : IMediaLibManager::Listener
 {
@@ -90,7 +63,7 @@ struct ShownAlerts
     }
 };
 
-class LibraryTransfersTest : public ::testing::Test
+class LibraryTransfersTest : public ManagerTestFixture
 {
 protected:
     // The tests of the suite share one process: each test leaves the process's shared state as it found it
@@ -98,12 +71,7 @@ protected:
     static void SetUpTestSuite()
     {
         previousProbeAddress = OnlineChecker::getProbeAddress(); // the environment sets its own
-        service = std::make_unique<DevService>();
-        settings = std::make_unique<juce::PropertiesFile> (makeTempFolder ("settings").getChildFile ("test.settings"),
-                                                           UserSettings::getOptions());
-        service->installEnvironment (*settings);
-        VTAPI::getInstance()->setUserSettings (settings.get());
-        VTAPI::getInstance()->setToken (service->signIn());
+        startService();
         CurlShare::getInstance();
         VTHttp::m_checkOnlineHandler = [] { OnlineChecker::getInstance()->startThread(); };
         setOnline (true);
@@ -115,15 +83,12 @@ protected:
         OnlineChecker::setProbeAddress (previousProbeAddress);
         VTHttp::m_checkOnlineHandler = nullptr;
         CurlShare::deleteInstance();
-        VTAPI::deleteInstance();
-        settings.reset();
-        service.reset();
+        stopService();
     }
 
     void SetUp() override
     {
-        root = makeTempFolder ("library");
-        FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
+        useOwnLibrary();
         user = std::make_shared<VTUser>();
         user->id = 2;
         user->permissions = 0;
@@ -148,21 +113,6 @@ protected:
         DBConnector::deleteInstance();
         FoldersManager::deleteInstance();
         setOnline (true);
-    }
-
-    /** Makes the connectivity checker answer as given. */
-    static void setOnline (bool online)
-    {
-        auto* checker = OnlineChecker::getInstance();
-        OnlineChecker::setProbeAddress (online ? service->baseUrl() + "probe" : "http://127.0.0.1:1/");
-
-        if (checker->isOnline() == online)
-            return;
-
-        checker->stopTimer();
-        checker->startThread();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return checker->isOnline() == online; }, 10000));
-        checker->stopTimer();
     }
 
     /** The manager, settled after its start-up tasks, with its alerts and notifications recorded. */
@@ -190,17 +140,7 @@ protected:
                     shown->notifications.add (title + ": " + text);
                 });
 
-            EXPECT_TRUE (runMessageLoopUntil (
-                [&]
-                {
-                    const juce::ScopedLock sl (m->m_runningTasks.getLock());
-                    for (auto& task : m->m_runningTasks)
-                        if (task->isThreadRunning())
-                            return false;
-                    return !m->m_loadTagsTask->isThreadRunning();
-                },
-                15000));
-            runMessageLoopFor (30);
+            waitForStartupTasks (*m);
 
             // The start-up restore arms the offline synchronisation; its run must be over before a test starts.
             EXPECT_TRUE (runMessageLoopUntil (
@@ -231,27 +171,6 @@ protected:
             timeoutMs);
     }
 
-    /** The first page of a category's cloud list as the service answers it. */
-    juce::Array<juce::var> serviceList (const juce::String& category, const juce::String& filetype, int count = 50)
-    {
-        VTAPI::Params params;
-        params.insert ({ "page", { "1", TextPart } });
-        params.insert ({ "num_per_page", { juce::String (count), TextPart } });
-
-        if (filetype.isNotEmpty())
-            params.insert ({ "filetypes[]", { filetype, TextPart } });
-
-        const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getSounds, { category }, params, nullptr));
-        juce::Array<juce::var> results;
-
-        if (const auto* array = answer["results"].getArray())
-            for (const auto& element : *array)
-                if (element.isObject())
-                    results.add (element);
-
-        return results;
-    }
-
     /** The manager's item for a service element (made and registered when new). */
     VTMediaLibFile* cloudItem (const juce::var& element)
     {
@@ -259,35 +178,7 @@ protected:
         return manager().mergeCloudResult (element, MediaType::Factory, collected);
     }
 
-    /** The recorded requests whose path contains the text. */
-    juce::Array<juce::var> requestsTo (const juce::String& pathPart, const juce::String& method = {})
-    {
-        juce::Array<juce::var> found;
-
-        for (const auto& request : service->recentRequests())
-            if (request["path"].toString().contains (pathPart) && (method.isEmpty() || request["method"] == method))
-                found.add (request);
-
-        return found;
-    }
-
-    /** The values of a form field in a recorded request's body, in order. */
-    static juce::StringArray formValues (const juce::var& request, const juce::String& name)
-    {
-        juce::StringArray values;
-
-        for (const auto& pair : juce::StringArray::fromTokens (request["body"].toString(), "&", {}))
-            if (juce::URL::removeEscapeChars (pair.upToFirstOccurrenceOf ("=", false, false).replace ("+", " ")) == name)
-                values.add (juce::URL::removeEscapeChars (pair.fromFirstOccurrenceOf ("=", false, false).replace ("+", " ")));
-
-        return values;
-    }
-
-    static std::unique_ptr<DevService> service;
-    static std::unique_ptr<juce::PropertiesFile> settings;
-    static juce::String previousProbeAddress;
-    juce::File root;
-    std::shared_ptr<VTUser> user;
+    static inline juce::String previousProbeAddress;
     RecordingLibraryListener listener;
     std::shared_ptr<ShownAlerts> alerts = std::make_shared<ShownAlerts>();
     bool managerReady = false;

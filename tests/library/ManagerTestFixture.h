@@ -1,0 +1,257 @@
+#pragma once
+
+// What the media library manager's tests against the service emulator share: the emulator and a settings file
+// for the suite, a library folder of its own per test, the signed-in profile, the connectivity checker driven
+// online or offline, the wait for the manager's start-up tasks, and reading the emulator's request log.
+#include "core/FeatureManager.h"
+#include "core/FoldersManager.h"
+#include "core/UserSettings.h"
+#include "database/DBWrapper.h"
+#include "library/MediaLibManager.h"
+#include "library/UserInfoManager.h"
+#include "model/VTUser.h"
+#include "server/OnlineChecker.h"
+#include "server/VTAPI.h"
+#include "support/DevService.h"
+#include "support/FeatureFlagFakes.h"
+#include "support/SharedState.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vt::test
+{
+/** A fault rule of the emulator; times 0 applies it to every matching request. */
+inline juce::var faultRule (const juce::String& path, const juce::String& kind, const juce::var& value, int times = 0,
+                            const juce::String& method = {})
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("path", path);
+    object->setProperty (juce::Identifier (kind), value);
+
+    if (times > 0)
+        object->setProperty ("times", times);
+
+    if (method.isNotEmpty())
+        object->setProperty ("method", method);
+
+    return juce::var (object);
+}
+
+/** The decoded (name, value) entries of a recorded request's form body, in the order they were sent. */
+inline std::vector<std::pair<juce::String, juce::String>> formEntries (const juce::var& request)
+{
+    std::vector<std::pair<juce::String, juce::String>> entries;
+    const auto decode = [] (const juce::String& text) { return juce::URL::removeEscapeChars (text.replace ("+", " ")); };
+
+    for (const auto& pair : juce::StringArray::fromTokens (request["body"].toString(), "&", {}))
+        if (pair.isNotEmpty())
+            entries.emplace_back (decode (pair.upToFirstOccurrenceOf ("=", false, false)),
+                                  decode (pair.fromFirstOccurrenceOf ("=", false, false)));
+
+    return entries;
+}
+
+/** The values of a form field in a recorded request's body, in order. */
+inline juce::StringArray formValues (const juce::var& request, const juce::String& name)
+{
+    juce::StringArray values;
+
+    for (const auto& entry : formEntries (request))
+        if (entry.first == name)
+            values.add (entry.second);
+
+    return values;
+}
+
+/** The downloaded-item rows of the database by id. */
+inline std::map<juce::int64, juce::var> downloadedRows (DBWrapper& db)
+{
+    juce::Array<juce::var> rows;
+    db.getDownloadedSounds (rows);
+    std::map<juce::int64, juce::var> byId;
+
+    for (const auto& row : rows)
+        byId[(juce::int64)row["id"]] = row;
+
+    return byId;
+}
+
+/** Keeps the feature manager's tag-creation flag for the test, switched as the service would. */
+class EditTagsFlag
+{
+public:
+    void set (bool enabled)
+    {
+        source->setFlags (enabled ? R"({"harbex-edit_tags": "enabled"})" : R"({"harbex-edit_tags": "disabled"})");
+
+        if (!started)
+        {
+            auto* config = new juce::DynamicObject();
+            config->setProperty ("mobileKey", "key-test");
+            config->setProperty ("flagsPollIntervalMs", 20);
+            config->setProperty ("flagSource", juce::var (source.get()));
+            manager->init (juce::var (config), nullptr);
+            started = true;
+        }
+
+        const auto wanted = enabled ? FeatureState::enabled : FeatureState::disabled;
+        ASSERT_TRUE (waitUntil ([&] { return manager->getFeatureState (Feature::editTags) == wanted; }));
+    }
+
+private:
+    juce::SharedResourcePointer<FeatureManager> manager;
+    FakeFlagSource::Ptr source { new FakeFlagSource() };
+    bool started = false;
+};
+
+/** The base of the fixtures of the manager's tests against the emulator. The suite's service, settings file
+    and request layer stay for all its tests; each test's own pieces (library folder, profile) are made by the
+    fixture's SetUp from the steps below. */
+class ManagerTestFixture : public ::testing::Test
+{
+protected:
+    /** Starts the emulator with a settings file of the suite's own that points the request layer at it, and
+        signs the demo account in when asked. */
+    static void startService (bool signIn = true)
+    {
+        service = std::make_unique<DevService>();
+        settings = std::make_unique<juce::PropertiesFile> (makeTempFolder ("settings").getChildFile ("test.settings"),
+                                                           UserSettings::getOptions());
+        service->installEnvironment (*settings);
+        VTAPI::getInstance()->setUserSettings (settings.get());
+
+        if (signIn)
+            VTAPI::getInstance()->setToken (service->signIn());
+    }
+
+    /** Ends what startService made. */
+    static void stopService()
+    {
+        VTAPI::deleteInstance();
+        settings.reset();
+        service.reset();
+    }
+
+    /** startService, after a snapshot of the process's shared state that stopServiceAndRestore puts back. */
+    static void startServiceWithSnapshot (bool signIn = true)
+    {
+        suiteState = std::make_unique<SharedStateSnapshot>();
+        startService (signIn);
+    }
+
+    static void stopServiceAndRestore()
+    {
+        stopService();
+        suiteState->restore();
+        suiteState.reset();
+    }
+
+    /** A library folder of the test's own, for the demo account. */
+    void useOwnLibrary()
+    {
+        root = makeTempFolder ("library");
+        FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
+    }
+
+    /** The profile the manager refreshes from the service, as the demo user without permissions. */
+    void useDemoProfile()
+    {
+        user = UserInfoManager::getInstance()->getCurrentUser();
+        user->id = 2;
+        user->permissions = 0;
+    }
+
+    /** Makes the connectivity checker answer as given by probing an address that answers or one that does not.
+        With keepTimerStopped the checker's timer is stopped in any case, so that it cannot change the state
+        during the test. */
+    static void setOnline (bool online, bool keepTimerStopped = false)
+    {
+        auto* checker = OnlineChecker::getInstance();
+        OnlineChecker::setProbeAddress (online ? service->baseUrl() + "probe" : "http://127.0.0.1:1/");
+
+        if (checker->isOnline() == online)
+        {
+            if (keepTimerStopped)
+                checker->stopTimer();
+
+            return;
+        }
+
+        checker->stopTimer();
+        checker->startThread();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return checker->isOnline() == online; }, 10000));
+        checker->stopTimer();
+    }
+
+    /** True once none of the manager's running tasks and not its tag load is on its thread. */
+    static bool startupTasksEnded (MediaLibManager& m)
+    {
+        {
+            const juce::ScopedLock sl (m.m_runningTasks.getLock());
+
+            for (auto& task : m.m_runningTasks)
+                if (task->isThreadRunning())
+                    return false;
+        }
+
+        return !m.m_loadTagsTask->isThreadRunning();
+    }
+
+    /** Waits until the manager's start-up tasks have ended and lets what they posted run. */
+    static void waitForStartupTasks (MediaLibManager& m)
+    {
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return startupTasksEnded (m); }, 15000));
+        runMessageLoopFor (30);
+    }
+
+    /** The recorded path of a request with its escapes undone. */
+    static juce::String pathOf (const juce::var& request) { return juce::URL::removeEscapeChars (request["path"].toString()); }
+
+    /** The recorded requests whose path (escapes undone) contains the text, of the method when one is given. */
+    static juce::Array<juce::var> requestsTo (const juce::String& pathPart, const juce::String& method = {})
+    {
+        juce::Array<juce::var> found;
+
+        for (const auto& request : service->recentRequests())
+            if (pathOf (request).contains (pathPart) && (method.isEmpty() || request["method"] == method))
+                found.add (request);
+
+        return found;
+    }
+
+    /** The first page of a category's cloud list as the service answers it. */
+    static juce::Array<juce::var> serviceList (const juce::String& category, const juce::String& filetype, int count = 50)
+    {
+        VTAPI::Params params;
+        params.insert ({ "page", { "1", TextPart } });
+        params.insert ({ "num_per_page", { juce::String (count), TextPart } });
+
+        if (filetype.isNotEmpty())
+            params.insert ({ "filetypes[]", { filetype, TextPart } });
+
+        const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getSounds, { category }, params, nullptr));
+        juce::Array<juce::var> results;
+
+        if (const auto* array = answer["results"].getArray())
+            for (const auto& element : *array)
+                if (element.isObject())
+                    results.add (element);
+
+        return results;
+    }
+
+    static inline std::unique_ptr<DevService> service;
+    static inline std::unique_ptr<juce::PropertiesFile> settings;
+    static inline std::unique_ptr<SharedStateSnapshot> suiteState;
+    std::unique_ptr<SharedStateSnapshot> testState;
+    /** The folders root of the test. */
+    juce::File root;
+    std::shared_ptr<VTUser> user;
+};
+} // namespace vt::test
