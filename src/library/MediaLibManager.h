@@ -336,6 +336,9 @@ public:
 
     // Helpers of the above.
     std::shared_ptr<VTServerTask> startEditTask (std::function<bool (VTServerTask*)> job, const juce::String& name);
+    /** Stores each item's current fields where they live: a local item in its own record (a sound source in its
+        sound-source row), a cloud item through `send` or, when that fails, as an offline edit. Blocks. */
+    void storeItemEdits (const juce::Array<VTMediaLibFile*>& items, const std::function<bool (VTMediaLibFile*)>& send);
     bool runFolderMoveJob (const juce::Array<VTMediaLibFile*>& items, VTMediaLibFile* folder);
     void updateOfflineRoot (VTMediaLibFile* item);
     void notifyListModelsNow();

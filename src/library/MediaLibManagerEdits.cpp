@@ -134,24 +134,29 @@ void MediaLibManager::editFilesAsync (juce::Array<VTMediaLibFile*> items)
     startEditTask (
         [this, items] (VTServerTask*)
         {
-            for (auto* item : items)
-            {
-                if (item == nullptr)
-                    continue;
-
-                // A local item is not known to the service: its fields live in its own record until it is
-                // uploaded. A cloud item the service did not take keeps its edit for the synchronisation.
-                if (item->m_local && item->m_mainType == MediaMainType::SoundSource)
-                    getDB()->updateSoundSource (item->getSoundSource());
-                else if (item->m_local)
-                    getDB()->updateOfflineFile (item);
-                else if (!editFile (item))
-                    editSoundOffline (item);
-            }
-
+            storeItemEdits (items, [this] (VTMediaLibFile* item) { return editFile (item); });
             return true;
         },
         "editFilesAsync");
+}
+
+void MediaLibManager::storeItemEdits (const juce::Array<VTMediaLibFile*>& items,
+                                      const std::function<bool (VTMediaLibFile*)>& send)
+{
+    for (auto* item : items)
+    {
+        if (item == nullptr)
+            continue;
+
+        // A local item is not known to the service: its fields live in its own record until it is uploaded.
+        // A cloud item the service did not take keeps its edit for the synchronisation.
+        if (item->m_local && item->m_mainType == MediaMainType::SoundSource)
+            getDB()->updateSoundSource (item->getSoundSource());
+        else if (item->m_local)
+            getDB()->updateOfflineFile (item);
+        else if (!send (item))
+            editSoundOffline (item);
+    }
 }
 
 void MediaLibManager::editFileNameAsync (VTMediaLibFile* item, const juce::String& name)
@@ -195,19 +200,7 @@ std::shared_ptr<VTServerTask> MediaLibManager::modifyFavoriteAsync (const juce::
     return startEditTask (
         [this, items] (VTServerTask*)
         {
-            for (auto* item : items)
-            {
-                if (item == nullptr)
-                    continue;
-
-                if (item->m_local && item->m_mainType == MediaMainType::SoundSource)
-                    getDB()->updateSoundSource (item->getSoundSource());
-                else if (item->m_local)
-                    getDB()->updateOfflineFile (item);
-                else if (!modifyFavorite (item))
-                    editSoundOffline (item);
-            }
-
+            storeItemEdits (items, [this] (VTMediaLibFile* item) { return modifyFavorite (item); });
             m_listeners.call ([&items] (IMediaLibManager::Listener& l) { l.filesChanged (items); });
             return true;
         },
