@@ -3,7 +3,6 @@
 // What the media library manager's tests against the service emulator share: the emulator and a settings file
 // for the suite, a library folder of its own per test, the signed-in profile, the connectivity checker driven
 // online or offline, the wait for the manager's start-up tasks, and reading the emulator's request log.
-#include "core/FeatureManager.h"
 #include "core/FoldersManager.h"
 #include "core/UserSettings.h"
 #include "database/DBWrapper.h"
@@ -13,7 +12,7 @@
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
 #include "support/DevService.h"
-#include "support/FeatureFlagFakes.h"
+#include "support/FeatureFlagSwitch.h"
 #include "support/SharedState.h"
 #include "support/TestEnvironment.h"
 
@@ -69,11 +68,9 @@ inline juce::StringArray formValues (const juce::var& request, const juce::Strin
     return values;
 }
 
-/** The downloaded-item rows of the database by id. */
-inline std::map<juce::int64, juce::var> downloadedRows (DBWrapper& db)
+/** Database rows by their id. */
+inline std::map<juce::int64, juce::var> rowsById (const juce::Array<juce::var>& rows)
 {
-    juce::Array<juce::var> rows;
-    db.getDownloadedSounds (rows);
     std::map<juce::int64, juce::var> byId;
 
     for (const auto& row : rows)
@@ -82,32 +79,30 @@ inline std::map<juce::int64, juce::var> downloadedRows (DBWrapper& db)
     return byId;
 }
 
+/** The downloaded-item rows of the database by id. */
+inline std::map<juce::int64, juce::var> downloadedRows (DBWrapper& db)
+{
+    juce::Array<juce::var> rows;
+    db.getDownloadedSounds (rows);
+    return rowsById (rows);
+}
+
+/** The offline rows of the database by id. */
+inline std::map<juce::int64, juce::var> offlineRows (DBWrapper& db)
+{
+    juce::Array<juce::var> rows;
+    db.getOfflineFiles (rows);
+    return rowsById (rows);
+}
+
 /** Keeps the feature manager's tag-creation flag for the test, switched as the service would. */
 class EditTagsFlag
 {
 public:
-    void set (bool enabled)
-    {
-        source->setFlags (enabled ? R"({"harbex-edit_tags": "enabled"})" : R"({"harbex-edit_tags": "disabled"})");
-
-        if (!started)
-        {
-            auto* config = new juce::DynamicObject();
-            config->setProperty ("mobileKey", "key-test");
-            config->setProperty ("flagsPollIntervalMs", 20);
-            config->setProperty ("flagSource", juce::var (source.get()));
-            manager->init (juce::var (config), nullptr);
-            started = true;
-        }
-
-        const auto wanted = enabled ? FeatureState::enabled : FeatureState::disabled;
-        ASSERT_TRUE (waitUntil ([&] { return manager->getFeatureState (Feature::editTags) == wanted; }));
-    }
+    void set (bool enabled) { ASSERT_TRUE (flag.set (enabled)); }
 
 private:
-    juce::SharedResourcePointer<FeatureManager> manager;
-    FakeFlagSource::Ptr source { new FakeFlagSource() };
-    bool started = false;
+    FeatureFlagSwitch flag { Feature::editTags, "harbex-edit_tags" };
 };
 
 /** The base of the fixtures of the manager's tests against the emulator. The suite's service, settings file
@@ -167,6 +162,25 @@ protected:
         user->permissions = 0;
     }
 
+    /** The usual start of a test: a snapshot of the shared state, a library of its own, the demo profile, online
+        (with the checker's timer held still when asked) and no faults left from before. */
+    void startTestOnline (bool keepTimerStopped = false)
+    {
+        testState = std::make_unique<SharedStateSnapshot>();
+        useOwnLibrary();
+        useDemoProfile();
+        setOnline (true, keepTimerStopped);
+        service->clearFaults();
+    }
+
+    /** Deletes the manager, lets what it posted run, then deletes the profile keeper. */
+    static void deleteManagerAndProfile()
+    {
+        MediaLibManager::deleteInstance();
+        runMessageLoopFor (20);
+        UserInfoManager::deleteInstance();
+    }
+
     /** Makes the connectivity checker answer as given by probing an address that answers or one that does not.
         With keepTimerStopped the checker's timer is stopped in any case, so that it cannot change the state
         during the test. */
@@ -209,6 +223,9 @@ protected:
         EXPECT_TRUE (runMessageLoopUntil ([&] { return startupTasksEnded (m); }, 15000));
         runMessageLoopFor (30);
     }
+
+    /** True while the task is neither queued nor running. */
+    static bool isIdle (const VTServerTask& task) { return !task.isThreadRunning() && !task.isRunning() && !task.m_pending; }
 
     /** The recorded path of a request with its escapes undone. */
     static juce::String pathOf (const juce::var& request) { return juce::URL::removeEscapeChars (request["path"].toString()); }

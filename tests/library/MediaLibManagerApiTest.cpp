@@ -158,22 +158,13 @@ protected:
     static void SetUpTestSuite() { startServiceWithSnapshot(); }
     static void TearDownTestSuite() { stopServiceAndRestore(); }
 
-    void SetUp() override
-    {
-        testState = std::make_unique<SharedStateSnapshot>();
-        useOwnLibrary();
-        useDemoProfile();
-        // Online from here on, without the checker's timer changing it during the test.
-        setOnline (true, true);
-        service->clearFaults();
-    }
+    // Online from here on, without the checker's timer changing it during the test.
+    void SetUp() override { startTestOnline (true); }
 
     void TearDown() override
     {
         service->clearFaults();
-        MediaLibManager::deleteInstance();
-        runMessageLoopFor (20);
-        UserInfoManager::deleteInstance();
+        deleteManagerAndProfile();
         testState->restore();
     }
 
@@ -187,11 +178,10 @@ protected:
             managerReady = true;
             EXPECT_TRUE (runMessageLoopUntil ([&] { return startupTasksEnded (*m); }, 15000));
             // What the tests leave pending is theirs to see: no synchronisation replays it meanwhile.
-            const auto idle = [] (VTServerTask& task) { return !task.isThreadRunning() && !task.isRunning() && !task.m_pending; };
             m->m_checkLocalFilesTimer.stopTimer();
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return idle (*m->m_checkLocalFilesTask); }, 15000));
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return isIdle (*m->m_checkLocalFilesTask); }, 15000));
             m->m_offlineSyncTimer.stopTimer();
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return idle (*m->m_offlineSyncTask); }, 15000));
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return isIdle (*m->m_offlineSyncTask); }, 15000));
             runMessageLoopFor (30);
             user->permissions = 0;
             service->forgetRequests();

@@ -59,20 +59,6 @@ juce::StringArray formNames (const juce::var& request)
 
     return names;
 }
-
-/** The offline rows of the database by id. */
-std::map<juce::int64, juce::var> offlineRows (DBWrapper& db)
-{
-    juce::Array<juce::var> rows;
-    db.getOfflineFiles (rows);
-    std::map<juce::int64, juce::var> byId;
-
-    for (const auto& row : rows)
-        byId[(juce::int64)row["id"]] = row;
-
-    return byId;
-}
-
 } // namespace
 
 class MediaLibEditsTest : public ManagerTestFixture
@@ -81,15 +67,7 @@ protected:
     static void SetUpTestSuite() { startServiceWithSnapshot(); }
     static void TearDownTestSuite() { stopServiceAndRestore(); }
 
-    void SetUp() override
-    {
-        testState = std::make_unique<SharedStateSnapshot>();
-        // A library of its own for every test.
-        useOwnLibrary();
-        useDemoProfile();
-        setOnline (true);
-        service->clearFaults();
-    }
+    void SetUp() override { startTestOnline(); }
 
     void TearDown() override
     {
@@ -98,9 +76,7 @@ protected:
         if (auto* m = MediaLibManager::getInstanceWithoutCreating())
             m->removeListener (&listener);
 
-        MediaLibManager::deleteInstance();
-        runMessageLoopFor (20);
-        UserInfoManager::deleteInstance();
+        deleteManagerAndProfile();
         OnlineChecker::setProbeAddress (service->baseUrl() + "probe");
         testState->restore();
     }

@@ -22,12 +22,6 @@ juce::var object (std::initializer_list<std::pair<const char*, juce::var>> membe
 
     return juce::var (o);
 }
-
-/** True while the task is neither queued nor running. */
-bool isIdle (const std::shared_ptr<VTServerTask>& task)
-{
-    return !task->isThreadRunning() && !task->isRunning() && !task->m_pending;
-}
 } // namespace
 
 class MediaLibSyncTest : public LibraryTransfersTest
@@ -47,7 +41,7 @@ protected:
     {
         auto& m = manager();
         EXPECT_TRUE (
-            runMessageLoopUntil ([&] { return !m.m_offlineSyncTimer.isTimerRunning() && isIdle (m.m_offlineSyncTask); }, 15000));
+            runMessageLoopUntil ([&] { return !m.m_offlineSyncTimer.isTimerRunning() && isIdle (*m.m_offlineSyncTask); }, 15000));
         service->forgetRequests();
         return m;
     }
@@ -60,7 +54,7 @@ protected:
         EXPECT_TRUE (runMessageLoopUntil (
             [&]
             {
-                if (!isIdle (task))
+                if (!isIdle (*task))
                     return false;
 
                 task->reset();
@@ -71,7 +65,7 @@ protected:
             [&]
             {
                 const juce::ScopedLock sl (m.m_alerts.getLock());
-                return isIdle (task) && !m.m_pullTasks.contains (task);
+                return isIdle (*task) && !m.m_pullTasks.contains (task);
             },
             30000));
         runMessageLoopFor (20);
@@ -566,7 +560,7 @@ TEST_F (MediaLibSyncTest, TheRepairLetsGoOfTheDownloadedListWhileItWaitsForALoad
     letLoadGo.signal();
     load.join();
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return isIdle (task); }, 30000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return isIdle (*task); }, 30000));
     EXPECT_FALSE (task->m_failed);
     EXPECT_EQ (m.getDB()->numOfDownloadedSounds(), 1);
     EXPECT_EQ (m.getDB()->getDownloadedPacks().size(), 1);
@@ -598,7 +592,7 @@ TEST_F (MediaLibSyncTest, ALocalItemMovedIntoASyncedCloudFolderGoesUpWithTheNext
     EXPECT_TRUE (m.m_offlineRoots.contains (moved));
     EXPECT_TRUE (m.m_offlineSyncTimer.isTimerRunning());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return !moved->m_local && isIdle (m.m_offlineSyncTask); }, 30000))
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !moved->m_local && isIdle (*m.m_offlineSyncTask); }, 30000))
         << registeredUploads().joinIntoString (" | ");
     EXPECT_TRUE (uploadRegistered ("moved.wav"));
     EXPECT_GT (moved->m_id, 0);

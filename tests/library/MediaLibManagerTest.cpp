@@ -67,7 +67,6 @@ struct RecordingListener : IMediaLibManager::Listener
         ++filesChangedCalls;
     }
 };
-
 } // namespace
 
 class MediaLibManagerTest : public vt::test::ManagerTestFixture
@@ -86,22 +85,12 @@ protected:
         stopServiceAndRestore();
     }
 
-    void SetUp() override
-    {
-        testState = std::make_unique<vt::test::SharedStateSnapshot>();
-        // A library of its own for every test.
-        useOwnLibrary();
-        // The profile the manager refreshes from the service is the signed-in user.
-        useDemoProfile();
-        setOnline (true);
-        service->clearFaults();
-    }
+    // The profile the manager refreshes from the service is the signed-in user.
+    void SetUp() override { startTestOnline(); }
 
     void TearDown() override
     {
-        MediaLibManager::deleteInstance();
-        vt::test::runMessageLoopFor (20);
-        UserInfoManager::deleteInstance();
+        deleteManagerAndProfile();
         service->clearFaults();
         OnlineChecker::setProbeAddress (service->baseUrl() + "probe");
         flags->set (false);

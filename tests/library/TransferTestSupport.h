@@ -144,13 +144,7 @@ protected:
 
             // The start-up restore arms the offline synchronisation; its run must be over before a test starts.
             EXPECT_TRUE (runMessageLoopUntil (
-                [&]
-                {
-                    const auto& sync = m->m_offlineSyncTask;
-                    return !m->m_offlineSyncTimer.isTimerRunning() && !sync->isThreadRunning() && !sync->isRunning()
-                        && !sync->m_pending;
-                },
-                15000));
+                [&] { return !m->m_offlineSyncTimer.isTimerRunning() && isIdle (*m->m_offlineSyncTask); }, 15000));
             service->forgetRequests();
         }
 

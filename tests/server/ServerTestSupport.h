@@ -11,7 +11,7 @@
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
 #include "support/DevService.h"
-#include "support/FeatureFlagFakes.h"
+#include "support/FeatureFlagSwitch.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -52,31 +52,11 @@ inline juce::String echoConfiguration (const DevService& service)
 class FlagSwitch
 {
 public:
-    FlagSwitch() = default;
-
     /** Starts the manager's client (first call only) and waits until the flag reads the given state. */
-    bool setBackendSwitcher (bool enabled)
-    {
-        source->setFlags (enabled ? R"({"harbex-backend_switcher": "enabled"})" : R"({"harbex-backend_switcher": "disabled"})");
-
-        if (!started)
-        {
-            auto* config = new juce::DynamicObject();
-            config->setProperty ("mobileKey", "key-test");
-            config->setProperty ("flagsPollIntervalMs", 20);
-            config->setProperty ("flagSource", juce::var (source.get()));
-            manager->init (juce::var (config), nullptr);
-            started = true;
-        }
-
-        const auto wanted = enabled ? FeatureState::enabled : FeatureState::disabled;
-        return waitUntil ([&] { return manager->getFeatureState (Feature::backendSwitcher) == wanted; });
-    }
+    bool setBackendSwitcher (bool enabled) { return flag.set (enabled); }
 
 private:
-    juce::SharedResourcePointer<FeatureManager> manager;
-    FakeFlagSource::Ptr source { new FakeFlagSource() };
-    bool started = false;
+    FeatureFlagSwitch flag { Feature::backendSwitcher, "harbex-backend_switcher" };
 };
 
 /** Puts back what the request layer's tests change in the process, for their tear-down: deletes the REST
