@@ -4,6 +4,9 @@
 #include "core/FoldersManager.h"
 #include "core/NativeFileSystemWatcher.h"
 #include "database/DBConnector.h"
+#include "library/MediaLibManager.h"
+#include "library/SoundPacksManager.h"
+#include "library/UserInfoManager.h"
 #include "model/ImageCacher.h"
 #include "server/ApplicationUpdater.h"
 #include "server/CurlShare.h"
@@ -18,8 +21,11 @@ void deleteAll()
     // The signed-in user's services, in the order of sign-out: user information, folder watcher, image
     // cache, task panel, media library manager, preview manager, packs manager, database connector. Those
     // not built yet take their place in this order when they are.
+    UserInfoManager::deleteInstance();
     FileSystemWatcher::deleteInstance();
     ImageCacher::deleteInstance();
+    MediaLibManager::deleteInstance();
+    SoundPacksManager::deleteInstance();
     DBConnector::deleteInstance();
 
     FoldersManager::deleteInstance();

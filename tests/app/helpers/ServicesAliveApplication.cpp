@@ -1,7 +1,7 @@
 // The application with every process-wide service alive and busy when it is asked to quit: the REST client
 // on the local service's environment, the connectivity checker probing, the shared connection state, the
-// folder manager with a user's folders, the folder watchers, the image cache, the database connector and the
-// feature manager's flag client polling.
+// folder manager with a user's folders, the folder watchers, the image cache, the database connector, the
+// user's profile keeper, media library manager and packs manager, and the feature manager's flag client polling.
 //
 //     vt_services_alive_app <service base URL>
 //
@@ -14,6 +14,9 @@
 #include "core/NativeFileSystemWatcher.h"
 #include "core/UserSettings.h"
 #include "database/DBConnector.h"
+#include "library/MediaLibManager.h"
+#include "library/SoundPacksManager.h"
+#include "library/UserInfoManager.h"
 #include "model/ImageCacher.h"
 #include "server/CurlShare.h"
 #include "server/OnlineChecker.h"
@@ -35,6 +38,9 @@ public:
         FileSystemWatcher::getInstance();
         ImageCacher::getInstance();
         DBConnector::getInstance();
+        UserInfoManager::getInstance();
+        SoundPacksManager::getInstance();
+        MediaLibManager::getInstance();
 
         VTHttp::m_checkOnlineHandler = [] { OnlineChecker::getInstance()->startThread(); };
         auto* checker = OnlineChecker::getInstance();
@@ -62,6 +68,12 @@ public:
             left.add ("NativeFileSystemWatcher");
         if (ImageCacher::getInstanceWithoutCreating() != nullptr)
             left.add ("ImageCacher");
+        if (UserInfoManager::getInstanceWithoutCreating() != nullptr)
+            left.add ("UserInfoManager");
+        if (MediaLibManager::getInstanceWithoutCreating() != nullptr)
+            left.add ("MediaLibManager");
+        if (SoundPacksManager::getInstanceWithoutCreating() != nullptr)
+            left.add ("SoundPacksManager");
         if (DBConnector::getInstanceWithoutCreating() != nullptr)
             left.add ("DBConnector");
         if (FoldersManager::getInstanceWithoutCreating() != nullptr)
