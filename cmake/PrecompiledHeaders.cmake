@@ -14,7 +14,8 @@ set(VT_PCH_LIBRARY_HEADERS ${VT_PCH_JUCE_HEADERS})
 set(VT_PCH_TEST_HEADERS ${VT_PCH_JUCE_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 
 # Gives a target the shared precompiled header of its kind: LIBRARY (layer libraries, the tests' support
-# library) or TEST (test programs). The first target of a kind makes the header, the others reuse it.
+# library) or TEST (test programs). The first target of a kind makes the header, the others reuse it, so
+# the first must have no definitions that the others lack.
 function(vt_use_precompiled_headers target kind)
     if(NOT VT_PRECOMPILE_HEADERS)
         return()
