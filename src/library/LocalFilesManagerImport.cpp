@@ -2,6 +2,7 @@
 // component items of presets and sound sources.
 #include "library/LocalFilesManager.h"
 
+#include "core/FileStatus.h"
 #include "core/FoldersManager.h"
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
@@ -395,7 +396,8 @@ VTMediaLibFile* LocalFilesManager::importAndCreateInstrumentFile (const juce::Fi
     object->setProperty ("relativePath", LibraryFiles::getPathInUserFolder (registered));
     object->setProperty ("created", now);
     object->setProperty ("modified", now);
-    object->setProperty ("localModifiedTime", VTTime (file.getLastModificationTime().toMilliseconds()).toString());
+    // To the millisecond, as the library scan compares it (the framework's file time keeps whole seconds here).
+    object->setProperty ("localModifiedTime", VTTime (FileStatus::of (file).modifiedMs).toStringWithMilliseconds());
     object->setProperty ("factory", false);
 
     return createMediaFile (juce::var (object), parent);

@@ -113,7 +113,7 @@ juce::var offlineRecord (const juce::File& file, int ownerId, const juce::String
     record->setProperty ("fullPath", file.getFullPathName());
     record->setProperty ("created", now.toString());
     record->setProperty ("modified", now.toString());
-    record->setProperty ("localModifiedTime", VTTime (status.modifiedMs).toString());
+    record->setProperty ("localModifiedTime", VTTime (status.modifiedMs).toStringWithMilliseconds());
     record->setProperty ("factory", false);
     record->setProperty ("localId", status.inode);
     record->setProperty ("key", key);

@@ -293,11 +293,6 @@ bool MediaLibManager::addPullTask (std::shared_ptr<MediaLibPullTask> task)
     return false;
 }
 
-void MediaLibManager::checkLocalFiles()
-{
-    // The scan is built with the import of local files; until then a run finds nothing to do.
-}
-
 void MediaLibManager::taskFinished (std::shared_ptr<VTServerTask> task)
 {
     removeTask (std::dynamic_pointer_cast<MediaLibPullTask> (task));
@@ -338,7 +333,12 @@ void MediaLibManager::addToLocalPath (juce::int64 wireId, const juce::File& file
 
 juce::StringArray MediaLibManager::WatcherHook::getFoldersToWatch()
 {
-    juce::StringArray folders (owner.m_offlineDirs);
+    juce::StringArray folders;
+
+    {
+        const juce::ScopedLock sl (owner.m_offlineDirsLock);
+        folders = owner.m_offlineDirs;
+    }
 
     {
         const juce::ScopedReadLock rl (owner.m_localPaths.getLock());

@@ -293,7 +293,9 @@ public:
         Changes nothing here and records no offline edit. */
     bool editFile (VTMediaLibFile* item);
 
-    /** editFile for each item, in order, on a task of its own; returns at once. */
+    /** Stores each item's current fields on a task of its own, in order: a local item in its own record (a
+        sound source in its sound-source row), a cloud item through editFile or, when the service does not take
+        it, as an offline edit. Returns at once. */
     void editFilesAsync (juce::Array<VTMediaLibFile*> items);
 
     /** Renames the item on the service on a task of its own; once the service took the name it becomes the
@@ -418,6 +420,58 @@ public:
     bool isUploadMediaOn();
 
     // ---- End of offline synchronisation ----
+    //==============================================================================
+
+public:
+    //==============================================================================
+    // ---- Library scan, deletion and item permissions ----
+    // (MediaLibManagerScan.cpp, MediaLibManagerDeletion.cpp)
+
+    /** Starts the task "deleteFilesAsync" (kept in m_runningTasks) that deletes the items: offline items leave
+        the library; items of the service that the user may change are deleted on the service and, once the
+        service has confirmed it, here; the others only lose their local copy. Files are deleted only inside the
+        user's folder; an offline item's file elsewhere stays and is recorded as untracked. When the service
+        does not delete an item, the item stays, the task fails with one line per such item and an alert lists
+        them. Any thread. */
+    std::shared_ptr<VTServerTask> deleteFilesAsync (juce::Array<VTMediaLibFile*> items);
+
+    /** Forgets the downloaded copies of items of the service: the components only they use, their database
+        records, their entries in m_downloadedFiles and in the packs that count them. On the caller's thread. */
+    void removeDownloaded (const juce::Array<VTMediaLibFile*>& items);
+
+    /** The signed-in user's right to edit or delete the item on the service: a factory item only with
+        permissions 2, any other item only for its owner. Any thread. */
+    static bool checkCreatorFilePermissions (VTMediaLibFile* item);
+
+    /** The signed-in user's profile (the one UserInfoManager keeps, which it registers as signed in), without
+        making the profile keeper. */
+    static std::shared_ptr<VTUser> currentProfile();
+
+    /** The title of the alert that lists the items the service did not delete. */
+    static const char* const deleteFailedTitle;
+
+    /** Guards m_untrackedFiles: a deletion adds to it while a scan reads it. */
+    juce::CriticalSection m_untrackedLock;
+    /** Guards m_offlineDirs: the scan adds to it while the folder watcher reads it. */
+    juce::CriticalSection m_offlineDirsLock;
+
+private:
+    bool runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServerTask* task);
+    bool deleteOnService (const VTMediaLibFile& item);
+    void forgetDeletedItem (VTMediaLibFile* item, const juce::File& userFolder);
+    void recordUntracked (VTMediaLibFile* item, const juce::File& file);
+    void forgetOfflineRoots (const juce::Array<VTMediaLibFile*>& items);
+    void followMovedItem (VTMediaLibFile* item, const juce::File& newFile, juce::Array<VTMediaLibFile*>& renamed,
+                          const std::function<void (VTMediaLibFile*)>& store);
+    void markGoneItem (VTMediaLibFile* item, juce::Array<VTMediaLibFile*>& goneOffline,
+                       juce::Array<VTMediaLibFile*>& gonePermitted, juce::Array<VTMediaLibFile*>& goneOther);
+    void importNewFolderEntries (const juce::Array<VTMediaLibFile*>& folders);
+    void takeOverSoundSources();
+    void takeOverInstrumentPresets();
+    void importIntoFolder (juce::Array<juce::File>& entries, VTMediaLibFile* folder);
+    void sendRenamedItems (juce::Array<VTMediaLibFile*> items);
+
+    // End of library scan, deletion and item permissions.
     //==============================================================================
 
 private:

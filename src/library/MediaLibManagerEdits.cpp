@@ -135,7 +135,19 @@ void MediaLibManager::editFilesAsync (juce::Array<VTMediaLibFile*> items)
         [this, items] (VTServerTask*)
         {
             for (auto* item : items)
-                editFile (item);
+            {
+                if (item == nullptr)
+                    continue;
+
+                // A local item is not known to the service: its fields live in its own record until it is
+                // uploaded. A cloud item the service did not take keeps its edit for the synchronisation.
+                if (item->m_local && item->m_mainType == MediaMainType::SoundSource)
+                    getDB()->updateSoundSource (item->getSoundSource());
+                else if (item->m_local)
+                    getDB()->updateOfflineFile (item);
+                else if (!editFile (item))
+                    editSoundOffline (item);
+            }
 
             return true;
         },

@@ -318,7 +318,10 @@ bool MediaLibManager::registerOfflineItem (VTMediaLibFile* item, VTMediaLibFile*
     item->m_id = id;
 
     if (isRecord)
+    {
+        const juce::ScopedLock sl (m_offlineDirsLock);
         m_offlineDirs.addIfNotAlreadyThere (file.getParentDirectory().getFullPathName());
+    }
 
     m_offlineFilesById.set (id, item);
 

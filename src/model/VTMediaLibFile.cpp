@@ -281,7 +281,7 @@ void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, Dat
     m_componentsSize = (juce::int64)json.get ("components_size", 0);
     m_created = VTTime (textOf (json.get ("created")));
     m_modified = VTTime (textOf (json.get ("modified")));
-    m_localModifiedTime = VTTime (textOf (json.get ("localModifiedTime", m_localModifiedTime.toString())));
+    m_localModifiedTime = VTTime (textOf (json.get ("localModifiedTime", m_localModifiedTime.toStringWithMilliseconds())));
     m_plugins = juce::JSON::toString (json.get ("plugins"), true);
     m_isFolder = textOf (json.get ("type")) == "folder";
 
@@ -399,7 +399,7 @@ juce::var VTMediaLibFile::getData()
     object->setProperty ("components_size", m_componentsSize);
     object->setProperty ("created", m_created.toString());
     object->setProperty ("modified", m_modified.toString());
-    object->setProperty ("localModifiedTime", m_localModifiedTime.toString());
+    object->setProperty ("localModifiedTime", m_localModifiedTime.toStringWithMilliseconds());
     object->setProperty ("plugins", VTJson::parse (m_plugins));
     object->setProperty ("type", m_isFolder ? "folder" : "");
     object->setProperty ("pack_id", m_packId);
@@ -530,17 +530,17 @@ bool VTMediaLibFile::isContainedRelativePath (const juce::String& path)
     if (path.startsWithChar ('/') || path.startsWithChar ('~') || path.containsChar ('\\') || path.containsChar (0))
         return false;
 
-    for (const auto& element : juce::StringArray::fromTokens (path, "/", ""))
-        if (element == "..")
-            return false;
-
-    return true;
+    // No element ".." (checked without splitting: this runs for every item of a library scan).
+    return path != ".." && !path.startsWith ("../") && !path.endsWith ("/..") && !path.contains ("/../");
 }
 
 juce::File VTMediaLibFile::resolveInUserFolder() const
 {
-    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    return resolveIn (FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false));
+}
 
+juce::File VTMediaLibFile::resolveIn (const juce::File& userFolder) const
+{
     if (userFolder == juce::File() || !isContainedRelativePath (m_relativePath.toString()))
         return {};
 
@@ -554,6 +554,14 @@ juce::File VTMediaLibFile::getItemAsFile() const
         return m_localFile;
 
     return resolveInUserFolder();
+}
+
+juce::File VTMediaLibFile::getItemAsFile (const juce::File& userFolder) const
+{
+    if (m_localFile.getFullPathName().isNotEmpty())
+        return m_localFile;
+
+    return resolveIn (userFolder);
 }
 
 juce::File VTMediaLibFile::getDefaultPath() const

@@ -175,6 +175,9 @@ public:
         application recorded itself; an empty file when there is none (nobody signed in). */
     juce::File getItemAsFile() const;
 
+    /** The same with the signed-in user's folder given, for callers that resolve many items at once. */
+    juce::File getItemAsFile (const juce::File& userFolder) const;
+
     /** The user's folder joined with the relative path, the local file ignored; empty when there is none. */
     juce::File getDefaultPath() const;
 
@@ -371,6 +374,7 @@ public:
 private:
     void notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how);
     juce::File resolveInUserFolder() const;
+    juce::File resolveIn (const juce::File& userFolder) const;
     std::shared_ptr<MediaLibListModel> existingContentModel() const;
 
     /** Guards the making and reading of m_contentModel. */

@@ -107,7 +107,8 @@ juce::int64 parse (const juce::String& text)
             return 0;
         reader.skipIf (':');
 
-        milliseconds = truncateToInt (reader.readDouble() * 1000.0);
+        // Whole microseconds first, so that a fraction such as ".123" (not exact as a double) gives 123 ms.
+        milliseconds = truncateToInt (std::round (reader.readDouble() * 1.0e6) / 1000.0);
     }
 
     if (!reader.atEnd())
@@ -180,4 +181,15 @@ juce::String VTTime::toString() const
     return juce::String ((juce::int64)fields.tm_year + 1900) + "-" + twoDigits (fields.tm_mon + 1) + "-"
         + twoDigits (fields.tm_mday) + " " + twoDigits (fields.tm_hour) + ":" + twoDigits (fields.tm_min) + ":"
         + twoDigits (fields.tm_sec);
+}
+
+juce::String VTTime::toStringWithMilliseconds() const
+{
+    const auto text = toString();
+    const auto milliseconds = floorMod (time, 1000);
+
+    if (milliseconds == 0 || text.isEmpty())
+        return text;
+
+    return text + "." + juce::String (milliseconds).paddedLeft ('0', 3);
 }

@@ -26,6 +26,10 @@ public:
         milliseconds dropped, no zone). Independent of the machine's time zone. */
     juce::String toString() const;
 
+    /** The same form with the milliseconds appended as ".mmm" when they are not 0, so that the text reads back
+        to the same millisecond (for times that are compared exactly, such as a file's last modification). */
+    juce::String toStringWithMilliseconds() const;
+
     bool operator== (const VTTime& other) const noexcept { return time == other.time; }
     bool operator!= (const VTTime& other) const noexcept { return time != other.time; }
     bool operator<(const VTTime& other) const noexcept { return time < other.time; }

@@ -98,7 +98,7 @@ TEST (MediaLibImportRules, OfflineRecordOfAFile)
     EXPECT_EQ (record["fullPath"].toString(), file.getFullPathName());
     EXPECT_EQ (record["created"].toString(), now.toString());
     EXPECT_EQ (record["modified"].toString(), now.toString());
-    EXPECT_EQ (VTTime (record["localModifiedTime"].toString()).time, 1700000000000LL) << "the text form keeps whole seconds";
+    EXPECT_EQ (VTTime (record["localModifiedTime"].toString()).time, 1700000000250LL) << "the text form keeps the milliseconds";
     EXPECT_FALSE ((bool)record["factory"]);
     EXPECT_EQ ((juce::int64)record["localId"], FileStatus::of (file).inode);
     EXPECT_EQ (record["key"].toString(), "C#");

@@ -194,6 +194,12 @@ protected:
             },
             15000));
         vt::test::runMessageLoopFor (30);
+
+        // The start-up load arms the first library scan through the message thread: let it run, so that it
+        // does not meet the items a test adds afterwards.
+        vt::test::runMessageLoopFor (50);
+        ASSERT_TRUE (vt::test::runMessageLoopUntil (
+            [&] { return !m.m_checkLocalFilesTimer.isTimerRunning() && !m.m_checkLocalFilesTask->isThreadRunning(); }, 15000));
     }
 
     std::shared_ptr<MediaLibFilterModel> filterFor (MediaType type, int pageNumber = 1)
@@ -1037,6 +1043,10 @@ TEST_F (MediaLibManagerTest, TheRestoreRebuildsWhatThisComputerHolds)
                                 VTMediaLibFile::DataOrigin::Application);
         db.addDownloadedSounds ({ &downloaded, &factory });
 
+        // Their files exist, so that the library scan that follows the restore keeps them.
+        for (auto* item : { &downloaded, &factory })
+            ASSERT_TRUE (item->getItemAsFile().create().wasOk());
+
         // A sound source among the downloaded records, as an older version stored them.
         const auto source
             = juce::JSON::toString (object (700002, "source", { { "soundtype", "" }, { "filetype", "sound_source" } }), true);
@@ -1051,6 +1061,8 @@ TEST_F (MediaLibManagerTest, TheRestoreRebuildsWhatThisComputerHolds)
         db.editSound (&editedFactory);
         db.editSound (&editedSource);
         db.editSound (&editedDownloaded);
+        // The edit renamed the downloaded item's file.
+        ASSERT_TRUE (editedDownloaded.getItemAsFile().create().wasOk());
 
         // A local folder holding a local file.
         auto* userObject = new juce::DynamicObject();
@@ -1065,6 +1077,7 @@ TEST_F (MediaLibManagerTest, TheRestoreRebuildsWhatThisComputerHolds)
         VTMediaLibFile inner (object (0, "inner", { { "local", true }, { "relativePath", "User/Beats/inner.wav" } }), &folder,
                               VTMediaLibFile::DataOrigin::Application);
         ASSERT_GT (db.addOfflineFile (&inner, &folder, {}), 0);
+        ASSERT_TRUE (folder.getItemAsFile().createDirectory().wasOk());
     }
 
     auto& m = manager();

@@ -555,11 +555,27 @@ INSTANTIATE_TEST_SUITE_P (
         RefreshCase { "local file reset", [] (auto& i) { return i.m_localFile == juce::File(); } },
         RefreshCase { "relative path derived", [] (auto& i) { return i.m_relativePath.toString() == "User/"; } }));
 
-TEST (VTMediaLibFileJsonTest, LocalModificationTimeKeepsItsSecondsOnly)
+TEST (VTMediaLibFileJsonTest, LocalModificationTimeKeepsItsMilliseconds)
 {
-    auto item = itemFrom ("{}");
-    item->m_localModifiedTime = VTTime (1620037230999);
-    item->setData (json ("{}"), nullptr);
+    // The library scan compares the stored time with the file's to the millisecond: a refresh without the key
+    // and a round trip through the stored form keep it exactly.
+    for (const juce::int64 time : { 1620037230999LL, 1620037230001LL, 1620037230123LL, 1620037230000LL })
+    {
+        auto item = itemFrom ("{}");
+        item->m_localModifiedTime = VTTime (time);
+        item->setData (json ("{}"), nullptr);
+        EXPECT_EQ (item->m_localModifiedTime.time, time);
+
+        auto stored = item->getData();
+        auto copy = itemFrom ("{}");
+        copy->setData (stored, nullptr, Origin::Application);
+        EXPECT_EQ (copy->m_localModifiedTime.time, time) << stored["localModifiedTime"].toString();
+    }
+}
+
+TEST (VTMediaLibFileJsonTest, StoredLocalModificationTimeWithoutMillisecondsStillReads)
+{
+    auto item = itemFrom (R"({"localModifiedTime": "2021-05-03 10:20:30"})", Origin::Application);
     EXPECT_EQ (item->m_localModifiedTime.time, 1620037230000);
 }
 

@@ -71,6 +71,20 @@ INSTANTIATE_TEST_SUITE_P (Instants, VTTimePrintTest,
                                              // Years before 1000 have no leading zeros.
                                              PrintCase { -50000000000000, "385-07-25 07:06:40" }));
 
+TEST (VTTimeTest, TextWithMillisecondsReadsBackExactly)
+{
+    // Fractions that a double does not hold exactly (".123", ".001") still give their milliseconds.
+    for (const juce::int64 time :
+         { 1620037230999LL, 1620037230123LL, 1620037230001LL, 1620037230100LL, 1620037230000LL, -1LL, 1700000000555LL })
+    {
+        const VTTime stamp (time);
+        EXPECT_EQ (VTTime (stamp.toStringWithMilliseconds()).time, time) << stamp.toStringWithMilliseconds();
+    }
+
+    EXPECT_EQ (VTTime (1620037230007).toStringWithMilliseconds(), "2021-05-03 10:20:30.007");
+    EXPECT_EQ (VTTime (1620037230000).toStringWithMilliseconds(), "2021-05-03 10:20:30");
+}
+
 TEST (VTTimeTest, PrintedTextReadsBackToTheSecond)
 {
     const VTTime time (1620037230999);

@@ -1,0 +1,451 @@
+// The library scan: keeps the items in memory and in the database in step with the files on disk.
+#include "library/MediaLibManager.h"
+
+#include "core/FileStatus.h"
+#include "core/FoldersManager.h"
+#include "core/HiddenFiles.h"
+#include "core/MovedFileFinder.h"
+#include "core/PathGuard.h"
+#include "core/VTLogger.h"
+#include "library/LibraryFiles.h"
+#include "library/MediaLibEditRules.h"
+#include "library/MediaLibScanRules.h"
+#include "model/VTUser.h"
+
+#include <unordered_set>
+
+namespace
+{
+bool stopRequested()
+{
+    return juce::Thread::currentThreadShouldExit();
+}
+
+juce::File folderOf (FoldersManager::FolderType type)
+{
+    return FoldersManager::getFolder (type, false);
+}
+
+void postChanged (VTMediaLibFile* item)
+{
+    item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
+}
+
+/** The folder's visible files (not recursive) that really lie in it: a link that leads out of the folder, or
+    back into one of its ancestors, is left out. */
+juce::Array<juce::File> filesInside (const juce::File& folder)
+{
+    juce::Array<juce::File> files;
+
+    if (!folder.isDirectory())
+        return files;
+
+    for (auto& file : HiddenFiles::listVisible (folder, true, false))
+        if (PathGuard::isContentInside (file, folder))
+            files.add (file);
+
+    return files;
+}
+
+/** Drops the sub-folders among the entries that hold files the folder item already has: a folder imported
+    without its sub-folder structure keeps their files itself, and importing the sub-folder would make second
+    items of the same files. */
+void removeSubFoldersWithKnownFiles (juce::Array<juce::File>& entries, VTMediaLibFile* folder)
+{
+    juce::Array<VTMediaLibFile*> below;
+
+    for (int i = entries.size(); --i >= 0;)
+    {
+        const auto& entry = entries.getReference (i);
+
+        if (!entry.isDirectory())
+            continue;
+
+        if (below.isEmpty())
+            folder->flattenOfflineContent (below, false);
+
+        for (auto* item : below)
+        {
+            if (item->getItemAsFile().isAChildOf (entry))
+            {
+                entries.remove (i);
+                break;
+            }
+        }
+    }
+}
+
+/** What one scan found, in the order the items were met. */
+struct ScanLists
+{
+    juce::Array<VTMediaLibFile*> missingSoundSources, goneOffline, gonePermitted, goneOther, renamed, folders;
+    /** Items whose record is rewritten once the first pass ends (one transaction for all of them). */
+    juce::Array<VTMediaLibFile*> downloadedToStore, offlineToStore;
+};
+} // namespace
+
+void MediaLibManager::checkLocalFiles()
+{
+    const juce::ScopedLock syncLock (m_offlineSyncLock);
+
+    juce::Array<VTMediaLibFile*> snapshot;
+
+    {
+        const juce::ScopedLock sl (m_offlineRoots.getLock());
+        snapshot.addArray (m_offlineRoots);
+    }
+
+    {
+        const juce::ScopedLock sl (m_downloadedLock);
+        snapshot.addArray (m_downloadedFiles);
+    }
+
+    auto user = currentProfile();
+    const bool checkContent = user != nullptr && user->permissions == 2;
+    const auto userFolder = folderOf (FoldersManager::FolderType::CURRENT_USER);
+
+    juce::Array<juce::File> searchRoots { userFolder };
+
+    {
+        const juce::ScopedLock sl (m_offlineDirsLock);
+
+        for (auto& dir : m_offlineDirs)
+            if (juce::File::isAbsolutePath (dir))
+                searchRoots.addIfNotAlreadyThere (juce::File (dir));
+    }
+
+    MovedFileFinder finder (searchRoots);
+    ScanLists lists;
+
+    auto storeChanged = [&]
+    {
+        if (!lists.downloadedToStore.isEmpty())
+            m_db->addDownloadedSounds (lists.downloadedToStore);
+
+        if (!lists.offlineToStore.isEmpty())
+            m_db->transaction (
+                [&]
+                {
+                    for (auto* item : lists.offlineToStore)
+                        m_db->updateOfflineFile (item);
+                    return true;
+                });
+
+        lists.downloadedToStore.clear();
+        lists.offlineToStore.clear();
+    };
+
+    auto store = [&] (VTMediaLibFile* item) { (item->m_local ? lists.offlineToStore : lists.downloadedToStore).add (item); };
+
+    // First pass: every offline root and every downloaded item against its file.
+    for (auto* item : snapshot)
+    {
+        const auto file = item->getItemAsFile (userFolder);
+        // One status query per item: whether the file exists, and its time and size for the change check.
+        const auto status = file.getFullPathName().isNotEmpty() ? FileStatus::of (file) : FileStatus();
+        const bool exists = status.exists;
+
+        if (item->m_mainType == MediaMainType::SoundSource)
+        {
+            if (item->m_local && !exists)
+                lists.missingSoundSources.add (item);
+        }
+        else if (exists)
+        {
+            if (item->m_localId == 0)
+            {
+                item->m_localId = status.inode;
+                store (item);
+            }
+            else if (checkContent && (status.modifiedMs != item->m_localModifiedTime.time || status.size != item->m_localSize))
+            {
+                const auto check
+                    = MediaLibScanRules::checkForChange (file, item->m_localModifiedTime.time, item->m_localSize, item->m_hash);
+
+                if (check.changed)
+                {
+                    VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(), LogLevel::Info);
+
+                    if (check.differsFromHash)
+                    {
+                        item->m_localHash = check.fingerprint;
+                        VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
+                    }
+
+                    item->m_localModifiedTime = VTTime (check.modifiedMs);
+                    item->m_localSize = check.size;
+                    store (item);
+                }
+            }
+        }
+        else
+        {
+            const auto moved = MediaLibScanRules::followMissingFile (file, item->m_localId, finder);
+
+            if (moved.getFullPathName().isNotEmpty())
+                followMovedItem (item, moved, lists.renamed, store);
+            else
+                markGoneItem (item, lists.goneOffline, lists.gonePermitted, lists.goneOther);
+        }
+
+        if (item->m_isFolder)
+            lists.folders.add (item);
+
+        if (stopRequested())
+        {
+            storeChanged();
+            return;
+        }
+    }
+
+    storeChanged();
+
+    // Removals: a child whose parent leaves too is covered by its parent.
+    lists.gonePermitted = MediaLibEditRules::withoutCoveredChildren (lists.gonePermitted);
+    lists.goneOffline = MediaLibEditRules::withoutCoveredChildren (lists.goneOffline);
+    removeSoundSources (lists.missingSoundSources);
+    forgetOfflineRoots (lists.missingSoundSources);
+    removeOfflineFiles (lists.goneOffline);
+    forgetOfflineRoots (lists.goneOffline);
+    removeDownloaded (lists.goneOther);
+
+    if (stopRequested())
+        return;
+
+    importNewFolderEntries (lists.folders);
+    takeOverSoundSources();
+    takeOverInstrumentPresets();
+
+    if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())
+        watcher->update();
+
+    if (!lists.renamed.isEmpty())
+        sendRenamedItems (lists.renamed);
+
+    if (stopRequested())
+        return;
+
+    m_offlineSyncTimer.arm (200);
+
+    if (!lists.gonePermitted.isEmpty())
+        removeDownloaded (lists.gonePermitted);
+}
+
+void MediaLibManager::followMovedItem (VTMediaLibFile* item, const juce::File& newFile, juce::Array<VTMediaLibFile*>& renamed,
+                                       const std::function<void (VTMediaLibFile*)>& store)
+{
+    item->m_localFile = newFile;
+
+    if (item->m_title != newFile.getFileName())
+    {
+        // The edit sends the file name as the item's name: both follow the file, or the new name never
+        // reaches the service.
+        item->m_title = newFile.getFileName();
+        item->m_fileName = newFile.getFileName();
+
+        if (!item->m_local)
+            renamed.add (item);
+    }
+
+    postChanged (item);
+    store (item);
+
+    if (item->m_local)
+    {
+        const juce::ScopedLock sl (m_offlineDirsLock);
+        m_offlineDirs.addIfNotAlreadyThere (newFile.getParentDirectory().getFullPathName());
+    }
+    else
+    {
+        addToLocalPath (item->getLookupId(), newFile);
+    }
+}
+
+void MediaLibManager::markGoneItem (VTMediaLibFile* item, juce::Array<VTMediaLibFile*>& goneOffline,
+                                    juce::Array<VTMediaLibFile*>& gonePermitted, juce::Array<VTMediaLibFile*>& goneOther)
+{
+    if (item->m_local)
+        goneOffline.add (item);
+    else if (checkCreatorFilePermissions (item))
+        gonePermitted.add (item);
+    else
+        goneOther.add (item);
+
+    postChanged (item);
+}
+
+void MediaLibManager::importNewFolderEntries (const juce::Array<VTMediaLibFile*>& folders)
+{
+    std::unordered_map<long long, MediaLibScanRules::UntrackedFile> untracked;
+
+    {
+        const juce::ScopedLock sl (m_untrackedLock);
+
+        for (const auto& [inode, file] : m_untrackedFiles)
+            untracked.emplace (inode, MediaLibScanRules::UntrackedFile::of (file));
+    }
+
+    for (auto* folder : folders)
+    {
+        if (!folder->m_isFolder || m_deletedFiles.contains (folder))
+            continue;
+
+        const auto directory = folder->getItemAsFile();
+
+        if (directory.getFullPathName().isEmpty() || !directory.isDirectory())
+            continue;
+
+        std::unordered_set<unsigned long long> known;
+        getSubFilesLocalIds (folder, known);
+
+        auto entries = MediaLibScanRules::newEntries (directory, known, untracked, stopRequested);
+
+        if (stopRequested())
+            return;
+
+        // Links are followed only to what lies in the folder itself: never out of the tree, never back up
+        // into it (which would be a cycle).
+        entries.removeIf ([&] (const juce::File& entry) { return !PathGuard::isContentInside (entry, directory); });
+
+        removeSubFoldersWithKnownFiles (entries, folder);
+
+        if (!entries.isEmpty())
+            importIntoFolder (entries, folder);
+    }
+}
+
+void MediaLibManager::takeOverSoundSources()
+{
+    const bool autoImport = m_featureManager->checkFeature (Feature::autoImport, FeatureState::enabled);
+    juce::StringArray knownToDatabase;
+    juce::Array<juce::File> newFiles;
+
+    for (auto& file : filesInside (folderOf (FoldersManager::FolderType::FACTORY_SOURCES)))
+    {
+        const auto name = file.getFileName();
+
+        if (findFileByName (name) == nullptr)
+        {
+            if (m_db->isSoundSourceExistByUuid (name.toStdString()))
+                knownToDatabase.add (name);
+            else
+                newFiles.add (file);
+        }
+
+        if (stopRequested())
+            return;
+    }
+
+    for (auto& name : knownToDatabase)
+    {
+        const auto rows = m_db->getSoundSourcesByUuid (name.toStdString());
+
+        if (rows.empty())
+            continue;
+
+        auto* item = createMediaFile (rows.front());
+        m_soundSourcesFolder->addContentFile (item, false);
+
+        if (item->m_local)
+        {
+            m_offlineRoots.add (item);
+        }
+        else
+        {
+            m_filesById.set (item->m_id, item);
+            const juce::ScopedLock sl (m_downloadedLock);
+            m_downloadedFiles.add (item);
+        }
+    }
+
+    if (!knownToDatabase.isEmpty())
+        m_soundSourcesFolder->getContentModel()->notifyModelChanged (true);
+
+    if (!newFiles.isEmpty() && autoImport)
+    {
+        VTLogger::writeToLog ("New sound sources to add : " + juce::String (newFiles.size()), LogLevel::Debug);
+        addSoundSources (newFiles, currentProfile());
+    }
+}
+
+void MediaLibManager::takeOverInstrumentPresets()
+{
+    const bool autoImport = m_featureManager->checkFeature (Feature::autoImport, FeatureState::enabled);
+    juce::Array<juce::var> records;
+    juce::Array<juce::File> newFiles;
+
+    for (auto& file : filesInside (folderOf (FoldersManager::FolderType::USER_PRESETS_INSTRUMENTS)))
+    {
+        if (findFileByName (file.getFileName()) == nullptr)
+        {
+            const auto record = m_db->getOfflineFileByPath (LibraryFiles::getPathInUserFolder (file));
+
+            if (record.isObject())
+                records.add (record);
+            else
+                newFiles.add (file);
+        }
+
+        if (stopRequested())
+            return;
+    }
+
+    if (!records.isEmpty())
+    {
+        juce::Array<VTMediaLibFile*> items;
+        loadOfflineContent (records, items);
+
+        for (auto* item : items)
+        {
+            m_offlineRoots.addIfNotAlreadyThere (item);
+            m_userFolder->addContentFile (item, false);
+        }
+
+        m_userFolder->getContentModel()->notifyModelChanged (true);
+    }
+
+    if (newFiles.isEmpty() || !autoImport)
+        return;
+
+    VTLogger::writeToLog ("New instruments to add : " + juce::String (newFiles.size()), LogLevel::Debug);
+    auto user = currentProfile();
+    juce::Array<VTMediaLibFile*> imported;
+
+    for (auto& file : newFiles)
+    {
+        juce::Array<juce::String> components;
+        juce::String error;
+        auto* item = importAndCreateInstrumentFile (file, m_userFolder, user, components, error);
+
+        if (item == nullptr)
+            continue;
+
+        const auto id = m_db->addOfflineFile (item, m_userFolder, components);
+
+        if (id <= 0)
+            continue;
+
+        item->m_id = id;
+        m_offlineFilesById.set (id, item);
+        m_offlineRoots.add (item);
+        m_userFolder->addContentFile (item, false);
+        item->setFileState (MediaFileState::Local, false);
+        imported.add (item);
+    }
+
+    filesImported (imported);
+
+    if (!imported.isEmpty())
+        m_userFolder->getContentModel()->notifyModelChanged (true);
+}
+
+void MediaLibManager::importIntoFolder (juce::Array<juce::File>& entries, VTMediaLibFile* folder)
+{
+    double progress = 0.0;
+    addFilesOffline (entries, folder, {}, ImportFolderOption::KeepSubFolders, progress);
+}
+
+void MediaLibManager::sendRenamedItems (juce::Array<VTMediaLibFile*> items)
+{
+    editFilesAsync (items);
+}

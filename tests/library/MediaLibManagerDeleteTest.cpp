@@ -1,0 +1,322 @@
+// Deleting items through the media library manager against the emulator: who may delete what on the service,
+// what happens when the service does not delete, and that nothing outside the user's folder is ever deleted.
+#include "library/LibraryScanFixture.h"
+
+#include "library/SoundPacksManager.h"
+
+using vt::test::ChangeCounter;
+using vt::test::DevService;
+using vt::test::LibraryScanFixture;
+
+namespace
+{
+enum class Kind
+{
+    Factory,
+    Own,
+    Others
+};
+
+struct PermissionCase
+{
+    const char* name;
+    bool editorAccount;
+    /** What the manager believes of the user. */
+    int permissions;
+    Kind kind;
+    bool sentToService;
+    /** The service deletes it (and so the item leaves the library); false with sentToService: it refuses. */
+    bool deleted;
+};
+
+std::ostream& operator<< (std::ostream& out, const PermissionCase& c)
+{
+    return out << c.name;
+}
+
+juce::var faultRule (const juce::String& path, const juce::String& kind, const juce::var& value)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("path", path);
+    object->setProperty ("method", "DELETE");
+    object->setProperty (juce::Identifier (kind), value);
+    object->setProperty ("times", 1);
+    return juce::var (object);
+}
+
+/** Collects the alerts the manager shows instead of opening windows. */
+struct AlertRecorder
+{
+    juce::CriticalSection lock;
+    juce::StringArray shown;
+
+    void install (MediaLibManager& m)
+    {
+        m.m_alerts.setWindowFactory (
+            [this] (const juce::String& title, const juce::String& text)
+            {
+                const juce::ScopedLock sl (lock);
+                shown.add (title + ": " + text);
+                return std::make_unique<juce::Component>();
+            });
+    }
+
+    juce::String all()
+    {
+        const juce::ScopedLock sl (lock);
+        return shown.joinIntoString ("\n");
+    }
+};
+} // namespace
+
+class MediaLibManagerDeleteTest : public LibraryScanFixture
+{
+protected:
+    /** A sound of the service of that kind for the signed-in account, not deleted yet. */
+    juce::int64 serviceSound (Kind kind, const juce::String& email)
+    {
+        const auto user = juce::String (userIdOf (email));
+        const juce::String base = "SELECT id FROM sounds WHERE kind = 'sound' AND state = 'ready' AND ";
+        const auto rows = query (base
+                                 + (kind == Kind::Factory   ? "factory = 1 AND published = 1 AND pack_id = 0"
+                                        : kind == Kind::Own ? "factory = 0 AND owner = " + user
+                                                            : "factory = 0 AND owner != " + user)
+                                 + " ORDER BY id LIMIT 1");
+        EXPECT_FALSE (rows.isEmpty());
+        return rows.isEmpty() ? 0 : rows[0].getLargeIntValue();
+    }
+
+    static bool existsOnService (juce::int64 id)
+    {
+        return !query ("SELECT id FROM sounds WHERE id = " + juce::String (id)).isEmpty();
+    }
+
+    /** Deletes the items through the manager's task and waits for its end. */
+    static std::shared_ptr<VTServerTask> deleteAndWait (MediaLibManager& m, juce::Array<VTMediaLibFile*> items)
+    {
+        auto task = m.deleteFilesAsync (items);
+        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return !task->isThreadRunning(); }, 20000));
+        vt::test::runMessageLoopFor (30);
+        return task;
+    }
+};
+
+class DeletePermissionTest : public MediaLibManagerDeleteTest, public ::testing::WithParamInterface<PermissionCase>
+{
+};
+
+TEST_P (DeletePermissionTest, DeletesOnTheServiceOnlyWhatTheUserMayDelete)
+{
+    const auto& c = GetParam();
+    const juce::String email = c.editorAccount ? DevService::editorEmail : DevService::demoEmail;
+    signInAs (email, c.editorAccount ? DevService::editorPassword : DevService::demoPassword, c.permissions);
+
+    auto& m = settledManager();
+    AlertRecorder alerts;
+    alerts.install (m);
+    const auto id = serviceSound (c.kind, email);
+    ASSERT_GT (id, 0);
+    const auto owner = query ("SELECT owner FROM sounds WHERE id = " + juce::String (id))[0].getLargeIntValue();
+    auto* item = addDownloaded (m, id, "User/Delete/Sound" + juce::String (id) + ".wav", c.kind == Kind::Factory, owner);
+    const auto file = item->getItemAsFile();
+    ChangeCounter counter;
+    item->addListener (&counter);
+    service->forgetRequests();
+
+    auto task = deleteAndWait (m, { item });
+
+    EXPECT_EQ (requestsTo ("DELETE", "sounds/" + juce::String (id)).size(), c.sentToService ? 1 : 0);
+    EXPECT_EQ (existsOnService (id), !c.deleted);
+
+    if (c.deleted)
+    {
+        EXPECT_FALSE (task->m_failed.load());
+        EXPECT_EQ (m.m_filesById.get (id, nullptr), nullptr);
+        EXPECT_TRUE (m.m_deletedFiles.contains (item));
+        EXPECT_FALSE (isDownloaded (m, item));
+        EXPECT_FALSE (file.exists());
+    }
+    else if (c.sentToService)
+    {
+        // Refused by the service: reported, and nothing of the item goes.
+        EXPECT_TRUE (task->m_failed.load());
+        EXPECT_EQ (task->m_errorText.get(), item->m_title);
+        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return alerts.all().contains (item->m_title); }));
+        EXPECT_TRUE (alerts.all().startsWith (MediaLibManager::deleteFailedTitle));
+        EXPECT_EQ (m.m_filesById.get (id, nullptr), item);
+        EXPECT_TRUE (isDownloaded (m, item));
+        EXPECT_TRUE (file.existsAsFile());
+    }
+    else
+    {
+        // Not the user's to delete: only the local copy goes, and the item's listeners hear of it.
+        EXPECT_FALSE (task->m_failed.load());
+        EXPECT_EQ (m.m_filesById.get (id, nullptr), item);
+        EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return counter.changed > 0; }));
+    }
+
+    item->removeListener (&counter);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Matrix, DeletePermissionTest,
+    ::testing::Values (PermissionCase { "factory item, permissions 0", false, 0, Kind::Factory, false, false },
+                       PermissionCase { "own item, permissions 0", false, 0, Kind::Own, true, true },
+                       PermissionCase { "someone else's item, permissions 0", false, 0, Kind::Others, false, false },
+                       PermissionCase { "factory item, permissions 2", true, 2, Kind::Factory, true, true },
+                       PermissionCase { "own item, permissions 2", true, 2, Kind::Own, true, true },
+                       PermissionCase { "someone else's item, permissions 2", true, 2, Kind::Others, false, false },
+                       // The manager believes in a right that the service does not grant.
+                       PermissionCase { "factory item, permissions 2 on the client only", false, 2, Kind::Factory, true, false }),
+    [] (const auto& info) { return "Case" + std::to_string (info.index); });
+
+TEST_F (MediaLibManagerDeleteTest, AFailedDeletionIsReportedAndKeepsTheItem)
+{
+    auto& m = settledManager();
+    AlertRecorder alerts;
+    alerts.install (m);
+
+    for (const auto& [kind, value] : std::initializer_list<std::pair<const char*, juce::var>> {
+             { "status", 500 }, { "body", R"({"success": false})" }, { "body", "" }, { "not_json", true } })
+    {
+        SCOPED_TRACE (kind + juce::String (" ") + value.toString());
+        const auto id = serviceSound (Kind::Own, DevService::demoEmail);
+        auto* item
+            = addDownloaded (m, id, "User/Fail/Sound" + juce::String (id) + ".wav", false, userIdOf (DevService::demoEmail));
+        service->injectFault (faultRule ("/api/v3/sounds/" + juce::String (id), kind, value));
+
+        auto task = deleteAndWait (m, { item });
+
+        EXPECT_TRUE (task->m_failed.load());
+        EXPECT_TRUE (task->m_errorText.get().contains (item->m_title));
+        EXPECT_EQ (m.m_filesById.get (id, nullptr), item);
+        EXPECT_TRUE (isDownloaded (m, item));
+        EXPECT_TRUE (item->getItemAsFile().existsAsFile());
+        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return alerts.all().contains (item->m_title); }));
+    }
+}
+
+TEST_F (MediaLibManagerDeleteTest, NothingOutsideTheUsersFolderIsDeleted)
+{
+    auto& m = settledManager();
+    const auto outside = vt::test::makeTempFolder ("outside");
+    const auto outsideFile = vt::test::makeFile (outside.getChildFile ("Local.wav"));
+    const auto linkedFile = vt::test::makeFile (outside.getChildFile ("Linked.wav"));
+    const auto linkedFolder = outside.getChildFile ("Folder");
+    vt::test::makeFile (linkedFolder.getChildFile ("Inside.wav"));
+
+    // An offline item whose file lies outside: the file stays and is recorded as untracked.
+    auto* offline = addOffline (m, outsideFile, m.m_userFolder);
+    // Items whose files are links inside the user's folder to files and folders outside: only the links go.
+    const auto fileLink = userFolder.getChildFile ("User/Links/Linked.wav");
+    fileLink.getParentDirectory().createDirectory();
+    ASSERT_TRUE (linkedFile.createSymbolicLink (fileLink, true));
+    auto* linkedOffline = addOffline (m, fileLink, m.m_userFolder);
+    auto* notMine = addDownloaded (m, 900101, "User/Links/Other.wav", false, userIdOf (DevService::editorEmail));
+    notMine->getItemAsFile().deleteFile();
+    ASSERT_TRUE (linkedFolder.createSymbolicLink (notMine->getItemAsFile(), true));
+    // Items that name places outside through "..", or an absolute path.
+    auto* climbing = addDownloaded (m, 900102, "User/Climb.wav", false, userIdOf (DevService::editorEmail));
+    climbing->m_localFile = userFolder.getChildFile ("User/../../../" + outside.getFileName() + "/Local.wav");
+    auto* absolute = addDownloaded (m, 900103, "User/Absolute.wav", false, userIdOf (DevService::editorEmail));
+    absolute->m_localFile = outsideFile;
+
+    deleteAndWait (m, { offline, linkedOffline, notMine, climbing, absolute });
+
+    EXPECT_TRUE (outsideFile.existsAsFile());
+    EXPECT_TRUE (linkedFile.existsAsFile());
+    EXPECT_TRUE (linkedFolder.getChildFile ("Inside.wav").existsAsFile());
+    EXPECT_FALSE (fileLink.existsAsFile() || fileLink.isSymbolicLink());
+    EXPECT_FALSE (notMine->getItemAsFile().isSymbolicLink());
+
+    EXPECT_EQ (m.m_offlineFilesById.get (offline->m_id, nullptr), nullptr);
+    {
+        const juce::ScopedLock sl (m.m_untrackedLock);
+        ASSERT_EQ (m.m_untrackedFiles.count (offline->m_localId), 1u);
+        EXPECT_EQ (m.m_untrackedFiles[offline->m_localId], outsideFile);
+    }
+    std::unordered_map<long long, juce::File> stored;
+    DBWrapper().getUntrackedFiles (stored);
+    EXPECT_EQ (stored[offline->m_localId], outsideFile);
+}
+
+TEST_F (MediaLibManagerDeleteTest, AnUntrackedFolderOutsideIsNotImportedAgain)
+{
+    auto& m = settledManager();
+    const auto outside = vt::test::makeTempFolder ("outside");
+    const auto parentFolder = outside.getChildFile ("Projects");
+    const auto childFolder = parentFolder.getChildFile ("Takes");
+    vt::test::makeFile (childFolder.getChildFile ("Take1.wav"));
+    auto* parent = addOffline (m, parentFolder, m.m_userFolder);
+    auto* child = addOffline (m, childFolder, parent);
+    ASSERT_TRUE (parent->m_isFolder && child->m_isFolder);
+
+    deleteAndWait (m, { child });
+    EXPECT_TRUE (childFolder.getChildFile ("Take1.wav").existsAsFile());
+    EXPECT_TRUE (m.m_deletedFiles.contains (child));
+
+    scan (m);
+
+    const juce::ScopedLock sl (parent->m_contentLock);
+    EXPECT_TRUE (parent->m_content.isEmpty());
+}
+
+TEST_F (MediaLibManagerDeleteTest, RemovingDownloadsUpdatesTheirPacks)
+{
+    auto& m = settledManager();
+    auto* packs = SoundPacksManager::getInstance();
+    auto small = std::make_shared<VTSoundPack> (juce::JSON::parse (R"({"id": 12, "type": "pack"})"));
+    auto large = std::make_shared<VTSoundPack> (juce::JSON::parse (R"({"id": 30, "type": "pack"})"));
+    packs->addPackById (small);
+    packs->addPackById (large);
+
+    auto* a = addDownloaded (m, 900201, "User/Packs/A.wav", true, 0);
+    auto* b = addDownloaded (m, 900202, "User/Packs/B.wav", true, 0);
+    auto* loose = addDownloaded (m, 900203, "User/Packs/C.wav", true, 0);
+    a->m_packId = 30;
+    b->m_packId = 12;
+
+    for (auto* item : juce::Array<VTMediaLibFile*> { a, b })
+        (item->m_packId == 12 ? small : large)->addDownloadedItem (item);
+
+    m.removeDownloaded ({ a, b, loose });
+
+    EXPECT_TRUE (small->downloadedItems.getMap().empty());
+    EXPECT_TRUE (large->downloadedItems.getMap().empty());
+
+    for (auto* item : juce::Array<VTMediaLibFile*> { a, b, loose })
+        EXPECT_FALSE (isDownloaded (m, item));
+
+    juce::Array<juce::var> records;
+    DBWrapper().getDownloadedSounds (records);
+
+    for (auto& record : records)
+        EXPECT_LT (static_cast<juce::int64> (record["id"]), 900201);
+
+    SoundPacksManager::deleteInstance();
+}
+
+TEST_F (MediaLibManagerDeleteTest, AFolderKnowsTheIdentitiesOfItsFilesButNotOfFactoryItems)
+{
+    auto& m = settledManager();
+    auto* folder = addDownloaded (m, 900301, "User/Known", false, 0, "folder");
+    std::unordered_set<unsigned long long> ids;
+    m.getSubFilesLocalIds (folder, ids);
+    EXPECT_TRUE (ids.empty());
+
+    auto* own = addDownloaded (m, 900302, "User/Known/Own.wav", false, 0);
+    auto* factory = addDownloaded (m, 900303, "User/Known/Factory.wav", true, 0);
+    auto* gone = addDownloaded (m, 900304, "User/Known/Gone.wav", false, 0);
+
+    for (auto* item : juce::Array<VTMediaLibFile*> { own, factory, gone })
+        item->m_parent = folder;
+
+    gone->getItemAsFile().deleteFile();
+    auto* local = addOffline (m, vt::test::makeFile (userFolder.getChildFile ("User/Known/Local.wav")), folder);
+
+    m.getSubFilesLocalIds (folder, ids);
+    EXPECT_EQ (
+        ids,
+        (std::unordered_set<unsigned long long> { (unsigned long long)own->m_localId, (unsigned long long)local->m_localId }));
+}
