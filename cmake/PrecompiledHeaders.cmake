@@ -3,7 +3,9 @@
 # shares one made by vt_core (position-independent code), every test program one made by the first test
 # program (position-independent executable, GoogleTest's definitions). Targets with flags of their own (the
 # application, the helper programs, the benchmarks) compile without one.
-option(VT_PRECOMPILE_HEADERS "Precompile JUCE's and GoogleTest's headers" ON)
+# Off by default: with GCC the gain on a cold build is small, and ccache then misses on most files that use
+# a header (the header file is made anew in every build folder), which makes warm rebuilds much slower.
+option(VT_PRECOMPILE_HEADERS "Precompile JUCE's and GoogleTest's headers" OFF)
 
 set(VT_PCH_JUCE_HEADERS
     <juce_core/juce_core.h>
