@@ -15,6 +15,7 @@ function(vt_add_layer name)
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/generated")
     target_link_libraries(${target} PUBLIC vt_juce ${ARG_DEPENDS})
     target_compile_options(${target} PRIVATE ${VT_WARNING_FLAGS})
+    vt_use_precompiled_headers(${target} LIBRARY)
     # Remembered for the tests, which take in the shared-state checks of every layer below theirs.
     set_property(GLOBAL PROPERTY VT_LAYER_DEPENDS_${target} ${ARG_DEPENDS})
 endfunction()
