@@ -1,9 +1,8 @@
 #include "library/LibraryFiles.h"
 
+#include "core/Fingerprint.h"
 #include "core/FoldersManager.h"
 #include "core/PathGuard.h"
-
-#include <juce_cryptography/juce_cryptography.h>
 
 #include <sys/stat.h>
 
@@ -41,10 +40,8 @@ juce::int64 LibraryFiles::getFileIdentifier (const juce::File& file)
 
 juce::String LibraryFiles::sha256Of (const juce::File& file)
 {
-    juce::FileInputStream input (file);
+    if (file.isDirectory())
+        return Fingerprint::zero();
 
-    if (!input.openedOk() || file.isDirectory())
-        return juce::String::repeatedString ("0", 64);
-
-    return juce::SHA256 (input).toHexString();
+    return Fingerprint::ofFile (file);
 }

@@ -1,5 +1,6 @@
 #include "model/ImageCacher.h"
 
+#include "core/Fingerprint.h"
 #include "core/FoldersManager.h"
 #include "core/UrlPolicy.h"
 #include "core/VTLogger.h"
@@ -269,7 +270,7 @@ juce::File ImageCacher::saveImageForCaching (juce::Image& image, const juce::Str
         format->writeImageToStream (image, encoded);
 
     const auto fileName = name.isNotEmpty() ? juce::MD5 (name.toUTF8()).toHexString()
-                                            : juce::SHA256 (encoded.getData(), encoded.getDataSize()).toHexString();
+                                            : Fingerprint::ofData (encoded.getData(), encoded.getDataSize());
 
     const auto folder = FoldersManager::getFolder (FoldersManager::FolderType::IMAGES_CACHE, true);
 
