@@ -570,28 +570,10 @@ void MediaLibListProxyModel::itemAdded (int index)
     notifyItemAdded (position, true);
 }
 
-void MediaLibListProxyModel::itemRemoved (int index)
+void MediaLibListProxyModel::sourceRowRemoved (int index)
 {
-    auto source = getSource();
-
-    if (source == nullptr)
-        return;
-
-    const juce::ScopedLock sl (source->getLock());
-    const auto position = m_indices.indexOf (index);
-
-    if (position >= 0)
-        m_indices.remove (position);
-
-    for (auto& entry : m_indices)
-        if (entry > index)
-            --entry;
-
     if (index < m_coveredRows)
         --m_coveredRows;
-
-    if (position >= 0)
-        notifyItemRemoved (position, true);
 }
 
 //==============================================================================

@@ -48,9 +48,6 @@ public:
         include it is under way, or the map already holds it). */
     void itemAdded (int index) override;
 
-    /** A source row was removed: its entry goes and the entries above it move down by one. */
-    void itemRemoved (int index) override;
-
     /** The filter with the fields as they are now; collects into the used tags, keys and main types. */
     bool isAccept (VTMediaLibFile*& item) override;
 
@@ -102,6 +99,9 @@ public:
     int m_asyncRebuildThreshold = 2000;
 
 private:
+    /** A removed source row below the considered ones moves that bound down by one. */
+    void sourceRowRemoved (int index) override;
+
     /** What a rebuild tests and sorts by: a copy of the fields and of the filter. */
     struct Criteria
     {

@@ -151,6 +151,8 @@ public:
             if (entry > index)
                 --entry;
 
+        sourceRowRemoved (index);
+
         if (position >= 0)
             this->notifyItemRemoved (position, true);
     }
@@ -193,6 +195,10 @@ public:
 
 protected:
     using ListModelListener::modelChanged;
+
+    /** Called by itemRemoved under the source's lock once the map no longer names the removed row: a proxy
+        that keeps more per-row bookkeeping moves it here. */
+    virtual void sourceRowRemoved (int /*index*/) { }
 
     /** Asks a running rebuild to stop and waits until it has, looking every 2 ms. Not from the proxy's thread. */
     void stopRebuild()

@@ -70,26 +70,7 @@ protected:
         EXPECT_NE (m, nullptr);
         // The offline synchronisation that a scan arms uploads nothing here: the tests look at the scan alone.
         m->getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, false);
-        const auto idle = [&]
-        {
-            {
-                const juce::ScopedLock sl (m->m_runningTasks.getLock());
-
-                for (auto& task : m->m_runningTasks)
-                    if (task->isThreadRunning())
-                        return false;
-            }
-
-            return !m->m_loadTagsTask->isThreadRunning() && !m->m_checkLocalFilesTimer.isTimerRunning()
-                && !m->m_checkLocalFilesTask->isThreadRunning();
-        };
-
-        // The start-up load arms the first scan through the message thread once it has ended: wait for the
-        // load, let the message thread arm the scan, then wait for the scan.
-        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
-        runMessageLoopFor (50);
-        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
-        runMessageLoopFor (30);
+        waitForFirstScan (*m);
         return *m;
     }
 

@@ -224,6 +224,21 @@ protected:
         runMessageLoopFor (30);
     }
 
+    /** Waits until the start-up tasks and the first library scan, which the start-up load arms through the
+        message thread once it has ended, are over: the load, then the message thread's arming, then the scan. */
+    static void waitForFirstScan (MediaLibManager& m)
+    {
+        const auto idle = [&] {
+            return startupTasksEnded (m) && !m.m_checkLocalFilesTimer.isTimerRunning()
+                && !m.m_checkLocalFilesTask->isThreadRunning();
+        };
+
+        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
+        runMessageLoopFor (50);
+        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
+        runMessageLoopFor (30);
+    }
+
     /** True while the task is neither queued nor running. */
     static bool isIdle (const VTServerTask& task) { return !task.isThreadRunning() && !task.isRunning() && !task.m_pending; }
 

@@ -140,16 +140,9 @@ protected:
                     shown->notifications.add (title + ": " + text);
                 });
 
-            waitForStartupTasks (*m);
-
-            // The start-up load arms the first library scan through the message thread, and the scan arms the
-            // offline synchronisation: both must be over before a test starts, or their requests and removals
-            // would land in the middle of it.
-            const auto scanIdle
-                = [&] { return !m->m_checkLocalFilesTimer.isTimerRunning() && !m->m_checkLocalFilesTask->isThreadRunning(); };
-            EXPECT_TRUE (runMessageLoopUntil (scanIdle, 20000));
-            runMessageLoopFor (50);
-            EXPECT_TRUE (runMessageLoopUntil (scanIdle, 20000));
+            // The first library scan arms the offline synchronisation: both must be over before a test
+            // starts, or their requests and removals would land in the middle of it.
+            waitForFirstScan (*m);
 
             // The start-up restore arms the offline synchronisation; its run must be over before a test starts.
             EXPECT_TRUE (runMessageLoopUntil (
