@@ -48,10 +48,12 @@ bool ApplicationCommandDispatcher::perform (juce::CommandID commandID)
             UrlOpener::openUrl (helpPageUrl);
             return true;
         case quit:
-            m_application.systemRequestedQuit();
+            if (m_application != nullptr)
+                m_application->systemRequestedQuit();
             return true;
         case logout:
-            m_application.logOut();
+            if (m_application != nullptr)
+                m_application->logOut();
             return true;
         default:
             return false;

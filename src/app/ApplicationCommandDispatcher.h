@@ -21,7 +21,8 @@ public:
     /** The help page opened by goToHelpCenter. */
     static const juce::String helpPageUrl;
 
-    explicit ApplicationCommandDispatcher (VantrelleClientApplication& application) : m_application (application) { }
+    /** Bound to the owning application (null: the commands that need it do nothing). */
+    explicit ApplicationCommandDispatcher (VantrelleClientApplication* application) : m_application (application) { }
 
     /** Appends 10, 50, 60, 70, 81, in this order. */
     void getAllCommands (juce::Array<juce::CommandID>& commands) const;
@@ -33,7 +34,7 @@ public:
     bool perform (juce::CommandID commandID);
 
 private:
-    VantrelleClientApplication& m_application;
+    VantrelleClientApplication* m_application;
 
     JUCE_DECLARE_NON_COPYABLE (ApplicationCommandDispatcher)
 };

@@ -69,7 +69,7 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
 
     VTHttp::m_checkOnlineHandler = [] { OnlineChecker::getInstance()->startThread(); };
 
-    m_commandDispatcher = std::make_unique<ApplicationCommandDispatcher> (*this);
+    m_commandDispatcher = std::make_unique<ApplicationCommandDispatcher> (this);
     m_commandManager = std::make_unique<juce::ApplicationCommandManager>();
     m_commandManager->registerAllCommandsForTarget (this);
 
