@@ -22,3 +22,8 @@ add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_vt_resour
     APPEND DEPENDS ${VT_RESOURCE_FILES})
 
 configure_file("${CMAKE_SOURCE_DIR}/cmake/VTVersion.h.in" "${CMAKE_BINARY_DIR}/generated/VTVersion.h" @ONLY)
+
+# The text fonts of the user interface: free fonts from Debian (fonts-dejavu-core), embedded.
+juce_add_binary_data(vt_ui_fonts NAMESPACE UIFonts HEADER_NAME UIFonts.h SOURCES
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
