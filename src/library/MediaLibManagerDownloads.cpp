@@ -390,10 +390,13 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
 void MediaLibManager::refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTask* task)
 {
+    // An item without a usable file name has no target at all: the alert names it by its title.
+    const auto file = item->getItemAsFile();
     VTLogger::writeToLog ("MediaLibManager: refused a download target outside the user's folder: "
-                              + item->getItemAsFile().getFullPathName(),
+                              + (file == juce::File() ? "no file for \"" + item->m_title + "\"" : file.getFullPathName()),
                           LogLevel::Error);
-    groupAlertMessages ("Failed to download file", item->getItemAsFile().getFileName(), task->m_cancelId, ErrorMessage::Download);
+    groupAlertMessages ("Failed to download file", file == juce::File() ? item->m_title : file.getFileName(), task->m_cancelId,
+                        ErrorMessage::Download);
 }
 
 void MediaLibManager::reportUnrecordedDownloads (const juce::Array<VTMediaLibFile*>& items, MediaLibPullTask* task)

@@ -404,6 +404,23 @@ TEST_F (MediaLibDownloadsTest, BytesOtherThanTheServicesFileAreAFailedDownloadAn
     EXPECT_EQ (sorted (alerts->lines()), sorted (failedNames)); // nothing new
 }
 
+TEST_F (MediaLibDownloadsTest, AnItemWithoutAUsableFileNameIsRefusedUnderItsTitle)
+{
+    auto& m = manager();
+    const auto listed = serviceList ("factory", "sound", 5).getFirst();
+    changeServiceItem (*service, (juce::int64)listed["id"],
+                       juce::JSON::parse (R"({"filename": "a/b.wav", "title": "Nameless", "modified": "2031-01-01 00:00:00"})"));
+    auto* item = cloudItem (serviceList ("factory", "sound", 5).getFirst());
+    ASSERT_EQ (item->getItemAsFile(), juce::File());
+
+    auto task = download ({ item }, "nameless");
+    ASSERT_TRUE (waitForTask (task));
+
+    EXPECT_EQ (alerts->lines(), juce::StringArray ("Nameless"));
+    EXPECT_FALSE (m.m_downloadedFiles.contains (item));
+    EXPECT_TRUE (contentFetches (service->recentRequests()).empty());
+}
+
 TEST_F (MediaLibDownloadsTest, NothingIsWrittenOutsideTheUserFolder)
 {
     auto& m = manager();

@@ -18,20 +18,19 @@ from server import error_response, json_response
 METHODS = ("GET", "POST", "PUT", "PATCH", "DELETE")
 
 
-def add_fault(service, request):
-    try:
-        service.faults.add(request.json())
-    except ValueError as error:
-        return error_response(400, str(error))
-    return json_response({"ok": True})
+def _fault_table_call(method):
+    """A handler that gives the request's JSON to the fault table's method; 400 when the table refuses it."""
+    def handle(service, request):
+        try:
+            getattr(service.faults, method)(request.json())
+        except ValueError as error:
+            return error_response(400, str(error))
+        return json_response({"ok": True})
+    return handle
 
 
-def change_item(service, request):
-    try:
-        service.faults.change_item(request.json())
-    except ValueError as error:
-        return error_response(400, str(error))
-    return json_response({"ok": True})
+add_fault = _fault_table_call("add")
+change_item = _fault_table_call("change_item")
 
 
 def clear_faults(service, request):
