@@ -562,18 +562,21 @@ TEST_F (DownloadTaskTest, StaleTemporaryFilesGoButARunningTransfersFileStays)
     // or by the sweep of a folder tree.
     auto slow = sound ("slow.wav", 2000000);
     DownloadMediaFileTask running (url (2000000, "slow", 100000), slow.get(), parent.get(), onFinished);
+    // The name it reserved is the one it writes (read here, before its thread may touch the task).
+    const auto runningFile = running.getTemporaryFile();
     engine.addToQueue (&running, false);
     std::thread runner ([&] { engine.runAndWait(); });
-    const bool started = waitUntil ([&] { return running.getTemporaryFile().existsAsFile() && running.m_processedDataSize.load() > 0; }, 10000);
+    const bool started = waitUntil ([&] { return runningFile.existsAsFile() && running.m_processedDataSize.load() > 0; }, 10000);
 
     DownloadMediaFileTask second (url (10, "s"), slow.get(), parent.get(), onFinished);
     const int swept = DownloadMediaFileTask::removeStaleTemporaryFiles (folders.userFolder());
-    const bool stillThere = running.getTemporaryFile().existsAsFile();
+    const bool stillThere = runningFile.existsAsFile();
 
     stop = true;
     runner.join();
 
     ASSERT_TRUE (started);
+    EXPECT_EQ (running.getTemporaryFile(), runningFile);
     EXPECT_TRUE (stillThere);
     EXPECT_EQ (second.getTemporaryFile(), slow->getItemAsFile().getSiblingFile ("slow.wav(2).vtdown"));
     EXPECT_EQ (swept, 1);
