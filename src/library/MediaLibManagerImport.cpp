@@ -50,6 +50,21 @@ bool isImportable (const juce::File& file)
     return false;
 }
 
+/** The target's local folder item of that file identity, or null. */
+VTMediaLibFile* localFolderWithId (VTMediaLibFile* target, juce::int64 localId)
+{
+    if (target == nullptr || localId == 0)
+        return nullptr;
+
+    const juce::ScopedLock sl (target->m_contentLock);
+
+    for (auto* item : target->m_content)
+        if (item != nullptr && item->m_isFolder && item->m_local && (juce::int64)item->m_localId == localId)
+            return item;
+
+    return nullptr;
+}
+
 MediaLibManager::ImportFolderOption readFolderOption (DBWrapper& db)
 {
     const int stored = static_cast<int> (db.getSetting (DBUserSetting::IMPORT_FOLDER_OPTION, 0));
@@ -92,15 +107,30 @@ bool MediaLibManager::runImportJob (juce::Array<juce::File> files, VTMediaLibFil
     if (target != nullptr)
         getSubFilesLocalIds (target, known);
 
+    // What the target holds already is not imported again; but a folder imported before is walked for the
+    // entries it lacks, which an import stopped part-way (a killed process, a full disk) left out.
+    juce::Array<VTMediaLibFile*> knownFolders;
+
     files.removeIf (
-        [&known] (const juce::File& file)
+        [&] (const juce::File& file)
         {
             const auto inode = file.getFullPathName().isEmpty() ? 0 : FileStatus::of (file).inode;
-            return known.count (static_cast<unsigned long long> (inode)) != 0;
+
+            if (known.count (static_cast<unsigned long long> (inode)) == 0)
+                return false;
+
+            if (auto* folder = localFolderWithId (target, inode))
+                knownFolders.add (folder);
+
+            return true;
         });
 
     double progress = 0.0;
-    const auto items = addFilesOffline (files, target, tagIds, option, progress);
+    auto items = addFilesOffline (files, target, tagIds, option, progress);
+
+    if (!knownFolders.isEmpty())
+        items.addArray (importNewFolderEntries (knownFolders));
+
     task->setMessage (MediaLibImportRules::importingMessage (items.size()), VTIcomoonIcons::NONE);
 
     const bool online = OnlineChecker::getInstance()->isOnline();
