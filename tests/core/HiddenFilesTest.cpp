@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -81,12 +80,7 @@ TEST (HiddenFiles, SpecialFilesAndIllFormedNamesAreNeverListed)
     const char* const badNames[] = { "cut\xe2\x82.wav", "end\xc3", "over\xc0\xaf.wav", "\xe0\x80\xaf", "\x80.wav", "a\xbf\xbf" };
 
     for (const auto* name : badNames)
-    {
-        const auto path = folder.getFullPathName().toStdString() + "/" + name;
-        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE (fd, 0) << path;
-        ::close (fd);
-    }
+        ASSERT_TRUE (vt::test::makeFileNamedByBytes (folder, name));
 
     vt::test::CapturingLogger log;
     EXPECT_EQ (names (HiddenFiles::listVisible (folder, true, true)), juce::StringArray ({ "Kick.wav" }));

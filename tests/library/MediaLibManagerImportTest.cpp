@@ -12,7 +12,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -390,12 +389,7 @@ TEST_F (MediaLibImportTest, SpecialFilesAndIllFormedNamesAreNotImported)
     const char* const badNames[] = { "Pad_C_\xe2\x82.wav", "\xc3", "over\xc0\xaf.wav", "\xf0\x80\x80\xaf", "\x80_A_.wav", "x\xbf" };
 
     for (const auto* name : badNames)
-    {
-        const auto path = kit.getFullPathName().toStdString() + "/" + name;
-        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE (fd, 0) << path;
-        ::close (fd);
-    }
+        ASSERT_TRUE (makeFileNamedByBytes (kit, name));
 
     const auto run = runImport ({ kit, pipeAtTop }, m.m_userFolder);
     EXPECT_EQ (run.message, "Importing 1 file");

@@ -5,34 +5,15 @@
 //
 // While the import runs, the number of items it has made so far is written to <library root>/import-progress.
 // Exits 0 when the import (and the scan) ended, 1 otherwise.
-#include "core/FoldersManager.h"
-#include "core/UserSettings.h"
-#include "core/VTJson.h"
+#include "HelperSession.h"
+
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
-#include "model/VTUser.h"
-#include "server/OnlineChecker.h"
-#include "server/VTAPI.h"
 
-#include <juce_events/juce_events.h>
+using vt::helper::runUntil;
 
 namespace
 {
-bool runUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
 bool scanIsIdle (MediaLibManager& m)
 {
     return !m.m_checkLocalFilesTimer.isTimerRunning() && !m.m_checkLocalFilesTask->isThreadRunning();
@@ -52,22 +33,7 @@ int main (int argc, char** argv)
     const juce::File folder (juce::String::fromUTF8 (argv[5]));
     const bool scan = juce::String (argv[6]) == "scan";
 
-    const auto properties = FoldersManager::getPropertiesFolder();
-    auto installed = properties.getChildFile ("Environments").getChildFile ("LocalEnvironment");
-    installed.getParentDirectory().createDirectory();
-    environment.copyFileTo (installed);
-    juce::PropertiesFile settings (properties.getChildFile ("helper.settings"), UserSettings::getOptions());
-    settings.setValue (UserSettings::SELECTED_ENVIRONMENT, installed.getFullPathName());
-    VTAPI::getInstance()->setUserSettings (&settings);
-
-    VTAPI::Params params;
-    params.insert ({ "email", { email, TextPart } });
-    params.insert ({ "password", { password, TextPart } });
-    VTAPI::getInstance()->setToken (VTJson::parse (VTAPI::call (VTAPI::login, {}, params, nullptr))["token"].toString());
-    OnlineChecker::setProbeAddress (VTAPI::getInstance()->getOnlineCheckURL());
-
-    FoldersManager::getInstance()->setUserFolders (email, "LocalEnvironment", root.getFullPathName());
-    VTUser::setSignedInUser (std::make_shared<VTUser>());
+    const auto session = vt::helper::startSession (environment, email, password, root.getFullPathName());
 
     auto* manager = MediaLibManager::getInstance();
     auto db = manager->getDB();
