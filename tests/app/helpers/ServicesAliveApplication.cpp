@@ -26,6 +26,10 @@
 class ServicesAliveApplication : public VantrelleClientApplication
 {
 public:
+    // Test runs side by side on one machine each start their own copy: JUCE's single-instance lock is
+    // machine-wide, and the second copy would otherwise hand over to the first and end at once.
+    bool moreThanOneInstanceAllowed() override { return true; }
+
     void initialise (const juce::String& commandLine) override
     {
         VantrelleClientApplication::initialise (commandLine);
