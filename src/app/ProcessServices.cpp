@@ -1,5 +1,6 @@
 #include "app/ProcessServices.h"
 
+#include "audio/PrelistenManager.h"
 #include "core/FileSystemWatcher.h"
 #include "core/FoldersManager.h"
 #include "core/NativeFileSystemWatcher.h"
@@ -25,6 +26,8 @@ void deleteAll()
     FileSystemWatcher::deleteInstance();
     ImageCacher::deleteInstance();
     MediaLibManager::deleteInstance();
+    // The audio output; the preview players go with the main window, before this.
+    PrelistenManager::deleteInstance();
     SoundPacksManager::deleteInstance();
     DBConnector::deleteInstance();
 
