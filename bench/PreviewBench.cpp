@@ -1,6 +1,7 @@
 // The preview engine's start-up: the time from AudioPlayManager::play to the first audible block handed to
 // the audio callback, for an Ogg preview in the preview cache and for one streamed from a local HTTP server,
-// against libvorbisfile opening the same file and decoding its first block, in the same run; and the preview
+// against libvorbisfile opening the same file and decoding its first block (for the streamed one also against
+// libcurl fetching it from the same server before libvorbisfile decodes it), in the same run; and the preview
 // cache's eviction pass over a folder of sparse files. Run by bench/run-preview, which starts the server.
 //
 //   vt_preview_bench <work folder> <base URL of a server over that folder> <runs> <eviction files>
@@ -13,12 +14,14 @@
 #include "core/FoldersManager.h"
 
 #include <juce_events/juce_events.h>
+#include <curl/curl.h>
 #include <vorbis/vorbisfile.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -84,6 +87,75 @@ double bareVorbis (const juce::File& file)
     const double start = juce::Time::getMillisecondCounterHiRes();
     OggVorbis_File vf;
     if (ov_fopen (file.getFullPathName().toRawUTF8(), &vf) != 0)
+        return -1;
+    int frames = 0, section = 0;
+    float** pcm = nullptr;
+    while (frames < 512)
+    {
+        const long got = ov_read_float (&vf, &pcm, 512 - frames, &section);
+        if (got <= 0)
+            break;
+        frames += (int)got;
+    }
+    const double end = juce::Time::getMillisecondCounterHiRes();
+    ov_clear (&vf);
+    return end - start;
+}
+
+/** The first audible block of the first 512 frames from libvorbisfile over a memory copy of the data. */
+struct MemoryFile
+{
+    const std::vector<char>* data;
+    size_t position = 0;
+};
+
+size_t memoryRead (void* destination, size_t size, size_t count, void* source)
+{
+    auto* m = static_cast<MemoryFile*> (source);
+    const size_t n = std::min (size * count, m->data->size() - m->position);
+    memcpy (destination, m->data->data() + m->position, n);
+    m->position += n;
+    return size > 0 ? n / size : 0;
+}
+
+int memorySeek (void* source, ogg_int64_t offset, int whence)
+{
+    auto* m = static_cast<MemoryFile*> (source);
+    const auto base = whence == SEEK_CUR ? (ogg_int64_t)m->position : whence == SEEK_END ? (ogg_int64_t)m->data->size() : 0;
+    if (base + offset < 0 || base + offset > (ogg_int64_t)m->data->size())
+        return -1;
+    m->position = (size_t)(base + offset);
+    return 0;
+}
+
+long memoryTell (void* source)
+{
+    return (long)static_cast<MemoryFile*> (source)->position;
+}
+
+size_t appendBytes (char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::vector<char>*> (target)->insert (static_cast<std::vector<char>*> (target)->end(), data, data + size * count);
+    return size * count;
+}
+
+/** libcurl fetching the file from the server, then libvorbisfile over the bytes: open and decode 512 frames. */
+double curlThenVorbis (const juce::String& url)
+{
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    std::vector<char> data;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt (curl, CURLOPT_URL, url.toRawUTF8());
+    curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, appendBytes);
+    curl_easy_setopt (curl, CURLOPT_WRITEDATA, &data);
+    const bool fetched = curl_easy_perform (curl) == CURLE_OK;
+    curl_easy_cleanup (curl);
+    if (!fetched)
+        return -1;
+
+    MemoryFile memory { &data };
+    OggVorbis_File vf;
+    if (ov_open_callbacks (&memory, &vf, nullptr, 0, ov_callbacks { memoryRead, memorySeek, nullptr, memoryTell }) != 0)
         return -1;
     int frames = 0, section = 0;
     float** pcm = nullptr;
@@ -167,6 +239,7 @@ int main (int argc, char** argv)
                               {}, {}, ".ogg", nullptr, nullptr, nullptr, 441000);
             const double stream = firstBlock (manager, output, streamed);
             const double bareStream = bareVorbis (preview);
+            const double curlStream = curlThenVorbis (baseUrl + "preview.ogg?curl=" + juce::String (run));
 
             if (counted)
             {
@@ -174,6 +247,7 @@ int main (int argc, char** argv)
                 report ("bare-cached", bareLocal);
                 report ("streamed", stream);
                 report ("bare-streamed", bareStream);
+                report ("curl-streamed", curlStream);
             }
         }
     }

@@ -18,7 +18,7 @@ bool AudioStreamWrapper::setPosition (juce::int64 position)
     // Within the announced length a position is only early: wait until its bytes are there or will never come.
     if (position > m_stream->getBytesWritten() && position <= m_stream->getKnownTotalLength())
         while (position > m_stream->getBytesWritten() && !m_stream->isReaderStopped() && !m_stream->isFinished())
-            juce::Thread::sleep (1);
+            m_stream->waitForNews();
 
     return m_stream->setPosition (position);
 }
@@ -117,7 +117,7 @@ bool AudioPlayThread::prepareStream (bool& exited)
             if (threadShouldExit())
                 return !(exited = true);
 
-            pause (1);
+            stream->waitForNews();
         }
     }
 

@@ -14,10 +14,25 @@ AudioStream::~AudioStream()
     stopTimer();
 }
 
+void AudioStream::waitForNews() const
+{
+    std::unique_lock<std::mutex> lock (m_newsLock);
+    m_news.wait_for (lock, std::chrono::milliseconds (1));
+}
+
+void AudioStream::tellWaiters()
+{
+    {
+        // Taken so that a waiter that has just looked at the counters is already waiting when told.
+        const std::lock_guard<std::mutex> lock (m_newsLock);
+    }
+    m_news.notify_all();
+}
+
 void AudioStream::waitForLength() const
 {
     while (m_totalLength < 0 && !m_readerStop && !m_finished)
-        juce::Thread::sleep (1);
+        waitForNews();
 }
 
 juce::int64 AudioStream::getTotalLength()
@@ -52,7 +67,7 @@ int AudioStream::read (void* destination, int count)
     // The bytes come from the engine's thread. A transfer that has ended without them (failed, cut short)
     // will never bring them: the read ends with what there is, as it does when readers are told to stop.
     while (m_bytesWritten - position < wanted && !m_readerStop && !m_finished)
-        juce::Thread::sleep (1);
+        waitForNews();
 
     count = (int)juce::jmin ((juce::int64)wanted, m_bytesWritten - position);
 
@@ -83,6 +98,7 @@ bool AudioStream::writeCallback (void* bytes, size_t count)
 
     memcpy (static_cast<char*> (m_data.getData()) + written, bytes, count);
     m_bytesWritten = written + (juce::int64)count;
+    tellWaiters();
     return true;
 }
 
@@ -106,6 +122,7 @@ void AudioStream::finishCallback()
         m_cache->saveDataAsCache (m_data, m_key);
 
     m_finished = true;
+    tellWaiters();
 }
 
 void AudioStream::headerCallback (char* line, size_t size)
@@ -134,6 +151,7 @@ void AudioStream::headerCallback (char* line, size_t size)
         m_data.setSize ((size_t)length, true);
 
     m_totalLength = length;
+    tellWaiters();
 }
 
 void AudioStream::setPaused (bool paused) noexcept

@@ -5,6 +5,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class PlayerCache;
 
@@ -62,7 +64,11 @@ public:
 
     bool isReaderStopped() const noexcept { return m_readerStop; }
     /** Readers waiting for bytes give up (set) or may wait again (clear). */
-    void setReaderStopped (bool stopped) noexcept { m_readerStop = stopped; }
+    void setReaderStopped (bool stopped)
+    {
+        m_readerStop = stopped;
+        tellWaiters();
+    }
 
     juce::int64 getKnownTotalLength() const noexcept { return m_totalLength; }
     juce::int64 getBytesWritten() const noexcept { return m_bytesWritten; }
@@ -76,8 +82,13 @@ public:
     /** Waits 1 ms at a time while the length is unknown and the transfer runs and readers may wait. */
     void waitForLength() const;
 
+    /** Waits at most 1 ms, or until bytes arrive, the length becomes known, the transfer ends or readers are
+        told to stop: the waits of the readers, which wake as soon as there is something new. */
+    void waitForNews() const;
+
 private:
     void timerCallback() override;
+    void tellWaiters();
 
     PlayerCache* m_cache;
     const juce::String m_key;
@@ -92,6 +103,8 @@ private:
     std::atomic<bool> m_pauseChange { false };
     std::atomic<bool> m_cancelled { false };
     std::atomic<bool> m_tooLarge { false };
+    mutable std::mutex m_newsLock;
+    mutable std::condition_variable m_news;
 
     JUCE_DECLARE_NON_COPYABLE (AudioStream)
 };

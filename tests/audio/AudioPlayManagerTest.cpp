@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 using vt::test::RecordingListener;
@@ -68,7 +70,15 @@ TEST_F (AudioPlayManagerTest, PauseAndResumeAreReportedInOrder)
     manager->pause();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.count ("paused") == 1; }));
     ASSERT_TRUE (vt::test::waitUntil ([&] { return !manager->getPlayer().isPlaying(); }));
-    const double heldAt = manager->getPlayer().getPosition();
+    // The transport fades out over one more block after it has stopped: wait until the position holds.
+    double heldAt = manager->getPlayer().getPosition();
+    ASSERT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            juce::Thread::sleep (30);
+            const double now = manager->getPlayer().getPosition();
+            return std::exchange (heldAt, now) == now;
+        }));
     vt::test::runMessageLoopFor (100);
     EXPECT_DOUBLE_EQ (manager->getPlayer().getPosition(), heldAt);
     EXPECT_TRUE (manager->isPaused());
