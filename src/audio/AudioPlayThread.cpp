@@ -25,7 +25,7 @@ bool AudioStreamWrapper::setPosition (juce::int64 position)
 
 AudioPlayThread::AudioPlayThread (AudioFilePlayer& player, AudioPlayManager& manager, PlayerCache& cache, VTAudioFormatManager& formats,
                                   Preview preview)
-    : juce::Thread ("AudioPlayThread"), m_player (player), m_manager (manager), m_cache (cache), m_formats (formats), m_preview (std::move (preview))
+    : juce::Thread ("AudioPlayThread"), m_player (player), m_manager (manager), m_cache (cache), m_formats (formats), m_preview (std::move (preview)), m_lengthHint (m_preview.lengthHint)
 {
 }
 
@@ -122,13 +122,13 @@ bool AudioPlayThread::prepareStream (bool& exited)
     }
 
     if (stream->isFinished())
-        m_preview.lengthHint = -1; // the reader measures the whole stream
+        m_lengthHint = -1; // the reader measures the whole stream; a restart keeps that
 
     if (threadShouldExit())
         return !(exited = true);
 
     std::unique_ptr<juce::InputStream> input = std::make_unique<AudioStreamWrapper> (stream);
-    std::unique_ptr<juce::AudioFormatReader> reader (m_formats.createReaderFor (input, m_preview.extension, m_preview.lengthHint));
+    std::unique_ptr<juce::AudioFormatReader> reader (m_formats.createReaderFor (input, m_preview.extension, m_lengthHint));
 
     if (reader == nullptr)
         return false;

@@ -74,6 +74,7 @@ public:
     bool isPauseRequested() const noexcept { return m_pauseRequested; }
 
     std::shared_ptr<AudioStream> getStream() const;
+    /** The preview as the manager described it. */
     const Preview& getPreview() const noexcept { return m_preview; }
 
 private:
@@ -89,7 +90,9 @@ private:
     AudioPlayManager& m_manager;
     PlayerCache& m_cache;
     VTAudioFormatManager& m_formats;
-    Preview m_preview;
+    // Read by the manager on the message thread; the thread changes only its own copy of the length.
+    const Preview m_preview;
+    std::atomic<juce::int64> m_lengthHint;
     bool m_local = false;
     // The Ogg reader of a stream, owned by the player; valid while this thread holds the player lock.
     OggVorbisStreamReader* m_oggReader = nullptr;
