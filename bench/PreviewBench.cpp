@@ -81,13 +81,9 @@ bool writeOgg (const juce::File& file, double seconds)
     return writer->writeFromAudioSampleBuffer (buffer, 0, frames);
 }
 
-/** libvorbisfile alone: open the file and decode its first 512 frames. */
-double bareVorbis (const juce::File& file)
+/** Decodes the first 512 frames of an opened file. */
+void decodeFirstBlock (OggVorbis_File& vf)
 {
-    const double start = juce::Time::getMillisecondCounterHiRes();
-    OggVorbis_File vf;
-    if (ov_fopen (file.getFullPathName().toRawUTF8(), &vf) != 0)
-        return -1;
     int frames = 0, section = 0;
     float** pcm = nullptr;
     while (frames < 512)
@@ -97,6 +93,16 @@ double bareVorbis (const juce::File& file)
             break;
         frames += (int)got;
     }
+}
+
+/** libvorbisfile alone: open the file and decode its first 512 frames. */
+double bareVorbis (const juce::File& file)
+{
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    OggVorbis_File vf;
+    if (ov_fopen (file.getFullPathName().toRawUTF8(), &vf) != 0)
+        return -1;
+    decodeFirstBlock (vf);
     const double end = juce::Time::getMillisecondCounterHiRes();
     ov_clear (&vf);
     return end - start;
@@ -157,15 +163,7 @@ double curlThenVorbis (const juce::String& url)
     OggVorbis_File vf;
     if (ov_open_callbacks (&memory, &vf, nullptr, 0, ov_callbacks { memoryRead, memorySeek, nullptr, memoryTell }) != 0)
         return -1;
-    int frames = 0, section = 0;
-    float** pcm = nullptr;
-    while (frames < 512)
-    {
-        const long got = ov_read_float (&vf, &pcm, 512 - frames, &section);
-        if (got <= 0)
-            break;
-        frames += (int)got;
-    }
+    decodeFirstBlock (vf);
     const double end = juce::Time::getMillisecondCounterHiRes();
     ov_clear (&vf);
     return end - start;
