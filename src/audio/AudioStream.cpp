@@ -12,6 +12,8 @@ AudioStream::AudioStream (PlayerCache* cache, const juce::String& url, const juc
 AudioStream::~AudioStream()
 {
     stopTimer();
+    // The engine's thread may still be telling the waiters that the transfer has ended.
+    const std::lock_guard<std::mutex> lock (m_newsLock);
 }
 
 void AudioStream::waitForNews() const
@@ -22,10 +24,9 @@ void AudioStream::waitForNews() const
 
 void AudioStream::tellWaiters()
 {
-    {
-        // Taken so that a waiter that has just looked at the counters is already waiting when told.
-        const std::lock_guard<std::mutex> lock (m_newsLock);
-    }
+    // Under the lock: a waiter that has just looked at the counters is already waiting when told, and the
+    // stream is not destroyed while it is told (see finishCallback).
+    const std::lock_guard<std::mutex> lock (m_newsLock);
     m_news.notify_all();
 }
 
@@ -121,8 +122,11 @@ void AudioStream::finishCallback()
     if (stored && m_cache != nullptr)
         m_cache->saveDataAsCache (m_data, m_key);
 
+    // The last thing done: whoever sees the transfer finished may release the stream, and the destructor
+    // waits for this lock.
+    const std::lock_guard<std::mutex> lock (m_newsLock);
     m_finished = true;
-    tellWaiters();
+    m_news.notify_all();
 }
 
 void AudioStream::headerCallback (char* line, size_t size)

@@ -188,7 +188,8 @@ void PrelistenManager::openDevice (bool systemTypes)
 
 PrelistenManager::~PrelistenManager()
 {
-    m_sourcePlayer->audioDeviceStopped();
+    // Taken off the device first, which then tells it that the device stopped: told while the device still
+    // called it, the player could be in the middle of a block.
     m_deviceManager->removeAudioCallback (m_sourcePlayer.get());
     m_deviceManager->closeAudioDevice();
     singletonHolder.clear (this);
