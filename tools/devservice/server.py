@@ -454,7 +454,12 @@ class Handler(BaseHTTPRequestHandler):
     def _send_headers(self, response):
         self.send_response(response.status)
         self.send_header("Content-Type", response.content_type)
-        self.send_header("Content-Length", str(response.length))
+        if getattr(response, "unsized", False):
+            # The body ends where the connection does.
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(response.length))
         for name, value in response.headers.items():
             self.send_header(name, value)
         self.end_headers()
