@@ -14,9 +14,11 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
+class JsonLineWriter;
 class VTUser;
 
 /** What a sound is. JSON names 1 to 4 "loop", "one_shot", "instruments", "sound_source". */
@@ -157,6 +159,10 @@ public:
 
     /** The item as a new JSON object with every key of its stored form. */
     juce::var getData();
+
+    /** The stored form as one-line JSON text, written directly: the same text as
+        juce::JSON::toString (getData(), true), without the object tree. */
+    std::string getDataText();
 
     /** Replaces the tags from an array of {"style_id"} objects through the registered tag lookup; false, and
         nothing changed, when the ids are those of the current tags. */
@@ -372,6 +378,7 @@ public:
     juce::CriticalSection m_contentLock;
 
 private:
+    void writeData (JsonLineWriter& out);
     void notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how);
     juce::File resolveInUserFolder() const;
     juce::File resolveIn (const juce::File& userFolder) const;
