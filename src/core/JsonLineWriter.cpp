@@ -1,6 +1,8 @@
 #include "core/JsonLineWriter.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -119,11 +121,21 @@ JsonLineWriter& JsonLineWriter::endArray()
     return *this;
 }
 
-JsonLineWriter& JsonLineWriter::key (const char* name)
+JsonLineWriter& JsonLineWriter::plainKey (const char* name, size_t length)
 {
     beforeValue();
     m_text += '"';
-    appendEscaped (m_text, name);
+    m_text.append (name, length);
+    m_text += "\": ";
+    m_afterKey = true;
+    return *this;
+}
+
+JsonLineWriter& JsonLineWriter::anyKey (const char* utf8Name)
+{
+    beforeValue();
+    m_text += '"';
+    appendEscaped (m_text, utf8Name);
     m_text += "\": ";
     m_afterKey = true;
     return *this;
@@ -142,8 +154,8 @@ JsonLineWriter& JsonLineWriter::integer (juce::int64 number)
 {
     beforeValue();
     char digits[24];
-    const int length = std::snprintf (digits, sizeof (digits), "%lld", static_cast<long long> (number));
-    m_text.append (digits, static_cast<size_t> (length));
+    const auto end = std::to_chars (digits, digits + sizeof (digits), static_cast<long long> (number)).ptr;
+    m_text.append (digits, end);
     return *this;
 }
 
@@ -153,8 +165,29 @@ JsonLineWriter& JsonLineWriter::number (double number)
         return null();
 
     beforeValue();
-    // The framework's own shortest form of a double (what its JSON writer uses).
-    m_text += juce::var (number).toString().toStdString();
+
+    // The framework's own shortest form of a double (what its JSON writer uses), remembered per thread for
+    // the last values seen: ratings and popularities repeat, and making the form costs microseconds.
+    struct Remembered
+    {
+        juce::uint64 bits = 0;
+        bool known = false;
+        std::string text;
+    };
+
+    thread_local Remembered remembered[64];
+    juce::uint64 bits = 0;
+    std::memcpy (&bits, &number, sizeof (bits));
+    auto& slot = remembered[(bits ^ (bits >> 29) ^ (bits >> 47)) & 63];
+
+    if (!slot.known || slot.bits != bits)
+    {
+        slot.text = juce::var (number).toString().toStdString();
+        slot.bits = bits;
+        slot.known = true;
+    }
+
+    m_text += slot.text;
     return *this;
 }
 
@@ -214,7 +247,7 @@ JsonLineWriter& JsonLineWriter::value (const juce::var& v)
 
             for (const auto& property : object->getProperties())
             {
-                key (property.name.toString().toRawUTF8());
+                anyKey (property.name.toString().toRawUTF8());
                 value (property.value);
             }
 

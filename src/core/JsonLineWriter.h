@@ -21,8 +21,19 @@ public:
     JsonLineWriter& beginArray();
     JsonLineWriter& endArray();
 
-    /** The name of the next member; names are written escaped like any string. */
-    JsonLineWriter& key (const char* name);
+    /** Room for this many bytes of text, made at once. */
+    void reserve (size_t bytes) { m_text.reserve (bytes); }
+
+    /** The name of the next member: a literal of plain printable ASCII without quotes or backslashes, written
+        as it is. */
+    template <size_t N>
+    JsonLineWriter& key (const char (&name)[N])
+    {
+        return plainKey (name, N - 1);
+    }
+
+    /** The name of the next member, any text, escaped like any string. */
+    JsonLineWriter& anyKey (const char* utf8Name);
 
     JsonLineWriter& string (const juce::String& text);
     JsonLineWriter& integer (juce::int64 number);
@@ -42,6 +53,7 @@ public:
 
 private:
     void beforeValue();
+    JsonLineWriter& plainKey (const char* name, size_t length);
 
     std::string m_text;
     /** Per open container: whether it has an element already. */

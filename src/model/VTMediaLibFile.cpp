@@ -91,15 +91,23 @@ RelativePath folderPath (FoldersManager::FolderType type)
 } // namespace
 
 //==============================================================================
-VTMediaLibFile::VTMediaLibFile() = default;
+std::atomic<juce::uint64> VTMediaLibFile::s_tagsRevision { 0 };
+
+VTMediaLibFile::VTMediaLibFile()
+{
+    noteTagsChanged();
+}
 
 VTMediaLibFile::VTMediaLibFile (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
 {
+    noteTagsChanged();
     setData (data, parent, origin);
 }
 
 VTMediaLibFile::VTMediaLibFile (VTMediaLibFile* other)
 {
+    noteTagsChanged();
+
     if (other == nullptr)
         return;
 
@@ -123,7 +131,10 @@ VTMediaLibFile::VTMediaLibFile (VTMediaLibFile* other)
     m_plugins = other->m_plugins;
 }
 
-VTMediaLibFile::~VTMediaLibFile() = default;
+VTMediaLibFile::~VTMediaLibFile()
+{
+    noteTagsChanged();
+}
 
 //==============================================================================
 void VTMediaLibFile::notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how)
@@ -445,6 +456,7 @@ juce::var VTMediaLibFile::getData()
 std::string VTMediaLibFile::getDataText()
 {
     JsonLineWriter out;
+    out.reserve (1536);
     writeData (out);
     return out.take();
 }
@@ -504,7 +516,8 @@ void VTMediaLibFile::writeData (JsonLineWriter& out)
     out.key ("localModifiedTime").string (m_localModifiedTime.toStringWithMilliseconds());
     out.key ("plugins");
 
-    if (m_plugins.isEmpty())
+    // Most items have none: the text "null" (or nothing) reads as no object, without asking the parser.
+    if (m_plugins.isEmpty() || m_plugins == "null")
         out.null();
     else
         out.value (VTJson::parse (m_plugins));
@@ -604,6 +617,7 @@ bool VTMediaLibFile::setTagsData (const juce::var& tags)
     }
 
     m_tags.clear();
+    noteTagsChanged();
 
     for (int i = 0; i < n; ++i)
         if (auto tag = TagLookup::find ((int)elements->getReference (i).getProperty ("style_id", 0)))
@@ -645,7 +659,14 @@ bool VTMediaLibFile::addTag (std::shared_ptr<VTMediaLibTag> tag)
         return false;
 
     m_tags.add (std::move (tag));
+    noteTagsChanged();
     return true;
+}
+
+void VTMediaLibFile::removeTag (const std::shared_ptr<VTMediaLibTag>& tag)
+{
+    m_tags.removeAllInstancesOf (tag);
+    noteTagsChanged();
 }
 
 //==============================================================================

@@ -175,6 +175,15 @@ public:
         type first takes one from the tag's value). */
     bool addTag (std::shared_ptr<VTMediaLibTag> tag);
 
+    /** Removes every occurrence of the tag object. */
+    void removeTag (const std::shared_ptr<VTMediaLibTag>& tag);
+
+    /** A number that changes whenever any item's tags may have changed (through the members above or
+        setData) and whenever an item is made or destroyed: what lists index by tag stays valid while it
+        holds. Code that changes m_tags directly calls noteTagsChanged() after. */
+    static juce::uint64 tagsRevision() noexcept { return s_tagsRevision.load (std::memory_order_acquire); }
+    static void noteTagsChanged() noexcept { s_tagsRevision.fetch_add (1, std::memory_order_acq_rel); }
+
     //==============================================================================
     /** The item's file on disk: the local file when one is set, else the signed-in user's folder joined with
         the relative path. Never a place outside the user's folder unless it is a local file that the
@@ -303,7 +312,7 @@ public:
     juce::Array<VTMediaLibFile*> m_components;
     /** A folder's list model, made on first request. */
     std::shared_ptr<MediaLibListModel> m_contentModel;
-    /** Each tag object at most once. */
+    /** Each tag object at most once. Changed through addTag, removeTag and setTagsData (see tagsRevision). */
     juce::Array<std::shared_ptr<VTMediaLibTag>> m_tags;
     std::shared_ptr<VTThumbnail> m_thumbnail;
     /** The creator's profile, when known. */
@@ -383,6 +392,8 @@ private:
     juce::File resolveInUserFolder() const;
     juce::File resolveIn (const juce::File& userFolder) const;
     std::shared_ptr<MediaLibListModel> existingContentModel() const;
+
+    static std::atomic<juce::uint64> s_tagsRevision;
 
     /** Guards the making and reading of m_contentModel. */
     mutable juce::SpinLock m_contentModelLock;
