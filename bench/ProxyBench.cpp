@@ -131,7 +131,7 @@ struct Sort
 
 const Sort sorts[] = {
     { "name", &VTMediaLibFile::SorterByName::compareElements, "title COLLATE NOCASE" },
-    { "date", &VTMediaLibFile::SorterByLastUpdated::compareElements, "modified DESC, id DESC, title COLLATE NOCASE" },
+    { "date", &VTMediaLibFile::SorterByLastUpdated::compareElements, "modified DESC, sounds.id DESC, title COLLATE NOCASE" },
     { "popularity", &VTMediaLibFile::SorterByPopularity::compareElements, "popularity DESC, title COLLATE NOCASE" },
 };
 
@@ -367,15 +367,16 @@ int main (int argc, char** argv)
 
     // Each side is timed the same way, in this process: from the call until the rows are there in order
     // (the proxy's new map, the query's ids; the query is prepared inside the time, as it would be per filter).
-    double proxyTotal = 0, indexedTotal = 0, likeTotal = 0;
+    double proxyTotal = 0, indexedTotal = 0, likeTotal = 0, fullTotal = 0;
     bool allSame = true;
 
-    std::printf ("\n%-12s %10s %12s %8s %10s %8s %8s\n", "sort", "proxy ms", "indexed ms", "ratio", "LIKE ms", "ratio", "rows");
+    std::printf ("\n%-12s %10s %12s %8s %10s %8s %8s %12s %8s\n", "sort", "proxy ms", "indexed ms", "ratio", "LIKE ms", "ratio",
+                 "rows", "full pass ms", "ratio");
 
     for (auto& sort : sorts)
     {
         proxy.m_sorter = sort.sorter;
-        std::vector<double> proxyTimes, indexedTimes, likeTimes;
+        std::vector<double> proxyTimes, indexedTimes, likeTimes, fullTimes;
         std::vector<juce::int64> fromIndexed, fromLike;
 
         for (int run = 0; run < runs; ++run)
@@ -395,6 +396,13 @@ int main (int argc, char** argv)
 
                 (which == 0 ? proxyTimes : which == 1 ? indexedTimes : likeTimes).push_back (millisecondsSince (start));
             }
+
+            // The first rebuild after the rows or any item's tags changed tests every row (and notes the
+            // rows of each tag for the next ones).
+            VTMediaLibFile::noteTagsChanged();
+            const auto start = Clock::now();
+            proxy.filterChanged();
+            fullTimes.push_back (millisecondsSince (start));
         }
 
         const auto ids = proxyIds (proxy);
@@ -406,7 +414,10 @@ int main (int argc, char** argv)
         proxyTotal += p;
         indexedTotal += x;
         likeTotal += l;
-        std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8zu\n", sort.name, p, x, p / x, l, p / l, ids.size());
+        const auto f = median (fullTimes);
+        fullTotal += f;
+        std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8zu %12.2f %8.2f\n", sort.name, p, x, p / x, l, p / l, ids.size(),
+                     f, f / x);
         std::printf ("%-12s %10s %12s\n", "", (juce::String (*std::min_element (proxyTimes.begin(), proxyTimes.end()), 2) + "-"
                                                  + juce::String (*std::max_element (proxyTimes.begin(), proxyTimes.end()), 2)).toRawUTF8(),
                      (juce::String (*std::min_element (indexedTimes.begin(), indexedTimes.end()), 2) + "-"
@@ -414,9 +425,10 @@ int main (int argc, char** argv)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f\n", "all three", proxyTotal, indexedTotal, proxyTotal / indexedTotal,
-                 likeTotal, proxyTotal / likeTotal);
-    std::printf ("(the second line of each sort: lowest to highest run)\n");
+    std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8s %12.2f %8.2f\n", "all three", proxyTotal, indexedTotal,
+                 proxyTotal / indexedTotal, likeTotal, proxyTotal / likeTotal, "", fullTotal, fullTotal / indexedTotal);
+    std::printf ("(the second line of each sort: lowest to highest run; \"full pass\": the first rebuild after the rows or "
+                 "tags changed, which tests every row)\n");
     std::printf ("same rows from all three: %s\n", allSame ? "yes" : "NO");
 
     // The source changes under the shown proxy: the unfiltered list of all rows, sorted by name.
