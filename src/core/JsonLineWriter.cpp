@@ -91,33 +91,18 @@ void JsonLineWriter::beforeValue()
     }
 }
 
-JsonLineWriter& JsonLineWriter::beginObject()
+JsonLineWriter& JsonLineWriter::open (char bracket)
 {
     beforeValue();
-    m_text += '{';
+    m_text += bracket;
     m_hasElement.push_back (false);
     return *this;
 }
 
-JsonLineWriter& JsonLineWriter::endObject()
+JsonLineWriter& JsonLineWriter::close (char bracket)
 {
     m_hasElement.pop_back();
-    m_text += '}';
-    return *this;
-}
-
-JsonLineWriter& JsonLineWriter::beginArray()
-{
-    beforeValue();
-    m_text += '[';
-    m_hasElement.push_back (false);
-    return *this;
-}
-
-JsonLineWriter& JsonLineWriter::endArray()
-{
-    m_hasElement.pop_back();
-    m_text += ']';
+    m_text += bracket;
     return *this;
 }
 

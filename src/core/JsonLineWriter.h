@@ -16,10 +16,10 @@
 class JsonLineWriter
 {
 public:
-    JsonLineWriter& beginObject();
-    JsonLineWriter& endObject();
-    JsonLineWriter& beginArray();
-    JsonLineWriter& endArray();
+    JsonLineWriter& beginObject() { return open ('{'); }
+    JsonLineWriter& endObject() { return close ('}'); }
+    JsonLineWriter& beginArray() { return open ('['); }
+    JsonLineWriter& endArray() { return close (']'); }
 
     /** Room for this many bytes of text, made at once. */
     void reserve (size_t bytes) { m_text.reserve (bytes); }
@@ -53,6 +53,8 @@ public:
 
 private:
     void beforeValue();
+    JsonLineWriter& open (char bracket);
+    JsonLineWriter& close (char bracket);
     JsonLineWriter& plainKey (const char* name, size_t length);
 
     std::string m_text;
