@@ -161,7 +161,7 @@ void DBWrapper::deleteSoundSources (const juce::Array<VTMediaLibFile*>& items)
 }
 
 //==============================================================================
-bool DBWrapper::writeAncestors (long long id, const std::vector<std::pair<long long, bool>>& ancestors)
+bool DBWrapper::writeAncestors (long long id, const std::vector<std::pair<long long, bool>>& ancestors, bool rowWritten)
 {
     if (!rawExecute ("DELETE FROM SOUNDS_OFFLINE_PARENTS WHERE id = ?1", { id }))
         return false;
@@ -169,8 +169,9 @@ bool DBWrapper::writeAncestors (long long id, const std::vector<std::pair<long l
     try
     {
         // Nothing for an item without a row; a repeated ancestor (a cycle of parents) once.
-        auto insert = m_connection->statement ("INSERT OR IGNORE INTO SOUNDS_OFFLINE_PARENTS SELECT ?1, ?2, ?3 "
-                                               "WHERE EXISTS (SELECT 1 FROM SOUNDS_OFFLINE WHERE id = ?1);");
+        auto insert = m_connection->statement (rowWritten ? "INSERT OR IGNORE INTO SOUNDS_OFFLINE_PARENTS VALUES (?1, ?2, ?3);"
+                                                          : "INSERT OR IGNORE INTO SOUNDS_OFFLINE_PARENTS SELECT ?1, ?2, ?3 "
+                                                            "WHERE EXISTS (SELECT 1 FROM SOUNDS_OFFLINE WHERE id = ?1);");
 
         for (const auto& [ancestorId, local] : ancestors)
         {
@@ -255,7 +256,7 @@ long long DBWrapper::addOfflineFile (VTMediaLibFile* item, VTMediaLibFile* paren
     if (id == 0)
         return 0;
 
-    if (!writeAncestors (id, ancestorsOf (item)))
+    if (!writeAncestors (id, ancestorsOf (item), true))
         return 0;
 
     if (!componentUuids.isEmpty() && !writeComponentLinks (item->m_fileName.toStdString(), componentUuids, false))
