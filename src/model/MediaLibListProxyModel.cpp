@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstring>
 #include <iterator>
-#include <unordered_map>
 
 namespace
 {
@@ -350,6 +349,52 @@ namespace
 constexpr size_t smallestIndexedList = 512;
 } // namespace
 
+size_t MediaLibListProxyModel::TagIndex::slotOf (const std::shared_ptr<VTMediaLibTag>& tag)
+{
+    // An open-addressing table of the tag objects seen (a list names few distinct ones), at most half full.
+    if (table.empty())
+        table.assign (256, { nullptr, 0 });
+
+    const auto mask = table.size() - 1;
+    const auto hash = (juce::uint64)(reinterpret_cast<uintptr_t> (tag.get()) >> 4) * 0x9e3779b97f4a7c15ull;
+
+    for (auto i = (size_t)(hash >> 40) & mask;; i = (i + 1) & mask)
+    {
+        if (table[i].first == tag.get())
+            return table[i].second;
+
+        if (table[i].first == nullptr)
+        {
+            table[i] = { tag.get(), postings.size() };
+            postings.push_back ({ tag, {} });
+
+            if (postings.size() * 2 > table.size())
+            {
+                // Twice the room, every tag seen placed again.
+                std::vector<std::pair<const VTMediaLibTag*, size_t>> old (table.size() * 2, { nullptr, 0 });
+                old.swap (table);
+                const auto biggerMask = table.size() - 1;
+
+                for (const auto& entry : old)
+                {
+                    if (entry.first == nullptr)
+                        continue;
+
+                    const auto h = (juce::uint64)(reinterpret_cast<uintptr_t> (entry.first) >> 4) * 0x9e3779b97f4a7c15ull;
+                    auto k = (size_t)(h >> 40) & biggerMask;
+
+                    while (table[k].first != nullptr)
+                        k = (k + 1) & biggerMask;
+
+                    table[k] = entry;
+                }
+            }
+
+            return postings.size() - 1;
+        }
+    }
+}
+
 void MediaLibListProxyModel::TagIndex::addRow (int row, const VTMediaLibFile& item)
 {
     for (auto& tag : item.m_tags)
@@ -357,19 +402,7 @@ void MediaLibListProxyModel::TagIndex::addRow (int row, const VTMediaLibFile& it
         if (tag == nullptr)
             continue;
 
-        // Neighbouring rows often carry the same tags: the last slot looked up is tried first.
-        if (tag.get() != lastTag)
-        {
-            const auto [slot, added] = slots.try_emplace (tag.get(), postings.size());
-
-            if (added)
-                postings.push_back ({ tag, {} });
-
-            lastTag = tag.get();
-            lastSlot = slot->second;
-        }
-
-        auto& list = postings[lastSlot].second;
+        auto& list = postings[slotOf (tag)].second;
 
         if (list.empty() || list.back() != row)
             list.push_back (row);
@@ -488,7 +521,7 @@ bool MediaLibListProxyModel::filterAndSort (const std::vector<VTMediaLibFile*>& 
         if (index != nullptr)
         {
             index->rows = rows;
-            index->slots.clear();
+            index->table = {};
             const std::lock_guard<std::mutex> lock (m_tagIndexLock);
             m_tagIndex = std::move (index);
         }

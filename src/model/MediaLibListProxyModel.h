@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 /** The sort-and-filter proxy that views show over a MediaLibListModel: applies the filter to the items
@@ -176,10 +175,9 @@ private:
         std::vector<VTMediaLibFile*> rows;
         std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::vector<int>>> postings;
         juce::uint64 tagsRevision = 0;
-        /** While the index is made: the slot of each tag object in postings. */
-        std::unordered_map<const VTMediaLibTag*, size_t> slots;
-        const VTMediaLibTag* lastTag = nullptr;
-        size_t lastSlot = 0;
+        /** While the index is made: each tag object's place in postings. */
+        size_t slotOf (const std::shared_ptr<VTMediaLibTag>& tag);
+        std::vector<std::pair<const VTMediaLibTag*, size_t>> table;
     };
 
     /** The rows that may pass the criteria's tag tests (a superset: each is still tested), in row order; false
