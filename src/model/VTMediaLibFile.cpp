@@ -345,7 +345,9 @@ void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, Dat
     const auto relativePath = textOf (json.get ("relativePath"));
     m_relativePath = isContainedRelativePath (relativePath) ? RelativePath (relativePath) : RelativePath();
 
-    if (m_relativePath.isEmpty())
+    // Without a usable file name the item has no place of its own: joining an empty name would name its folder
+    // (the user's "User" or "Factory" folder, or the parent's folder), which is no file of the item.
+    if (m_relativePath.isEmpty() && m_fileName.isNotEmpty())
     {
         RelativePath base;
 
@@ -707,7 +709,9 @@ juce::File VTMediaLibFile::resolveIn (const juce::File& userFolder) const
 {
     const auto& relative = m_relativePath.toString();
 
-    if (userFolder == juce::File() || !isContainedRelativePath (relative))
+    // A path ending in "/" has no name of its own: it names a folder (a record written before a missing name
+    // was refused may hold "User/").
+    if (userFolder == juce::File() || !isContainedRelativePath (relative) || relative.endsWithChar ('/'))
         return {};
 
     // The common case as text: a library scan resolves every item this way.
