@@ -290,6 +290,9 @@ class Service:
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "VelkoraDevService/1"
+    # Each answer leaves at once: with Nagle's algorithm the body waited for the client's delayed
+    # acknowledgement of the headers, about 40 ms an answer on a reused connection.
+    disable_nagle_algorithm = True
 
     def setup(self):
         # Every read and write of the connection gives up after the service's time-out.
