@@ -115,6 +115,8 @@ public:
 private:
     void send (juce::Point<float> positionInWindow, juce::ModifierKeys buttons)
     {
+        // The display's pointer goes there too: the framework reads it back for hover tests.
+        juce::Desktop::setMousePosition (m_window.localPointToGlobal (positionInWindow.roundToInt()));
         if (auto* peer = m_window.getPeer())
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInWindow, buttons,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
