@@ -282,6 +282,14 @@ TEST_F (LookAndFeelsTest, SliderBarAndKnobOnHover)
         EXPECT_FALSE (vt::test::sameImage (paintComponent (slider), rest));
         host.moveOutside();
         EXPECT_TRUE (vt::test::sameImage (paintComponent (slider), rest));
+
+        // A drag that starts on the slider keeps the knob while the pointer leaves it.
+        host.press ({ 100, 10 });
+        host.mouseAt ({ 100, 30 }, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_FALSE (slider.isMouseOver (false));
+        EXPECT_FALSE (vt::test::sameImage (paintComponent (slider), rest));
+        host.release ({ 100, 30 });
+        EXPECT_TRUE (vt::test::sameImage (paintComponent (slider), rest));
     }
     juce::ignoreUnused (thumbColours);
 

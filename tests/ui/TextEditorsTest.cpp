@@ -62,6 +62,16 @@ TEST_F (TextEditorsTest, DarkEditorOutlineFollowsEnabledFocusAndReadOnly)
     editor.setReadOnly (true);
     const auto focusedReadOnly = outlineAt (editor);
 
+    // The Tab key moves the focus on to the next editor, whose outline darkens in turn.
+    VTModalWindowsTextEditor next ("password", "Password");
+    next.setBounds (0, 50, 300, 44);
+    parent.addAndMakeVisible (next);
+    const auto nextIdle = outlineAt (next);
+    ASSERT_NE (editor.getPeer(), nullptr);
+    editor.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_TRUE (next.hasKeyboardFocus (true));
+    EXPECT_LT (outlineAt (next).getBrightness(), nextIdle.getBrightness());
+
     EXPECT_GT (disabled.getBrightness(), idle.getBrightness());
     EXPECT_LT (focused.getBrightness(), idle.getBrightness());
     EXPECT_EQ (focusedReadOnly, idle);

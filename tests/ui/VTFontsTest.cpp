@@ -1,4 +1,5 @@
 // The font table: every name's embedded face, copies, unknown names, and the table made again after deletion.
+#include "support/LogCapture.h"
 #include "ui/lookandfeel/VTFonts.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +96,19 @@ TEST_F (FontsTest, AnUnknownNameGetsTheDefaultFontAndIsKept)
     EXPECT_EQ (table->size(), (size_t) VTFonts::numNames + 1);
     table->getFont ((VTFonts::Names) 42);
     EXPECT_EQ (table->size(), (size_t) VTFonts::numNames + 1);
+}
+
+TEST_F (FontsTest, AFontThatCannotBeMadeIsLoggedWithItsName)
+{
+    vt::test::ScopedLogLevel level (LogLevel::Error);
+    vt::test::CapturingLogger log;
+    const auto font = VTFonts::makeFont ("Missing-Regular.otf");
+
+    EXPECT_EQ (font.getTypefaceName(), juce::Font().getTypefaceName());
+    ASSERT_EQ (log.getRecords().size(), 1);
+    EXPECT_TRUE (log.getRecords()[0].contains ("Missing-Regular.otf"));
+
+    // The embedded files make their faces without a word.
+    EXPECT_EQ (VTFonts::makeFont ("Jura-Regular.otf").getTypefaceName(), "Jura");
+    EXPECT_EQ (log.getRecords().size(), 1);
 }

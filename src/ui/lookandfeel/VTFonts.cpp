@@ -30,14 +30,13 @@ const char* const fontFiles[VTFonts::numNames] = {
     "Jura-Regular.otf",          // AnitaSemiSquare
     "Comfortaa-Regular.ttf",     // EightOne
 };
+} // namespace
 
-/** Makes the typeface of an embedded font file; logs (and returns a font without typeface data) when the
-    file is missing or the platform cannot read it. */
-juce::Font makeFont (const char* fileName)
+juce::Font VTFonts::makeFont (const juce::String& fileName)
 {
     for (int i = 0; i < UIFonts::namedResourceListSize; ++i)
     {
-        if (juce::String (UIFonts::getNamedResourceOriginalFilename (UIFonts::namedResourceList[i])) != fileName)
+        if (fileName != UIFonts::getNamedResourceOriginalFilename (UIFonts::namedResourceList[i]))
             continue;
 
         int size = 0;
@@ -53,7 +52,6 @@ juce::Font makeFont (const char* fileName)
                           LogLevel::Error);
     return {};
 }
-} // namespace
 
 VTFonts::VTFonts()
 {

@@ -40,9 +40,13 @@ public:
         A value outside the table gets the default sans-serif font, stored under that value from then on. */
     juce::Font getFont (Names name);
 
-    /** The embedded Liberation Sans, which has the metrics of the "Arial" face that a few menus and switches
-        draw with (a family that this platform's font matching would not find). */
+    /** The embedded Liberation Sans: what a few menus and the switches draw in where they name the "Arial"
+        family (a family that this platform's exact font matching would not find), with the same metrics. */
     juce::Font getLiberationSans() const { return m_liberationSans; }
+
+    /** Makes the font of an embedded font file, by its file name; a file that is missing or that the platform
+        cannot read is logged with its name and gives the default font. */
+    static juce::Font makeFont (const juce::String& fileName);
 
     /** The number of fonts stored, unknown names included. */
     size_t size() const { return m_fonts.size(); }

@@ -4,35 +4,45 @@
 
 #include <memory>
 
-/** The common glyph-and-text button: drawn entirely by the look-and-feel it owns, whose settings its owner
-    changes through getIconWithTextLookAndFeel(). Colours come from the standard text-button colour ids. */
-class VTIconWithTextButton : public juce::TextButton
+/** A button drawn entirely by the glyph-and-text look-and-feel it owns; its owner changes the look's
+    settings through getIconWithTextLookAndFeel(). Colours come from the standard text-button colour ids. */
+template <typename ButtonBase>
+class VTIconWithTextButtonBase : public ButtonBase
 {
 public:
-    VTIconWithTextButton (const juce::String& componentName, VTIcomoonIcons::ICON icon, float iconHeight,
-                          const juce::String& buttonText, VTIconWithTextLookAndFeel::TEXT_POSITION textPosition);
-    ~VTIconWithTextButton() override;
+    VTIconWithTextButtonBase (const juce::String& componentName, VTIcomoonIcons::ICON icon, float iconHeight,
+                              const juce::String& buttonText, VTIconWithTextLookAndFeel::TEXT_POSITION textPosition)
+        : ButtonBase (componentName),
+          m_lookAndFeel (std::make_unique<VTIconWithTextLookAndFeel> (icon, iconHeight, textPosition))
+    {
+        this->setButtonText (buttonText);
+        this->setLookAndFeel (m_lookAndFeel.get());
+    }
+
+    ~VTIconWithTextButtonBase() override
+    {
+        // Whatever look-and-feel is set now (an owner may have set another) is let go before ours is deleted.
+        this->setLookAndFeel (nullptr);
+    }
 
     VTIconWithTextLookAndFeel& getIconWithTextLookAndFeel() { return *m_lookAndFeel; }
 
 private:
     std::unique_ptr<VTIconWithTextLookAndFeel> m_lookAndFeel;
+};
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VTIconWithTextButton)
+/** The common glyph-and-text button. */
+class VTIconWithTextButton : public VTIconWithTextButtonBase<juce::TextButton>
+{
+public:
+    using VTIconWithTextButtonBase::VTIconWithTextButtonBase;
+    ~VTIconWithTextButton() override;
 };
 
 /** The same button as a toggle: a click flips its toggle state, which counts as on in its look. */
-class VTIconWithTextToggleButton : public juce::ToggleButton
+class VTIconWithTextToggleButton : public VTIconWithTextButtonBase<juce::ToggleButton>
 {
 public:
-    VTIconWithTextToggleButton (const juce::String& componentName, VTIcomoonIcons::ICON icon, float iconHeight,
-                                const juce::String& buttonText, VTIconWithTextLookAndFeel::TEXT_POSITION textPosition);
+    using VTIconWithTextButtonBase::VTIconWithTextButtonBase;
     ~VTIconWithTextToggleButton() override;
-
-    VTIconWithTextLookAndFeel& getIconWithTextLookAndFeel() { return *m_lookAndFeel; }
-
-private:
-    std::unique_ptr<VTIconWithTextLookAndFeel> m_lookAndFeel;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VTIconWithTextToggleButton)
 };
