@@ -132,6 +132,8 @@ void VantrelleClientApplication::initialise (const juce::String&)
     else
     {
         VTLogger::writeToLog ("Velkora IPC Server could not listen on " + m_pluginAddress, LogLevel::Error);
+        // The alert's modal loop would otherwise let the finished OpenGL check open the login window.
+        m_startupFailed = true;
         showWarning (startupFailedTitle, "Could not set up Velkora IPC server -\nPlease check if another application "
                                          "is already listening on: "
                                              + m_pluginAddress);
@@ -230,6 +232,9 @@ bool VantrelleClientApplication::perform (const InvocationInfo& info)
 //==============================================================================
 void VantrelleClientApplication::checkingOpenGLFinished (bool works)
 {
+    if (m_startupFailed)
+        return;
+
     UIModel::VTUIModel::getInstance()->setOpenGLAvailable (works);
 
     const auto hidden = parametersAfter ("-h", 1);

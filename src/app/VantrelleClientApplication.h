@@ -103,6 +103,7 @@ private:
     /** Keeps the feature manager alive for the application's whole life. */
     juce::SharedResourcePointer<FeatureManager> m_featureManager;
     juce::String m_pluginAddress;
+    bool m_startupFailed = false; ///< the plugin port could not be opened: the application only quits
 
     JUCE_DECLARE_NON_COPYABLE (VantrelleClientApplication)
 };

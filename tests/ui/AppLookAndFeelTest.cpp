@@ -146,3 +146,65 @@ TEST_F (LookAndFeelTest, ProgressPanelFollowsTheTaskPanel)
     EXPECT_FALSE (panel.isVisible());
     EXPECT_EQ (&tasks->getCurrentProgress() == &task->m_progress, false);
 }
+
+// An alert made inside a window, painted: buttons coloured by their text (a leading "_" keeps a button white
+// and leaves the caption), each returning the value JUCE's message boxes expect.
+TEST_F (LookAndFeelTest, AlertButtonsInsideTheirWindow)
+{
+    AppLookAndFeel lookAndFeel;
+    juce::Component window;
+    window.setLookAndFeel (&lookAndFeel);
+    window.setSize (600, 400);
+
+    struct Case
+    {
+        juce::String button1, button2, button3;
+        int numButtons;
+        juce::StringArray captions;
+        juce::Array<int> results;
+        juce::Array<juce::uint32> colours;
+    };
+    const Case cases[] = {
+        { "OK", "Cancel", {}, 2, { "OK", "Cancel" }, { 1, 0 }, { 0xFF7070EE, 0xFFFFFFFF } },
+        { "_Yes", "Ignore", "No", 3, { "Yes", "Ignore", "No" }, { 1, 2, 0 }, { 0xFFFFFFFF, 0xFF465282, 0xFFFFFFFF } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<juce::AlertWindow> alert (lookAndFeel.createAlertWindow (
+            "Title", "Message", c.button1, c.button2, c.button3, juce::MessageBoxIconType::WarningIcon, c.numButtons, &window));
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getParentComponent(), &window);
+        window.setSize (window.getWidth() + 1, 400);
+        EXPECT_EQ (alert->getBounds(), window.getLocalBounds()) << "covers its window";
+        EXPECT_TRUE (alert->isAlwaysOnTop());
+        EXPECT_FALSE (alert->isOpaque());
+
+        const auto painted = window.createComponentSnapshot (window.getLocalBounds(), false);
+        ASSERT_EQ (alert->getNumButtons(), c.numButtons);
+        for (int i = 0; i < c.numButtons; ++i)
+        {
+            juce::TextButton* button = nullptr;
+            for (auto* child : alert->getChildren())
+                if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == c.captions[i])
+                    button = b;
+            ASSERT_NE (button, nullptr) << c.captions[i];
+
+            // Near the button's left end, clear of its caption.
+            const auto inside = window.getLocalPoint (button, juce::Point<int> (6, button->getHeight() / 2));
+            const auto paintedColour = painted.getPixelAt (inside.x, inside.y);
+            const juce::Colour expected (c.colours[i]);
+            EXPECT_EQ (paintedColour.getARGB(), expected.getARGB())
+                << c.captions[i] << ": painted " << paintedColour.toDisplayString (true);
+            const auto textColour = c.colours[i] == 0xFFFFFFFF ? juce::Colours::black : juce::Colours::white;
+            EXPECT_EQ (button->findColour (juce::TextButton::textColourOffId), textColour) << c.captions[i];
+
+            int result = -100;
+            alert->enterModalState (false, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }));
+            button->triggerClick();
+            EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return result != -100; }, 2000));
+            EXPECT_EQ (result, c.results[i]) << c.captions[i];
+        }
+    }
+    window.setLookAndFeel (nullptr);
+}

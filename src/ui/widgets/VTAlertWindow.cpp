@@ -70,3 +70,11 @@ void VTAlertWindow::mouseDrag (const juce::MouseEvent& event)
 {
     m_dragger.dragComponent (this, event, nullptr);
 }
+
+void VTAlertWindow::VTAlertWindowLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                                                    const juce::Colour& backgroundColour, bool, bool)
+{
+    const auto bounds = button.getLocalBounds().toFloat();
+    g.setColour (backgroundColour);
+    g.fillRoundedRectangle (bounds, bounds.getHeight() / 2.0f);
+}

@@ -18,6 +18,8 @@ public:
         juce::Font getAlertWindowMessageFont() override;
         int getAlertWindowButtonHeight() override { return 32; }
         void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+        /** A pill in the button's colour; hover and press change nothing. */
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool, bool) override;
 
         bool isRoundedBox() const { return m_roundedBox; }
 
