@@ -5,7 +5,6 @@
 #include "app/VTUIModel.h"
 #include "ui/lookandfeel/AppLookAndFeel.h"
 #include "ui/lookandfeel/VTFonts.h"
-#include "ui/support/PaintSupport.h"
 
 #include <iostream>
 
@@ -113,7 +112,7 @@ int main (int argc, char* argv[])
         }
         else
         {
-            vt::test::tolerateMissingWindowManager();
+            gallery::keepDisplayErrorsQuiet();
             GalleryWindow window;
             juce::MessageManager::getInstance()->runDispatchLoop();
         }

@@ -16,6 +16,10 @@ struct Page
     std::function<std::unique_ptr<juce::Component>()> build;
 };
 
+/** Keeps X errors from ending the gallery, as the framework does for applications (a window property asked
+    for on a display without a window manager is refused). */
+void keepDisplayErrorsQuiet();
+
 /** Called after every page is gone, before the program ends (pages' shared look-and-feels go here). */
 void atExit (std::function<void()> cleanup);
 void runExitCleanups();

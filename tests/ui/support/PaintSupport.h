@@ -8,10 +8,6 @@
 
 namespace vt::test
 {
-/** Lets windows be made on a display without a window manager: the framework asks for properties whose
-    atoms only a window manager creates, and the display's refusal would end the test program (the
-    application itself has the framework's own tolerant handler). */
-void tolerateMissingWindowManager();
 
 /** The component as it paints itself (children included), at scale 1. */
 inline juce::Image paintComponent (juce::Component& component)
@@ -84,7 +80,6 @@ class DesktopHost
 public:
     explicit DesktopHost (juce::Component& content) : m_content (content)
     {
-        tolerateMissingWindowManager();
         m_window.setBounds (40, 40, content.getWidth() + 20, content.getHeight() + 20);
         m_window.addAndMakeVisible (content);
         m_window.addToDesktop (0);
