@@ -4,15 +4,15 @@
 #include "support/TestEnvironment.h"
 #include "ui/collections/LoadingAnimating.h"
 #include "ui/collections/VTPopupMenu.h"
+#include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct AnimationTest : public ::testing::Test
+struct AnimationTest : public vt::test::DrawingTest
 {
-    void TearDown() override { UIModel::VTUIModel::deleteInstance(); }
 };
 
 /** Counts its frames and what each repaint saw. */

@@ -3,6 +3,7 @@
 #include "app/VTAppColours.h"
 #include "app/VTUIModel.h"
 #include "ui/lookandfeel/VTFonts.h"
+#include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/RobotoLabels.h"
 #include "ui/widgets/VTModalWindowsLinkButton.h"
@@ -18,13 +19,8 @@ using vt::test::paintComponent;
 
 namespace
 {
-struct ButtonsTest : public ::testing::Test
+struct ButtonsTest : public vt::test::DrawingTest
 {
-    void TearDown() override
-    {
-        UIModel::VTUIModel::deleteInstance();
-        VTFonts::deleteInstance();
-    }
 };
 
 /** The ink of the text colour only, over whatever background. */

@@ -10,6 +10,7 @@
 #include "ui/lookandfeel/VTModalWindowLookAndFeel.h"
 #include "ui/lookandfeel/VTSliderLookAndFeel.h"
 #include "ui/lookandfeel/VTSoundLibLookAndFeel.h"
+#include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/VTIconWithTextButton.h"
 
@@ -23,14 +24,8 @@ using vt::test::paintInto;
 
 namespace
 {
-struct LookAndFeelsTest : public ::testing::Test
+struct LookAndFeelsTest : public vt::test::DrawingTest
 {
-    void TearDown() override
-    {
-        UIModel::VTUIModel::deleteInstance();
-        VTFonts::deleteInstance();
-    }
-
     static const UIModel::VTAppColourTheme& theme() { return *UIModel::VTUIModel::getInstance()->getAppColourTheme(); }
 };
 

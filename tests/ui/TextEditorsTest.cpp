@@ -3,6 +3,7 @@
 #include "app/VTUIModel.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "support/TestEnvironment.h"
+#include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/VTModalWindowsTextEditor.h"
 
@@ -13,13 +14,8 @@ using vt::test::paintComponent;
 
 namespace
 {
-struct TextEditorsTest : public ::testing::Test
+struct TextEditorsTest : public vt::test::DrawingTest
 {
-    void TearDown() override
-    {
-        UIModel::VTUIModel::deleteInstance();
-        VTFonts::deleteInstance();
-    }
 };
 
 struct ChangeCounter : public juce::TextEditor::Listener
