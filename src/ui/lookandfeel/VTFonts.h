@@ -9,7 +9,7 @@
 class VTFonts : public juce::DeletedAtShutdown
 {
 public:
-    enum Names
+    enum Names : int
     {
         RobotoBold = 0,
         RobotoRegular = 1,

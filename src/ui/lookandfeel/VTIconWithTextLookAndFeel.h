@@ -10,7 +10,7 @@
 class VTIconWithTextLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
-    enum TEXT_POSITION
+    enum TEXT_POSITION : int
     {
         TEXT_LEFT = 0,       ///< text left-aligned, glyph at the right edge
         TEXT_RIGHT = 1,      ///< glyph at the left edge, text right-aligned
