@@ -41,7 +41,7 @@ public:
 
 private:
     /** Runs `show` on the message thread and waits for the result it reports; 0 when there is no message
-        thread to show it on, or when called on it. */
+        thread to show it on, when called on it, or when this thread is asked to stop meanwhile. */
     static int ask (std::function<void (std::function<void (int)>)> show)
     {
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -71,7 +71,12 @@ private:
             }))
             return 0;
 
-        answer->done.wait();
+        // A thread asked to stop (its task aborted at sign-out, while the message thread waits for it) does
+        // not wait for an answer that cannot come.
+        while (!answer->done.wait (50))
+            if (juce::Thread::currentThreadShouldExit())
+                return 0;
+
         return answer->result;
     }
 };

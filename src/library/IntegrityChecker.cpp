@@ -98,13 +98,6 @@ const Kind kinds[] = {
 };
 } // namespace Preset
 
-VTAPI::Params emptyParams()
-{
-    VTAPI::Params params;
-    params.insert ({ {}, { {}, TextPart } });
-    return params;
-}
-
 juce::var unknownEntry (const juce::String& name)
 {
     auto* object = new juce::DynamicObject();
@@ -145,7 +138,7 @@ void runRepair (Repair repair, const juce::var& item, const juce::File& localFil
         case Repair::Delete:
             try
             {
-                VTAPI::call (VTAPI::deleteSound, { id }, emptyParams(), nullptr);
+                VTAPI::call (VTAPI::deleteSound, { id }, PackRequests::emptyParams(), nullptr);
             }
             catch (const VTHttp::HttpException&)
             {
@@ -220,6 +213,39 @@ void report (const Kind (&kinds)[N], const Issues& issues, const juce::var& item
 
         return;
     }
+}
+
+/** Looks a name up on the service: a found item becomes a reference to re-link (its id joins the component
+    ids); true when one was found. Throws when the request fails. */
+bool addReference (const juce::String& name, Issues& issues, int referenceKind, juce::Array<juce::int64>& componentIds)
+{
+    const auto byName = IntegrityChecker::getComponentByName (name);
+
+    if (!byName.isObject())
+        return false;
+
+    componentIds.add ((juce::int64)byName["id"]);
+    issues[referenceKind].add (byName);
+    return true;
+}
+
+/** The checks every listed item starts with: a factory item under a negative parent, and a file name without
+    the kind's extension or that is no plain name inside the kind's folder (no file is looked at for such a
+    name). Returns the item's local file, or an empty File. */
+juce::File checkNameAndParent (const juce::var& item, Issues& issues, const char* extension, FoldersManager::FolderType folderType,
+                               int invalidParent, int invalidFileName)
+{
+    const auto filename = item["filename"].toString();
+
+    if ((juce::int64)item["parent"] < 0 && (bool)item["factory"])
+        issues[invalidParent].add (item);
+
+    const auto localFile = factoryFile (folderType, filename);
+
+    if (!filename.endsWith (extension) || localFile == juce::File())
+        issues[invalidFileName].add (item);
+
+    return localFile;
 }
 
 bool stopped (VTServerTask& task)
@@ -334,16 +360,8 @@ juce::var IntegrityChecker::getComponentByName (const juce::String& name)
 void IntegrityChecker::checkSoundSourceIntegrity (juce::var& item)
 {
     Issues issues;
-    const auto filename = item["filename"].toString();
-
-    if ((juce::int64)item["parent"] < 0 && (bool)item["factory"])
-        issues[Source::InvalidParent].add (item);
-
-    const auto sourceFile = factoryFile (FoldersManager::FolderType::FACTORY_SOURCES, filename);
-
-    // A name that is not a plain file name inside the factory folder is an invalid name too; no file is looked at.
-    if (!filename.endsWith (".zbs") || sourceFile == juce::File())
-        issues[Source::InvalidFileName].add (item);
+    const auto sourceFile = checkNameAndParent (item, issues, ".zbs", FoldersManager::FolderType::FACTORY_SOURCES,
+                                                Source::InvalidParent, Source::InvalidFileName);
 
     std::map<juce::String, juce::var> componentsByName;
 
@@ -386,14 +404,7 @@ void IntegrityChecker::checkSoundSourceIntegrity (juce::var& item)
                 continue;
             }
 
-            const auto byName = getComponentByName (name);
-
-            if (byName.isObject())
-            {
-                componentIds.add ((juce::int64)byName["id"]);
-                issues[Source::ReferenceIssue].add (byName);
-            }
-            else
+            if (!addReference (name, issues, Source::ReferenceIssue, componentIds))
             {
                 const auto kind = isFile (factoryFile (FoldersManager::FolderType::FACTORY_SOURCES, name)) ? Source::MissingCloudComponent
                                                                                                             : Source::MissingComponent;
@@ -414,14 +425,8 @@ void IntegrityChecker::checkPresetIntegrity (juce::var& item)
 {
     Issues issues;
     const auto filename = item["filename"].toString();
-
-    if ((juce::int64)item["parent"] < 0 && (bool)item["factory"])
-        issues[Preset::InvalidParent].add (item);
-
-    const auto presetFile = factoryFile (FoldersManager::FolderType::FACTORY_PRESETS_INSTRUMENTS, filename);
-
-    if (!filename.endsWith (".zbp") || presetFile == juce::File())
-        issues[Preset::InvalidFileName].add (item);
+    const auto presetFile = checkNameAndParent (item, issues, ".zbp", FoldersManager::FolderType::FACTORY_PRESETS_INSTRUMENTS,
+                                                Preset::InvalidParent, Preset::InvalidFileName);
 
     juce::StringArray componentNames;
     juce::Array<juce::int64> componentIds;
@@ -437,14 +442,7 @@ void IntegrityChecker::checkPresetIntegrity (juce::var& item)
             continue;
         }
 
-        const auto byName = getComponentByName (name);
-
-        if (byName.isObject())
-        {
-            componentIds.add ((juce::int64)byName["id"]);
-            issues[Preset::ReferenceIssue].add (byName);
-        }
-        else
+        if (!addReference (name, issues, Preset::ReferenceIssue, componentIds))
         {
             const auto kind = isFile (factoryFile (FoldersManager::FolderType::FACTORY_SOURCES, name)) ? Preset::MissingCloudSource
                                                                                                        : Preset::MissingSource;
@@ -478,17 +476,8 @@ void IntegrityChecker::checkPresetIntegrity (juce::var& item)
                     continue;
                 }
 
-                const auto byName = getComponentByName (name);
-
-                if (byName.isObject())
-                {
-                    componentIds.add ((juce::int64)byName["id"]);
-                    issues[Preset::ReferenceIssue].add (byName);
-                }
-                else
-                {
+                if (!addReference (name, issues, Preset::ReferenceIssue, componentIds))
                     issues[isFile (localSource) ? Preset::MissingCloudSource : Preset::MissingSource].add (unknownEntry (name));
-                }
             }
         }
     }

@@ -44,6 +44,13 @@ void fillRemainingTags (const juce::var& value, std::initializer_list<const char
 }
 } // namespace
 
+VTAPI::Params emptyParams()
+{
+    VTAPI::Params params;
+    add (params, {}, {});
+    return params;
+}
+
 juce::String sortName (int sortBy)
 {
     static const char* const names[] = { "name", "size_desc", "recent", "popular", "featured" };

@@ -14,6 +14,9 @@
     the create and edit form, the pictures a pack upload makes of one image. No request is sent here. */
 namespace PackRequests
 {
+/** One empty text parameter: what the requests without parameters carry. */
+VTAPI::Params emptyParams();
+
 /** The sort word of a sort code (0 "name", 1 "size_desc", 2 "recent", 3 "popular", 4 "featured"); empty for
     any other code. */
 juce::String sortName (int sortBy);

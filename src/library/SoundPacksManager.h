@@ -213,7 +213,11 @@ private:
     /** The replay of the offline changes, on the synchronisation task's thread. */
     void runOfflineSync (VTServerTask* task);
 
-    /** Sends the pending additions of one kind of pack. */
+    /** Sends the removal of the items from the pack; on success forgets their pending removals and takes them
+        out of the record. */
+    bool sendRemoval (const SoundPackId& pack, const juce::Array<juce::int64>& ids);
+
+    /** Sends the pending additions and removals of one kind of pack. */
     void syncContentByType (PackType type);
 
     /** The pack's image becomes the image of its items (those of a collection that belong to no pack). */

@@ -17,13 +17,6 @@ juce::File getOfflineRecImage (std::shared_ptr<VTSoundPack> pack);
 
 namespace
 {
-VTAPI::Params emptyParams()
-{
-    VTAPI::Params params;
-    params.insert ({ {}, { {}, TextPart } });
-    return params;
-}
-
 /** The answer of a change: its "success", false for an answer that is not an object. */
 bool succeeded (const juce::String& answer)
 {
@@ -102,7 +95,7 @@ bool SoundPacksManager::addToPack (const SoundPackId& pack, const juce::Array<ju
     {
         const auto endpoint = pack.type == PackType::Collection ? VTAPI::addSoundToCollection : VTAPI::addSoundToPack;
 
-        if (!succeeded (VTAPI::call (endpoint, { juce::String (pack.id), PackRequests::idList (toSend) }, emptyParams(), nullptr)))
+        if (!succeeded (VTAPI::call (endpoint, { juce::String (pack.id), PackRequests::idList (toSend) }, PackRequests::emptyParams(), nullptr)))
             return false;
     }
     catch (const VTHttp::HttpException&)
@@ -172,38 +165,40 @@ void SoundPacksManager::removeFromPackAsync (const SoundPackId& pack, juce::Arra
             for (auto id : kept)
                 m_db->removeMediaFromPackOffline (pack.id, pack.type, id);
 
-            bool sent = false;
-
-            try
-            {
-                const auto endpoint = pack.type == PackType::Pack ? VTAPI::removeSoundFromPack : VTAPI::removeSoundFromCollection;
-                sent = succeeded (VTAPI::call (endpoint, { juce::String (pack.id), PackRequests::idList (kept) }, emptyParams(), nullptr));
-            }
-            catch (const VTHttp::HttpException&)
-            {
-            }
-
-            if (!sent)
-            {
-                // The items are out of the pack here already: the removal waits for the next synchronisation.
+            // The items are out of the pack here already: a removal that fails waits for the next synchronisation.
+            if (!sendRemoval (pack, kept))
                 for (auto id : kept)
                     m_db->addMediaRemovalOffline (pack.id, pack.type, id);
-
-                return true;
-            }
-
-            for (auto id : kept)
-                m_db->removeMediaRemovalOffline (pack.id, pack.type, id);
-
-            if (record != nullptr)
-            {
-                record->removeDownloadedItems (kept);
-                record->items -= kept.size();
-            }
 
             return true;
         },
         "removeFromPackAsync");
+}
+
+bool SoundPacksManager::sendRemoval (const SoundPackId& pack, const juce::Array<juce::int64>& ids)
+{
+    try
+    {
+        const auto endpoint = pack.type == PackType::Pack ? VTAPI::removeSoundFromPack : VTAPI::removeSoundFromCollection;
+
+        if (!succeeded (VTAPI::call (endpoint, { juce::String (pack.id), PackRequests::idList (ids) }, PackRequests::emptyParams(), nullptr)))
+            return false;
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+
+    for (auto id : ids)
+        m_db->removeMediaRemovalOffline (pack.id, pack.type, id);
+
+    if (auto record = getPackById (pack))
+    {
+        record->removeDownloadedItems (ids);
+        record->items -= ids.size();
+    }
+
+    return true;
 }
 
 void SoundPacksManager::addPackToCollectionAsync (juce::int64 packId, juce::int64 collectionId)
@@ -215,7 +210,7 @@ void SoundPacksManager::addPackToCollectionAsync (juce::int64 packId, juce::int6
             {
                 const auto answer = VTJson::parse (VTAPI::call (VTAPI::addPackToCollection,
                                                                 { juce::String (packId), juce::String (collectionId) },
-                                                                emptyParams(), nullptr));
+                                                                PackRequests::emptyParams(), nullptr));
                 return answer["status"].toString() == "success";
             }
             catch (const VTHttp::HttpException&)
@@ -241,7 +236,7 @@ std::shared_ptr<VTServerTask> SoundPacksManager::setPackFavAsync (std::shared_pt
             {
                 const auto endpoint = pack->type == PackType::Pack ? (favourite ? VTAPI::addPackToFav : VTAPI::removePackFromFav)
                                                                    : (favourite ? VTAPI::addCollectionToFav : VTAPI::removeCollectionFromFav);
-                ok = succeeded (VTAPI::call (endpoint, { juce::String (key) }, emptyParams(), nullptr));
+                ok = succeeded (VTAPI::call (endpoint, { juce::String (key) }, PackRequests::emptyParams(), nullptr));
             }
             catch (const VTHttp::HttpException&)
             {
@@ -295,7 +290,7 @@ void SoundPacksManager::deletePackAsync (std::shared_ptr<VTSoundPack> pack)
             {
                 const auto endpoint = pack->type == PackType::Pack ? VTAPI::deletePack : VTAPI::deleteCollection;
 
-                if (!succeeded (VTAPI::call (endpoint, { juce::String (pack->id) }, emptyParams(), nullptr)))
+                if (!succeeded (VTAPI::call (endpoint, { juce::String (pack->id) }, PackRequests::emptyParams(), nullptr)))
                     return false;
             }
             catch (const VTHttp::HttpException&)
@@ -429,25 +424,6 @@ void SoundPacksManager::syncContentByType (PackType type)
         if (packId <= 0 || itemIds.isEmpty() || type == PackType::FactoryCollection)
             continue;
 
-        try
-        {
-            const auto endpoint = type == PackType::Pack ? VTAPI::removeSoundFromPack : VTAPI::removeSoundFromCollection;
-
-            if (!succeeded (VTAPI::call (endpoint, { juce::String (packId), PackRequests::idList (itemIds) }, emptyParams(), nullptr)))
-                continue;
-        }
-        catch (const VTHttp::HttpException&)
-        {
-            continue;
-        }
-
-        for (auto id : itemIds)
-            m_db->removeMediaRemovalOffline (packId, type, id);
-
-        if (auto record = getPackById ({ packId, type }))
-        {
-            record->removeDownloadedItems (itemIds);
-            record->items -= itemIds.size();
-        }
+        sendRemoval ({ packId, type }, itemIds);
     }
 }

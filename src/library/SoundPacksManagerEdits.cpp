@@ -62,13 +62,12 @@ juce::int64 sizeOf (const juce::String& path)
 }
 } // namespace
 
-/** The pack's square picture kept in the image cache: a plain file name there, never a web address. */
-juce::File getOfflineImage (std::shared_ptr<VTSoundPack> pack)
+namespace
 {
-    if (pack == nullptr)
-        return {};
-
-    const auto url = pack->getThumbnail()->getURL();
+/** A picture of a pack kept in the image cache: its address there is a plain file name, never a web address. */
+juce::File offlinePicture (const std::shared_ptr<VTThumbnail>& thumbnail)
+{
+    const auto url = thumbnail->getURL();
 
     if (url.isEmpty() || juce::URL::isProbablyAWebsiteURL (url))
         return {};
@@ -76,20 +75,18 @@ juce::File getOfflineImage (std::shared_ptr<VTSoundPack> pack)
     const auto file = PackRequests::plainChild (FoldersManager::getFolder (FoldersManager::FolderType::IMAGES_CACHE, false), url);
     return isExistingFile (file) ? file : juce::File();
 }
+} // namespace
 
-/** The pack's 2:1 picture kept in the image cache, as getOfflineImage. */
+/** The pack's square picture kept in the image cache, or an empty File. */
+juce::File getOfflineImage (std::shared_ptr<VTSoundPack> pack)
+{
+    return pack != nullptr ? offlinePicture (pack->getThumbnail()) : juce::File();
+}
+
+/** The pack's 2:1 picture kept in the image cache, or an empty File. */
 juce::File getOfflineRecImage (std::shared_ptr<VTSoundPack> pack)
 {
-    if (pack == nullptr)
-        return {};
-
-    const auto url = pack->getRectangularThumbnail()->getURL();
-
-    if (url.isEmpty() || juce::URL::isProbablyAWebsiteURL (url))
-        return {};
-
-    const auto file = PackRequests::plainChild (FoldersManager::getFolder (FoldersManager::FolderType::IMAGES_CACHE, false), url);
-    return isExistingFile (file) ? file : juce::File();
+    return pack != nullptr ? offlinePicture (pack->getRectangularThumbnail()) : juce::File();
 }
 
 //==============================================================================
@@ -332,7 +329,6 @@ void SoundPacksManager::propagatePackImage (std::shared_ptr<VTSoundPack> pack)
 
     const auto key = SoundPackId::keyOf (pack->id, pack->offline);
     const bool isPack = pack->type == PackType::Pack;
-    const auto url = pack->getThumbnail()->getURL();
     juce::Array<VTMediaLibFile*> items;
     {
         const juce::ScopedReadLock rl (media->m_filesById.getLock());
@@ -342,30 +338,5 @@ void SoundPacksManager::propagatePackImage (std::shared_ptr<VTSoundPack> pack)
                 items.addIfNotAlreadyThere (item);
     }
 
-    std::map<juce::int64, VTMediaLibFile*> cloudItems;
-    auto db = media->getDB();
-
-    for (auto* item : items)
-    {
-        if (isPack || item->m_packId == 0)
-        {
-            item->getThumbnail()->setThumbnailURL (url);
-            item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
-        }
-
-        if (item->m_local)
-            db->updateOfflineFile (item);
-        else
-            cloudItems[item->m_id] = item;
-    }
-
-    if (!cloudItems.empty())
-    {
-        juce::Array<VTMediaLibFile*> ordered;
-
-        for (auto& entry : cloudItems)
-            ordered.add (entry.second);
-
-        db->addDownloadedSounds (ordered);
-    }
+    media->showPackImage (pack, items);
 }

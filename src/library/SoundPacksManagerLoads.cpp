@@ -16,14 +16,6 @@ bool shouldExit()
     return juce::Thread::currentThreadShouldExit();
 }
 
-/** One empty text parameter: what the requests without parameters carry. */
-VTAPI::Params emptyParams()
-{
-    VTAPI::Params params;
-    params.insert ({ {}, { {}, TextPart } });
-    return params;
-}
-
 using PackMap = VTUnorderedMap<juce::int64, std::shared_ptr<VTSoundPack>>;
 
 /** The records of an add-to array: a known one as it is stored, an unknown one made and stored. */
@@ -60,6 +52,18 @@ void loadAddToItems (const juce::Array<juce::var>* items, PackType kind, PackMap
 
         list.add (stored);
     }
+}
+
+/** The records of a map, copied under its read lock. */
+std::vector<std::shared_ptr<VTSoundPack>> recordsOf (PackMap& map)
+{
+    std::vector<std::shared_ptr<VTSoundPack>> records;
+    const juce::ScopedReadLock rl (map.getLock());
+
+    for (auto& entry : map.getMap())
+        records.push_back (entry.second);
+
+    return records;
 }
 
 int signedIdOf (const VTSoundPack& pack)
@@ -162,30 +166,14 @@ bool SoundPacksManager::loadPacks (std::shared_ptr<PackListModel> model, std::sh
 
         if (!collectionsOnly)
         {
-            std::vector<std::shared_ptr<VTSoundPack>> packs;
-            {
-                const juce::ScopedReadLock rl (m_packsById.getLock());
-
-                for (auto& entry : m_packsById.getMap())
-                    packs.push_back (entry.second);
-            }
-
-            for (auto& pack : packs)
+            for (auto& pack : recordsOf (m_packsById))
                 if (pack->visible && (type != MediaType::Liked || pack->favourite))
                     test (pack, PackType::Pack);
         }
 
         if (!packsOnly)
         {
-            std::vector<std::shared_ptr<VTSoundPack>> collections;
-            {
-                const juce::ScopedReadLock rl (m_collectionsById.getLock());
-
-                for (auto& entry : m_collectionsById.getMap())
-                    collections.push_back (entry.second);
-            }
-
-            for (auto& pack : collections)
+            for (auto& pack : recordsOf (m_collectionsById))
             {
                 if (!pack->visible)
                     continue;
@@ -328,7 +316,7 @@ void SoundPacksManager::loadPack (std::shared_ptr<VTSoundPack> pack)
     try
     {
         const auto endpoint = pack->type == PackType::Pack ? VTAPI::getPack : VTAPI::getCollection;
-        const auto answer = VTJson::parse (VTAPI::call (endpoint, { juce::String (signedIdOf (*pack)) }, emptyParams(), nullptr));
+        const auto answer = VTJson::parse (VTAPI::call (endpoint, { juce::String (signedIdOf (*pack)) }, PackRequests::emptyParams(), nullptr));
         auto results = answer["results"];
 
         if (!results.isObject())
@@ -358,7 +346,7 @@ void SoundPacksManager::loadPackAsync (const SoundPackId& id, std::shared_ptr<Po
             try
             {
                 const auto endpoint = id.type == PackType::Pack ? VTAPI::getPack : VTAPI::getCollection;
-                const auto answer = VTJson::parse (VTAPI::call (endpoint, { juce::String (id.id) }, emptyParams(), nullptr));
+                const auto answer = VTJson::parse (VTAPI::call (endpoint, { juce::String (id.id) }, PackRequests::emptyParams(), nullptr));
                 auto results = answer["results"];
 
                 if (results.isObject() && (juce::int64)results["id"] > 0)
@@ -408,7 +396,7 @@ bool SoundPacksManager::loadAddToCollections()
 
     try
     {
-        results = VTJson::parse (VTAPI::call (VTAPI::getAddToCollections, {}, emptyParams(), nullptr))["results"];
+        results = VTJson::parse (VTAPI::call (VTAPI::getAddToCollections, {}, PackRequests::emptyParams(), nullptr))["results"];
     }
     catch (const VTHttp::HttpException&)
     {

@@ -2,40 +2,13 @@
 // listing and a responder that answers the dialogs.
 #include "library/ManagerTestFixture.h"
 
-#include "library/BlockingAlerts.h"
 #include "library/IntegrityChecker.h"
+#include "library/RecordingAlerts.h"
 
 using namespace vt::test;
 
 namespace
 {
-/** Answers the dialogs without windows: confirmations by their title, and keeps what they said. */
-struct IntegrityAlerts : BlockingAlerts::Responder
-{
-    void showMessage (const juce::String& title, const juce::String& text) override
-    {
-        const juce::ScopedLock sl (lock);
-        shown.add ("message|" + title + "|" + text);
-    }
-
-    bool confirm (const juce::String& title, const juce::String& text, const juce::String& yes, const juce::String& no) override
-    {
-        const juce::ScopedLock sl (lock);
-        shown.add ("confirm|" + title + "|" + text);
-        labels.add (yes + "/" + no);
-        return accepted.contains (title);
-    }
-
-    juce::StringArray all()
-    {
-        const juce::ScopedLock sl (lock);
-        return shown;
-    }
-
-    juce::CriticalSection lock;
-    juce::StringArray shown, labels, accepted;
-};
-
 juce::var objectOf (std::initializer_list<std::pair<const char*, juce::var>> properties)
 {
     auto* object = new juce::DynamicObject();
@@ -137,7 +110,7 @@ protected:
         return (juce::int64)juce::JSON::parse (service->send ("POST", "_test/library/sound", juce::JSON::toString (fields)).body)["id"];
     }
 
-    IntegrityAlerts alerts;
+    RecordingAlerts alerts;
     BlockingAlerts::ScopedResponder responder { alerts };
 };
 

@@ -4,7 +4,7 @@
 #include "library/ManagerTestFixture.h"
 
 #include "core/Fingerprint.h"
-#include "library/BlockingAlerts.h"
+#include "library/RecordingAlerts.h"
 #include "library/SoundPacksManager.h"
 #include "model/VTFavoritesModel.h"
 #include "server/VTHttp.h"
@@ -88,31 +88,6 @@ bool contains (PackListModel& model, const PackPtr& pack)
     return model.m_items.contains (pack);
 }
 
-/** Answers the alerts without any window and keeps what they said. */
-struct RecordingAlerts : BlockingAlerts::Responder
-{
-    void showMessage (const juce::String& title, const juce::String& text) override
-    {
-        const juce::ScopedLock sl (lock);
-        messages.add (title + "|" + text);
-    }
-
-    bool confirm (const juce::String& title, const juce::String& text, const juce::String&, const juce::String&) override
-    {
-        const juce::ScopedLock sl (lock);
-        messages.add (title + "|" + text);
-        return false;
-    }
-
-    juce::StringArray all()
-    {
-        const juce::ScopedLock sl (lock);
-        return messages;
-    }
-
-    juce::CriticalSection lock;
-    juce::StringArray messages;
-};
 } // namespace
 
 //==============================================================================
@@ -660,7 +635,7 @@ TEST_F (SoundPacksManagerTest, AnEditRefusedAsTooLargeIsShownOnceAndSentAgainLat
     auto action = std::make_shared<PostTaskAction>();
     p.addOrEditPackAsync (pack, {}, {}, action);
     ASSERT_TRUE (waitForAction (action));
-    EXPECT_EQ (alerts.all(), juce::StringArray { "Upload error|Server rejected upload as too large" });
+    EXPECT_EQ (alerts.all(), juce::StringArray { "message|Upload error|Server rejected upload as too large" });
 
     const auto edited = [&] {
         for (const auto& row : p.m_db->getEditedPacks())
@@ -907,4 +882,41 @@ TEST_F (SoundPacksManagerTest, TheSynchronisationWakesTheLibraryUploadOnlyForNew
     waitForPacks();
     EXPECT_FALSE (m.m_offlineSyncTimer.isTimerRunning());
     record->synced = false;
+}
+
+TEST_F (SoundPacksManagerTest, TheSynchronisationSendsOnlyFilesKeptInTheirOwnFolders)
+{
+    auto& p = packs();
+    const auto secret = makeTempFolder ("secrets").getChildFile ("secret.jpg");
+    ASSERT_TRUE (secret.replaceWithText ("not for the service"));
+    const auto cache = FoldersManager::getFolder (FoldersManager::FolderType::IMAGES_CACHE, true);
+    ASSERT_TRUE (secret.createSymbolicLink (cache.getChildFile ("linked"), true));
+    const auto offlineFiles = FoldersManager::getFolder (FoldersManager::FolderType::OFFLINE_FILES, true);
+    ASSERT_TRUE (offlineFiles.getChildFile ("kept.ogg").replaceWithText ("a preview"));
+
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->type = PackType::Collection;
+    pack->name = "Crafted";
+    ASSERT_TRUE (p.addOrEditPackOffline (pack, {}, {}, {}));
+
+    // Names as a damaged database or a crafted record might hold them.
+    pack->getThumbnail()->setThumbnailURL ("linked");
+    pack->getRectangularThumbnail()->setThumbnailURL ("../../" + secret.getFileName());
+    pack->previewFile = "kept.ogg";
+
+    service->send ("DELETE", "_test/library/pack-forms");
+    p.syncOfflineChanges();
+    waitForPacks();
+
+    EXPECT_FALSE (pack->offline);
+    const auto forms = juce::JSON::parse (service->send ("GET", "_test/library/pack-forms").body);
+    ASSERT_EQ (forms.size(), 1);
+    EXPECT_EQ (forms[0]["fields"]["name"].toString(), "Crafted");
+    EXPECT_EQ (forms[0]["files"]["preview"]["filename"].toString(), "kept.ogg");
+    EXPECT_FALSE (forms[0]["files"].hasProperty ("image"));
+    EXPECT_FALSE (forms[0]["files"].hasProperty ("image_rectangular"));
+
+    // A name that is not plain names no preview at all.
+    pack->previewFile = "../" + secret.getFileName();
+    EXPECT_EQ (pack->getPreviewFile(), juce::File());
 }
