@@ -243,14 +243,16 @@ protected:
         return ids;
     }
 
-    /** The first own sound of the demo account on the service that the collection does not hold. */
+    /** A sound the demo account sees on the service (its own first, then the factory's) that the collection
+        does not hold. */
     static juce::int64 soundOutside (int collectionId)
     {
         const auto inside = collectionSounds (collectionId);
 
-        for (const auto& item : serviceList ("personal", "sound", 100))
-            if (item["type"] == "file" && inside.count ((juce::int64)item["id"]) == 0)
-                return (juce::int64)item["id"];
+        for (const auto* category : { "personal", "factory" })
+            for (const auto& item : serviceList (category, "sound", 200))
+                if (item["type"] == "file" && inside.count ((juce::int64)item["id"]) == 0)
+                    return (juce::int64)item["id"];
 
         return 0;
     }
@@ -919,4 +921,29 @@ TEST_F (SoundPacksManagerTest, TheSynchronisationSendsOnlyFilesKeptInTheirOwnFol
     // A name that is not plain names no preview at all.
     pack->previewFile = "../" + secret.getFileName();
     EXPECT_EQ (pack->getPreviewFile(), juce::File());
+}
+
+TEST_F (SoundPacksManagerTest, AnAdditionThatFailedIsSentLaterThoughTheItemAlreadyShowsTheCollection)
+{
+    auto& p = packs();
+    const auto collection = (juce::int64)ownCollections().begin()->first;
+    const auto soundId = soundOutside ((int)collection);
+    ASSERT_GT (soundId, 0);
+    auto* item = libraryItem (soundId, false, "Retried.wav");
+
+    const auto route = "/api/v3/sounds/collection/" + juce::String (collection) + "/sound/*";
+    service->injectFault (faultRule (route, "status", 500, 0, "POST"));
+    auto action = std::make_shared<PostTaskAction>();
+    p.addToPackAsync ({ collection, PackType::Collection }, { soundId }, action);
+    waitForPacks();
+    ASSERT_TRUE (action->isCompleted());
+    EXPECT_TRUE (action->hasFailed());
+    EXPECT_TRUE (item->m_collectionIds.contains (collection)); // bound here at once
+    EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[collection].contains (soundId));
+
+    service->clearFaults();
+    p.syncOfflineChanges();
+    waitForPacks();
+    EXPECT_EQ (collectionSounds ((int)collection).count (soundId), 1u);
+    EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[collection].isEmpty());
 }
