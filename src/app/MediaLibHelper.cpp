@@ -1,8 +1,7 @@
 #include "app/MediaLibHelper.h"
 
 #include "library/MediaLibManager.h"
-#include "library/PackPermissions.h"
-#include "library/UserInfoManager.h"
+#include "library/SoundPacksManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
 #include "model/VTFavoritesModel.h"
@@ -205,7 +204,5 @@ void MediaLibHelper::setPackFav (std::shared_ptr<VTSoundPack> pack, bool favouri
 
 bool MediaLibHelper::checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack)
 {
-    auto* users = UserInfoManager::getInstanceWithoutCreating();
-    const auto user = users != nullptr ? users->getCurrentUser() : nullptr;
-    return userMayEditPack (pack.get(), user.get());
+    return SoundPacksManager::checkDesignerPackPermissions (pack);
 }

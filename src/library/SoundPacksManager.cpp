@@ -2,6 +2,7 @@
 
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
+#include "library/PackPermissions.h"
 #include "library/UserInfoManager.h"
 #include "model/VTUser.h"
 
@@ -190,19 +191,9 @@ void SoundPacksManager::reloadCollections()
 
 bool SoundPacksManager::checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack)
 {
-    if (pack == nullptr)
-        return false;
-
     auto* users = UserInfoManager::getInstanceWithoutCreating();
     const auto user = users != nullptr ? users->getCurrentUser() : nullptr;
-
-    if (pack->type == PackType::Pack || pack->type == PackType::FactoryCollection)
-        return user != nullptr && user->permissions > 0;
-
-    if (pack->userId <= 0)
-        return true;
-
-    return user != nullptr && pack->userId == user->id;
+    return userMayEditPack (pack.get(), user.get());
 }
 
 //==============================================================================
