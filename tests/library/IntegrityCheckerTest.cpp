@@ -9,16 +9,6 @@ using namespace vt::test;
 
 namespace
 {
-juce::var objectOf (std::initializer_list<std::pair<const char*, juce::var>> properties)
-{
-    auto* object = new juce::DynamicObject();
-
-    for (const auto& [name, value] : properties)
-        object->setProperty (name, value);
-
-    return juce::var (object);
-}
-
 juce::String dispatchTable (const juce::StringArray& uuids)
 {
     juce::String xml = "<DispatchTable><profiles><profile><samples>";
@@ -220,7 +210,7 @@ TEST_F (IntegrityCheckerTest, ANameThatOnlyContainsTheLocalNameIsNoReference)
 {
     const auto item = listedSources()[3];
     const auto samples = samplesOf (item);
-    addFactoryItem (objectOf ({ { "filename", "x-fz-5150.zbw" }, { "kind", "component" }, { "filetype", "sample" } }));
+    addFactoryItem (jsonObject ({ { "filename", "x-fz-5150.zbw" }, { "kind", "component" }, { "filetype", "sample" } }));
 
     juce::StringArray uuids;
 
@@ -255,9 +245,9 @@ TEST_F (IntegrityCheckerTest, ListedNamesThatLeaveTheFactoryFolderAreOnlyInvalid
     ASSERT_TRUE (outside.getChildFile ("escape.zbs").replaceWithText ("<SoundSource/>"));
     ASSERT_TRUE (outside.getChildFile ("escape.zbd").replaceWithText (dispatchTable ({ "nowhere" })));
 
-    auto source = objectOf ({ { "id", 990001 }, { "title", "Escape" }, { "filename", "../escape.zbs" }, { "parent", 0 }, { "factory", true } });
+    auto source = jsonObject ({ { "id", 990001 }, { "title", "Escape" }, { "filename", "../escape.zbs" }, { "parent", 0 }, { "factory", true } });
     IntegrityChecker::checkSoundSourceIntegrity (source);
-    auto preset = objectOf ({ { "id", 990002 }, { "title", "Climb" }, { "filename", "../../x.zbp" }, { "parent", 0 }, { "factory", true } });
+    auto preset = jsonObject ({ { "id", 990002 }, { "title", "Climb" }, { "filename", "../../x.zbp" }, { "parent", 0 }, { "factory", true } });
     IntegrityChecker::checkPresetIntegrity (preset);
 
     EXPECT_EQ (alerts.all(), (juce::StringArray { "message|Invalid file name|This preset has invalid file name: \nEscape\n" + entryLine (source),
@@ -266,7 +256,7 @@ TEST_F (IntegrityCheckerTest, ListedNamesThatLeaveTheFactoryFolderAreOnlyInvalid
 
     // A factory item under no parent may be deleted.
     alerts.accepted.add ("Invalid parent, delete it?");
-    auto orphan = objectOf ({ { "id", 990003 }, { "title", "Orphan" }, { "filename", "Orphan.zbs" }, { "parent", -1 }, { "factory", true } });
+    auto orphan = jsonObject ({ { "id", 990003 }, { "title", "Orphan" }, { "filename", "Orphan.zbs" }, { "parent", -1 }, { "factory", true } });
     IntegrityChecker::checkSoundSourceIntegrity (orphan);
     EXPECT_EQ (alerts.all()[alerts.all().size() - 1], "confirm|Invalid parent, delete it?|This source has invalid Parent: \nOrphan\n" + entryLine (orphan));
     EXPECT_EQ (requestsTo ("sounds/990003", "DELETE").size(), 1);
@@ -274,8 +264,8 @@ TEST_F (IntegrityCheckerTest, ListedNamesThatLeaveTheFactoryFolderAreOnlyInvalid
 
 TEST_F (IntegrityCheckerTest, APresetComponentFromElsewhereIsRelinkedByItsExactName)
 {
-    const auto moved = addFactoryItem (objectOf ({ { "filename", "Moved Source.zbs" }, { "parent", 4242 } }));
-    addFactoryItem (objectOf ({ { "filename", "Relink Me.zbp" }, { "kind", "instrument" }, { "filetype", "instruments" },
+    const auto moved = addFactoryItem (jsonObject ({ { "filename", "Moved Source.zbs" }, { "parent", 4242 } }));
+    addFactoryItem (jsonObject ({ { "filename", "Relink Me.zbp" }, { "kind", "instrument" }, { "filetype", "instruments" },
                                 { "components", juce::Array<juce::var> { moved } } }));
 
     juce::var preset;
