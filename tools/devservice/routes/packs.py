@@ -22,7 +22,7 @@ POST sounds/pack, sounds/collection               createPack / createCollection,
                                                   "description", "visible" ("1"/"0"), "styles" ("3,12"), files
                                                   "image", "image_rectangular", "preview"; {"success": true,
                                                   "inserted_id": id} (a pack's id as text, a collection's as a
-                                                  number). A form above PACK_FORM_LIMIT bytes: 413
+                                                  number). A form above PACK_FORM_LIMIT bytes: 413, unread
 POST sounds/pack/<id>, sounds/collection/edit/<id> editPack / editCollection: the same fields; {"success": true}
 DELETE sounds/pack/<id>, sounds/collection/<id>   deletePack / deleteCollection: {"success": true}
 POST|DELETE sounds/collection/<id>/sound/<[ids]>  add or remove sounds (ids below 1 are ignored); the sounds
@@ -247,8 +247,6 @@ def _keep_form(service, route, request):
 
 def _read_form(service, request, route, creating):
     """(changes, None) from a create or edit form, or (None, refusal)."""
-    if len(request.body) > PACK_FORM_LIMIT:
-        return None, refused(413, "The form is too large")
     if not request.content_type.startswith("multipart/form-data"):
         return None, refused(400, "A multipart form is required")
     files = _keep_form(service, route, request)
@@ -488,10 +486,10 @@ def register(router, test_mode):
     router.add("GET", API + "sounds/pack/{id}", get_pack)
     router.add("GET", API + "sounds/collection/{id}", get_collection)
     router.add("GET", API + "sounds/collections-and-shares", get_add_to_collections)
-    router.add("POST", API + "sounds/pack", create_pack)
-    router.add("POST", API + "sounds/collection", create_collection)
-    router.add("POST", API + "sounds/pack/{id}", edit_pack)
-    router.add("POST", API + "sounds/collection/edit/{id}", edit_collection)
+    router.add("POST", API + "sounds/pack", create_pack, max_body=PACK_FORM_LIMIT)
+    router.add("POST", API + "sounds/collection", create_collection, max_body=PACK_FORM_LIMIT)
+    router.add("POST", API + "sounds/pack/{id}", edit_pack, max_body=PACK_FORM_LIMIT)
+    router.add("POST", API + "sounds/collection/edit/{id}", edit_collection, max_body=PACK_FORM_LIMIT)
     router.add("DELETE", API + "sounds/pack/{id}", delete_pack)
     router.add("DELETE", API + "sounds/collection/{id}", delete_collection)
     router.add("POST", API + "sounds/collection/{id}/sound/{ids}", add_to_collection)

@@ -3,12 +3,14 @@ who may do what."""
 
 import json
 import os
+import socket
 import sys
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from library_client import CREATOR, DEMO, EDITOR, FreshEmulator, rows, unittest  # noqa: E402
+from routes import packs  # noqa: E402
 
 
 def multipart(fields, files=()):
@@ -102,9 +104,21 @@ class PackRouteTest(FreshEmulator, unittest.TestCase):
         self.assertIsInstance(answer["inserted_id"], str)
         self.assertEqual(self.form_call("sounds/collection", [("name", "")])[0], 400)
 
-    def test_a_form_too_large_is_refused_with_413(self):
-        status, _ = self.form_call("sounds/collection", [("name", "Big")], [("preview", "p.ogg", b"x" * (9 << 20))])
-        self.assertEqual(status, 413)
+    def test_forms_take_pictures_and_a_preview_but_not_more(self):
+        # Larger than what other routes take, within the forms' own limit.
+        status, answer = self.form_call("sounds/collection", [("name", "Big")],
+                                        [("preview", "p.ogg", b"x" * (packs.PACK_FORM_LIMIT - 4096))])
+        self.assertEqual((status, answer["success"]), (200, True))
+        # Past the limit the form is refused from its headers, before it is read.
+        connection = socket.create_connection(("127.0.0.1", self.port), timeout=10)
+        try:
+            connection.sendall(b"POST /api/v3/sounds/collection HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer %s\r\n"
+                               b"Content-Type: multipart/form-data; boundary=x\r\nContent-Length: %d\r\n\r\n"
+                               % (self.token().encode(), packs.PACK_FORM_LIMIT + 1))
+            answer = connection.recv(4096)
+        finally:
+            connection.close()
+        self.assertTrue(answer.startswith(b"HTTP/1.1 413"), answer[:80])
 
     def test_contents_with_list_arguments(self):
         own = rows(self.store, "SELECT * FROM packs WHERE kind = 0 AND owner = ? ORDER BY id", (self.user_id(DEMO),))[0]
