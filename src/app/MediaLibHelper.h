@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class AudioPlayList;
+class AudioPlayManager;
 class MediaLibFilterModel;
 class MediaLibListModel;
 
@@ -18,6 +20,20 @@ class MediaLibHelper
 {
 public:
     MediaLibHelper() = delete;
+
+    /** Previews an item through the manager: resumes it when paused, pauses it when playing (or plays it again
+        from the start with `restart`), else starts it. False for a missing or unplayable item. */
+    static bool prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList,
+                           bool restart, AudioPlayManager* manager);
+
+    /** Previews a pack the same way (a pack's preview has no restart). False when it has no preview. */
+    static bool prelisten (std::shared_ptr<VTSoundPack> pack, std::function<void()> showCallback,
+                           AudioPlayList* playList, AudioPlayManager* manager);
+
+    /** Starts fetching an item's preview into the preview cache unless it lies beside the item or is cached.
+        False for a missing or unplayable item, or one whose preview file exists; true when the cache was
+        consulted. */
+    static bool addToCache (VTMediaLibFile* item);
 
     /** The id under which lists, favourites and downloads know an item: its id, or -100 - id when local. */
     static juce::int64 getListId (const VTMediaLibFile& item);

@@ -14,7 +14,7 @@ public:
 
         const auto user = UserInfoManager::getInstance()->getCurrentUser();
         userLabel.setText ("Signed in as " + juce::String (user->email), juce::dontSendNotification);
-        userLabel.setFont (VTFonts::getFont (VTFonts::SofiaProMedium).withHeight (16.5f));
+        userLabel.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (16.5f));
 
         nightMode.setButtonText ("Night mode");
         nightMode.setToggleState (isNight(), juce::dontSendNotification);
