@@ -5,8 +5,7 @@
 #include "audio/AudioPlayThread.h"
 #include "audio/PlayerCache.h"
 #include "library/MediaLibManager.h"
-#include "library/PackPermissions.h"
-#include "library/UserInfoManager.h"
+#include "library/SoundPacksManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
 #include "model/PostImportTask.h"
@@ -211,9 +210,7 @@ void MediaLibHelper::setPackFav (std::shared_ptr<VTSoundPack> pack, bool favouri
 
 bool MediaLibHelper::checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack)
 {
-    auto* users = UserInfoManager::getInstanceWithoutCreating();
-    const auto user = users != nullptr ? users->getCurrentUser() : nullptr;
-    return userMayEditPack (pack.get(), user.get());
+    return SoundPacksManager::checkDesignerPackPermissions (pack);
 }
 
 bool MediaLibHelper::prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList,
