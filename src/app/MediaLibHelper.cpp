@@ -6,6 +6,7 @@
 #include "audio/PlayerCache.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
+#include "library/UserInfoManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
 #include "model/PostImportTask.h"
