@@ -108,6 +108,19 @@ std::unique_ptr<juce::Component> downloadControlsPage()
     return sheet;
 }
 
+/** The size tooltip drawn inside the page (in the program it is a window of its own). */
+struct TooltipCell : juce::Component
+{
+    TooltipCell()
+    {
+        tip.text = "12.4 MB (3.1 MB on disk)";
+        addChildComponent (tip);
+        tip.setVisible (true);
+    }
+    void resized() override { tip.setBounds (getLocalBounds()); }
+    VTSizeIndicator::Tooltip tip;
+};
+
 std::unique_ptr<juce::Component> indicatorsPage()
 {
     auto sheet = std::make_unique<ItemSheet> (900);
@@ -121,9 +134,12 @@ std::unique_ptr<juce::Component> indicatorsPage()
     }
 
     sheet->heading ("Size and popularity");
-    static VTMediaLibFile* pieItem = nullptr;
+    // Three of its four parts on disk.
     auto* item = sheet->item (-1.0f, false, false);
-    juce::ignoreUnused (pieItem);
+    juce::Array<VTMediaLibFile*> parts;
+    for (int i = 0; i < 4; ++i)
+        parts.add (sheet->item (-1.0f, i < 3, false));
+    item->setComponents (parts);
     for (int state : { 1, 2 })
     {
         auto pie = std::make_unique<VTSizeIndicator>();
@@ -131,9 +147,7 @@ std::unique_ptr<juce::Component> indicatorsPage()
         pie->setLocalState (state);
         sheet->add (std::move (pie), "local state " + juce::String (state), 16, 16);
     }
-    auto tip = std::make_unique<VTSizeIndicator::Tooltip>();
-    tip->text = "12.4 MB (3.1 MB on disk)";
-    sheet->add (std::move (tip), "size tooltip", 200, 36);
+    sheet->add (std::make_unique<TooltipCell>(), "size tooltip", 200, 36);
     for (auto [level, active] : { std::pair { 0, false }, std::pair { 5, false }, std::pair { 5, true }, std::pair { 10, false } })
     {
         auto popularity = std::make_unique<VTPopularityComponent>();

@@ -88,7 +88,7 @@ void VTSizeIndicator::paint (juce::Graphics& g)
 
 void VTSizeIndicator::Tooltip::setVisible (bool shouldBeVisible)
 {
-    if (shouldBeVisible && ! isOnDesktop())
+    if (shouldBeVisible && ! isOnDesktop() && getParentComponent() == nullptr)
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
     juce::Component::setVisible (shouldBeVisible);
 }

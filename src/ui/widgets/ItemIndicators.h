@@ -50,7 +50,8 @@ public:
     class Tooltip : public juce::Component
     {
     public:
-        /** Showing it the first time puts it on the desktop as a temporary window of its own. */
+        /** Showing it the first time puts it on the desktop as a temporary window of its own (unless an owner
+            placed it inside another component). */
         void setVisible (bool shouldBeVisible) override;
         void paint (juce::Graphics& g) override;
 
