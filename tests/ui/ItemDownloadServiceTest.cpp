@@ -11,14 +11,27 @@ namespace
 {
 using State = VTSoundItemDownloadComponent::DownloadState;
 
-/** A sound row: downloads its item through the shared actions when asked, records the states it is told. */
+/** A sound row on the desktop: its control bound to the item, downloading it through the shared actions when
+    asked and recording the states it is told. */
 struct DownloadingRow : VTSoundItemDownloadComponent::Listener
 {
+    explicit DownloadingRow (VTMediaLibFile* rowItem) : item (rowItem)
+    {
+        control.setSize (30, 30);
+        control.addListener (this);
+        control.updateMediaFile (item);
+        host = std::make_unique<DesktopHost> (control);
+    }
+
+    ~DownloadingRow() override { host.reset(); }
+
     void downloadButtonClicked() override { MediaLibHelper::downloadFiles ({ item }); }
     void cancelButtonClicked() override { MediaLibHelper::cancelDownloadingFiles ({ item }); }
     void downloadStateChanged (State state) override { states.add ((int) state); }
 
-    VTMediaLibFile* item = nullptr;
+    VTMediaLibFile* item;
+    VTSoundItemDownloadComponent control { "download", VTSoundItemDownloadComponent::PLAIN };
+    std::unique_ptr<DesktopHost> host;
     juce::Array<int> states;
 };
 
@@ -61,14 +74,9 @@ TEST_F (ItemDownloadServiceTest, AClickDownloadsTheSoundAndAFailedTransferIsAske
     ASSERT_NE (second, nullptr);
 
     {
-        VTSoundItemDownloadComponent control ("download", VTSoundItemDownloadComponent::PLAIN);
-        control.setSize (30, 30);
-        DownloadingRow row;
-        row.item = first;
-        control.addListener (&row);
-        control.updateMediaFile (first);
+        DownloadingRow row (first);
+        auto& control = row.control;
         ASSERT_EQ (control.getDownloadState(), State::NOT_DOWNLOADED);
-        DesktopHost host (control);
 
         click (control);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return control.getDownloadState() == State::DOWNLOADED; }, 30000));
@@ -79,13 +87,8 @@ TEST_F (ItemDownloadServiceTest, AClickDownloadsTheSoundAndAFailedTransferIsAske
 
     // The service breaks the transfer: the failed glyph; its click asks again and the sound arrives.
     service->injectFault (faultRule ("/files/content/" + juce::String (second->m_id) + "/*", "status", 500));
-    VTSoundItemDownloadComponent control ("download", VTSoundItemDownloadComponent::PLAIN);
-    control.setSize (30, 30);
-    DownloadingRow row;
-    row.item = second;
-    control.addListener (&row);
-    control.updateMediaFile (second);
-    DesktopHost host (control);
+    DownloadingRow row (second);
+    auto& control = row.control;
 
     click (control);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return control.getDownloadState() == State::FAILED; }, 30000));
