@@ -1,13 +1,16 @@
 #include "app/MediaLibHelper.h"
 
+#include "app/VTDialogs.h"
 #include "audio/AudioPlayManager.h"
 #include "audio/AudioPlayThread.h"
 #include "audio/PlayerCache.h"
+#include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
-#include "library/PackPermissions.h"
+#include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
+#include "model/PostImportTask.h"
 #include "model/VTFavoritesModel.h"
 
 #include <set>
@@ -32,6 +35,8 @@ juce::int64 signedPackId (const VTSoundPack& pack)
 } // namespace
 
 std::function<bool (const juce::String&, const juce::String&)> MediaLibHelper::confirm = askOkCancel;
+std::function<IVTDialog* (VTMediaLibFile*, std::shared_ptr<PostImportTask>)> MediaLibHelper::makeImportFilesDialog;
+std::function<IVTDialog* (PackType, std::shared_ptr<VTSoundPack>, std::shared_ptr<PostImportTask>)> MediaLibHelper::makeCreateSoundPackDialog;
 
 juce::int64 MediaLibHelper::getListId (const VTMediaLibFile& item)
 {
@@ -204,13 +209,13 @@ void MediaLibHelper::setPackFav (std::shared_ptr<VTSoundPack> pack, bool favouri
         model->insertItem (entry, 0);
     else
         model->removeItem (entry);
+
+    SoundPacksManager::getInstance()->setPackFavAsync (pack, favourite);
 }
 
 bool MediaLibHelper::checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack)
 {
-    auto* users = UserInfoManager::getInstanceWithoutCreating();
-    const auto user = users != nullptr ? users->getCurrentUser() : nullptr;
-    return userMayEditPack (pack.get(), user.get());
+    return SoundPacksManager::checkDesignerPackPermissions (pack);
 }
 
 bool MediaLibHelper::prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList,
@@ -326,4 +331,177 @@ juce::Image MediaLibHelper::getDefaultThumbnail()
     }
     juce::ImageCache::addImageToCache (image, cacheKey);
     return image;
+}
+
+void MediaLibHelper::showDialog (IVTDialog* dialog, juce::Component* origin)
+{
+    std::unique_ptr<IVTDialog> owned (dialog);
+    auto* holder = VTDialogHolder::findFor (origin);
+    if (owned == nullptr || holder == nullptr)
+        return;
+
+    auto* shown = owned.release();
+    holder->addDialog (shown);
+    shown->setDarkTopMaskMainWindowVisible (true);
+    shown->show();
+}
+
+bool MediaLibHelper::importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin)
+{
+    if (paths.isEmpty())
+        return true;
+
+    juce::Array<juce::File> files;
+    bool anyRecording = false;
+    for (const auto& path : paths)
+    {
+        files.add (juce::File (path));
+        anyRecording = anyRecording || files.getLast().hasFileExtension (".wav");
+    }
+
+    auto* manager = MediaLibManager::getInstance();
+    if (anyRecording)
+    {
+        manager->importPreviewsAsync (files);
+        return true;
+    }
+
+    auto* target = folder != nullptr && folder->m_isFolder ? folder : manager->m_userFolder;
+    if (target == nullptr)
+        return true;
+
+    if (target == manager->m_soundSourcesFolder)
+    {
+        manager->addSoundSources (files, UserInfoManager::getInstance()->getCurrentUser());
+    }
+    else if (target == manager->m_userFolder)
+    {
+        auto task = std::make_shared<PostImportTask>();
+        task->m_numOfFiles = paths.size();
+        task->m_folderName = paths.size() == 1 && files[0].isDirectory() ? files[0].getFileName() : juce::String();
+        showDialog (makeImportFilesDialog != nullptr ? makeImportFilesDialog (target, task) : nullptr, origin);
+        manager->addFilesAsync (files, target, {}, nullptr, task);
+    }
+    else
+    {
+        manager->addFilesAsync (files, target, {}, nullptr, nullptr);
+    }
+    return true;
+}
+
+void MediaLibHelper::importFilesToPack (const juce::StringArray& paths, std::shared_ptr<VTSoundPack> pack)
+{
+    if (paths.isEmpty() || pack == nullptr)
+        return;
+
+    juce::Array<juce::File> recordings, files;
+    for (const auto& path : paths)
+    {
+        const juce::File file (path);
+        (file.hasFileExtension (".wav") ? recordings : files).add (file);
+    }
+
+    auto* manager = MediaLibManager::getInstance();
+    if (!recordings.isEmpty())
+        manager->importPreviewsAsync (recordings);
+    if (files.isEmpty() || manager->m_userFolder == nullptr)
+        return;
+
+    auto first = std::make_shared<PostImportTask>();
+    first->m_numOfFiles = files.size();
+    // Runs on the import task's worker once the items exist locally, before any upload.
+    first->setPostAction (
+        [weakFirst = std::weak_ptr<PostImportTask> (first), pack]
+        {
+            const auto task = weakFirst.lock();
+            if (task == nullptr || task->m_files.isEmpty())
+                return true;
+
+            juce::Array<juce::int64> ids;
+            for (auto* item : task->m_files)
+                ids.add (getListId (*item));
+            SoundPacksManager::getInstance()->addToPack (SoundPackId { signedPackId (*pack), pack->type }, ids);
+
+            if (auto model = pack->getModel())
+            {
+                {
+                    const juce::ScopedLock lock (model->getLock());
+                    for (auto* item : task->m_files)
+                        model->add (item, false);
+                }
+                model->notifyModelChanged (true);
+            }
+            return true;
+        });
+
+    auto second = std::make_shared<PostImportTask>();
+    second->setPostAction (
+        []
+        {
+            SoundPacksManager::getInstance()->syncOfflineChanges();
+            return true;
+        });
+
+    manager->addFilesAsync (files, manager->m_userFolder, {}, first, second);
+}
+
+void MediaLibHelper::addToPack (juce::Array<VTMediaLibFile*>& items, const SoundPackId& pack)
+{
+    juce::Array<juce::int64> ids;
+    for (auto* item : items)
+        if (item != nullptr)
+            ids.add (getListId (*item));
+    SoundPacksManager::getInstance()->addToPackAsync (pack, ids, nullptr);
+}
+
+bool MediaLibHelper::removeFromPack (juce::Array<VTMediaLibFile*>& items, std::shared_ptr<VTSoundPack> pack)
+{
+    if (pack == nullptr)
+        return false;
+
+    juce::Array<juce::int64> ids;
+    auto model = pack->getModel();
+    for (auto* item : items)
+    {
+        if (item == nullptr)
+            continue;
+        ids.add (getListId (*item));
+        if (model != nullptr)
+            model->remove (item, true);
+    }
+    SoundPacksManager::getInstance()->removeFromPackAsync (SoundPackId { signedPackId (*pack), pack->type }, ids);
+    return true;
+}
+
+void MediaLibHelper::addToNewPack (juce::Array<VTMediaLibFile*>& items, juce::Component* origin)
+{
+    auto task = std::make_shared<PostImportTask>();
+    task->m_numOfFiles = items.size();
+    task->taskCompleted (items);
+    showDialog (makeCreateSoundPackDialog != nullptr ? makeCreateSoundPackDialog (PackType::Collection, nullptr, task) : nullptr,
+                origin);
+}
+
+void MediaLibHelper::addPackToCollection (int packId, int collectionId)
+{
+    SoundPacksManager::getInstance()->addPackToCollectionAsync (packId, collectionId);
+}
+
+void MediaLibHelper::syncCollection (std::shared_ptr<VTSoundPack> pack, bool synced)
+{
+    if (pack == nullptr)
+        return;
+
+    pack->synced = synced;
+    DBWrapper db;
+    if (pack->offline)
+        db.updateOfflinePack (pack);
+    else
+        db.updatePack (pack->id, pack->getData());
+    SoundPacksManager::getInstance()->syncOfflineChanges();
+}
+
+void MediaLibHelper::loadPacksAsync (MediaType type, std::shared_ptr<PackFilterModel> filter)
+{
+    SoundPacksManager::getInstance()->loadPacksAsync (type, std::move (filter));
 }
