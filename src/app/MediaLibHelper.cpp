@@ -304,6 +304,35 @@ bool MediaLibHelper::addToCache (VTMediaLibFile* item)
     return true;
 }
 
+juce::Image MediaLibHelper::getDefaultThumbnail()
+{
+    // Drawn once: a dark square with a lighter sound wave across it.
+    static constexpr juce::int64 cacheKey = 0x5654'4445'4654'4855; // fixed key in the framework's image cache
+    if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
+        return cached;
+
+    constexpr int side = 400;
+    juce::Image image (juce::Image::ARGB, side, side, true);
+    {
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028),
+                                                 (float) side, (float) side, false));
+        g.fillAll();
+        juce::Path wave;
+        wave.startNewSubPath (40.0f, side / 2.0f);
+        for (int x = 40; x <= side - 40; x += 4)
+        {
+            const auto phase = (float) (x - 40) / (float) (side - 80);
+            const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
+            wave.lineTo ((float) x, side / 2.0f + envelope * 90.0f * std::sin (phase * 40.0f));
+        }
+        g.setColour (juce::Colour (0xFF8A8FA8));
+        g.strokePath (wave, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    juce::ImageCache::addImageToCache (image, cacheKey);
+    return image;
+}
+
 void MediaLibHelper::showDialog (IVTDialog* dialog, juce::Component* origin)
 {
     std::unique_ptr<IVTDialog> owned (dialog);

@@ -128,6 +128,9 @@ public:
     /** Whether the signed-in user may edit the pack. */
     static bool checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack);
 
+    /** The picture of an item or pack that has none, made once and kept in the image cache. */
+    static juce::Image getDefaultThumbnail();
+
     /** Asks an OK-cancel question; true for OK. Replaceable, so that tests answer without a modal loop. */
     static std::function<bool (const juce::String& title, const juce::String& message)> confirm;
 };

@@ -399,5 +399,8 @@ private:
     /** Guards the making and reading of m_contentModel. */
     mutable juce::SpinLock m_contentModelLock;
 
+    // Views that show an item hold it weakly: an item deleted while shown (the user deleted the sound) is
+    // never called again through them. Cleared when the item is destroyed; message thread.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VTMediaLibFile)
     JUCE_DECLARE_NON_COPYABLE (VTMediaLibFile)
 };

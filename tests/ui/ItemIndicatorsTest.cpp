@@ -1,0 +1,260 @@
+// Badges, the size pie and its tooltip, the popularity glyph, placeholder rows and the blurred header strip.
+#include "app/MediaLibHelper.h"
+#include "support/TestEnvironment.h"
+#include "ui/support/DrawingTest.h"
+#include "ui/support/PaintSupport.h"
+#include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
+#include "ui/widgets/ItemIndicators.h"
+#include "ui/widgets/MediaItemPlaceHolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ItemIndicatorsTest : vt::test::DrawingTest
+{
+};
+
+/** A placeholder row that counts its paints. */
+struct PlaceholderRow : MediaItemPlaceHolder
+{
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+} // namespace
+
+TEST_F (ItemIndicatorsTest, BadgesTakeTheirTextWidthAndColour)
+{
+    ItemStatusLabel badge;
+    badge.setTopLeftPosition (5, 7);
+    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, 37, 19));
+
+    struct Case
+    {
+        int status;
+        const char* text;
+        int width;
+        juce::uint32 colour;
+    };
+    for (const auto& c : { Case { 1, "NEW", 37, 0xFF2ADA89 }, Case { 2, "UPDATED", 64, 0xFF7070EE }, Case { 3, "DRAFT", 46, 0xFFF77151 } })
+    {
+        badge.setItemStatus (c.status);
+        EXPECT_TRUE (badge.isVisible());
+        EXPECT_EQ (badge.getText(), c.text);
+        EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, c.width, 19));
+        const auto image = vt::test::paintComponent (badge);
+        EXPECT_EQ (vt::test::argbAt (image, c.width / 2, 1), c.colour) << c.text;
+        EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40) << "rounded corner";
+        EXPECT_TRUE (vt::test::hasColourIn (image, image.getBounds(), juce::Colours::white, 4, 250)) << "white text";
+    }
+
+    // None hides it and keeps the last look; a text changes nothing else.
+    badge.setItemStatus (0);
+    EXPECT_FALSE (badge.isVisible());
+    EXPECT_EQ (badge.getText(), "DRAFT");
+    badge.setText ("1.2");
+    EXPECT_EQ (badge.getWidth(), 46);
+    badge.setItemStatus (2);
+    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, 64, 19));
+}
+
+TEST_F (ItemIndicatorsTest, TheSizePieShowsTheShareOnDisk)
+{
+    const auto dir = vt::test::makeTempFolder ("components");
+    VTMediaLibFile item;
+    std::vector<std::unique_ptr<VTMediaLibFile>> parts;
+    juce::Array<VTMediaLibFile*> components;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& part = parts.emplace_back (std::make_unique<VTMediaLibFile>());
+        part->m_localFile = dir.getChildFile ("part" + juce::String (i) + ".wav");
+        if (i < 3)
+            ASSERT_TRUE (part->m_localFile.replaceWithText ("RIFF"));
+        components.add (part.get());
+    }
+    item.setComponents (components);
+
+    VTSizeIndicator pie;
+    pie.setSize (20, 20);
+    const auto blank = [&] { return vt::test::inkBounds (vt::test::paintComponent (pie)).isEmpty(); };
+    EXPECT_TRUE (blank()) << "no item";
+    pie.setFile (&item);
+    for (int state : { 0, 3 })
+    {
+        pie.setLocalState (state);
+        EXPECT_TRUE (blank()) << state;
+    }
+
+    // Three of four: light grey over three quarters (clockwise from 12), the grey disc in the last quarter.
+    pie.setLocalState (1);
+    auto image = vt::test::paintComponent (pie);
+    EXPECT_EQ (image.getPixelAt (14, 14).getARGB(), 0xFFC9C9C9u) << "lower right";
+    EXPECT_EQ (image.getPixelAt (5, 14).getARGB(), 0xFFC9C9C9u) << "lower left";
+    EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), 0xFF939393u) << "upper left";
+
+    // All of them: a full green disc.
+    ASSERT_TRUE (parts[3]->m_localFile.replaceWithText ("RIFF"));
+    item.sizeAndNumOfLocalComponents (true);
+    pie.setLocalState (2);
+    image = vt::test::paintComponent (pie);
+    for (auto p : { juce::Point<int> (5, 5), juce::Point<int> (14, 5), juce::Point<int> (14, 14), juce::Point<int> (5, 14) })
+        EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), 0xFF29D385u);
+
+    // The item goes: nothing is drawn and nothing reaches it.
+    auto doomed = std::make_unique<VTMediaLibFile>();
+    pie.setFile (doomed.get());
+    doomed.reset();
+    EXPECT_EQ (pie.getFile(), nullptr);
+    EXPECT_TRUE (blank());
+}
+
+TEST_F (ItemIndicatorsTest, TheTooltipGetsAWindowOnlyWhenShown)
+{
+    VTSizeIndicator first, second;
+    EXPECT_FALSE (first.getTooltip().isOnDesktop());
+    EXPECT_FALSE (second.getTooltip().isOnDesktop());
+
+    auto& tip = first.getTooltip();
+    tip.text = "1.2 MB (600 KB on disk)";
+    tip.setBounds (100, 100, 180, 36);
+    tip.setVisible (true);
+    EXPECT_TRUE (tip.isOnDesktop());
+    EXPECT_TRUE (tip.isAlwaysOnTop());
+    EXPECT_TRUE ((tip.getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0);
+    EXPECT_FALSE (second.getTooltip().isOnDesktop());
+
+    // The bubble in its dark fill with white text; the arrow's tip near the bottom middle.
+    const auto image = vt::test::paintComponent (tip);
+    EXPECT_TRUE (vt::test::hasColourIn (image, { 20, 8, 20, 10 }, juce::Colour (0xFF353638), 1, 255));
+    EXPECT_TRUE (vt::test::hasColourIn (image, { 0, 0, 180, 26 }, juce::Colours::white, 10, 250));
+    EXPECT_TRUE (vt::test::hasColourIn (image, { 86, 30, 8, 3 }, juce::Colour (0xFF353638), 2, 200));
+    tip.setVisible (false);
+}
+
+TEST_F (ItemIndicatorsTest, PopularityCoversItsBarsByLevel)
+{
+    VTPopularityComponent popularity;
+    popularity.setSize (60, 30);
+    const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+    UIModel::VTUIModel::getInstance()->setAppColourTheme (1);
+    theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+    const auto background = theme->getPopularityIconBackgroundColour();
+    const auto active = theme->getPopularityIconActiveColour();
+
+    popularity.setLevel (0);
+    auto image = vt::test::paintComponent (popularity);
+    EXPECT_TRUE (vt::test::hasColourIn (image, image.getBounds(), background, 2, 250));
+    EXPECT_FALSE (vt::test::hasColourIn (image, image.getBounds(), active, 2, 250));
+
+    popularity.setLevel (5);
+    popularity.setActive (true);
+    image = vt::test::paintComponent (popularity);
+    EXPECT_TRUE (vt::test::hasColourIn (image, image.getBounds(), background, 2, 250));
+    EXPECT_TRUE (vt::test::hasColourIn (image, image.getBounds(), active, 2, 250));
+
+    popularity.setLevel (10);
+    image = vt::test::paintComponent (popularity);
+    EXPECT_FALSE (vt::test::hasColourIn (image, image.getBounds(), background, 2, 250)) << "covered";
+    EXPECT_TRUE (vt::test::hasColourIn (image, image.getBounds(), active, 2, 250));
+    popularity.setLevel (12);
+    EXPECT_EQ (popularity.getLevel(), 10);
+    UIModel::VTUIModel::getInstance()->setAppColourTheme (0);
+}
+
+TEST_F (ItemIndicatorsTest, PlaceholderFramesSweepInStep)
+{
+    MediaItemPlaceHolder plain;
+    EXPECT_EQ (plain.getLayoutCornerSize(), 6);
+    EXPECT_EQ (plain.m_stepCount, 20);
+
+    PlaceHolderAnimatingController controller;
+    PlaceholderRow a, b, gone;
+    for (auto* row : { &a, &b, &gone })
+    {
+        controller.add (row);
+        row->m_currentFrame = 7;
+    }
+    controller.add (&a);
+    controller.remove (&gone);
+    controller.remove (&gone);
+
+    controller.start();
+    EXPECT_EQ (a.m_currentFrame, 0);
+    EXPECT_EQ (gone.m_currentFrame, 7) << "no longer animated";
+    controller.stop();
+    for (int tick = 1; tick <= 19; ++tick)
+        controller.timerCallback();
+    EXPECT_EQ (a.m_currentFrame, 19);
+    EXPECT_EQ (b.m_currentFrame, 19);
+    controller.timerCallback();
+    EXPECT_EQ (a.m_currentFrame, 0);
+    EXPECT_EQ (b.m_currentFrame, 0);
+
+    // Started again while running: every row back at 0; on the timer the frames move every 50 ms.
+    controller.timerCallback();
+    controller.start();
+    EXPECT_EQ (b.m_currentFrame, 0);
+    EXPECT_TRUE (controller.isTimerRunning());
+    EXPECT_EQ (controller.getTimerInterval(), 50);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return a.m_currentFrame >= 2; }));
+    controller.stop();
+    const auto kept = a.m_currentFrame;
+    vt::test::runMessageLoopFor (120);
+    EXPECT_EQ (a.m_currentFrame, kept) << "rows keep their last frame";
+
+    // Another frame count; an empty set only counts.
+    PlaceHolderAnimatingController custom (5);
+    for (int i = 0; i < 6; ++i)
+        custom.timerCallback();
+    EXPECT_EQ (custom.getCurrentFrame(), 1);
+    custom.start();
+    EXPECT_EQ (custom.getTimerInterval(), 200);
+    custom.stop();
+}
+
+TEST_F (ItemIndicatorsTest, TheBlurredStripIsCutFromTheMiddle)
+{
+    const auto solid = [] (int w, int h, juce::Colour colour)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        image.clear (image.getBounds(), colour);
+        return image;
+    };
+
+    struct Case
+    {
+        int w, h, resultW, resultH;
+    };
+    for (const auto& c : { Case { 400, 400, 352, 152 }, Case { 400, 150, 352, 102 }, Case { 97, 97, 0, 0 }, Case { 120, 1, 0, 0 } })
+    {
+        const auto result = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (solid (c.w, c.h, juce::Colours::orange), 0, true);
+        if (c.resultW == 0)
+            EXPECT_FALSE (result.isValid()) << c.w;
+        else
+            EXPECT_EQ (result.getBounds(), juce::Rectangle<int> (0, 0, c.resultW, c.resultH)) << c.w << "x" << c.h;
+    }
+
+    // The strip comes from y = 100 of a square: red above and below, grey in the middle band.
+    auto source = solid (400, 400, juce::Colours::red);
+    source.clear ({ 0, 100, 400, 200 }, juce::Colour (0xFF808080));
+    const auto before = source.createCopy();
+    const auto light = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (source, 0, false);
+    const auto dark = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (source, 0, true);
+    EXPECT_TRUE (vt::test::sameImage (source, before)) << "the image passed in is unchanged";
+    const auto middle = light.getPixelAt (176, 76);
+    EXPECT_EQ (middle.getRed(), middle.getGreen()) << "grey";
+    EXPECT_NEAR (middle.getRed(), 0x80, 3) << "as light as the source";
+    EXPECT_LE (dark.getPixelAt (176, 76).getRed(), 0x80 * 5 / 7 + 1) << "darkened";
+
+    // A whole-image source (lower than half its width) is not changed either.
+    auto low = solid (200, 80, juce::Colours::green);
+    const auto lowBefore = low.createCopy();
+    BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (low, 0, true);
+    EXPECT_TRUE (vt::test::sameImage (low, lowBefore));
+
+    // No thumbnail: the default item picture's strip.
+    const auto fallback = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail ({}, 0, true);
+    const auto defaultImage = MediaLibHelper::getDefaultThumbnail();
+    EXPECT_EQ (fallback.getWidth(), defaultImage.getWidth() - 48);
+    EXPECT_EQ (fallback.getHeight(), defaultImage.getWidth() / 2 - 48);
+}
