@@ -362,14 +362,13 @@ TEST_F (TopBarTest, TypingInTheBorrowedFieldOpensTheLibraryAndKeepsTheFocus)
 {
     TopBarFixture f;
     f.bar.setSize (900, 50);
-    f.bar.setVisible (true);
+    f.bar.showSearchBarForHomePage();
     DesktopHost host (f.bar);
     host.getWindow().toFront (true);
-    f.bar.showSearchBarForHomePage();
     auto* editor = f.headerBar.getSearchBar()->getTextEditor();
 
     editor->grabKeyboardFocus();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (true); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (true); }));
     editor->keyPressed (juce::KeyPress ('k', {}, 'k'));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return !f.opener.calls.isEmpty(); }, 2000));
     EXPECT_EQ (f.opener.calls[0], "Factory|list|Name");
