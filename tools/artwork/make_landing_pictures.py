@@ -43,7 +43,7 @@ def picture(width, height, hue, waves):
                 glow += weight * max(0.0, 1.0 - d * 14.0) ** 3
             glow *= max(0.0, (u - 0.25) / 0.75) ** 1.5
             glow = min(1.0, glow)
-            shade = 1.0 - 0.35 * (1.0 - u)
+            shade = 1.0
             px = bytes(int(min(255, base[i] * shade + hue[i] * glow)) for i in range(3))
             row[x * 3:x * 3 + 3] = px
             if x + 1 < width:

@@ -96,6 +96,8 @@ public:
         setModel (this);
 
         setOpaque (false);
+        // The rows fill themselves; nothing shows between or after them.
+        setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
         scrollButtons = true;
         getViewport()->setScrollBarsShown (false, false, true, true);
         upButton->setVisible (true);

@@ -7,6 +7,8 @@
 
 #include <BinaryData.h>
 
+#include <cmath>
+
 namespace
 {
 constexpr auto chevronRight = (VTIcomoonIcons::ICON) 0xE98B;
@@ -25,6 +27,14 @@ std::unique_ptr<juce::Label> createLabel (const juce::String& name, const juce::
     label->setJustificationType (juce::Justification::left);
     label->setMinimumHorizontalScale (1.0f);
     return label;
+}
+
+/** The width, or more when the headline's text needs it (the table's fonts run wider than the headlines were
+    measured in). */
+int widthToFit (const juce::Label& label, int width)
+{
+    const auto border = label.getBorderSize().getLeftAndRight();
+    return juce::jmax (width, (int) std::ceil (label.getFont().getStringWidthFloat (label.getText())) + border + 2);
 }
 
 juce::Font tableFont (VTFonts::Names name)
@@ -163,9 +173,12 @@ void VTPluginsLandingPage::resized()
         return;
 
     const auto m = layOutPage (background);
-    headlineLabel->setBounds (m + 47, 123, 320, 54);
+    headlineLabel->setBounds (m + 47, 123, widthToFit (*headlineLabel, 320), 54);
     installButton->setBounds (m + 55, 204, 160, 36);
-    changeLogButton->setBounds (m + 55, 256, 128, 20);
+    // The link's text, a gap and its 20-pixel chevron.
+    const auto& look = changeLogButton->getIconWithTextLookAndFeel();
+    const auto linkWidth = (int) std::ceil (look.m_font.getStringWidthFloat (changeLogButton->getButtonText())) + 28;
+    changeLogButton->setBounds (m + 55, 256, juce::jmax (128, linkWidth), 20);
 }
 
 void VTPluginsLandingPage::buttonClicked (juce::Button* button)
@@ -217,8 +230,8 @@ void VTSoundLibraryLandingPage::resized()
         return;
 
     const auto m = layOutPage (background);
-    headline1Label->setBounds (m + 48, 126, 340, 80);
-    headline2Label->setBounds (m + 48, 187, 320, 80);
+    headline1Label->setBounds (m + 48, 126, widthToFit (*headline1Label, 340), 80);
+    headline2Label->setBounds (m + 48, 187, widthToFit (*headline2Label, 320), 80);
     descriptionLabel->setBounds (m + 48, 302, 274, 54);
     startBrowsingButton->setBounds (m + 48, 385, 128, 36);
 }
