@@ -2,6 +2,7 @@
 
 #include "app/VTAppColours.h"
 #include "core/UrlOpener.h"
+#include "core/VTXml.h"
 #include "server/ApplicationUpdater.h"
 #include "ui/lookandfeel/VTFonts.h"
 
@@ -80,7 +81,7 @@ VTLandingPage::VTLandingPage()
     topBar = std::make_unique<LandingPageTopBar>();
     addAndMakeVisible (*topBar);
 
-    if (auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (BinaryData::VantrelleLogoWide_svg,
+    if (auto xml = VTXml::parse (juce::String::fromUTF8 (BinaryData::VantrelleLogoWide_svg,
                                                                     BinaryData::VantrelleLogoWide_svgSize)))
     {
         for (auto* path : xml->getChildWithTagNameIterator ("path"))

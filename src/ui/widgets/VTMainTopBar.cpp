@@ -1,6 +1,7 @@
 #include "ui/widgets/VTMainTopBar.h"
 
 #include "core/UrlOpener.h"
+#include "core/VTXml.h"
 #include "ui/home/HomePageSoundLibraryOpener.h"
 #include "ui/samples/VTSoundLibraryHeaderBar.h"
 #include "ui/widgets/VTSearchBar.h"
@@ -24,7 +25,7 @@ const UIModel::VTAppColourTheme& appTheme()
 /** The logo mark: white at night, black by day. */
 std::unique_ptr<juce::Drawable> createLogoDrawable()
 {
-    auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (BinaryData::VantrelleLogo_svg, BinaryData::VantrelleLogo_svgSize));
+    auto xml = VTXml::parse (juce::String::fromUTF8 (BinaryData::VantrelleLogo_svg, BinaryData::VantrelleLogo_svgSize));
     if (xml == nullptr)
         return nullptr;
 
