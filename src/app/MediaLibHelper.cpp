@@ -1,13 +1,15 @@
 #include "app/MediaLibHelper.h"
 
+#include "app/VTDialogs.h"
 #include "audio/AudioPlayManager.h"
 #include "audio/AudioPlayThread.h"
 #include "audio/PlayerCache.h"
 #include "library/MediaLibManager.h"
-#include "library/PackPermissions.h"
+#include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
+#include "model/PostImportTask.h"
 #include "model/VTFavoritesModel.h"
 
 #include <set>
@@ -32,6 +34,7 @@ juce::int64 signedPackId (const VTSoundPack& pack)
 } // namespace
 
 std::function<bool (const juce::String&, const juce::String&)> MediaLibHelper::confirm = askOkCancel;
+std::function<IVTDialog* (VTMediaLibFile*, std::shared_ptr<PostImportTask>)> MediaLibHelper::makeImportFilesDialog;
 
 juce::int64 MediaLibHelper::getListId (const VTMediaLibFile& item)
 {
@@ -208,9 +211,7 @@ void MediaLibHelper::setPackFav (std::shared_ptr<VTSoundPack> pack, bool favouri
 
 bool MediaLibHelper::checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack)
 {
-    auto* users = UserInfoManager::getInstanceWithoutCreating();
-    const auto user = users != nullptr ? users->getCurrentUser() : nullptr;
-    return userMayEditPack (pack.get(), user.get());
+    return SoundPacksManager::checkDesignerPackPermissions (pack);
 }
 
 bool MediaLibHelper::prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList,
@@ -296,5 +297,61 @@ bool MediaLibHelper::addToCache (VTMediaLibFile* item)
         return true;
     if (item->m_previewUrl.isNotEmpty() && cache->findStream (item->m_previewUrl) == nullptr)
         cache->addStream (item->m_previewUrl, cache->makeStream (item->m_previewUrl, key));
+    return true;
+}
+
+void MediaLibHelper::showDialog (IVTDialog* dialog, juce::Component* origin)
+{
+    std::unique_ptr<IVTDialog> owned (dialog);
+    auto* holder = VTDialogHolder::findFor (origin);
+    if (owned == nullptr || holder == nullptr)
+        return;
+
+    auto* shown = owned.release();
+    holder->addDialog (shown);
+    shown->setDarkTopMaskMainWindowVisible (true);
+    shown->show();
+}
+
+bool MediaLibHelper::importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin)
+{
+    if (paths.isEmpty())
+        return true;
+
+    juce::Array<juce::File> files;
+    bool anyRecording = false;
+    for (const auto& path : paths)
+    {
+        files.add (juce::File (path));
+        anyRecording = anyRecording || files.getLast().hasFileExtension (".wav");
+    }
+
+    auto* manager = MediaLibManager::getInstance();
+    if (anyRecording)
+    {
+        manager->importPreviewsAsync (files);
+        return true;
+    }
+
+    auto* target = folder != nullptr && folder->m_isFolder ? folder : manager->m_userFolder;
+    if (target == nullptr)
+        return true;
+
+    if (target == manager->m_soundSourcesFolder)
+    {
+        manager->addSoundSources (files, UserInfoManager::getInstance()->getCurrentUser());
+    }
+    else if (target == manager->m_userFolder)
+    {
+        auto task = std::make_shared<PostImportTask>();
+        task->m_numOfFiles = paths.size();
+        task->m_folderName = paths.size() == 1 && files[0].isDirectory() ? files[0].getFileName() : juce::String();
+        showDialog (makeImportFilesDialog != nullptr ? makeImportFilesDialog (target, task) : nullptr, origin);
+        manager->addFilesAsync (files, target, {}, nullptr, task);
+    }
+    else
+    {
+        manager->addFilesAsync (files, target, {}, nullptr, nullptr);
+    }
     return true;
 }

@@ -11,6 +11,8 @@
 
 class AudioPlayList;
 class AudioPlayManager;
+class IVTDialog;
+class PostImportTask;
 class MediaLibFilterModel;
 class MediaLibListModel;
 
@@ -34,6 +36,19 @@ public:
         False for a missing or unplayable item, or one whose preview file exists; true when the cache was
         consulted. */
     static bool addToCache (VTMediaLibFile* item);
+
+    /** Imports dropped files: WAV recordings (any among them) make all the files previews of existing items;
+        otherwise into the folder item (the User folder when null or not a folder), sound sources through
+        their own import, and into the User folder with the import dialog shown from the origin's dialog
+        holder. */
+    static bool importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin);
+
+    /** Makes the import dialog for a target folder following the task; set by the views (null: no dialog). */
+    static std::function<IVTDialog* (VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task)> makeImportFilesDialog;
+
+    /** Hands the dialog to the holder that is the origin or its nearest ancestor, turns the mask on and shows
+        it; without a holder (or a dialog) nothing is shown and the dialog is deleted. */
+    static void showDialog (IVTDialog* dialog, juce::Component* origin);
 
     /** The id under which lists, favourites and downloads know an item: its id, or -100 - id when local. */
     static juce::int64 getListId (const VTMediaLibFile& item);

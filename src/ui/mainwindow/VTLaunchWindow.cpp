@@ -3,9 +3,10 @@
 #include "app/ApplicationCommandDispatcher.h"
 #include "app/VantrelleClientApplication.h"
 #include "library/UserInfoManager.h"
+#include "ui/dialogs/VTDialogHost.h"
 #include "ui/lookandfeel/VTFonts.h"
 
-class VTLaunchWindow::Content : public juce::Component, public UIModel::VTUIModelDefaultListener
+class VTLaunchWindow::Content : public VTDialogHost, public UIModel::VTUIModelDefaultListener
 {
 public:
     Content()
@@ -61,6 +62,7 @@ public:
 
     void resized() override
     {
+        VTDialogHost::resized();
         auto area = getLocalBounds();
         auto side = area.removeFromLeft (sideMenuWidth).reduced (12);
         progress.setBounds (side.removeFromBottom (30));
