@@ -26,6 +26,26 @@ void setTextColours (juce::Button& button, juce::Colour on, juce::Colour off)
     button.setColour (juce::TextButton::textColourOffId, off);
 }
 
+/** Listens to the toggle, adds it (visible or hidden) and records its type unless it is recorded already. */
+template <typename Type>
+void storeButton (juce::Component& owner, juce::Button::Listener& listener, std::map<juce::Button*, Type>& buttonTypes,
+                  juce::Button* button, Type type, bool visible)
+{
+    button->addListener (&listener);
+    if (visible)
+        owner.addAndMakeVisible (button);
+    else
+        owner.addChildComponent (button);
+    buttonTypes.emplace (button, type);
+}
+
+template <typename Type>
+void stopListening (juce::Button::Listener& listener, std::map<juce::Button*, Type>& buttonTypes)
+{
+    for (auto& entry : buttonTypes)
+        entry.first->removeListener (&listener);
+}
+
 /** Switches every other stored toggle off without notification; the clicked one's type and state. */
 template <typename Type>
 std::pair<Type, bool> makeExclusive (std::map<juce::Button*, Type>& buttonTypes, juce::Button* clicked)
@@ -54,15 +74,12 @@ VTTypeFilters::VTTypeFilters()
 
 VTTypeFilters::~VTTypeFilters()
 {
-    for (auto& [button, type] : buttonTypes)
-        button->removeListener (this);
+    stopListening (*this, buttonTypes);
 }
 
 void VTTypeFilters::addAndStoreButton (juce::Button* button, FILTER_TYPE type)
 {
-    button->addListener (this);
-    addChildComponent (button);
-    buttonTypes.emplace (button, type);
+    storeButton (*this, *this, buttonTypes, button, type, false);
 }
 
 void VTTypeFilters::addListener (VTTypeFiltersListener* listener)
@@ -289,15 +306,12 @@ VTPluginsFilters::VTPluginsFilters()
 
 VTPluginsFilters::~VTPluginsFilters()
 {
-    for (auto& [button, type] : buttonTypes)
-        button->removeListener (this);
+    stopListening (*this, buttonTypes);
 }
 
 void VTPluginsFilters::addAndStoreButton (juce::Button* button, FILTER_TYPE type)
 {
-    button->addListener (this);
-    addAndMakeVisible (button);
-    buttonTypes.emplace (button, type);
+    storeButton (*this, *this, buttonTypes, button, type, true);
 }
 
 void VTPluginsFilters::applyColours()
