@@ -4,6 +4,7 @@
 #include "audio/AudioPlayManager.h"
 #include "audio/AudioPlayThread.h"
 #include "audio/PlayerCache.h"
+#include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
@@ -35,6 +36,7 @@ juce::int64 signedPackId (const VTSoundPack& pack)
 
 std::function<bool (const juce::String&, const juce::String&)> MediaLibHelper::confirm = askOkCancel;
 std::function<IVTDialog* (VTMediaLibFile*, std::shared_ptr<PostImportTask>)> MediaLibHelper::makeImportFilesDialog;
+std::function<IVTDialog* (PackType, std::shared_ptr<VTSoundPack>, std::shared_ptr<PostImportTask>)> MediaLibHelper::makeCreateSoundPackDialog;
 
 juce::int64 MediaLibHelper::getListId (const VTMediaLibFile& item)
 {
@@ -207,6 +209,8 @@ void MediaLibHelper::setPackFav (std::shared_ptr<VTSoundPack> pack, bool favouri
         model->insertItem (entry, 0);
     else
         model->removeItem (entry);
+
+    SoundPacksManager::getInstance()->setPackFavAsync (pack, favourite);
 }
 
 bool MediaLibHelper::checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack)
@@ -354,4 +358,121 @@ bool MediaLibHelper::importFiles (const juce::StringArray& paths, VTMediaLibFile
         manager->addFilesAsync (files, target, {}, nullptr, nullptr);
     }
     return true;
+}
+
+void MediaLibHelper::importFilesToPack (const juce::StringArray& paths, std::shared_ptr<VTSoundPack> pack)
+{
+    if (paths.isEmpty() || pack == nullptr)
+        return;
+
+    juce::Array<juce::File> recordings, files;
+    for (const auto& path : paths)
+    {
+        const juce::File file (path);
+        (file.hasFileExtension (".wav") ? recordings : files).add (file);
+    }
+
+    auto* manager = MediaLibManager::getInstance();
+    if (!recordings.isEmpty())
+        manager->importPreviewsAsync (recordings);
+    if (files.isEmpty() || manager->m_userFolder == nullptr)
+        return;
+
+    auto first = std::make_shared<PostImportTask>();
+    first->m_numOfFiles = files.size();
+    // Runs on the import task's worker once the items exist locally, before any upload.
+    first->setPostAction (
+        [weakFirst = std::weak_ptr<PostImportTask> (first), pack]
+        {
+            const auto task = weakFirst.lock();
+            if (task == nullptr || task->m_files.isEmpty())
+                return true;
+
+            juce::Array<juce::int64> ids;
+            for (auto* item : task->m_files)
+                ids.add (getListId (*item));
+            SoundPacksManager::getInstance()->addToPack (SoundPackId { signedPackId (*pack), pack->type }, ids);
+
+            if (auto model = pack->getModel())
+            {
+                {
+                    const juce::ScopedLock lock (model->getLock());
+                    for (auto* item : task->m_files)
+                        model->add (item, false);
+                }
+                model->notifyModelChanged (true);
+            }
+            return true;
+        });
+
+    auto second = std::make_shared<PostImportTask>();
+    second->setPostAction (
+        []
+        {
+            SoundPacksManager::getInstance()->syncOfflineChanges();
+            return true;
+        });
+
+    manager->addFilesAsync (files, manager->m_userFolder, {}, first, second);
+}
+
+void MediaLibHelper::addToPack (juce::Array<VTMediaLibFile*>& items, const SoundPackId& pack)
+{
+    juce::Array<juce::int64> ids;
+    for (auto* item : items)
+        if (item != nullptr)
+            ids.add (getListId (*item));
+    SoundPacksManager::getInstance()->addToPackAsync (pack, ids, nullptr);
+}
+
+bool MediaLibHelper::removeFromPack (juce::Array<VTMediaLibFile*>& items, std::shared_ptr<VTSoundPack> pack)
+{
+    if (pack == nullptr)
+        return false;
+
+    juce::Array<juce::int64> ids;
+    auto model = pack->getModel();
+    for (auto* item : items)
+    {
+        if (item == nullptr)
+            continue;
+        ids.add (getListId (*item));
+        if (model != nullptr)
+            model->remove (item, true);
+    }
+    SoundPacksManager::getInstance()->removeFromPackAsync (SoundPackId { signedPackId (*pack), pack->type }, ids);
+    return true;
+}
+
+void MediaLibHelper::addToNewPack (juce::Array<VTMediaLibFile*>& items, juce::Component* origin)
+{
+    auto task = std::make_shared<PostImportTask>();
+    task->m_numOfFiles = items.size();
+    task->taskCompleted (items);
+    showDialog (makeCreateSoundPackDialog != nullptr ? makeCreateSoundPackDialog (PackType::Collection, nullptr, task) : nullptr,
+                origin);
+}
+
+void MediaLibHelper::addPackToCollection (int packId, int collectionId)
+{
+    SoundPacksManager::getInstance()->addPackToCollectionAsync (packId, collectionId);
+}
+
+void MediaLibHelper::syncCollection (std::shared_ptr<VTSoundPack> pack, bool synced)
+{
+    if (pack == nullptr)
+        return;
+
+    pack->synced = synced;
+    DBWrapper db;
+    if (pack->offline)
+        db.updateOfflinePack (pack);
+    else
+        db.updatePack (pack->id, pack->getData());
+    SoundPacksManager::getInstance()->syncOfflineChanges();
+}
+
+void MediaLibHelper::loadPacksAsync (MediaType type, std::shared_ptr<PackFilterModel> filter)
+{
+    SoundPacksManager::getInstance()->loadPacksAsync (type, std::move (filter));
 }

@@ -15,6 +15,8 @@ class IVTDialog;
 class PostImportTask;
 class MediaLibFilterModel;
 class MediaLibListModel;
+class PackFilterModel;
+enum class MediaType;
 
 /** The user's actions on library items and packs that many views share, each turned into calls on the
     media library manager. Stateless; message thread. */
@@ -49,6 +51,34 @@ public:
     /** Hands the dialog to the holder that is the origin or its nearest ancestor, turns the mask on and shows
         it; without a holder (or a dialog) nothing is shown and the dialog is deleted. */
     static void showDialog (IVTDialog* dialog, juce::Component* origin);
+
+    /** Imports files into a pack: WAV recordings become previews of existing items; the others are imported into
+        the User folder, added to the pack (waiting for the service) and appended to its list, then the offline
+        pack changes are synchronised. */
+    static void importFilesToPack (const juce::StringArray& paths, std::shared_ptr<VTSoundPack> pack);
+
+    /** Sends the items' list ids to the pack as a background task. */
+    static void addToPack (juce::Array<VTMediaLibFile*>& items, const SoundPackId& pack);
+
+    /** Takes the items out of the pack's list at once and out of the pack on the service. False for no pack. */
+    static bool removeFromPack (juce::Array<VTMediaLibFile*>& items, std::shared_ptr<VTSoundPack> pack);
+
+    /** Shows the dialog that creates a collection holding the items, from the origin's dialog holder. */
+    static void addToNewPack (juce::Array<VTMediaLibFile*>& items, juce::Component* origin);
+
+    /** Adds a pack to a collection as a background task. */
+    static void addPackToCollection (int packId, int collectionId);
+
+    /** Stores a collection's synchronisation choice and synchronises the offline pack changes. */
+    static void syncCollection (std::shared_ptr<VTSoundPack> pack, bool synced);
+
+    /** Loads a page of the packs of a category into the filter's list. */
+    static void loadPacksAsync (MediaType type, std::shared_ptr<PackFilterModel> filter);
+
+    /** Makes the dialog that creates (no pack) or edits a pack or collection, adding the task's items to what it
+        creates; set by the views (null: no dialog). */
+    static std::function<IVTDialog* (PackType type, std::shared_ptr<VTSoundPack> pack, std::shared_ptr<PostImportTask> task)>
+        makeCreateSoundPackDialog;
 
     /** The id under which lists, favourites and downloads know an item: its id, or -100 - id when local. */
     static juce::int64 getListId (const VTMediaLibFile& item);

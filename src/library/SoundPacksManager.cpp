@@ -60,8 +60,12 @@ std::shared_ptr<PackFilterModel> listFilter (int sortBy)
 
 SoundPacksManager::SoundPacksManager()
 {
-    // The media library manager comes first: the packs manager reads its items and its database.
-    MediaLibManager::getInstance();
+    // The media library manager comes first: the packs manager reads its items. Only the message thread makes it:
+    // a worker that gets here is one of the media library manager's own tasks, and while that manager is being
+    // deleted (holding its singleton's lock and waiting for those tasks) asking for it would never return. The
+    // packs manager finds the media library manager anew each time it needs it.
+    if (MediaLibManager::getInstanceWithoutCreating() == nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        MediaLibManager::getInstance();
 
     for (auto type : modelTypes)
         m_models[type] = std::make_shared<PackListModel>();

@@ -4,7 +4,9 @@
 #include "app/MediaLibHelper.h"
 #include "app/VTDialogs.h"
 #include "library/TransferTestSupport.h"
+#include "model/MediaLibListModel.h"
 #include "model/PostImportTask.h"
+#include "server/VTAPI.h"
 
 using namespace vt::test;
 
@@ -154,4 +156,100 @@ TEST_F (MediaLibHelperImportTest, ARecordingAmongTheDropMakesEveryFilePreviewsAn
     // An empty drop does nothing at all.
     EXPECT_TRUE (MediaLibHelper::importFiles ({}, nullptr, nullptr));
     EXPECT_TRUE (made.empty());
+}
+
+namespace
+{
+/** The id of one of the demo account's own collections on the service. */
+int firstOwnCollection()
+{
+    VTAPI::Params params;
+    params.insert ({ "type", { "user", TextPart } });
+    const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getCollections, {}, params, nullptr));
+    return answer["results"].size() > 0 ? (int) answer["results"][0]["id"] : 0;
+}
+
+std::shared_ptr<VTSoundPack> collectionNamed (int id)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("id", id);
+    object->setProperty ("type", "collection");
+    return std::make_shared<VTSoundPack> (juce::var (object));
+}
+
+bool modelHolds (MediaLibListModel& model, VTMediaLibFile* item)
+{
+    const juce::ScopedLock sl (model.getLock());
+    return model.m_items.contains (item);
+}
+} // namespace
+
+// Onto a pack, recordings still become previews while the other files are imported, added to the pack and
+// appended to its open list; a removal leaves the open list before the service answers.
+TEST_F (MediaLibHelperImportTest, FilesDroppedOnAPackJoinItAndRemovalsLeaveItsListAtOnce)
+{
+    const int collectionId = firstOwnCollection();
+    ASSERT_GT (collectionId, 0);
+    auto pack = collectionNamed (collectionId);
+    auto model = pack->getModel();
+    ASSERT_NE (model, nullptr);
+
+    const auto recording = dropFile ("take.wav"), sound = dropFile ("bell.aif");
+    auto& m = manager();
+    std::shared_ptr<MediaLibPullTask> task;
+    {
+        const juce::ScopedLock sl (m.m_alerts.getLock());
+        const int before = m.m_pullTasks.size();
+        MediaLibHelper::importFilesToPack ({ recording.getFullPathName(), sound.getFullPathName() }, pack);
+        ASSERT_GE (m.m_pullTasks.size(), before + 1);
+        task = m.m_pullTasks.getLast();
+    }
+    ASSERT_TRUE (waitForTask (task));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return model->size() == 1; }, 10000));
+
+    VTMediaLibFile* added = nullptr;
+    {
+        const juce::ScopedLock sl (model->getLock());
+        added = model->m_items.getFirst();
+    }
+    ASSERT_NE (added, nullptr);
+    EXPECT_EQ (added->m_fileName, "bell.aif") << "only the file that is not a recording joins the pack";
+
+    juce::Array<VTMediaLibFile*> removed { added };
+    EXPECT_TRUE (MediaLibHelper::removeFromPack (removed, pack));
+    EXPECT_FALSE (modelHolds (*model, added)) << "left the open list before the service answered";
+    EXPECT_FALSE (MediaLibHelper::removeFromPack (removed, nullptr));
+}
+
+// A new collection for chosen items: the dialog gets a task that already holds the items; without a holder
+// nothing is shown.
+TEST (MediaLibHelperNewCollection, TheDialogHoldsTheItemsAndNeedsAHolder)
+{
+    std::vector<std::pair<PackType, std::shared_ptr<PostImportTask>>> made;
+    MediaLibHelper::makeCreateSoundPackDialog = [&made] (PackType type, std::shared_ptr<VTSoundPack> pack,
+                                                        std::shared_ptr<PostImportTask> task) -> IVTDialog*
+    {
+        EXPECT_EQ (pack, nullptr);
+        made.emplace_back (type, task);
+        return new RecordingDialog();
+    };
+
+    VTMediaLibFile first (juce::var (new juce::DynamicObject()), nullptr), second (juce::var (new juce::DynamicObject()), nullptr);
+    juce::Array<VTMediaLibFile*> items { &first, &second };
+
+    DialogHost host;
+    MediaLibHelper::addToNewPack (items, &host);
+    ASSERT_EQ (made.size(), 1u);
+    EXPECT_EQ (made[0].first, PackType::Collection);
+    EXPECT_TRUE (made[0].second->m_completed);
+    EXPECT_EQ (made[0].second->m_files, items);
+    ASSERT_EQ (host.dialogs.size(), 1);
+    EXPECT_TRUE (dynamic_cast<RecordingDialog*> (host.dialogs[0])->shown);
+
+    juce::Component alone;
+    MediaLibHelper::addToNewPack (items, &alone);
+    EXPECT_EQ (made.size(), 2u);
+    EXPECT_EQ (host.dialogs.size(), 1) << "no holder: nothing shown";
+
+    MediaLibHelper::makeCreateSoundPackDialog = nullptr;
 }

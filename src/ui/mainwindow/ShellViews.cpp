@@ -4,6 +4,7 @@
 #include "app/VantrelleClientApplication.h"
 #include "core/UrlPolicy.h"
 #include "server/VTAPI.h"
+#include "ui/dialogs/VTCreateSoundPackDialog.h"
 #include "ui/dialogs/VTImportFilesDialog.h"
 #include "ui/lookandfeel/AppLookAndFeel.h"
 #include "ui/mainwindow/VTLaunchWindow.h"
@@ -31,6 +32,14 @@ ShellViews::ShellViews()
         dialog->getContent().setInfo (folder, std::move (task));
         return dialog;
     };
+
+    MediaLibHelper::makeCreateSoundPackDialog = [] (PackType type, std::shared_ptr<VTSoundPack> pack,
+                                                    std::shared_ptr<PostImportTask> task) -> IVTDialog*
+    {
+        auto* dialog = new VTCreateSoundPackDialog (type, std::move (pack));
+        dialog->getContent().setInfo (task);
+        return dialog;
+    };
 }
 
 ShellViews::~ShellViews()
@@ -38,6 +47,7 @@ ShellViews::~ShellViews()
     AppLookAndFeel::findAlertParent = nullptr;
     AppLookAndFeel::showAlertParent = nullptr;
     MediaLibHelper::makeImportFilesDialog = nullptr;
+    MediaLibHelper::makeCreateSoundPackDialog = nullptr;
 }
 
 std::unique_ptr<juce::LookAndFeel> ShellViews::createLookAndFeel()
