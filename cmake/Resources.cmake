@@ -1,7 +1,9 @@
 # Embedded resources: one binary-data target, namespace BinaryData.
 file(GLOB VT_RESOURCE_FILES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/resources/environments/*"
-    "${CMAKE_SOURCE_DIR}/resources/config/*")
+    "${CMAKE_SOURCE_DIR}/resources/config/*"
+    # Our own artwork: the logo marks (SVG) and the landing pages' pictures (made by tools/artwork).
+    "${CMAKE_SOURCE_DIR}/resources/artwork/*")
 
 # The icon font is made from its glyph table by our own script (Debian's python3-fonttools and Fork Awesome,
 # both installed by scripts/install-deps) whenever the table or the script changes.

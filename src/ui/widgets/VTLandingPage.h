@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/widgets/VTIconWithTextButton.h"
+#include "ui/widgets/VTModalWindowsTextButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class VTLaunchWindowSidePanel;
+
+/** A full-size page over a tab of the main window: a dark page with a large picture on the right, the white
+    logo at the top left, an invisible top strip (the tabbed panel listens to its mouse) and a listener list. */
+class VTLandingPage : public juce::Component
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void closeButtonClicked() = 0;
+    };
+
+    /** The part of the picture shown and where it goes, for a page of the size. */
+    struct Crop
+    {
+        juce::Rectangle<int> source;
+        juce::Rectangle<float> destination;
+        /** Half the dark strip left of a picture narrower than the page. */
+        int margin = 0;
+    };
+    static Crop computeCrop (float width, float height, int imageWidth, int imageHeight, float cropThreshold);
+
+    VTLandingPage();
+    ~VTLandingPage() override;
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+    juce::Component* getTopBar() const { return topBar.get(); }
+
+protected:
+    /** Paints the dark page, the picture's crop and the logo. */
+    void paintPage (juce::Graphics& g, const juce::Image& background, float cropThreshold, int logoInset);
+    /** Places the top strip; the left offset of the other children (0 while the picture covers the page). */
+    int layOutPage (const juce::Image& background);
+
+    juce::ListenerList<Listener> listeners;
+
+private:
+    std::unique_ptr<juce::Component> topBar;
+    std::unique_ptr<juce::Drawable> logo;
+};
+
+/** The plugins tab's page: "Update Velkora", "Check for updates" and "View Changelog". */
+class VTPluginsLandingPage : public VTLandingPage, public juce::Button::Listener
+{
+public:
+    /** The change-log page of the maker's website. */
+    static const juce::String changelogUrl;
+
+    VTPluginsLandingPage();
+    ~VTPluginsLandingPage() override;
+
+    juce::Button& getInstallButton() const { return *installButton; }
+    juce::Button& getChangeLogButton() const { return *changeLogButton; }
+    juce::Label& getHeadlineLabel() const { return *headlineLabel; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+private:
+    juce::Image background;
+    std::unique_ptr<juce::Label> headlineLabel;
+    std::unique_ptr<VTModalWindowsTextButton> installButton;
+    std::unique_ptr<VTIconWithTextButton> changeLogButton;
+};
+
+/** The sound library's welcome page: "Sounds unlocked" and "Start Browsing", which tells the listeners. */
+class VTSoundLibraryLandingPage : public VTLandingPage, public juce::Button::Listener
+{
+public:
+    explicit VTSoundLibraryLandingPage (VTLaunchWindowSidePanel* sidePanel);
+    ~VTSoundLibraryLandingPage() override;
+
+    juce::Button& getStartBrowsingButton() const { return *startBrowsingButton; }
+    juce::Label& getHeadline1Label() const { return *headline1Label; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+private:
+    VTLaunchWindowSidePanel* sidePanel;
+    juce::Image background;
+    std::unique_ptr<juce::Label> headline1Label, headline2Label, descriptionLabel;
+    std::unique_ptr<VTModalWindowsTextButton> startBrowsingButton;
+};
