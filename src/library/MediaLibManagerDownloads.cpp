@@ -31,7 +31,7 @@ bool isStopped (VTServerTask* task)
 /** The cloud id of an item: its id, 0 for a local item. */
 juce::int64 cloudIdOf (const VTMediaLibFile* item)
 {
-    return item->m_local ? 0 : item->m_id;
+    return item->m_local ? 0 : item->m_id.load();
 }
 
 /** The task may outlive the manager that owns the items (the task queue lets it go later): once its job is
