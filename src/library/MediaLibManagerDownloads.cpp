@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -210,15 +211,22 @@ bool MediaLibManager::resolveDownloadAddresses (const juce::Array<VTMediaLibFile
 
             const auto results = VTJson::parse (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
 
+            // Indexed once: looking each id up in the answer's object would search its 10,000 names each time.
+            std::unordered_map<juce::String, juce::String> answered;
+
+            if (auto* object = results.getDynamicObject())
+                for (const auto& property : object->getProperties())
+                    answered.emplace (property.name.toString(), property.value.toString());
+
             for (int i = start; i < end; ++i)
             {
                 const auto id = ids.getUnchecked (i);
-                const auto address = results[juce::Identifier (juce::String (id))].toString();
+                const auto found = answered.find (juce::String (id));
 
-                if (address.isEmpty())
+                if (found == answered.end() || found->second.isEmpty())
                     return false;
 
-                addresses[id] = address;
+                addresses[id] = found->second;
             }
 
             if (isStopped (task))
