@@ -73,11 +73,15 @@ public:
     /** Stores the user object encrypted as the UserData row "userInfo". */
     void setUserInfo (const juce::var& user);
 
+    /** The user object from the "userInfo" row; void when there is none or it cannot be read. */
+    juce::var getUserInfo() const;
+
     //==============================================================================
     // Sound-source records
 
-    /** Inserts the row and one component link per name in one transaction; writes the new offlineId into the row. */
-    void insertSoundSource (SoundFile& row, const juce::Array<juce::String>& componentNames);
+    /** Inserts the row and one component link per name in one transaction; writes the new offlineId into the row.
+        True when stored; false (the failure logged, the row unchanged) when not. */
+    bool insertSoundSource (SoundFile& row, const juce::Array<juce::String>& componentNames);
 
     /** Removes the items' rows and component links in one transaction. */
     void deleteSoundSources (const juce::Array<VTMediaLibFile*>& items);
@@ -214,8 +218,9 @@ public:
     void removeEditedPack (std::shared_ptr<VTSoundPack> pack);
     juce::Array<juce::var> getEditedPacks();
 
-    /** Records the items (not sound sources) as present on this machine, with their files' identifiers, in one transaction. */
-    void addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);
+    /** Records the items (not sound sources) as present on this machine, with their files' identifiers, in one
+        transaction. True when stored (or nothing to store); false when the transaction failed and nothing was. */
+    bool addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);
 
     /** Removes the items' records and component links, in one transaction. */
     void removeDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);
@@ -258,6 +263,7 @@ private:
     static juce::var readItemRow (const DBRow& row);
 
     void writeUserData (const std::string& key, const juce::var& value);
+    juce::var readUserData (const std::string& key) const;
 
     /** The raw file's lock (a lock of its own when the file is not open). */
     juce::CriticalSection& rawLock() const noexcept;

@@ -42,7 +42,10 @@ long long typeOf (const juce::var& data)
 }
 
 /** The kind column of PACK_CONTENT_OFFLINE: 1 for a pack, 0 for every kind of collection. Writers and
-    readers map the same way, so that content stored under one collection kind is found under the other. */
+    readers map the same way, so that content stored under one collection kind is found under the other:
+    an addition to a factory collection is stored as kind 0 and the collection's list reads kind 0, so a
+    count or a removal that asked for kind 2 would see nothing (a count of 0 beside a list of items, a row
+    that no removal ever deletes). */
 long long contentKind (PackType type)
 {
     return static_cast<int> (type) == 1 ? 1 : 0;
@@ -225,12 +228,12 @@ juce::Array<juce::var> DBWrapper::getEditedPacks()
 }
 
 //==============================================================================
-void DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
+bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
 {
     RawBatch batch (*this);
 
     if (!batch.isBegun())
-        return;
+        return false;
 
     try
     {
@@ -251,10 +254,10 @@ void DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
     }
     catch (const std::system_error&)
     {
-        return; // rolled back: all or nothing
+        return false; // rolled back: all or nothing
     }
 
-    batch.commit();
+    return batch.commit();
 }
 
 void DBWrapper::removeDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)

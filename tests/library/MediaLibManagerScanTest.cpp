@@ -4,6 +4,7 @@
 
 #include "core/Fingerprint.h"
 #include "core/Trash.h"
+#include "model/DownloadMediaFileTask.h"
 #include "support/ScopedEnvironment.h"
 
 #include <fcntl.h>
@@ -55,6 +56,33 @@ juce::Array<juce::int64> storedDownloadIds()
 class MediaLibManagerScanTest : public LibraryScanFixture
 {
 };
+
+TEST_F (MediaLibManagerScanTest, StaleDownloadFilesGoAndARunningTransfersFileStays)
+{
+    auto& m = settledManager();
+
+    // Left by a killed process, anywhere below the user's folder.
+    const juce::File stale[] = { libraryFile ("User/Loops/kick.wav.vtdown"), libraryFile ("User/Loops/kick.wav(2).vtdown"),
+                                 libraryFile ("Factory/Pack/hit.wav (3).vtdown"), libraryFile ("loose.ogg.vtdown") };
+    const auto kept = libraryFile ("User/Loops/kick.wav");
+    const auto notTemporary = libraryFile ("User/Loops/notes.vtdown.txt");
+
+    // A transfer of this process that is writing its file.
+    auto* item = addDownloaded (m, 900401, "User/Loops/snare.wav", false, userIdOf (DevService::demoEmail));
+    item->getItemAsFile().deleteFile();
+    DownloadMediaFileTask transfer ({}, item, nullptr, nullptr);
+    const auto writing = transfer.getTemporaryFile();
+    ASSERT_TRUE (writing.replaceWithText ("half of a sound"));
+
+    scan (m);
+
+    for (const auto& file : stale)
+        EXPECT_FALSE (file.exists()) << file.getFullPathName();
+
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_TRUE (notTemporary.existsAsFile());
+    EXPECT_EQ (writing.loadFileAsString(), "half of a sound");
+}
 
 TEST_F (MediaLibManagerScanTest, MovedFilesAreFollowedIntoFoldersWithAnyName)
 {
@@ -385,4 +413,41 @@ TEST_F (MediaLibManagerScanTest, ASubFolderWhoseFilesTheFolderItemHoldsIsNotImpo
     }
     // The sub-folder that nobody knows is imported; the one whose file is known is not.
     EXPECT_EQ (vt::test::joined (names), "Fresh|Pad.wav");
+}
+
+TEST_F (MediaLibManagerScanTest, AKnownFolderIsWalkedForWhatItLacksAtEveryDepth)
+{
+    // As an import stopped part-way leaves a tree: folder items whose folders hold entries without items.
+    auto& m = settledManager();
+    const auto box = userFolder.getChildFile ("User/Box");
+    ASSERT_TRUE (box.getChildFile ("Sub/Deeper").createDirectory());
+    auto* folder = addOffline (m, box, m.m_userFolder);
+    auto* sub = addOffline (m, box.getChildFile ("Sub"), folder);
+    auto* deeper = addOffline (m, box.getChildFile ("Sub/Deeper"), sub);
+    addOffline (m, vt::test::makeFile (box.getChildFile ("Sub/Known.wav")), sub);
+    vt::test::makeFile (box.getChildFile ("Sub/Missing.wav"));
+    vt::test::makeFile (box.getChildFile ("Sub/Deeper/Tom.wav"));
+    vt::test::makeFile (box.getChildFile ("Sub/Deeper/New/Ride.wav"));
+
+    const auto contentNames = [] (VTMediaLibFile* parent)
+    {
+        juce::StringArray names;
+        const juce::ScopedLock sl (parent->m_contentLock);
+
+        for (auto* child : parent->m_content)
+            names.add (child->getItemAsFile().getFileName());
+
+        names.sort (false);
+        return vt::test::joined (names);
+    };
+
+    scan (m);
+    EXPECT_EQ (contentNames (folder), "Sub");
+    EXPECT_EQ (contentNames (sub), "Deeper|Known.wav|Missing.wav");
+    EXPECT_EQ (contentNames (deeper), "New|Tom.wav");
+
+    // Once complete, nothing is imported twice.
+    scan (m);
+    EXPECT_EQ (contentNames (sub), "Deeper|Known.wav|Missing.wav");
+    EXPECT_EQ (contentNames (deeper), "New|Tom.wav");
 }
