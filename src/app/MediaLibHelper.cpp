@@ -295,10 +295,12 @@ bool MediaLibHelper::addToCache (VTMediaLibFile* item)
     // The player finds a prefetched preview under the same key.
     const auto key = PlayerCache::keyFor (hash, item->m_previewUrl);
 
-    const juce::ScopedLock lock (cache->getStreamLock());
-    const auto cached = cache->getCachedFile (key);
-    if (cached.existsAsFile())
+    // The cached file is asked for before the stream lock is taken: the cache's lock order puts its file
+    // lock first. A file that arrives in between only makes one more fetch.
+    if (cache->getCachedFile (key).existsAsFile())
         return true;
+
+    const juce::ScopedLock lock (cache->getStreamLock());
     if (item->m_previewUrl.isNotEmpty() && cache->findStream (item->m_previewUrl) == nullptr)
         cache->addStream (item->m_previewUrl, cache->makeStream (item->m_previewUrl, key));
     return true;

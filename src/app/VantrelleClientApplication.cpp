@@ -61,7 +61,7 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
     // The file logger adds the "Log started: " line with the local date and time after this header.
     const juce::String header (juce::String (VT_APP_NAME) + " " + VT_APP_VERSION);
     m_fileLogger = std::make_unique<juce::FileLogger> (propertiesFolder.getChildFile ("harbex_log.txt"), header, maxLogFileSize);
-    juce::Logger::setCurrentLogger (m_fileLogger.get());
+    VTLogger::setLogger (m_fileLogger.get());
 
     VTLogger::checkIfLoggingEnabled (UserSettings::readValue (UserSettings::TRACE_ACCESS_CODE));
     if (VTLogger::currentLogLevel == LogLevel::Trace)
@@ -81,7 +81,7 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
 VantrelleClientApplication::~VantrelleClientApplication()
 {
     cancelPendingUpdate();
-    juce::Logger::setCurrentLogger (nullptr);
+    VTLogger::setLogger (nullptr);
 
     if (auto* model = UIModel::VTUIModel::getInstanceWithoutCreating())
         model->removeListener (this);

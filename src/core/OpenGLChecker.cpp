@@ -62,12 +62,10 @@ OpenGLRendererChecker::OpenGLRendererChecker (juce::OpenGLContext* context, Open
 
 void OpenGLRendererChecker::newOpenGLContextCreated()
 {
-    bool works = false;
-
-    if (m_context->isAttached())
-        if (auto* target = m_context->getTargetComponent())
-            works = juce::OpenGLContext::getContextAttachedTo (*target) == m_context
-                && juce::OpenGLShaderProgram::getLanguageVersion() > 0;
+    // Only what this thread owns is asked: the context active on it. The context's attachment and the
+    // test window belong to the message thread, which may still be attaching or already detaching.
+    const bool works
+        = juce::OpenGLContext::getCurrentContext() == m_context && juce::OpenGLShaderProgram::getLanguageVersion() > 0;
 
     m_checker->rendererAnswered (works);
 }

@@ -20,14 +20,41 @@ juce::String VTLogger::getLevelName (LogLevel level)
     return {};
 }
 
+namespace
+{
+/** Guards the installed logger: records are written and loggers replaced under it. Never destroyed, so that
+    a thread that still logs while the process ends finds it. */
+juce::CriticalSection& loggerLock()
+{
+    static auto* lock = new juce::CriticalSection();
+    return *lock;
+}
+} // namespace
+
+void VTLogger::setLogger (juce::Logger* logger)
+{
+    const juce::ScopedLock sl (loggerLock());
+    juce::Logger::setCurrentLogger (logger);
+}
+
+juce::Logger* VTLogger::getLogger()
+{
+    const juce::ScopedLock sl (loggerLock());
+    return juce::Logger::getCurrentLogger();
+}
+
 void VTLogger::writeRecord (const juce::String& message, LogLevel level)
 {
     const auto record = "----------------s\n[" + getLevelName (level) + "]\n" + message + "\n----------------e\n";
 
-    if (juce::Logger::getCurrentLogger() != nullptr)
     {
-        juce::Logger::writeToLog (record);
-        return;
+        const juce::ScopedLock sl (loggerLock());
+
+        if (juce::Logger::getCurrentLogger() != nullptr)
+        {
+            juce::Logger::writeToLog (record);
+            return;
+        }
     }
 
     std::fputs (record.toRawUTF8(), stderr);

@@ -43,6 +43,14 @@ public:
     /** The level's name from LOG_LEVEL, or the empty text for a value outside the table. */
     static juce::String getLevelName (LogLevel level);
 
+    /** Installs the logger that takes every record (null: records go to the standard error stream). Callable
+        from any thread: once it returns, no record is being written to the previous logger any more, so the
+        caller may delete that one. Loggers are installed here only, never with juce::Logger directly. */
+    static void setLogger (juce::Logger* logger);
+
+    /** The installed logger, or null. */
+    static juce::Logger* getLogger();
+
 private:
     static void writeRecord (const juce::String& message, LogLevel level);
 };

@@ -91,8 +91,8 @@ void LocalFilesManager::loadOfflineContent (const juce::Array<juce::var>& rows, 
     for (auto* item : items)
     {
         const auto* parent = item->getParent();
-        const auto key = parent != nullptr ? parent->m_id : item->m_parentId;
-        const auto parentIsLocal = parent != nullptr ? parent->m_local : item->m_parentIsLocal;
+        const auto key = parent != nullptr ? parent->m_id.load() : item->m_parentId;
+        const auto parentIsLocal = parent != nullptr ? parent->m_local.load() : item->m_parentIsLocal;
         VTMediaLibFile* newParent = nullptr;
 
         if (item->m_factory && !item->m_local)
@@ -140,7 +140,7 @@ VTMediaLibFile* LocalFilesManager::createOrGetOfflineComponent (const juce::File
     object->setProperty ("fullPath", file.getFullPathName());
     object->setProperty ("created", created);
     object->setProperty ("modified", created);
-    object->setProperty ("factory", parent->m_factory);
+    object->setProperty ("factory", parent->m_factory.load());
     object->setProperty ("is_viewable", false);
 
     auto* item = new VTMediaLibFile (juce::var (object), parent, VTMediaLibFile::DataOrigin::Application);

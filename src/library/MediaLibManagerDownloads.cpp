@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -31,7 +32,7 @@ bool isStopped (VTServerTask* task)
 /** The cloud id of an item: its id, 0 for a local item. */
 juce::int64 cloudIdOf (const VTMediaLibFile* item)
 {
-    return item->m_local ? 0 : item->m_id;
+    return item->m_local ? 0 : item->m_id.load();
 }
 
 /** The task may outlive the manager that owns the items (the task queue lets it go later): once its job is
@@ -210,15 +211,22 @@ bool MediaLibManager::resolveDownloadAddresses (const juce::Array<VTMediaLibFile
 
             const auto results = VTJson::parse (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
 
+            // Indexed once: looking each id up in the answer's object would search its 10,000 names each time.
+            std::unordered_map<juce::String, juce::String> answered;
+
+            if (auto* object = results.getDynamicObject())
+                for (const auto& property : object->getProperties())
+                    answered.emplace (property.name.toString(), property.value.toString());
+
             for (int i = start; i < end; ++i)
             {
                 const auto id = ids.getUnchecked (i);
-                const auto address = results[juce::Identifier (juce::String (id))].toString();
+                const auto found = answered.find (juce::String (id));
 
-                if (address.isEmpty())
+                if (found == answered.end() || found->second.isEmpty())
                     return false;
 
-                addresses[id] = address;
+                addresses[id] = found->second;
             }
 
             if (isStopped (task))

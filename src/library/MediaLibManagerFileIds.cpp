@@ -16,7 +16,7 @@ void MediaLibManager::updateFileIdAndState (VTMediaLibFile* item, juce::int64 ne
     }
 
     const juce::ScopedLock sl (m_fileIdLock);
-    const auto oldId = item->m_id;
+    const auto oldId = item->m_id.load();
     const auto oldWireId = item->getLookupId();
     const bool wasLocal = item->m_local;
 

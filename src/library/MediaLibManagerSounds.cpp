@@ -447,7 +447,7 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
         // Made on this computer and now known to the service under this id: it becomes a cloud item.
         collected.removeAllInstancesOf (item);
         auto* formerParent = item->getParent();
-        const auto localId = item->m_id;
+        const auto localId = item->m_id.load();
 
         {
             const juce::ScopedLock sl (m_offlineRoots.getLock());

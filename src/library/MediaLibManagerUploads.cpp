@@ -407,7 +407,7 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
     }
 
     const juce::ScopedLock sl (m_fileIdLock);
-    const auto oldId = item->m_id;
+    const auto oldId = item->m_id.load();
     const auto oldWireId = item->getLookupId();
     const bool wasLocal = item->m_local;
     item->m_id = id;

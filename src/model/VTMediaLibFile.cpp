@@ -127,7 +127,7 @@ VTMediaLibFile::VTMediaLibFile (VTMediaLibFile* other)
     m_localFile = other->m_localFile;
     m_isFolder = other->m_isFolder;
     m_relativePath = other->m_relativePath;
-    m_factory = other->m_factory;
+    m_factory = other->m_factory.load();
     m_plugins = other->m_plugins;
 }
 
@@ -393,7 +393,7 @@ juce::var VTMediaLibFile::getData()
     object->setProperty ("filetype", tableText (api_fileTypes, m_mainType));
     object->setProperty ("soundSourceType", (int)m_soundSourceType);
     object->setProperty ("style", getTagsData());
-    object->setProperty ("id", m_id);
+    object->setProperty ("id", m_id.load());
     object->setProperty ("localId", m_localId);
     object->setProperty ("parent", m_parent != nullptr ? m_parent->getLookupId() : m_parentId);
     object->setProperty ("key", m_key);
@@ -405,8 +405,8 @@ juce::var VTMediaLibFile::getData()
     object->setProperty ("filename", m_fileName);
     object->setProperty ("owner", m_owner);
     object->setProperty ("shared", m_shared);
-    object->setProperty ("factory", m_factory);
-    object->setProperty ("local", m_local);
+    object->setProperty ("factory", m_factory.load());
+    object->setProperty ("local", m_local.load());
     object->setProperty ("size", m_size);
     object->setProperty ("localSize", m_localSize);
     object->setProperty ("total_size", m_totalSize);

@@ -147,7 +147,11 @@ public:
     std::shared_ptr<VTThumbnail> getThumbnail();
 
     /** The id under which the managers keep the item: its id, or -100 - id for a local item. */
-    juce::int64 getLookupId() const noexcept { return m_local ? -100 - m_id : m_id; }
+    juce::int64 getLookupId() const noexcept
+    {
+        const juce::int64 id = m_id;
+        return m_local ? -100 - id : id;
+    }
 
     //==============================================================================
     /** Fills the item from a JSON object (a value that is not one reads like an empty object). Absent keys
@@ -341,7 +345,9 @@ public:
     /** The item's path below the user's folder. */
     RelativePath m_relativePath;
     int m_version = 1;
-    juce::int64 m_id = 0;
+    /** The service's id, or the local row id of a local item. An upload switches a live item from its local id to
+        the service's on the upload's thread while others read it: m_id, m_local and m_factory are atomic. */
+    std::atomic<juce::int64> m_id { 0 };
     /** The item's row in the "Sounds" table, for a sound source; -1 for none. */
     juce::int64 m_soundSourceRowId = -1;
     /** The file-system identifier (inode number) of the local copy; 0 for none. */
@@ -367,10 +373,10 @@ public:
     float m_popularity = 0.0f;
     float m_relativePopularity = 0.0f;
     bool m_isFolder = false;
-    bool m_factory = false;
+    std::atomic<bool> m_factory { false };
     bool m_favourite = false;
     bool m_shared = false;
-    bool m_local = false;
+    std::atomic<bool> m_local { false };
     bool m_viewable = true;
     bool m_free = false;
     bool m_synced = false;

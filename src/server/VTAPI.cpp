@@ -141,12 +141,14 @@ juce::String encodePathSegment (const juce::String& argument)
 
 juce::String getBody (const VTAPI::Params& params)
 {
-    juce::String body;
+    // A stream grows its storage in steps: a string appended to 40,000 times (10,000 ids) would copy
+    // itself whole on nearly every append.
+    juce::MemoryOutputStream body;
 
     for (const auto& [name, value] : params)
         body << name << "=" << percentEncode (value.first, "_-.~()") << "&";
 
-    return body;
+    return body.toUTF8();
 }
 
 juce::String fillRoute (const juce::String& route, const std::vector<juce::String>& args)

@@ -2,6 +2,9 @@
 
 #include "core/VTLogger.h"
 
+#include <system_error>
+#include <thread>
+
 VTServerTask::VTServerTask (std::function<bool (VTServerTask*)> job, const juce::String& name)
     : juce::Thread (name), juce::ThreadPoolJob (name), m_job (std::move (job))
 {
@@ -61,11 +64,17 @@ void VTServerTask::releaseOffThread (std::shared_ptr<VTServerTask> self)
     if (juce::MessageManager::callAsync ([holder] { holder->reset(); }))
         return;
 
-    if (juce::Thread::launch ([holder] { holder->reset(); }))
-        return;
-
-    VTLogger::writeToLog ("VTServerTask: could not hand over the release of a finished task", Error);
-    jassertfalse;
+    // A plain detached thread: a self-deleting juce::Thread (juce::Thread::launch) can end and destroy
+    // its start lock while the launching call still unlocks it.
+    try
+    {
+        std::thread ([holder] { holder->reset(); }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        VTLogger::writeToLog ("VTServerTask: could not hand over the release of a finished task", Error);
+        jassertfalse;
+    }
 }
 
 std::shared_ptr<VTServerTask> VTServerTask::selfForNotification()

@@ -194,8 +194,9 @@ public:
     /** Number of sub-tasks (files) of a composite task, kept by its owner for its messages. */
     unsigned long long m_numOfSubTasks = 0;
 
-    /** Set by the task panel while the task waits in or runs through its queue. */
-    bool m_pending = false;
+    /** Set by the queue (or the task panel) while the task waits in or runs through it; the queue's worker
+        clears it when the job ends while other threads read it. */
+    std::atomic<bool> m_pending { false };
 
     /** Whether the task panel shows a row for the task; no operation of the task changes it. */
     bool m_shown = true;

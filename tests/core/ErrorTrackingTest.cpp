@@ -38,7 +38,9 @@ struct Outcome
     int leftovers = 0;
 };
 
-/** Runs the crash helper with the arguments and waits (bounded) for it to end. */
+/** Runs the crash helper with the arguments and waits (bounded) for it to end. In a ThreadSanitizer build
+    the helper leaves fatal signals to our handler and the system (see the helper): the sanitizer's own
+    handler would otherwise end the child with its exit code, not the signal these tests expect. */
 Outcome crashChild (const juce::StringArray& arguments)
 {
     const auto folder = vt::test::makeTempFolder ("reports");

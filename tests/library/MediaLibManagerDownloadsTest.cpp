@@ -233,10 +233,13 @@ TEST_F (MediaLibDownloadsTest, MoreThanTenThousandIdsAreAskedForInTwoRequests)
     answer->setProperty ("results", juce::var (results));
     service->injectFault (faultRule ("/api/v3/sounds/download", "body", juce::JSON::toString (juce::var (answer), true), 2));
 
+    // Reading the answer of 10,000 names takes JUCE's JSON reader a search per name: a ThreadSanitizer build
+    // spends tens of seconds there, so the waits are longer in that build.
     auto task = download (items, "many");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return requestsTo ("sounds/download", "POST").size() == 2; }, 30000));
+    ASSERT_TRUE (
+        runMessageLoopUntil ([&] { return requestsTo ("sounds/download", "POST").size() == 2; }, 30000 * sanitizerSlowdown));
     m.cancelDownloadingFiles ("many");
-    ASSERT_TRUE (waitForTask (task, 60000));
+    ASSERT_TRUE (waitForTask (task, 60000 * sanitizerSlowdown));
 
     const auto requests = requestsTo ("sounds/download", "POST");
     ASSERT_EQ (requests.size(), 2);

@@ -166,7 +166,7 @@ protected:
     VTMediaLibFile* cloudFolder (const juce::String& name, VTMediaLibFile* parent = nullptr)
     {
         VTAPI::Params params;
-        params.insert ({ "folder_id", { juce::String (parent != nullptr ? parent->m_id : 0), TextPart } });
+        params.insert ({ "folder_id", { juce::String (parent != nullptr ? parent->m_id.load() : 0), TextPart } });
         params.insert ({ "name", { name, TextPart } });
         const auto id = (juce::int64)juce::JSON::parse (VTAPI::call (VTAPI::createFolder, {}, params, nullptr))["results"]["id"];
         EXPECT_GT (id, 0);
@@ -175,7 +175,7 @@ protected:
         object->setProperty ("title", name);
         object->setProperty ("filename", name);
         object->setProperty ("type", "folder");
-        object->setProperty ("parent", parent != nullptr ? parent->m_id : 0);
+        object->setProperty ("parent", parent != nullptr ? parent->m_id.load() : 0);
         return cloudItem (juce::var (object));
     }
 
@@ -634,7 +634,7 @@ TEST_F (MediaLibEditsTest, AnUploadedFolderMovesItsRowsAndItsChildrenBecomeRoots
     auto* folder = localItem ("Takes", nullptr, true);
     auto* first = localItem ("Take 1.wav", folder);
     auto* second = localItem ("Take 2.wav", folder);
-    const auto oldId = folder->m_id;
+    const auto oldId = folder->m_id.load();
     const auto oldWireId = folder->getLookupId();
     ASSERT_TRUE (isOfflineRoot (folder));
     ASSERT_FALSE (isOfflineRoot (first));
@@ -697,7 +697,7 @@ TEST_F (MediaLibEditsTest, AFailedUploadOnlyMarksTheItemLocal)
 {
     auto& m = manager();
     auto* item = localItem ("Stays.wav");
-    const auto id = item->m_id;
+    const auto id = item->m_id.load();
     item->setFileState (MediaFileState::Uploading, false);
 
     m.updateFileIdAndState (item, 0, "digest");

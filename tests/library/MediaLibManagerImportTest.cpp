@@ -801,15 +801,23 @@ TEST_F (MediaLibImportTest, WavRecordingsBecomePreviewsOfDownloadedItemsAndAreUp
     }
 
     for (auto* item : { kick, snare })
-    {
-        const auto preview = item->getItemAsFile().withFileExtension (".ogg");
-        EXPECT_TRUE (preview.existsAsFile()) << item->m_title;
-        EXPECT_EQ (item->m_localPreviewHash.length(), 64) << item->m_title;
-    }
+        EXPECT_TRUE (item->getItemAsFile().withFileExtension (".ogg").existsAsFile()) << item->m_title;
 
     // The items go to the service again in one upload of their own; nothing else joins the library.
     ASSERT_TRUE (runMessageLoopUntil ([&] { return requestsTo ("sounds/upload/personal").size() >= 2; }, 30000));
     EXPECT_EQ (m.m_files.size(), numItemsBefore);
+
+    // The upload's job records the digests again on its own thread: they are read once it has ended.
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            const juce::ScopedLock sl (m.m_alerts.getLock());
+            return m.m_pullTasks.isEmpty();
+        },
+        30000));
+
+    for (auto* item : { kick, snare })
+        EXPECT_EQ (item->m_localPreviewHash.length(), 64) << item->m_title;
 }
 
 TEST_F (MediaLibImportTest, APreviewIsNeverWrittenOutsideTheUserFolder)

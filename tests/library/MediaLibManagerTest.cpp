@@ -261,7 +261,7 @@ TEST_F (MediaLibManagerTest, ArmingWhileTheSynchronisationWaitsGivesOneMoreRun)
     ASSERT_TRUE (TaskQueue::get().addTask (blocker));
 
     m.m_offlineSyncTimer.arm (200);
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.m_offlineSyncTask->m_pending; }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.m_offlineSyncTask->m_pending.load(); }));
     m.m_offlineSyncTimer.arm (200); // while queued: folds into one more run
     m.m_offlineSyncTimer.arm (200);
     vt::test::runMessageLoopFor (500);
@@ -670,7 +670,7 @@ TEST_F (MediaLibManagerTest, ALocalItemReturnedByTheServiceBecomesACloudItem)
         ASSERT_EQ (m.m_offlineRoots.size(), 1);
         local = m.m_offlineRoots[0];
     }
-    const auto localId = local->m_id;
+    const auto localId = local->m_id.load();
     m.m_filesById.set (5000, local); // uploaded: known to the service as 5000
 
     service->injectFault (rule ("/api/v3/sounds/content/personal", "body", page ({ soundElement (5000, "kick") })));

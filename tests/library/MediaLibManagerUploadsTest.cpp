@@ -157,7 +157,7 @@ TEST_F (MediaLibUploadsTest, ALocalSoundIsRegisteredSentAndConfirmed)
     auto& m = manager();
     auto* item = localItem ("Fresh Hit.wav", 1);
     const auto file = item->getItemAsFile();
-    const auto oldLocalId = item->m_id;
+    const auto oldLocalId = item->m_id.load();
     const auto oldWireId = item->getLookupId();
     const auto digest = LibraryFiles::sha256Of (file);
 

@@ -3,6 +3,7 @@
 #include "ServerTestSupport.h"
 
 #include "core/UserSettings.h"
+#include "core/VTLogger.h"
 #include "server/CurlShare.h"
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
@@ -39,7 +40,7 @@ TEST (NoSecretsInLogs, TraceLevelWithCurlLogKeepsSecretsOut)
 
     {
         auto logger = std::make_unique<juce::FileLogger> (appLog, "Log started");
-        juce::Logger::setCurrentLogger (logger.get());
+        VTLogger::setLogger (logger.get());
         vt::test::ScopedLogLevel level (LogLevel::TracePlus);
         VTHttp::setCurlLog (true, curlLog);
 
@@ -87,7 +88,7 @@ TEST (NoSecretsInLogs, TraceLevelWithCurlLogKeepsSecretsOut)
         OnlineChecker::deleteInstance();
 
         VTHttp::setCurlLog (false, curlLog);
-        juce::Logger::setCurrentLogger (nullptr);
+        VTLogger::setLogger (nullptr);
     }
 
     // The logs were written, with the redacted forms in them...
@@ -138,7 +139,7 @@ TEST (NoSecretsInLogs, Http2OverTlsKeepsSecretsOut)
 
     {
         auto logger = std::make_unique<juce::FileLogger> (appLog, "Log started");
-        juce::Logger::setCurrentLogger (logger.get());
+        VTLogger::setLogger (logger.get());
         vt::test::ScopedLogLevel level (LogLevel::TracePlus);
         VTHttp::setCurlLog (true, curlLog);
         CurlShare::getInstance()->setCertificateAuthorities (server.certificateFile());
@@ -151,7 +152,7 @@ TEST (NoSecretsInLogs, Http2OverTlsKeepsSecretsOut)
 
         CurlShare::getInstance()->setCertificateAuthorities ({});
         VTHttp::setCurlLog (false, curlLog);
-        juce::Logger::setCurrentLogger (nullptr);
+        VTLogger::setLogger (nullptr);
     }
 
     const auto curlText = curlLog.loadFileAsString();

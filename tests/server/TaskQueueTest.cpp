@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -114,17 +115,19 @@ TEST (TaskQueue, DestroyingWaitsForTheRunningJob)
 {
     JobLog log;
     auto task = log.make ("task", true);
+    std::thread releaser;
     {
         SerialTaskQueue queue;
         queue.addTask (task);
         ASSERT_TRUE (vt::test::waitUntil ([&] { return log.running > 0; }));
-        juce::Thread::launch (
+        releaser = std::thread (
             [&]
             {
                 juce::Thread::sleep (50);
                 log.release.signal();
             });
     }
+    releaser.join();
     EXPECT_EQ (log.running.load(), 0);
     EXPECT_EQ (log.ran().size(), 1u);
 }

@@ -809,6 +809,19 @@ TEST_F (VTServerTaskTest, AListenerMayDropTheOwnersPointerWhenTheTaskFinishes)
     EXPECT_EQ (listener.count ("finished"), 1);
 }
 
+TEST_F (VTServerTaskTest, WhileQuittingAFinishedTaskIsReleasedOnAThreadOfItsOwn)
+{
+    // Once the message loop is told to stop it refuses messages for good, so this runs in a process of its
+    // own. Its error output is read too: a sanitizer report there fails the run.
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { VT_TASK_RELEASE_HELPER },
+                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (60000)) << output;
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("released: 2")) << output;
+}
+
 //==============================================================================
 TEST (VTAtomicString, ReadersAlwaysSeeAWholeText)
 {

@@ -23,9 +23,9 @@ private:
 class CapturingLogger : public juce::Logger
 {
 public:
-    CapturingLogger() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    CapturingLogger() : previous (VTLogger::getLogger()) { VTLogger::setLogger (this); }
 
-    ~CapturingLogger() override { juce::Logger::setCurrentLogger (previous); }
+    ~CapturingLogger() override { VTLogger::setLogger (previous); }
 
     void logMessage (const juce::String& message) override
     {

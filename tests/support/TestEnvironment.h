@@ -6,6 +6,15 @@
 
 namespace vt::test
 {
+/** The factor by which a test stretches the bound of a wait on heavy work (never a check) in a ThreadSanitizer
+    build: every memory access is checked there and nothing is inlined, so work made of many small calls runs
+    ten to thirty times slower than in a plain Debug build. */
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int sanitizerSlowdown = 4;
+#else
+inline constexpr int sanitizerSlowdown = 1;
+#endif
+
 /** Runs the message loop until the condition holds or the deadline passes; true when it held. */
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -8,6 +8,16 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer takes fatal signals for itself: when the reporter hands the signal on to the default
+// action, the sanitizer's own handler catches the fault coming back and ends the process with its exit code
+// (66) instead of the signal. Left to the system, the helper dies of the signal as a release build does.
+extern "C" const char* __tsan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+}
+#endif
+
 namespace
 {
 struct User

@@ -19,8 +19,8 @@ const bool logLevel = registerSharedState ({ "the log level (VTLogger::currentLo
 
 const bool logger
     = registerSharedState ({ "the current juce::Logger",
-                             [] { return juce::String::toHexString ((juce::pointer_sized_int)juce::Logger::getCurrentLogger()); },
-                             [] { juce::Logger::setCurrentLogger (nullptr); } });
+                             [] { return juce::String::toHexString ((juce::pointer_sized_int)VTLogger::getLogger()); },
+                             [] { VTLogger::setLogger (nullptr); } });
 
 // The key itself stays out of failure messages: what it makes of a fixed text stands for it.
 const bool cipherKey = registerSharedState ({ "the user-data cipher key (UserData::setEncryptionKey)",
