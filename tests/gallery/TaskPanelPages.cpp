@@ -18,8 +18,8 @@ public:
     TaskListPage()
     {
         addRow ("Queued...", VTIcomoonIcons::QUEUED, 0.0, {}, true);
-        addRow ("Downloading 3 of 6 sounds", VTIcomoonIcons::ICON (0xE9A0), 0.5, "Dusty Keys 04.wav", true);
-        addRow ("Download finished", VTIcomoonIcons::ICON (0xE9A0), 1.0, "Dusty Keys 06.wav", false);
+        addRow ("Downloading 3 of 6 sounds", VTIcomoonIcons::ICON (0xE91F), 0.5, "Dusty Keys 04.wav", true);
+        addRow ("Download finished", VTIcomoonIcons::ICON (0xE91F), 1.0, "Dusty Keys 06.wav", false);
         m_list.setSize (520, 380);
         addAndMakeVisible (m_list);
         setSize (560, 420);
