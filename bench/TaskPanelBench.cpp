@@ -31,7 +31,8 @@ double median (std::vector<double> v)
     return v[v.size() / 2];
 }
 
-/** The reference row: the same children made of stock parts, laid out as the task row lays out its own. */
+/** The reference row: the same children made of stock parts, in the same colours, laid out as the task row
+    lays out its own. */
 class StockRow : public juce::Component
 {
 public:
@@ -41,6 +42,16 @@ public:
             addAndMakeVisible (c);
         status.setText ("Queued...", juce::dontSendNotification);
         cancel.setButtonText ("Cancel task");
+
+        // The same theme colours as the task row.
+        const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+        bar.setColour (juce::ProgressBar::foregroundColourId, theme->getSliderTrackForegroundColour());
+        bar.setColour (juce::ProgressBar::backgroundColourId, juce::Colours::transparentWhite);
+        file.setColour (juce::Label::textColourId, theme->getMainTitleFontColour());
+        status.setColour (juce::Label::textColourId, theme->getMainTitleFontColour());
+        icon.setColour (juce::Label::textColourId, theme->getDownloadPopupFontColour());
+        cancel.setColour (juce::TextButton::textColourOffId, theme->getNotificationPanelActionButtonColourOff());
+        cancel.setColour (juce::TextButton::textColourOnId, theme->getNotificationPanelActionButtonColourOn());
     }
 
     void resized() override

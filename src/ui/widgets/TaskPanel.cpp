@@ -144,6 +144,9 @@ void TaskPanel::refreshProgress()
 
 void TaskPanel::timerCallback()
 {
+    // One layout of the list for all the rows this tick adds and removes.
+    auto batch = std::make_unique<TasksListComponent::Batch> (*m_tasksList);
+
     // Take-over pass.
     {
         const juce::ScopedLock pendingLock (m_pendingTasks.getLock());
@@ -217,6 +220,8 @@ void TaskPanel::timerCallback()
         for (int i = handled.size(); --i >= 0;)
             m_finishedTasks.remove (handled.getUnchecked (i));
     }
+
+    batch.reset();
 
     bool moreWork;
     {

@@ -21,6 +21,20 @@ juce::String glyphText (int icon)
     return icon != 0 ? juce::String::charToString ((juce::juce_wchar) icon) : juce::String();
 }
 
+/** The one instance that the living rows share, made again when every row has gone. Message thread. */
+template <typename LookAndFeelType>
+std::shared_ptr<juce::LookAndFeel> sharedLookAndFeel()
+{
+    static std::weak_ptr<juce::LookAndFeel> shared;
+    auto instance = shared.lock();
+    if (instance == nullptr)
+    {
+        instance = std::make_shared<LookAndFeelType>();
+        shared = instance;
+    }
+    return instance;
+}
+
 const UIModel::VTAppColourTheme& theme()
 {
     return *UIModel::VTUIModel::getInstance()->getAppColourTheme();
@@ -38,7 +52,7 @@ VTTaskComponent::VTTaskComponent (std::shared_ptr<VTServerTask> task) : m_task (
     m_filenameLabel = createLabel ("m_filenameLabel", m_task->m_filename.get());
     addAndMakeVisible (*m_filenameLabel);
 
-    m_progressBarLookAndFeel = std::make_unique<AppLookAndFeel>();
+    m_progressBarLookAndFeel = sharedLookAndFeel<AppLookAndFeel>();
     m_progressBar = std::make_unique<juce::ProgressBar> (m_progress);
     m_progressBar->setLookAndFeel (m_progressBarLookAndFeel.get());
     addAndMakeVisible (*m_progressBar);
@@ -46,7 +60,7 @@ VTTaskComponent::VTTaskComponent (std::shared_ptr<VTServerTask> task) : m_task (
     m_statusLabel = createLabel ("m_statusLabel", m_task->m_message.get());
     addAndMakeVisible (*m_statusLabel);
 
-    m_closeButtonLookAndFeel = std::make_unique<CloseButtonLookAndFeel>();
+    m_closeButtonLookAndFeel = sharedLookAndFeel<CloseButtonLookAndFeel>();
     m_cancelButton = std::make_unique<juce::TextButton> ("Cancel task");
     m_cancelButton->setLookAndFeel (m_closeButtonLookAndFeel.get());
     m_cancelButton->addListener (this);
@@ -221,6 +235,10 @@ void TasksListComponent::removeTaskComponent (VTTaskComponent* row)
 
 void TasksListComponent::updateTasksBounds()
 {
+    m_layoutDeferred = m_batchDepth > 0;
+    if (m_layoutDeferred)
+        return;
+
     const int w = m_viewport->getWidth();
     m_contentHeight = topMargin;
 

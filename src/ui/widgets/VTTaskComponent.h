@@ -58,8 +58,10 @@ public:
 private:
     std::shared_ptr<VTServerTask> m_task;
     double m_progress = 0.0;
-    std::unique_ptr<juce::LookAndFeel> m_closeButtonLookAndFeel;
-    std::unique_ptr<juce::LookAndFeel> m_progressBarLookAndFeel;
+    // Shared by all rows (made with the first, gone with the last): a list of a thousand rows would
+    // otherwise build two thousand look-and-feels in one tick.
+    std::shared_ptr<juce::LookAndFeel> m_closeButtonLookAndFeel;
+    std::shared_ptr<juce::LookAndFeel> m_progressBarLookAndFeel;
     std::unique_ptr<juce::Label> m_filenameLabel;
     std::unique_ptr<juce::ProgressBar> m_progressBar;
     std::unique_ptr<juce::Label> m_statusLabel;
@@ -98,6 +100,19 @@ public:
     TasksListComponent();
     ~TasksListComponent() override;
 
+    /** While a batch is open, adding and removing rows defers the layout to the batch's end (one pass for
+        the rows a tick takes over at once). */
+    struct Batch
+    {
+        explicit Batch (TasksListComponent& l) : list (l) { ++list.m_batchDepth; }
+        ~Batch()
+        {
+            if (--list.m_batchDepth == 0 && list.m_layoutDeferred)
+                list.updateTasksBounds();
+        }
+        TasksListComponent& list;
+    };
+
     void addTaskComponent (VTTaskComponent* row);
     void removeTaskComponent (VTTaskComponent* row);
     void updateTasksBounds();
@@ -123,6 +138,8 @@ private:
     juce::OwnedArray<juce::Component> m_separators;
     std::unique_ptr<juce::Component> m_contentComponent;
     std::unique_ptr<VTAutoShowHideScrollbarViewport> m_viewport;
+    int m_batchDepth = 0;
+    bool m_layoutDeferred = false;
 
     JUCE_DECLARE_NON_COPYABLE (TasksListComponent)
 };
