@@ -36,14 +36,17 @@ struct TaskPanelServiceTest : public vt::test::DrawingTest
                     order.add (name);
                 }
                 self->setFilename (name + ".bin", juce::sendNotificationAsync);
-                auto stream = juce::URL (url).createInputStream (
-                    juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (10000));
-                if (stream == nullptr)
+                int status = 0;
+                auto stream = juce::URL::createWithoutParsing (url).createInputStream (
+                    juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                        .withConnectionTimeoutMs (10000)
+                        .withStatusCode (&status));
+                if (stream == nullptr || status != 200)
                     return false;
                 juce::FileOutputStream out (target);
                 char buffer[4096];
                 juce::int64 done = 0;
-                while (! stream->isExhausted())
+                for (;;)
                 {
                     if (self->shouldExit())
                     {
@@ -97,9 +100,10 @@ TEST_F (TaskPanelServiceTest, SlowedDownloadsShowRowsRunInOrderAndACancelledOneN
     list.setSize (500, 400);
     vt::test::DesktopHost host (list);
 
-    auto first = download ("first", 48000, 24000);
-    auto second = download ("second", 48000, 24000);
-    auto third = download ("third", 24000, 24000);
+    // The emulator sends 64 KiB pieces, throttled between them: the first takes about 4 s.
+    auto first = download ("first", 1 << 20, 1 << 18);
+    auto second = download ("second", 1 << 20, 1 << 18);
+    auto third = download ("third", 1 << 18, 1 << 18);
     for (auto& t : { first, second, third })
         ASSERT_TRUE (TaskQueue::get().addTask (t));
 
@@ -108,12 +112,14 @@ TEST_F (TaskPanelServiceTest, SlowedDownloadsShowRowsRunInOrderAndACancelledOneN
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return secondRow->getStatusLabel().getText() == "Queued..."; }));
     EXPECT_EQ (secondRow->getIconLabel().getText(), juce::String::charToString ((juce::juce_wchar) 0xE995));
 
-    auto* firstRow = panel->getTaskComponent (0);
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return firstRow->getStatusLabel().getText() == "Starting..."; }));
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return doneColumns (firstRow->getProgressBar()) > 10; }, 10000));
-    const int early = doneColumns (firstRow->getProgressBar());
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return doneColumns (firstRow->getProgressBar()) > early + 20; }, 10000))
-        << "the done part grows";
+    juce::Component::SafePointer<VTTaskComponent> firstRow (panel->getTaskComponent (0));
+    const auto columns = [&] { return firstRow != nullptr ? doneColumns (firstRow->getProgressBar()) : -1; };
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return firstRow == nullptr || firstRow->getStatusLabel().getText() == "Starting..."; }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return columns() != 0 && columns() > 10; }, 10000));
+    ASSERT_NE (firstRow, nullptr) << "the first download ended early (failed: " << (int) first->m_failed.load() << ")";
+    const int early = columns();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return columns() == -1 || columns() > early + 20; }, 10000));
+    EXPECT_GT (columns(), early + 20) << "the done part grows";
 
     // "Cancel task" on the queued second row, clicked through the window.
     auto& button = secondRow->getCancelButton();
@@ -128,6 +134,6 @@ TEST_F (TaskPanelServiceTest, SlowedDownloadsShowRowsRunInOrderAndACancelledOneN
     EXPECT_EQ (getOrder(), juce::StringArray ({ "first", "third" }));
     EXPECT_FALSE (first->m_failed);
     EXPECT_FALSE (third->m_failed);
-    EXPECT_EQ (folder.getChildFile ("first.bin").getSize(), 48000);
+    EXPECT_EQ (folder.getChildFile ("first.bin").getSize(), 1 << 20);
     EXPECT_FALSE (folder.getChildFile ("second.bin").exists()) << "no file left";
 }
