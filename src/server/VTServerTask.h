@@ -195,8 +195,9 @@ public:
     /** Number of sub-tasks (files) of a composite task, kept by its owner for its messages. */
     unsigned long long m_numOfSubTasks = 0;
 
-    /** Set by the task panel while the task waits in or runs through its queue. */
-    bool m_pending = false;
+    /** Set by the task panel while the task waits in or runs through its queue; cleared on the worker when
+        the job ends, read on the message thread. */
+    std::atomic<bool> m_pending { false };
 
     /** Whether the task panel shows a row for the task; no operation of the task changes it. */
     bool m_shown = true;

@@ -261,7 +261,7 @@ TEST_F (MediaLibManagerTest, ArmingWhileTheSynchronisationWaitsGivesOneMoreRun)
     ASSERT_TRUE (TaskQueue::get().addTask (blocker));
 
     m.m_offlineSyncTimer.arm (200);
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.m_offlineSyncTask->m_pending; }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.m_offlineSyncTask->m_pending.load(); }));
     m.m_offlineSyncTimer.arm (200); // while queued: folds into one more run
     m.m_offlineSyncTimer.arm (200);
     vt::test::runMessageLoopFor (500);
