@@ -31,6 +31,15 @@ void VTServerTask::start()
 
 juce::ThreadPoolJob::JobStatus VTServerTask::runJob()
 {
+    // Aborted while it waited in the queue: the job never runs; its end is still announced.
+    if (m_aborted)
+    {
+        if (auto self = selfForNotification())
+            m_listeners.call (&Listener::taskFinished, self);
+
+        return jobHasFinished;
+    }
+
     setMessage ("Starting...", VTIcomoonIcons::NONE);
     m_listeners.call (&Listener::taskStarted, shared_from_this());
     run();

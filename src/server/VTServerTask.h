@@ -134,7 +134,8 @@ public:
     /** A request's upload amounts: pushes now / total, ignoring calls where either is 0. */
     void progressCallback (double total, double now) override;
 
-    /** The pool's entry point: announces the start, runs the task on the pool's thread and finishes. */
+    /** The pool's entry point: announces the start, runs the task on the pool's thread and finishes. A
+        task aborted before its turn only announces taskFinished: its job does not run. */
     juce::ThreadPoolJob::JobStatus runJob() override;
 
     /** Announces the start on this thread, then runs the task on its own thread. */

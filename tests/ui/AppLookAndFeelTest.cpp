@@ -116,7 +116,9 @@ TEST_F (LookAndFeelTest, ProgressPanelFollowsTheTaskPanel)
     EXPECT_TRUE (panel.getProgressBar().isVisible());
     EXPECT_EQ (panel.getCounter().getBounds(), juce::Rectangle<int> (0, 0, 35, 30));
     EXPECT_EQ (panel.getProgressBar().getBounds(), juce::Rectangle<int> (39, 0, 161, 30));
-    EXPECT_EQ (&tasks->getCurrentProgress(), &task->m_progress);
+    tasks->tick();
+    EXPECT_DOUBLE_EQ (tasks->getCurrentProgress(), 0.426) << "the first row's copy of the task's progress";
+    EXPECT_EQ (panel.getProgressBar().getProgressSource(), &tasks->getCurrentProgress());
 
     // The bar's drawing: the percentage's integer part and the fill truncated to whole pixels.
     juce::Image bar (juce::Image::ARGB, 161, 30, true);
@@ -142,9 +144,21 @@ TEST_F (LookAndFeelTest, ProgressPanelFollowsTheTaskPanel)
     panel.onlineStateChanged (true);
 
     release.signal();
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { tasks->tick(); return tasks->getNumListedTasks() == 0; }, 10000));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { tasks->tick(); return tasks->getNumTasks() == 0; }, 10000));
     EXPECT_FALSE (panel.isVisible());
-    EXPECT_EQ (&tasks->getCurrentProgress() == &task->m_progress, false);
+    EXPECT_EQ (tasks->getCurrentProgress(), 0.0);
+
+    // Deleting the panel tells the progress panel once more: it lets go of the rows' progress.
+    juce::WaitableEvent hold (true);
+    auto held = std::make_shared<VTServerTask> ([&hold] (VTServerTask*) { return hold.wait (10000); }, "held");
+    ASSERT_TRUE (tasks->addTask (held));
+    tasks->tick();
+    const double* rowProgress = &tasks->getCurrentProgress();
+    ASSERT_EQ (panel.getProgressBar().getProgressSource(), rowProgress);
+    hold.signal();
+    TaskPanel::deleteInstance();
+    EXPECT_NE (panel.getProgressBar().getProgressSource(), rowProgress);
+    EXPECT_FALSE (panel.isVisible());
 }
 
 // An alert made inside a window, painted: buttons coloured by their text (a leading "_" keeps a button white

@@ -117,30 +117,8 @@ juce::AlertWindow* AppLookAndFeel::createAlertWindow (const juce::String& title,
             juce::MessageManager::callAsync (showAlertParent);
     }
 
-    auto* alert = new VTAlertWindow (title, message, juce::MessageBoxIconType::NoIcon, parent, callerGaveParent);
-
-    auto& titleLabel = alert->getTitleLabel();
-    const auto titleFont = alert->getAlertLookAndFeel().getAlertWindowTitleFont();
-    titleLabel.setText (title, juce::dontSendNotification);
-    titleLabel.setFont (titleFont);
-    titleLabel.setBorderSize ({});
-    titleLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    titleLabel.setSize ((int) std::ceil (titleFont.getStringWidthFloat (title)), (int) std::ceil (titleFont.getHeight()));
-    alert->addAndMakeVisible (titleLabel);
-
-    if (parent != nullptr)
-    {
-        alert->setAlwaysOnTop (true);
-        alert->setVisible (true);
-        parent->addAndMakeVisible (alert);
-        alert->parentSizeChanged();
-    }
-
-    alert->setOpaque (false);
-    alert->setDropShadowEnabled (false);
-    alert->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xCC000000));
-    alert->setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xCC000000));
-    alert->setColour (juce::AlertWindow::textColourId, juce::Colours::white);
+    // The window takes its host, its title, its colours and its look-and-feel itself.
+    auto* alert = new VTAlertWindow (title, message, parent, callerGaveParent);
 
     const juce::String texts[] = { button1, button2, button3 };
 

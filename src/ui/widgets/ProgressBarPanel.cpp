@@ -4,7 +4,7 @@
 
 namespace
 {
-const std::atomic<double> m_dummyProgress { 0.0 };
+const double m_dummyProgress = 0.0;
 constexpr int spinnerSize = 22;
 } // namespace
 
@@ -13,7 +13,7 @@ VTProgressBar::VTProgressBar() : juce::ProgressBar (m_value), m_source (&m_dummy
 {
 }
 
-void VTProgressBar::setProgressSource (const std::atomic<double>* source)
+void VTProgressBar::setProgressSource (const double* source)
 {
     m_source = source != nullptr ? source : &m_dummyProgress;
     readSource();
@@ -122,9 +122,15 @@ void ProgressBarPanel::taskPanelUpdated()
 {
     auto* panel = TaskPanel::getInstanceWithoutCreating();
     if (panel == nullptr)
+    {
+        // The panel is being deleted: its rows' progress goes with it.
+        m_bar.setProgressSource (nullptr);
+        m_spinner.setVisible (false);
+        setVisible (false);
         return;
+    }
 
-    const int tasks = panel->getNumListedTasks();
+    const int tasks = panel->getNumTasks();
     m_counter.setText (juce::String (tasks), juce::dontSendNotification);
 
     if (tasks < 1)
@@ -134,7 +140,7 @@ void ProgressBarPanel::taskPanelUpdated()
     }
     else
     {
-        if (panel->getNumRows() > 0)
+        if (panel->getNumTaskComponents() > 0)
         {
             m_bar.setProgressSource (&panel->getCurrentProgress());
             m_spinner.setVisible (!m_online);

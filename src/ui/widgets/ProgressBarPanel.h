@@ -14,15 +14,15 @@ public:
     VTProgressBar();
 
     /** Points the bar at another value (null: a zero). */
-    void setProgressSource (const std::atomic<double>* source);
-    const std::atomic<double>* getProgressSource() const { return m_source; }
+    void setProgressSource (const double* source);
+    const double* getProgressSource() const { return m_source; }
 
     /** The value last read from the source; the framework's bar moves its display towards it (0.0008 per
         millisecond upwards, at once otherwise). */
     double getReadValue() const { return m_value; }
 
     /** Reads the source now (its timer does so every 30 ms while the bar shows). */
-    void readSource() { m_value = m_source->load(); }
+    void readSource() { m_value = *m_source; }
 
     void visibilityChanged() override;
 
@@ -35,7 +35,7 @@ private:
     };
 
     double m_value = 0.0;
-    const std::atomic<double>* m_source;
+    const double* m_source;
     Reader m_reader { *this };
 };
 

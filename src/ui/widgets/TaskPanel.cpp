@@ -1,93 +1,249 @@
 #include "ui/widgets/TaskPanel.h"
 
-#include "ui/lookandfeel/VTFonts.h"
+#include "core/VTLogger.h"
+#include "ui/lookandfeel/VTSoundLibLookAndFeel.h"
 
 namespace
 {
-const std::atomic<double> noProgress { 0.0 };
-constexpr int rowHeight = 44;
-} // namespace
+const double noProgress = 0.0;
 
-/** One listed task: its name and message above its progress. */
-class TaskPanel::Row : public juce::Component
+/** Lets a pool whose job would not stop in time end on its own: the job and its task are kept until then. */
+void leavePoolToFinish (std::shared_ptr<juce::ThreadPool> pool, juce::Array<std::shared_ptr<VTServerTask>> tasks)
 {
-public:
-    explicit Row (std::shared_ptr<VTServerTask> rowTask) : task (std::move (rowTask)) { }
+    VTLogger::writeToLog ("TaskPanel: a running task did not stop in time; it is left to end on its own", Error);
 
-    void paint (juce::Graphics& g) override
+    if (! juce::Thread::launch ([pool, tasks]() mutable {
+            pool->removeAllJobs (true, -1);
+            pool.reset();
+            tasks.clear();
+        }))
     {
-        auto area = getLocalBounds().reduced (8, 4);
-        g.setColour (juce::Colours::grey);
-        g.setFont (VTFonts::getInstance()->getFont (VTFonts::SFProTextRegular).withHeight (13.0f));
-        const juce::String message (task->m_message);
-        g.drawFittedText (message.isNotEmpty() ? message : task->getJobName(), area.removeFromTop (20),
-                          juce::Justification::centredLeft, 1);
-        const auto track = area.removeFromTop (6).toFloat();
-        g.fillRoundedRectangle (track, 3.0f);
-        g.setColour (juce::Colour (0xFF7070EE));
-        g.fillRoundedRectangle (track.withWidth (track.getWidth() * (float) juce::jlimit (0.0, 1.0, task->m_progress.load())), 3.0f);
+        // No thread to wait on: keep the pool and its tasks for the rest of the run rather than block here.
+        new std::pair<std::shared_ptr<juce::ThreadPool>, juce::Array<std::shared_ptr<VTServerTask>>> (pool, tasks);
     }
-
-    const std::shared_ptr<VTServerTask> task;
-};
+}
+} // namespace
 
 JUCE_IMPLEMENT_SINGLETON (TaskPanel)
 
 TaskPanel::TaskPanel()
+    : m_tasksListLookAndFeel (std::make_unique<VTSoundLibHeaderBarLookAndFeel>()),
+      m_pool (std::make_shared<juce::ThreadPool> (1)),
+      m_tasksList (std::make_unique<TasksListComponent>())
 {
+    m_tasksList->setLookAndFeel (m_tasksListLookAndFeel.get());
     TaskQueue::setInstance (this);
-    m_ticker.startTimer (tickMs);
 }
 
 TaskPanel::~TaskPanel()
 {
     TaskQueue::setInstance (nullptr);
-    m_ticker.stopTimer();
+    stopTimer();
+    m_progressRefresher.stopTimer();
+
+    {
+        // From here on a task's callback that is still on its way finds the panel closed.
+        const juce::ScopedLock sl (m_callbackLock);
+        m_closing = true;
+    }
+
+    juce::Array<std::shared_ptr<VTServerTask>> held;
+    {
+        const juce::ScopedLock sl (m_listedTasks.getLock());
+        held.addArray (m_listedTasks);
+    }
+    {
+        const juce::ScopedLock sl (m_pendingTasks.getLock());
+        held.addArray (m_pendingTasks);
+        m_pendingTasks.clear();
+    }
+    m_finishedTasks.clear();
+
+    for (auto& task : held)
+        task->removeListener (this);
+
+    // A job that waits for the message thread would wait for us forever: the wait is bounded.
+    if (! m_pool->removeAllJobs (true, deleteWaitMs))
+        leavePoolToFinish (std::move (m_pool), held);
+
+    m_pool.reset();
+
+    m_tasksList->setLookAndFeel (nullptr);
+    m_tasksList.reset();
+    m_taskComponents.clear();
+    m_listedTasks.clear();
+
+    // Listeners that still point at a row's progress go back to their own zero.
+    m_listeners.call (&Listener::taskPanelUpdated);
     m_listeners.clear();
     clearSingletonInstance();
 }
 
 bool TaskPanel::addTask (std::shared_ptr<VTServerTask> task)
 {
-    return SerialTaskQueue::addTask (std::move (task));
-}
+    if (task == nullptr)
+        return false;
 
-const std::atomic<double>& TaskPanel::getCurrentProgress() const
-{
-    return m_rows.isEmpty() ? noProgress : m_rows.getFirst()->task->m_progress;
-}
-
-void TaskPanel::tick()
-{
-    const auto listed = getListedTasks();
-
-    for (int i = m_rows.size(); --i >= 0;)
-        if (!listed.contains (m_rows[i]->task))
-            m_rows.remove (i);
-
-    for (const auto& task : listed)
     {
-        bool hasRow = false;
-        for (auto* row : m_rows)
-            hasRow = hasRow || row->task == task;
-
-        if (!hasRow)
-            addAndMakeVisible (m_rows.add (new Row (task)));
+        const juce::ScopedLock sl (m_listedTasks.getLock());
+        if (m_listedTasks.contains (task))
+            return false;
+    }
+    {
+        const juce::ScopedLock sl (m_pendingTasks.getLock());
+        if (m_pendingTasks.contains (task))
+            return false;
+        m_pendingTasks.add (task);
     }
 
-    for (auto* row : m_rows)
-        row->repaint();
+    task->setPending (true);
+    startTimer (tickMs);
+    return true;
+}
 
-    resized();
+void TaskPanel::taskFinished (std::shared_ptr<VTServerTask> task)
+{
+    markFinished (task);
+}
+
+void TaskPanel::taskAborted (std::shared_ptr<VTServerTask> task)
+{
+    markFinished (task);
+}
+
+void TaskPanel::markFinished (const std::shared_ptr<VTServerTask>& task)
+{
+    const juce::ScopedLock sl (m_callbackLock);
+
+    if (m_closing)
+        return;
+
+    task->setPending (false);
+    m_finishedTasks.addIfNotAlreadyThere (task);
+    startTimer (tickMs);
+}
+
+int TaskPanel::getNumTasks() const
+{
+    const juce::ScopedLock sl (m_listedTasks.getLock());
+    return m_listedTasks.size();
+}
+
+const double& TaskPanel::getCurrentProgress() const
+{
+    const juce::ScopedLock sl (m_taskComponents.getLock());
+    auto* first = m_taskComponents.getFirst();
+    return first != nullptr ? first->getProgress() : noProgress;
+}
+
+void TaskPanel::refreshProgress()
+{
+    for (auto* row : m_taskComponents)
+        row->refreshProgress();
+}
+
+void TaskPanel::timerCallback()
+{
+    // One layout of the list for all the rows this tick adds and removes.
+    auto batch = std::make_unique<TasksListComponent::Batch> (*m_tasksList);
+
+    // Take-over pass.
+    {
+        const juce::ScopedLock pendingLock (m_pendingTasks.getLock());
+
+        for (const auto& task : m_pendingTasks)
+        {
+            {
+                const juce::ScopedLock sl (m_listedTasks.getLock());
+                if (m_listedTasks.contains (task))
+                    continue;
+                m_listedTasks.add (task);
+            }
+
+            auto* row = new VTTaskComponent (task);
+            m_tasksList->addTaskComponent (row);
+            {
+                const juce::ScopedLock sl (m_taskComponents.getLock());
+                m_taskComponents.add (row);
+            }
+
+            if (task->m_message.isEmpty())
+                task->setMessage ("Queued...", VTIcomoonIcons::QUEUED);
+
+            task->addListener (this);
+            m_pool->addJob (task.get(), false);
+        }
+
+        m_pendingTasks.clear();
+    }
+
+    // Removal pass.
+    {
+        const juce::ScopedLock finishedLock (m_finishedTasks.getLock());
+        juce::Array<int> handled;
+
+        for (int i = 0; i < m_finishedTasks.size(); ++i)
+        {
+            const auto task = m_finishedTasks.getUnchecked (i);
+
+            if (task->isThreadRunning() || task->isRunning())
+                continue;
+
+            // Takes a job out of the queue when it never started; false when the worker has just picked it
+            // up (it then ends at once: an aborted task does not run its job).
+            if (! m_pool->removeJob (task.get(), true, 0))
+                continue;
+
+            VTTaskComponent* row = nullptr;
+            for (auto* r : m_taskComponents)
+                if (r->getTask() == task)
+                {
+                    row = r;
+                    break;
+                }
+
+            if (row != nullptr)
+            {
+                m_tasksList->removeTaskComponent (row);
+                const juce::ScopedLock sl (m_taskComponents.getLock());
+                m_taskComponents.removeObject (row);
+            }
+
+            task->removeListener (this);
+            {
+                const juce::ScopedLock sl (m_listedTasks.getLock());
+                m_listedTasks.removeFirstMatchingValue (task);
+            }
+            handled.add (i);
+        }
+
+        for (int i = handled.size(); --i >= 0;)
+            m_finishedTasks.remove (handled.getUnchecked (i));
+    }
+
+    batch.reset();
+
+    bool moreWork;
+    {
+        const juce::ScopedLock sl (m_finishedTasks.getLock());
+        moreWork = ! m_finishedTasks.isEmpty();
+    }
+    {
+        const juce::ScopedLock sl (m_pendingTasks.getLock());
+        moreWork = moreWork || ! m_pendingTasks.isEmpty();
+    }
+
+    if (moreWork)
+        startTimer (tickMs);
+    else
+        stopTimer();
+
+    refreshProgress();
+
+    if (m_taskComponents.isEmpty())
+        m_progressRefresher.stopTimer();
+    else if (! m_progressRefresher.isTimerRunning())
+        m_progressRefresher.startTimer (progressRefreshMs);
+
     m_listeners.call (&Listener::taskPanelUpdated);
-}
-
-void TaskPanel::resized()
-{
-    int y = 0;
-    for (auto* row : m_rows)
-    {
-        row->setBounds (0, y, getWidth(), rowHeight);
-        y += rowHeight;
-    }
 }

@@ -1,19 +1,25 @@
 #pragma once
 
-#include "server/TaskQueue.h"
 #include "core/VTMap.h"
+#include "server/TaskQueue.h"
+#include "ui/widgets/VTTaskComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 
-/** The background-task panel: the project's task queue while it exists. It runs the tasks one after
-    another on its own pool and shows a row for each listed task (its name, message and progress), brought
-    up to date on each tick of its timer. Made on first use, deleted at sign-out. */
-class TaskPanel : public juce::Component, public SerialTaskQueue
+/** The background-task panel: the project's task queue while it exists. It runs the handed-over tasks one
+    after another on its own pool of one thread, in the order in which it took them over, and shows a row
+    per task in its task list from that moment until the task has finished (or was aborted) and its job has
+    ended. It tells its listeners after every tick of its 10 ms timer, which runs only while there is work.
+    Made on first use, deleted at sign-out; never placed on screen itself. */
+class TaskPanel : public juce::Component,
+                  public TaskQueue,
+                  public VTServerTask::Listener,
+                  private juce::Timer
 {
 public:
-    /** Told on the message thread at the end of every tick. */
+    /** Told on the message thread at the end of every tick, and once more as the panel is deleted. */
     class Listener
     {
     public:
@@ -23,44 +29,69 @@ public:
 
     ~TaskPanel() override;
 
-    /** False when the task is already listed; otherwise queues it (a row follows at the next tick). */
+    /** False, and nothing else, when the task is already pending or listed. Any thread. */
     bool addTask (std::shared_ptr<VTServerTask> task) override;
 
-    /** The number of listed tasks (read under the list's lock). */
-    int getNumListedTasks() const { return getNumTasks(); }
+    /** The first row's copy of its task's progress (0 to 1), or a zero when there is no row. Message
+        thread; valid until the next taskPanelUpdated. */
+    const double& getCurrentProgress() const;
 
-    /** The number of rows. Message thread. */
-    int getNumRows() const { return m_rows.size(); }
-
-    /** The progress (0 to 1) of the first row's task, or a zero when there is no row. Message thread. */
-    const std::atomic<double>& getCurrentProgress() const;
-
-    /** Adds a listener once; removes one. */
+    /** Adds a listener once / removes it, under the list's lock. */
     void addListener (Listener* listener) { m_listeners.add (listener); }
     void removeListener (Listener* listener) { m_listeners.remove (listener); }
 
-    /** Brings the rows up to date and tells the listeners now (the timer does so every tickMs). */
-    void tick();
+    /** The number of listed tasks (under the listed lock). */
+    int getNumTasks() const;
 
-    static constexpr int tickMs = 100;
+    /** The number of rows (message thread). */
+    int getNumTaskComponents() const { return m_taskComponents.size(); }
+    VTTaskComponent* getTaskComponent (int index) const { return m_taskComponents[index]; }
 
-    void resized() override;
+    /** The list the downloads tab shows; the panel keeps it. */
+    TasksListComponent* getTasksListComponent() const { return m_tasksList.get(); }
+
+    /** The tick: takes pending tasks over, removes finished ones and tells the listeners (the timer runs it
+        every 10 ms while there is work). */
+    void tick() { timerCallback(); }
+    bool isTicking() const { return isTimerRunning(); }
+
+    static constexpr int tickMs = 10;
+    /** How often the rows' progress copies are refreshed while there are rows. */
+    static constexpr int progressRefreshMs = 30;
+    /** How long deleting the panel waits for a running job before leaving it to end on its own. */
+    static constexpr int deleteWaitMs = 2000;
 
     JUCE_DECLARE_SINGLETON (TaskPanel, false)
 
 private:
     TaskPanel();
-    struct Ticker : public juce::Timer
+
+    void taskFinished (std::shared_ptr<VTServerTask> task) override;
+    void taskAborted (std::shared_ptr<VTServerTask> task) override;
+    void timerCallback() override;
+    void markFinished (const std::shared_ptr<VTServerTask>& task);
+    void refreshProgress();
+
+    struct ProgressRefresher : public juce::Timer
     {
-        explicit Ticker (TaskPanel& p) : panel (p) { }
-        void timerCallback() override { panel.tick(); }
+        explicit ProgressRefresher (TaskPanel& p) : panel (p) { }
+        void timerCallback() override { panel.refreshProgress(); }
         TaskPanel& panel;
     };
 
-    class Row;
-    juce::OwnedArray<Row> m_rows;
+    std::unique_ptr<juce::LookAndFeel> m_tasksListLookAndFeel;
+    juce::OwnedArray<VTTaskComponent, juce::CriticalSection> m_taskComponents;
+    juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_listedTasks;
+    std::shared_ptr<juce::ThreadPool> m_pool;
+    std::unique_ptr<TasksListComponent> m_tasksList;
+    juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_pendingTasks;
+    juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_finishedTasks;
     AsyncListenerList<Listener> m_listeners;
-    Ticker m_ticker { *this };
+
+    /** Held while a task's callback runs in the panel; the destructor closes the panel under it. */
+    juce::CriticalSection m_callbackLock;
+    bool m_closing = false;
+    ProgressRefresher m_progressRefresher { *this };
 
     JUCE_DECLARE_NON_COPYABLE (TaskPanel)
 };

@@ -2,6 +2,7 @@
 #include "support/SharedState.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/TaskPanel.h"
+#include "ui/widgets/VTHideChildrenOnResizeComponent.h"
 
 namespace
 {
@@ -15,4 +16,8 @@ const bool taskPanel = registerSharedState ({ "the TaskPanel singleton",
 const bool fonts = registerSharedState ({ "the VTFonts singleton",
                                           [] { return describeInstance (VTFonts::getInstanceWithoutCreating()); },
                                           [] { VTFonts::deleteInstance(); } });
+
+const bool hidingSwitch = registerSharedState ({ "the hide-on-resize switch",
+                                                 [] { return juce::String (VTHideChildrenOnResizeComponent::isHidingSuspended() ? "suspended" : "off"); },
+                                                 [] { VTHideChildrenOnResizeComponent::setHidingSuspended (false); } });
 } // namespace

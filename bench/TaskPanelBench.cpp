@@ -1,0 +1,179 @@
+// The task panel under a large hand-over: 1,000 tasks handed over at once. Measures the take-over tick (the
+// rows made and laid out, the jobs queued) and one frame of the 1,000-row list scrolled and painted, against
+// the same rows built of stock JUCE labels, progress bar and button in a stock juce::Viewport, in the same run.
+//
+//   vt_task_panel_bench [runs]
+//
+// One line of JSON per measure goes to standard output; bench/run-task-panel runs it under a virtual display.
+#include "app/VTUIModel.h"
+#include "ui/lookandfeel/VTFonts.h"
+#include "ui/widgets/TaskPanel.h"
+#include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr int numTasks = 1000;
+constexpr int listWidth = 600, listHeight = 800;
+
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+/** The reference row: the same children made of stock parts, in the same colours, laid out as the task row
+    lays out its own. */
+class StockRow : public juce::Component
+{
+public:
+    StockRow() : bar (progress)
+    {
+        for (auto* c : std::initializer_list<juce::Component*> { &icon, &status, &bar, &file, &cancel })
+            addAndMakeVisible (c);
+        status.setText ("Queued...", juce::dontSendNotification);
+        cancel.setButtonText ("Cancel task");
+
+        // The same theme colours as the task row.
+        const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+        bar.setColour (juce::ProgressBar::foregroundColourId, theme->getSliderTrackForegroundColour());
+        bar.setColour (juce::ProgressBar::backgroundColourId, juce::Colours::transparentWhite);
+        file.setColour (juce::Label::textColourId, theme->getMainTitleFontColour());
+        status.setColour (juce::Label::textColourId, theme->getMainTitleFontColour());
+        icon.setColour (juce::Label::textColourId, theme->getDownloadPopupFontColour());
+        cancel.setColour (juce::TextButton::textColourOffId, theme->getNotificationPanelActionButtonColourOff());
+        cancel.setColour (juce::TextButton::textColourOnId, theme->getNotificationPanelActionButtonColourOn());
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        area.removeFromTop (5);
+        icon.setBounds (area.removeFromLeft (27).removeFromTop (27));
+        area.removeFromLeft (10);
+        status.setBounds (area.removeFromTop (14));
+        bar.setBounds (area.removeFromTop (40));
+        area.removeFromTop (5);
+        file.setBounds (area.removeFromTop (14));
+        area.removeFromTop (8);
+        cancel.setBounds (area.removeFromBottom (20));
+    }
+
+    double progress = 0.5;
+    juce::Label icon, status, file;
+    juce::ProgressBar bar;
+    juce::TextButton cancel;
+};
+
+/** One take-over and one scroll-and-paint frame of the stock list. */
+std::pair<double, double> stockRun()
+{
+    juce::Viewport viewport;
+    viewport.setSize (listWidth, listHeight);
+    juce::Component content;
+    viewport.setViewedComponent (&content, false);
+    juce::OwnedArray<StockRow> rows;
+
+    const double start = nowMs();
+    int y = 10;
+    for (int i = 0; i < numTasks; ++i)
+    {
+        auto* row = rows.add (new StockRow());
+        content.addAndMakeVisible (row);
+        row->setBounds (15, y, listWidth - 15, 106);
+        y += 111;
+    }
+    content.setSize (listWidth, y + 10);
+    const double takeOver = nowMs() - start;
+
+    const double frameStart = nowMs();
+    viewport.setViewPosition (0, 50000);
+    auto image = viewport.createComponentSnapshot (viewport.getLocalBounds(), true, 1.0f);
+    const double frame = nowMs() - frameStart;
+    return { takeOver, frame };
+}
+
+/** The same with the task panel: 1,000 tasks that wait for a gate, taken over in one tick. */
+std::pair<double, double> panelRun()
+{
+    juce::WaitableEvent gate (true);
+    std::vector<std::shared_ptr<VTServerTask>> tasks;
+    for (int i = 0; i < numTasks; ++i)
+    {
+        tasks.push_back (std::make_shared<VTServerTask> (
+            [&gate] (VTServerTask* self) {
+                while (! gate.wait (5) && ! self->shouldExit())
+                {
+                }
+                return true;
+            },
+            "task " + juce::String (i)));
+        tasks.back()->m_progress = 0.5;
+    }
+
+    auto* panel = TaskPanel::getInstance();
+    auto* list = panel->getTasksListComponent();
+    list->setSize (listWidth, listHeight);
+    for (auto& t : tasks)
+        panel->addTask (t);
+
+    const double start = nowMs();
+    panel->tick();
+    const double takeOver = nowMs() - start;
+
+    const double frameStart = nowMs();
+    list->getViewport().setViewPosition (0, 50000);
+    auto image = list->createComponentSnapshot (list->getLocalBounds(), true, 1.0f);
+    const double frame = nowMs() - frameStart;
+
+    gate.signal();
+    TaskPanel::deleteInstance();
+    return { takeOver, frame };
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 7;
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::vector<double> panelTakeOver, panelFrame, stockTakeOver, stockFrame;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        // Alternate the order from run to run.
+        const bool panelFirst = run % 2 == 0;
+        for (int k = 0; k < 2; ++k)
+        {
+            if ((k == 0) == panelFirst)
+            {
+                auto [t, f] = panelRun();
+                panelTakeOver.push_back (t);
+                panelFrame.push_back (f);
+            }
+            else
+            {
+                auto [t, f] = stockRun();
+                stockTakeOver.push_back (t);
+                stockFrame.push_back (f);
+            }
+        }
+    }
+
+    std::printf ("{\"measure\": \"take-over tick, 1000 tasks\", \"panel_ms\": %.2f, \"stock_ms\": %.2f}\n",
+                 median (panelTakeOver), median (stockTakeOver));
+    std::printf ("{\"measure\": \"scroll and paint, 1000 rows\", \"panel_ms\": %.2f, \"stock_ms\": %.2f}\n",
+                 median (panelFrame), median (stockFrame));
+
+    UIModel::VTUIModel::deleteInstance();
+    VTFonts::deleteInstance();
+    return 0;
+}
