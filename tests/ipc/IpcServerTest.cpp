@@ -1,5 +1,6 @@
 // The plugin server driven through the independent client (tools/ipcclient) as the instrument plugin drives it,
 // against the media library manager on the service emulator.
+#include "core/VTJson.h"
 #include "ipc/IpcClientProcess.h"
 #include "ipc/VTIpcServer.h"
 #include "library/ManagerTestFixture.h"
@@ -602,4 +603,69 @@ TEST_F (IpcServerTest, PushesOfTheLibraryReachEveryInitialisedConnection)
                 EXPECT_EQ ((juce::int64)message["message"]["requestHash"], 0);
             }
     }
+}
+
+TEST_F (IpcServerTest, APackDownloadPushesThePacksProgressAndCanBeCancelled)
+{
+    signIn();
+    connect();
+
+    const auto makePack = [&] (int sounds, const juce::String& name)
+    {
+        const auto answer = service->send ("POST", "_test/library/pack", "{\"sounds\": " + juce::String (sounds) + "}");
+        const int id = (int)VTJson::parse (answer.body)["pack"];
+        auto pack = std::make_shared<VTSoundPack> (object ({ { "id", id }, { "type", "pack" }, { "name", name } }));
+        SoundPacksManager::getInstance()->addPackById (pack);
+        return pack;
+    };
+
+    auto pack = makePack (3, "Three");
+    client->send (IpcMessage::DOWNLOAD_PACK, 131, object ({ { "packId", pack->id }, { "packType", 1 } }));
+    const auto reply = client->recvReply (IpcMessage::DOWNLOAD_PACK, 131, 30.0);
+    ASSERT_TRUE ((bool)reply["ok"]) << reply["error"].toString();
+    EXPECT_EQ (reply["message"]["body"]["error"].toString(), "");
+
+    // The pack's own pushes: its key and kind, and with the end its record.
+    auto packPushes = reply["passed"].clone();
+    const auto later = client->collect (0.5);
+
+    for (const auto& message : *later["messages"].getArray())
+        packPushes.append (message["message"]);
+
+    juce::var last;
+
+    for (const auto& message : *packPushes.getArray())
+        if ((int)message["type"] == IpcMessage::PROGRESS_UPDATE && message["body"].hasProperty ("packId"))
+            last = message["body"];
+
+    ASSERT_TRUE (last.isObject());
+    EXPECT_EQ ((int)last["packId"], pack->id);
+    EXPECT_EQ ((int)last["packType"], 1);
+    EXPECT_LT ((double)last["progress"], 0.0);
+    EXPECT_EQ ((int)last["packData"]["id"], pack->id);
+    EXPECT_EQ (pack->listeners.size(), 0);
+
+    // A second pack, slowed down by the service, is cancelled; both requests are answered.
+    auto slow = makePack (2, "Slow");
+    service->injectFault (vt::test::faultRule ("*", "delay_ms", 3000, 1));
+    client->send (IpcMessage::DOWNLOAD_PACK, 132, object ({ { "packId", slow->id }, { "packType", 1 } }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pendingReplies() == 1; }));
+    client->send (IpcMessage::CANCEL_PACK_DOWNLOAD, 133, object ({ { "packId", slow->id }, { "packType", 1 } }));
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::CANCEL_PACK_DOWNLOAD, 133, 2.0)["ok"]);
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::DOWNLOAD_PACK, 132, 2.0)["ok"]);
+
+    // Once the plugin has gone, neither the pack nor its items hear of it.
+    client->close();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }));
+    for (auto& downloaded : { pack, slow })
+    {
+        EXPECT_EQ (downloaded->listeners.size(), 0);
+        auto model = downloaded->getModel();
+        const juce::ScopedLock sl (model->getLock());
+
+        for (auto* item : model->m_items)
+            EXPECT_EQ (item->m_listeners.size(), 0);
+    }
+
+    EXPECT_GT (pack->getModel()->size(), 0);
 }

@@ -863,3 +863,46 @@ TEST_F (VTServerTaskTest, OutsideCallersSeeTheOwnThreadRunAndWaitForItsEnd)
     EXPECT_TRUE (task->waitForThreadToExit (5000));
     EXPECT_FALSE (task->isThreadRunning());
 }
+
+TEST_F (VTServerTaskTest, TheEndOfARunIsReadableBeforeTaskFinishedAndANewRunClearsIt)
+{
+    Gate gate;
+    std::atomic<bool> endedWhenTold { false };
+    auto task = makeTask (
+        [&] (VTServerTask*)
+        {
+            gate.waitInside();
+            return true;
+        });
+
+    struct Listener : VTServerTask::Listener
+    {
+        std::atomic<bool>& seen;
+        explicit Listener (std::atomic<bool>& s) : seen (s) { }
+        void taskFinished (TaskPtr t) override { seen = t->m_ended.load(); }
+    } listener (endedWhenTold);
+    task->addListener (&listener);
+
+    EXPECT_FALSE (task->m_ended);
+    task->start();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return gate.entered.load(); }));
+    EXPECT_FALSE (task->m_ended);
+    gate.open = true;
+    ASSERT_TRUE (task->waitForThreadToExit (5000));
+    EXPECT_TRUE (task->m_ended);
+    EXPECT_TRUE (endedWhenTold);
+
+    // Started again, the flag tells of the new run.
+    gate.entered = false;
+    gate.open = false;
+    task->start();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return gate.entered.load(); }));
+    EXPECT_FALSE (task->m_ended);
+    gate.open = true;
+    ASSERT_TRUE (task->waitForThreadToExit (5000));
+    EXPECT_TRUE (task->m_ended);
+
+    task->reset();
+    EXPECT_FALSE (task->m_ended);
+    task->removeListener (&listener);
+}

@@ -19,7 +19,8 @@ Commands (each a JSON object with "op" and the connection's "name", default "a")
     recv {"timeout"?}                         the next message
     recv_until {"type", "requestHash"?, "timeout"?}
                                               the next message of the type (and request hash); the types of the
-                                              messages passed over are listed under "skipped"
+                                              messages passed over are listed under "skipped", the messages
+                                              themselves under "passed"
     collect {"timeout"}                       every message that arrives within the time
     closed {"timeout"}                        whether the server closes the connection within the time
     close                                     closes the connection
@@ -157,14 +158,17 @@ def run_command(connections, command, host, port):
         if op == "recv_until":
             deadline = time.monotonic() + timeout
             skipped = []
+            passed = []
             while True:
                 text, message = connection.recv(max(0.0, deadline - time.monotonic()))
                 if message.get("type") == command["type"] and (
                         "requestHash" not in command or message.get("requestHash") == command["requestHash"]):
                     answer = describe(text, message)
                     answer["skipped"] = skipped
+                    answer["passed"] = passed
                     return answer
                 skipped.append(message.get("type"))
+                passed.append(message)
         if op == "collect":
             deadline = time.monotonic() + timeout
             messages = []
