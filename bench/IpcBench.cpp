@@ -6,8 +6,9 @@
 //       ended. Serves until its standard input closes.
 //   vt_ipc_bench echo <reply file>
 //       a bare server on a free loopback port that answers every frame it reads with one frame holding the
-//       file's text (the plugin server's own reply to GET_STATE): the transport and the framing without any
-//       work. Prints "port N"; serves until its standard input closes.
+//       file's text (the plugin server's own reply to GET_STATE), written as the plugin server writes its
+//       replies (one write each, no delay): the transport and the framing without any work. Prints "port N";
+//       serves until its standard input closes.
 //
 // HOME (and the XDG folders) should point at an empty folder: the library and the settings go there.
 #include "core/FoldersManager.h"
@@ -133,20 +134,22 @@ void serveEcho (int handle, const std::string& replyFrame)
     ::setsockopt (handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof (on));
     IpcFrameReader frames;
     std::vector<char> buffer (65536);
-    std::string out;
+    bool open = true;
 
-    for (;;)
+    // Like the plugin server, one write per reply.
+    while (open)
     {
         const auto got = ::recv (handle, buffer.data(), buffer.size(), 0);
 
         if (got <= 0)
             break;
 
-        out.clear();
-        frames.feed (buffer.data(), (size_t)got, [&] (juce::MemoryBlock&&) { out += replyFrame; });
-
-        if (!out.empty() && ::send (handle, out.data(), out.size(), MSG_NOSIGNAL) != (ssize_t)out.size())
-            break;
+        frames.feed (buffer.data(), (size_t)got,
+                     [&] (juce::MemoryBlock&&)
+                     {
+                         if (open && ::send (handle, replyFrame.data(), replyFrame.size(), MSG_NOSIGNAL) != (ssize_t)replyFrame.size())
+                             open = false;
+                     });
     }
 
     ::close (handle);

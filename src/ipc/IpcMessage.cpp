@@ -2,12 +2,15 @@
 
 #include "core/VTJson.h"
 
+const juce::Identifier IpcMessage::typeKey ("type"), IpcMessage::hashKey ("hash"), IpcMessage::requestHashKey ("requestHash"),
+    IpcMessage::bodyKey ("body");
+
 IpcMessage::IpcMessage (MessageType messageType, ReplyBuilder replyBuilder, juce::int64 answered)
     : type (messageType), object (new juce::DynamicObject()), builder (std::move (replyBuilder)), requestHash (answered)
 {
     auto* dynamicObject = object.getDynamicObject();
-    dynamicObject->setProperty ("type", (int)type);
-    dynamicObject->setProperty ("requestHash", requestHash);
+    dynamicObject->setProperty (typeKey, (int)type);
+    dynamicObject->setProperty (requestHashKey, requestHash);
     computeHash();
 }
 
@@ -24,10 +27,10 @@ IpcMessage IpcMessage::parse (const juce::MemoryBlock& payload)
 
     if (message.object.isObject())
     {
-        const int typeValue = (int)message.object.getProperty ("type", 0);
+        const int typeValue = (int)message.object.getProperty (typeKey, 0);
         message.type = typeValue >= 1 && typeValue <= 19 ? (MessageType)typeValue : INVALID;
-        message.hash = (juce::int64)message.object.getProperty ("hash", 0);
-        message.requestHash = (juce::int64)message.object.getProperty ("requestHash", 0);
+        message.hash = (juce::int64)message.object.getProperty (hashKey, 0);
+        message.requestHash = (juce::int64)message.object.getProperty (requestHashKey, 0);
     }
 
     return message;
@@ -36,7 +39,7 @@ IpcMessage IpcMessage::parse (const juce::MemoryBlock& payload)
 void IpcMessage::setBody (const juce::var& body)
 {
     if (auto* dynamicObject = object.getDynamicObject())
-        dynamicObject->setProperty ("body", body);
+        dynamicObject->setProperty (bodyKey, body);
 
     computeHash();
 }
@@ -44,7 +47,7 @@ void IpcMessage::setBody (const juce::var& body)
 juce::String IpcMessage::toJson()
 {
     if (auto* dynamicObject = object.getDynamicObject())
-        dynamicObject->setProperty ("hash", hash);
+        dynamicObject->setProperty (hashKey, hash);
 
     return juce::JSON::toString (object, true, 15);
 }

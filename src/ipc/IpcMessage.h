@@ -48,7 +48,7 @@ public:
     void setBody (const juce::var& body);
 
     /** The request's "body" (void when absent). */
-    juce::var getBody() const { return object.getProperty ("body", {}); }
+    juce::var getBody() const { return object.getProperty (bodyKey, {}); }
 
     /** Sets "hash" on the object and writes it as one line of JSON (numbers with at most 15 decimal places). */
     juce::String toJson();
@@ -58,6 +58,9 @@ public:
 
     /** True for the types a plugin may send (1 to 19 without the push types). */
     static bool isRequestType (int type);
+
+    /** The envelope's keys. */
+    static const juce::Identifier typeKey, hashKey, requestHashKey, bodyKey;
 
     MessageType type = INVALID;
     juce::var object;

@@ -8,6 +8,7 @@
 #include "server/OnlineChecker.h"
 
 #include <cerrno>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -287,19 +288,25 @@ bool IpcServer::sendIpcMessage (const IpcMessage& message)
     auto object = message.object;
 
     if (auto* dynamicObject = object.getDynamicObject())
-        dynamicObject->setProperty ("hash", message.hash);
+        dynamicObject->setProperty (IpcMessage::hashKey, message.hash);
 
-    const auto text = juce::JSON::toString (object, true, 15).toStdString();
-    const auto length = (std::uint32_t)text.size();
+    // The header first, with the length filled in once the text is written behind it.
+    juce::MemoryBlock block;
 
-    std::string frame;
-    frame.reserve (IpcCommon::HEADER_SIZE + text.size());
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt ((int)IpcCommon::MAGIC);
+        out.writeInt (0);
+        juce::JSON::writeToStream (out, object, true, 15);
+    }
 
-    for (const auto number : { IpcCommon::MAGIC, length })
-        for (int shift = 0; shift < 32; shift += 8)
-            frame.push_back ((char)((number >> shift) & 0xff));
+    const auto length = (std::uint32_t)(block.getSize() - IpcCommon::HEADER_SIZE);
+    auto* bytes = static_cast<char*> (block.getData());
 
-    frame += text;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes[4 + shift / 8] = (char)((length >> shift) & 0xff);
+
+    const std::string_view frame (bytes, block.getSize());
 
     const juce::ScopedLock sl (sendLock);
     size_t sent = 0;
