@@ -11,6 +11,7 @@
 //       serves until its standard input closes.
 //
 // HOME (and the XDG folders) should point at an empty folder: the library and the settings go there.
+#include "BenchSession.h"
 #include "core/FoldersManager.h"
 #include "core/UserSettings.h"
 #include "core/VTJson.h"
@@ -46,21 +47,6 @@ void watchInput()
     }).detach();
 }
 
-bool runUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-
-    while (!condition())
-    {
-        if (timeoutMs >= 0 && juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
-
-    return true;
-}
-
 int fail (const char* what)
 {
     std::fprintf (stderr, "vt_ipc_bench: %s\n", what);
@@ -69,47 +55,17 @@ int fail (const char* what)
 
 int runServer (const juce::File& environment, const juce::String& email, const juce::String& password)
 {
-    const auto properties = FoldersManager::getPropertiesFolder();
-    auto installed = properties.getChildFile ("Environments").getChildFile ("LocalEnvironment");
-    installed.getParentDirectory().createDirectory();
-    environment.copyFileTo (installed);
-    juce::PropertiesFile settings (properties.getChildFile ("bench.settings"), UserSettings::getOptions());
-    settings.setValue (UserSettings::SELECTED_ENVIRONMENT, installed.getFullPathName());
-    VTAPI::getInstance()->setUserSettings (&settings);
+    std::unique_ptr<juce::PropertiesFile> settings;
 
-    juce::String token;
-
-    try
-    {
-        VTAPI::Params params;
-        params.insert ({ "email", { email, TextPart } });
-        params.insert ({ "password", { password, TextPart } });
-        token = VTJson::parse (VTAPI::call (VTAPI::login, {}, params, nullptr))["token"].toString();
-    }
-    catch (const VTHttp::HttpException&)
-    {
-    }
-
-    if (token.isEmpty())
+    if (!bench::signIn (environment, email, password, settings))
         return fail ("cannot sign in");
 
-    VTAPI::getInstance()->setToken (token);
-    OnlineChecker::setProbeAddress (VTAPI::getInstance()->getOnlineCheckURL());
     const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Velkora");
     FoldersManager::getInstance()->setUserFolders (email, "LocalEnvironment", root.getFullPathName());
     UserInfoManager::getInstance();
 
     auto* manager = MediaLibManager::getInstance();
-    runUntil (
-        [manager]
-        {
-            const juce::ScopedLock sl (manager->m_runningTasks.getLock());
-            for (auto& task : manager->m_runningTasks)
-                if (task->isThreadRunning())
-                    return false;
-            return !manager->m_loadTagsTask->isThreadRunning();
-        },
-        60000);
+    bench::runUntil ([manager] { return bench::startupEnded (*manager); }, 60000);
 
     {
         VTIpcServer server;
@@ -120,7 +76,7 @@ int runServer (const juce::File& environment, const juce::String& email, const j
         server.setSignedIn (true);
         std::printf ("port %d\n", server.getBoundPort());
         std::fflush (stdout);
-        runUntil ([] { return inputClosed.load(); }, -1);
+        bench::runUntil ([] { return inputClosed.load(); }, -1);
     }
 
     MediaLibManager::deleteInstance();

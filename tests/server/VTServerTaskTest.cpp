@@ -884,23 +884,21 @@ TEST_F (VTServerTaskTest, TheEndOfARunIsReadableBeforeTaskFinishedAndANewRunClea
     task->addListener (&listener);
 
     EXPECT_FALSE (task->m_ended);
-    task->start();
-    ASSERT_TRUE (vt::test::waitUntil ([&] { return gate.entered.load(); }));
-    EXPECT_FALSE (task->m_ended);
-    gate.open = true;
-    ASSERT_TRUE (task->waitForThreadToExit (5000));
-    EXPECT_TRUE (task->m_ended);
-    EXPECT_TRUE (endedWhenTold);
 
-    // Started again, the flag tells of the new run.
-    gate.entered = false;
-    gate.open = false;
-    task->start();
-    ASSERT_TRUE (vt::test::waitUntil ([&] { return gate.entered.load(); }));
-    EXPECT_FALSE (task->m_ended);
-    gate.open = true;
-    ASSERT_TRUE (task->waitForThreadToExit (5000));
-    EXPECT_TRUE (task->m_ended);
+    // Each run: not ended while the job runs, ended once it has returned; a second start tells of the new run.
+    for (int run = 0; run < 2; ++run)
+    {
+        gate.entered = false;
+        gate.open = false;
+        task->start();
+        ASSERT_TRUE (vt::test::waitUntil ([&] { return gate.entered.load(); }));
+        EXPECT_FALSE (task->m_ended);
+        gate.open = true;
+        ASSERT_TRUE (task->waitForThreadToExit (5000));
+        EXPECT_TRUE (task->m_ended);
+        EXPECT_TRUE (endedWhenTold);
+        endedWhenTold = false;
+    }
 
     task->reset();
     EXPECT_FALSE (task->m_ended);
