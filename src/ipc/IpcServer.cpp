@@ -8,6 +8,7 @@
 #include "server/OnlineChecker.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -309,29 +310,38 @@ bool IpcServer::sendIpcMessage (const IpcMessage& message)
     const std::string_view frame (bytes, block.getSize());
 
     const juce::ScopedLock sl (sendLock);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)IpcCommon::SEND_TIMEOUT_MS;
     size_t sent = 0;
 
+    // The whole frame must be taken within the time limit, however little the peer reads now and then.
     while (sent < frame.size())
     {
-        const auto written = ::send (socketHandle, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        const auto written = ::send (socketHandle, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+
+        if (written > 0)
+        {
+            sent += (size_t)written;
+            continue;
+        }
 
         if (written < 0 && errno == EINTR)
             continue;
 
-        if (written <= 0)
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-            {
-                VTLogger::writeToLog ("Plugin connection closed: the plugin has not read for "
-                                          + juce::String (IpcCommon::SEND_TIMEOUT_MS) + " ms",
-                                      Error);
-                ::shutdown (socketHandle, SHUT_RDWR);
-            }
+            const auto now = juce::Time::getMillisecondCounter();
+            pollfd writable { socketHandle, POLLOUT, 0 };
 
-            return false;
+            if (now < deadline && (::poll (&writable, 1, (int)(deadline - now)) >= 0 || errno == EINTR))
+                continue;
+
+            VTLogger::writeToLog ("Plugin connection closed: the plugin has not read for "
+                                      + juce::String (IpcCommon::SEND_TIMEOUT_MS) + " ms",
+                                  Error);
+            ::shutdown (socketHandle, SHUT_RDWR);
         }
 
-        sent += (size_t)written;
+        return false;
     }
 
     return true;

@@ -146,8 +146,6 @@ void VTIpcServer::accepted (int handle)
         return;
     }
 
-    const timeval timeout { IpcCommon::SEND_TIMEOUT_MS / 1000, (IpcCommon::SEND_TIMEOUT_MS % 1000) * 1000 };
-    ::setsockopt (handle, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof (timeout));
     // Every frame is written whole in one call: nothing is gained by holding small ones back.
     const int on = 1;
     ::setsockopt (handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof (on));

@@ -669,3 +669,19 @@ TEST_F (IpcServerTest, APackDownloadPushesThePacksProgressAndCanBeCancelled)
 
     EXPECT_GT (pack->getModel()->size(), 0);
 }
+
+TEST_F (IpcServerTest, APluginThatStopsReadingIsDisconnected)
+{
+    signIn();
+    ASSERT_TRUE ((bool)client->call (object ({ { "op", "connect" }, { "name", "a" }, { "receiveBuffer", 4096 } }))["ok"]);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 1; }));
+
+    // Far more replies than the connection's buffers hold, and the plugin reads none of them: the server's
+    // send gives up after its time limit and the connection goes.
+    vt::test::CapturingLogger log;
+    vt::test::ScopedLogLevel level (Error);
+    const auto sent = client->call (object ({ { "op", "send_repeated" }, { "type", IpcMessage::GET_STATE }, { "count", 20000 } }), 30000);
+    EXPECT_NE (sent["error"].toString(), "no answer");
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }, IpcCommon::SEND_TIMEOUT_MS + 20000));
+    EXPECT_TRUE (log.getRecords().joinIntoString ("\n").contains ("the plugin has not read for"));
+}

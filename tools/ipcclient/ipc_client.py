@@ -12,8 +12,9 @@ pushes are {"type", "requestHash", "body"?, "hash"}.
     ipc_client.py --port N bench --count C    C pipelined GET_STATE requests; prints the timing as JSON
 
 Commands (each a JSON object with "op" and the connection's "name", default "a"):
-    connect                                   opens the connection
+    connect {"receiveBuffer"?}                opens the connection (with that small a receive buffer)
     send {"type", "hash"?, "body"?}           sends a request ("hash" left out when absent)
+    send_repeated {"type", "count"}           sends that many requests of the type at once, hashes 1 to count
     send_payload {"text"}                     frames the text as it stands
     send_bytes {"hex"}                        writes the bytes as they stand
     recv {"timeout"?}                         the next message
@@ -64,8 +65,13 @@ class Closed(Exception):
 class Connection:
     """One connection to the server, with a buffer of the bytes read and not yet cut into frames."""
 
-    def __init__(self, host, port):
-        self.sock = socket.create_connection((host, port), timeout=10)
+    def __init__(self, host, port, receive_buffer=None):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if receive_buffer:
+            # Set before connecting, so that the window the server sees stays that small.
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        self.sock.settimeout(10)
+        self.sock.connect((host, port))
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.buffer = bytearray()
         self.eof = False
@@ -141,11 +147,14 @@ def run_command(connections, command, host, port):
     timeout = float(command.get("timeout", 5.0))
     try:
         if op == "connect":
-            connections[name] = Connection(host, port)
+            connections[name] = Connection(host, port, command.get("receiveBuffer"))
             return {"ok": True}
         connection = connections[name]
         if op == "send":
             connection.send(command["type"], command.get("hash"), command.get("body"))
+            return {"ok": True}
+        if op == "send_repeated":
+            connection.send_bytes(b"".join(frame(request_payload(command["type"], i + 1)) for i in range(command["count"])))
             return {"ok": True}
         if op == "send_payload":
             connection.send_bytes(frame(command["text"].encode("utf-8")))
