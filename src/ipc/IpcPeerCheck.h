@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 /** Finds which user owns the other end of a loopback TCP connection. Both ends live on this machine, so the
-    kernel's socket tables (/proc/net/tcp and /proc/net/tcp6) list the peer's socket, with its owner's user id,
-    under the peer's address as local end and ours as remote end. */
+    kernel's socket table lists the peer's socket, with its owner's user id, under the peer's address as local
+    end and ours as remote end: asked for through the kernel's socket diagnostics, or read from its text form
+    (/proc/net/tcp and /proc/net/tcp6). */
 namespace IpcPeerCheck
 {
 /** One end of a TCP connection: an IPv4 address (host byte order) and a port. */
@@ -21,6 +23,12 @@ struct Endpoint
     end is written as an IPv4-mapped address) whose local end is `local` and remote end is `remote`; empty
     when no line matches. */
 std::optional<juce::uint32> findOwner (const juce::String& table, const Endpoint& local, const Endpoint& remote);
+std::optional<juce::uint32> findOwner (const std::string& table, const Endpoint& local, const Endpoint& remote);
+
+/** The user id of the established IPv4 TCP socket whose local end is `local` and remote end `remote`, asked of
+    the kernel's socket table through its diagnostics interface (sock_diag); empty when there is no such socket
+    or the interface is not there. */
+std::optional<juce::uint32> askKernel (const Endpoint& local, const Endpoint& remote);
 
 /** The user id of the process at the other end of the connected socket, read from the kernel's tables; empty
     when the socket is not an IPv4 connection or the peer's socket is not listed. */

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <string_view>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -395,7 +396,7 @@ void IpcServer::taskAborted (std::shared_ptr<VTServerTask> task)
         // Answered from a thread of its own: the abort may come from a request being handled on the reader
         // thread, under the pending requests' lock.
         auto keeper = relay;
-        juce::Thread::launch (
+        std::thread (
             [keeper, message]
             {
                 keeper->with (
@@ -406,7 +407,8 @@ void IpcServer::taskAborted (std::shared_ptr<VTServerTask> task)
 
                         connection.sendIpcMessage (*message);
                     });
-            });
+            })
+            .detach();
     }
 }
 

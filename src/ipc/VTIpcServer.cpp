@@ -235,6 +235,7 @@ void VTIpcServer::setPeerPolicy (IpcPeerCheck::Policy policy)
 
 int VTIpcServer::getNumConnections() const
 {
+    const juce::ScopedLock sl (connections.getLock());
     return connections.size();
 }
 

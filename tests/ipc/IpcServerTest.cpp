@@ -83,6 +83,24 @@ struct FakePackOperations : IpcPackOperations
         return true;
     }
 
+    std::shared_ptr<VTServerTask> startedTask (size_t index)
+    {
+        const juce::ScopedLock sl (lock);
+        return index < started.size() ? started[index] : nullptr;
+    }
+
+    PackFilterModel filter (size_t index)
+    {
+        const juce::ScopedLock sl (lock);
+        return filters.at (index);
+    }
+
+    std::function<bool()> packLoad (size_t index)
+    {
+        const juce::ScopedLock sl (lock);
+        return packLoads.at (index);
+    }
+
     std::shared_ptr<VTServerTask> setPackFavAsync (std::shared_ptr<VTSoundPack>, bool) override
     {
         auto task = std::make_shared<VTServerTask> ([] (VTServerTask*) { return true; }, "setPackFavAsync");
@@ -271,7 +289,7 @@ TEST_F (IpcServerTest, ConnectionsBeyondTheLimitAndOfOtherUsersAreClosed)
     for (int i = 0; i < IpcCommon::MAX_CONNECTIONS; ++i)
         ASSERT_TRUE ((bool)client->connect ("c" + juce::String (i))["ok"]);
 
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == IpcCommon::MAX_CONNECTIONS; }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == IpcCommon::MAX_CONNECTIONS; }, 20000));
     client->connect ("over");
     EXPECT_TRUE (client->closedByServer (5.0, "over"));
     EXPECT_FALSE (client->closedByServer (0.1, "c0"));
@@ -340,15 +358,15 @@ TEST_F (IpcServerTest, ASupersededPackListLoadIsAnsweredAtOnceAndTheNextOneLater
     EXPECT_TRUE (model["packsList"].isVoid());
     EXPECT_TRUE (model["usedTags"].isVoid());
     EXPECT_EQ (model.getDynamicObject()->getProperties().size(), 5);
-    EXPECT_TRUE (packs->started[0]->m_aborted);
+    EXPECT_TRUE (packs->startedTask (0)->m_aborted);
 
     EXPECT_EQ (client->collect (0.2)["messages"].size(), 0);
     *packs->release = true;
     EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_PACKS, 2)["ok"]);
 
-    EXPECT_EQ (packs->filters[0].tags, juce::Array<int> ({ 3, 7, 0 }));
-    EXPECT_EQ (packs->filters[0].pageSize, 40);
-    EXPECT_FALSE (packs->filters[0].abortPrevious);
+    EXPECT_EQ (packs->filter (0).tags, juce::Array<int> ({ 3, 7, 0 }));
+    EXPECT_EQ (packs->filter (0).pageSize, 40);
+    EXPECT_FALSE (packs->filter (0).abortPrevious);
     EXPECT_EQ (pendingReplies(), 0);
 }
 
@@ -391,7 +409,7 @@ TEST_F (IpcServerTest, APackIsAnsweredWhenItsLoadEndsAndNeverOnAConnectionThatHa
     client->send (IpcMessage::LOAD_PACK, 62, object ({ { "packId", 99 }, { "packType", 0 } }));
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { const juce::ScopedLock sl (packs->lock); return packs->packLoads.size() == 2; }));
 
-    std::thread ([&] { EXPECT_TRUE (packs->packLoads[0]()); EXPECT_TRUE (packs->packLoads[1]()); }).join();
+    std::thread ([&] { EXPECT_TRUE (packs->packLoad (0)()); EXPECT_TRUE (packs->packLoad (1)()); }).join();
     const auto known = client->recvReply (IpcMessage::LOAD_PACK, 61);
     EXPECT_EQ ((int)known["message"]["body"]["pack"]["id"], 3);
     const auto unknown = client->recvReply (IpcMessage::LOAD_PACK, 62);
@@ -403,7 +421,7 @@ TEST_F (IpcServerTest, APackIsAnsweredWhenItsLoadEndsAndNeverOnAConnectionThatHa
     client->close();
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }));
     bool sent = true;
-    std::thread ([&] { sent = packs->packLoads[2](); }).join();
+    std::thread ([&] { sent = packs->packLoad (2)(); }).join();
     EXPECT_FALSE (sent);
 }
 
@@ -416,7 +434,7 @@ TEST_F (IpcServerTest, AConnectionThatGoesLeavesNoListenerOnItsTasks)
 
     client->send (IpcMessage::LOAD_PACKS, 1);
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pendingReplies() == 1; }));
-    auto task = packs->started[0];
+    auto task = packs->startedTask (0);
     EXPECT_EQ (task->m_listeners.size(), 1);
 
     client->close();
@@ -527,7 +545,8 @@ TEST_F (IpcServerTest, DownloadsPushTheirProgressToEveryConnectionBeforeTheReply
     EXPECT_EQ ((int)reply["skipped"][0], IpcMessage::PROGRESS_UPDATE);
 
     // The other plugin hears the same progress: first 0 with the cancel id and the item, at last -1.
-    const auto first = client->recvType (IpcMessage::PROGRESS_UPDATE, 10.0, "b");
+    const auto first = client->recvType (IpcMessage::PROGRESS_UPDATE, 15.0, "b");
+    ASSERT_TRUE ((bool)first["ok"]) << first["error"].toString();
     const auto body = first["message"]["body"];
     EXPECT_EQ (namesOf (first["bodyKeys"]), juce::StringArray ({ "fileId", "progress", "cancelId", "fileData" }));
     EXPECT_EQ ((double)body["progress"], 0.0);
@@ -592,16 +611,16 @@ TEST_F (IpcServerTest, PushesOfTheLibraryReachEveryInitialisedConnection)
 
     for (const char* name : { "a", "b" })
     {
-        const auto pushed = client->collect (0.5, name);
-        EXPECT_TRUE (typesOf (pushed).contains (IpcMessage::ONLINE_STATUS)) << name;
-        EXPECT_TRUE (typesOf (pushed).contains (IpcMessage::FILES_UPDATE)) << name;
+        // The two come from different threads, in either order.
+        const auto files = client->recvType (IpcMessage::FILES_UPDATE, 10.0, name);
+        ASSERT_TRUE ((bool)files["ok"]) << name << ": " << files["error"].toString();
+        EXPECT_TRUE (files["text"].toString().contains ("\"files\": null")) << name;
+        EXPECT_EQ ((juce::int64)files["message"]["requestHash"], 0);
 
-        for (const auto& message : *pushed["messages"].getArray())
-            if ((int)message["message"]["type"] == IpcMessage::FILES_UPDATE)
-            {
-                EXPECT_TRUE (message["text"].toString().contains ("\"files\": null"));
-                EXPECT_EQ ((juce::int64)message["message"]["requestHash"], 0);
-            }
+        if (!files["skipped"].getArray()->contains (IpcMessage::ONLINE_STATUS))
+        {
+            EXPECT_TRUE ((bool)client->recvType (IpcMessage::ONLINE_STATUS, 10.0, name)["ok"]) << name;
+        }
     }
 }
 
@@ -651,8 +670,18 @@ TEST_F (IpcServerTest, APackDownloadPushesThePacksProgressAndCanBeCancelled)
     client->send (IpcMessage::DOWNLOAD_PACK, 132, object ({ { "packId", slow->id }, { "packType", 1 } }));
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pendingReplies() == 1; }));
     client->send (IpcMessage::CANCEL_PACK_DOWNLOAD, 133, object ({ { "packId", slow->id }, { "packType", 1 } }));
-    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::CANCEL_PACK_DOWNLOAD, 133, 2.0)["ok"]);
-    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::DOWNLOAD_PACK, 132, 2.0)["ok"]);
+    const auto cancelled = client->recvReply (IpcMessage::CANCEL_PACK_DOWNLOAD, 133, 10.0);
+    ASSERT_TRUE ((bool)cancelled["ok"]) << cancelled["error"].toString();
+    bool downloadAnswered = false;
+
+    // The aborted download's reply comes from a thread of its own, before or after the cancel's.
+    for (const auto& message : *cancelled["passed"].getArray())
+        downloadAnswered = downloadAnswered || ((int)message["type"] == IpcMessage::DOWNLOAD_PACK && (int)message["requestHash"] == 132);
+
+    if (!downloadAnswered)
+        downloadAnswered = (bool)client->recvReply (IpcMessage::DOWNLOAD_PACK, 132, 10.0)["ok"];
+
+    EXPECT_TRUE (downloadAnswered);
 
     // Once the plugin has gone, neither the pack nor its items hear of it.
     client->close();

@@ -214,17 +214,19 @@ TEST (IpcPeerCheckTest, FindsTheOwnerOfThePeersSocketInTheKernelsTable)
         "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
         "   0: 0100007F:0539 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1 0 100 0 0 10 0\n"
         "   1: 0100007F:9C40 0100007F:0539 01 00000000:00000000 00:00000000 00000000  1001        0 2 1 0 20 4 30 10 -1\n"
-        "   2: 0100007F:0539 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        0 3 1 0 20 4 30 10 -1\n";
+        "   2: 0100007F:0539 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        0 3 1 0 20 4 30 10 -1\n"
+        "   3: 0100007F:9C41 0100007F:0539 06 00000000:00000000 03:00000000 00000000     0        0 0 3 0\n";
     const IpcPeerCheck::Endpoint peer { 0x7F000001, 40000 }, server { 0x7F000001, 1337 };
     EXPECT_EQ (IpcPeerCheck::findOwner (table, peer, server), std::optional<juce::uint32> (1001));
     EXPECT_EQ (IpcPeerCheck::findOwner (table, server, peer), std::optional<juce::uint32> (1000));
+    // A connection that is closed and waits out its time counts for nobody.
     EXPECT_FALSE (IpcPeerCheck::findOwner (table, { 0x7F000001, 40001 }, server).has_value());
 
     const juce::String table6 =
         "  sl  local_address                         remote_address                        st tx_queue rx_queue tr tm->when retrnsmt   uid\n"
         "   0: 0000000000000000FFFF00000100007F:9C40 0000000000000000FFFF00000100007F:0539 01 00000000:00000000 00:00000000 00000000  1002 0 7\n";
     EXPECT_EQ (IpcPeerCheck::findOwner (table6, peer, server), std::optional<juce::uint32> (1002));
-    EXPECT_FALSE (IpcPeerCheck::findOwner ("garbage\n1: zz:zz yy:yy", peer, server).has_value());
+    EXPECT_FALSE (IpcPeerCheck::findOwner (juce::String ("garbage\n1: zz:zz yy:yy"), peer, server).has_value());
 }
 
 TEST (IpcPeerCheckTest, APeerOfThisProcessIsOfTheSameUser)
@@ -244,6 +246,18 @@ TEST (IpcPeerCheckTest, APeerOfThisProcessIsOfTheSameUser)
     ASSERT_GE (accepted, 0);
 
     EXPECT_EQ (IpcPeerCheck::peerUserId (accepted), std::optional<juce::uint32> ((juce::uint32)getuid()));
+
+    // The same answer from the kernel's diagnostics and from the table's text form.
+    sockaddr_in peer {}, self {};
+    socklen_t peerLength = sizeof (peer), selfLength = sizeof (self);
+    ::getpeername (accepted, (sockaddr*)&peer, &peerLength);
+    ::getsockname (accepted, (sockaddr*)&self, &selfLength);
+    const IpcPeerCheck::Endpoint peerEnd { ntohl (peer.sin_addr.s_addr), ntohs (peer.sin_port) };
+    const IpcPeerCheck::Endpoint selfEnd { ntohl (self.sin_addr.s_addr), ntohs (self.sin_port) };
+    EXPECT_EQ (IpcPeerCheck::askKernel (peerEnd, selfEnd), std::optional<juce::uint32> ((juce::uint32)getuid()));
+    EXPECT_EQ (IpcPeerCheck::findOwner (juce::File ("/proc/net/tcp").loadFileAsString(), peerEnd, selfEnd),
+               std::optional<juce::uint32> ((juce::uint32)getuid()));
+    EXPECT_FALSE (IpcPeerCheck::askKernel (peerEnd, { selfEnd.address, selfEnd.port == 1 ? 2 : 1 }).has_value());
     EXPECT_TRUE (IpcPeerCheck::isSameUser (accepted));
 
     for (const int handle : { accepted, client, listener })
