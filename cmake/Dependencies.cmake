@@ -8,6 +8,8 @@ pkg_check_modules(VT_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(VT_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 # Content fingerprints: libcrypto's SHA-256 uses the processor's SHA instructions.
 pkg_check_modules(VT_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+# The system tray's host, asked for directly (the framework does not say whether one runs).
+pkg_check_modules(VT_X11 REQUIRED IMPORTED_TARGET x11)
 
 # Debian's JUCE leaves these codecs out of its sources and expects them from the system.
 pkg_check_modules(VT_CODECS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg flac libpng libjpeg zlib)

@@ -16,17 +16,22 @@
 
 namespace ProcessServices
 {
-void deleteAll()
+void deleteUserRelated (const std::function<void()>& deleteTaskPanel)
 {
-    // The signed-in user's services, in the order of sign-out: user information, folder watcher, image
-    // cache, task panel, media library manager, preview manager, packs manager, database connector. Those
-    // not built yet take their place in this order when they are.
+    // The preview manager takes its place after the media library manager when it is built.
     UserInfoManager::deleteInstance();
     FileSystemWatcher::deleteInstance();
     ImageCacher::deleteInstance();
+    if (deleteTaskPanel != nullptr)
+        deleteTaskPanel();
     MediaLibManager::deleteInstance();
     SoundPacksManager::deleteInstance();
     DBConnector::deleteInstance();
+}
+
+void deleteAll (const std::function<void()>& deleteTaskPanel)
+{
+    deleteUserRelated (deleteTaskPanel);
 
     FoldersManager::deleteInstance();
 

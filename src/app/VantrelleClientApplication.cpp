@@ -1,12 +1,22 @@
 #include "app/VantrelleClientApplication.h"
 
 #include "app/ProcessServices.h"
+#include "app/SignIn.h"
+#include "app/StatusItem.h"
 
 #include "core/ErrorTrackingReporter.h"
+#include "core/FileSystemWatcher.h"
 #include "core/FoldersManager.h"
 #include "core/UserData.h"
 #include "core/UserSettings.h"
 #include "core/VTLogger.h"
+#include "core/VTNotificationCenter.h"
+#include "core/VTRLUpdaterDelegate.h"
+#include "database/DBWrapper.h"
+#include "library/UserInfoManager.h"
+#include "server/ApplicationUpdater.h"
+#include "server/FeatureConfiguration.h"
+#include "server/OnlineChecker.h"
 #include "server/VTHttp.h"
 
 #include <VTVersion.h>
@@ -14,49 +24,84 @@
 namespace
 {
 constexpr int maxLogFileSize = 128 * 1024;
+constexpr int defaultIpcPort = 1337;
+const juce::String defaultIpcHost { "127.0.0.1" };
+constexpr int updateCheckIntervalSeconds = 60;
+
+/** The parameter that follows the first one equal to the option, or none. */
+juce::StringArray parametersAfter (const juce::String& option, int count)
+{
+    const auto parameters = juce::JUCEApplicationBase::getCommandLineParameterArray();
+    const int index = parameters.indexOf (option);
+
+    if (index < 0 || index + count >= parameters.size())
+        return {};
+
+    juce::StringArray values;
+    for (int i = 1; i <= count; ++i)
+        values.add (parameters[index + i]);
+    return values;
 }
+} // namespace
 
-class VantrelleClientApplication::MainWindow : public juce::DocumentWindow
+const juce::String VantrelleClientApplication::startupFailedTitle { "Harbex startup failed!" };
+
+VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews> views) : m_views (std::move (views))
 {
-public:
-    explicit MainWindow (const juce::String& name)
-        : juce::DocumentWindow (name, juce::Colour (0xff1f2128), juce::DocumentWindow::allButtons)
-    {
-        setUsingNativeTitleBar (true);
-        setResizable (true, true);
-        centreWithSize (1200, 800);
-        setVisible (true);
-    }
+    UIModel::VTUIModel::getInstance()->addListener (this);
 
-    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
-};
-
-VantrelleClientApplication::VantrelleClientApplication()
-{
     const auto propertiesFolder = FoldersManager::getPropertiesFolder();
     propertiesFolder.createDirectory();
 
     m_errorTracking = std::make_unique<vtrl::helpers::ErrorTrackingReporter> (getApplicationVersion());
 
+    if (m_views != nullptr)
+        m_lookAndFeel = m_views->createLookAndFeel();
+
     // The file logger adds the "Log started: " line with the local date and time after this header.
     const juce::String header (juce::String (VT_APP_NAME) + " " + VT_APP_VERSION);
     m_fileLogger = std::make_unique<juce::FileLogger> (propertiesFolder.getChildFile ("harbex_log.txt"), header, maxLogFileSize);
     juce::Logger::setCurrentLogger (m_fileLogger.get());
+
+    VTLogger::checkIfLoggingEnabled (UserSettings::readValue (UserSettings::TRACE_ACCESS_CODE));
+    if (VTLogger::currentLogLevel == LogLevel::Trace)
+        VTHttp::setCurlLog (true, propertiesFolder.getChildFile ("harbex_curl_log.txt"));
+
+    VTHttp::m_checkOnlineHandler = [] { OnlineChecker::getInstance()->startThread(); };
+
+    m_commandDispatcher = std::make_unique<ApplicationCommandDispatcher> (this);
+    m_commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    m_commandManager->registerAllCommandsForTarget (this);
+
+    m_openGLContext = std::make_shared<juce::OpenGLContext>();
+    m_openGLChecker = std::make_unique<OpenGLChecker> (m_openGLContext);
+    m_openGLChecker->addListener (this);
 }
 
 VantrelleClientApplication::~VantrelleClientApplication()
 {
+    cancelPendingUpdate();
     juce::Logger::setCurrentLogger (nullptr);
+
+    if (auto* model = UIModel::VTUIModel::getInstanceWithoutCreating())
+        model->removeListener (this);
+}
+
+VantrelleClientApplication* VantrelleClientApplication::getApp()
+{
+    return dynamic_cast<VantrelleClientApplication*> (juce::JUCEApplicationBase::getInstance());
 }
 
 const juce::String VantrelleClientApplication::getApplicationName()
 {
     return VT_APP_NAME;
 }
+
 const juce::String VantrelleClientApplication::getApplicationVersion()
 {
     return VT_APP_VERSION;
 }
+
 bool VantrelleClientApplication::moreThanOneInstanceAllowed()
 {
     return false;
@@ -64,29 +109,87 @@ bool VantrelleClientApplication::moreThanOneInstanceAllowed()
 
 void VantrelleClientApplication::initialise (const juce::String&)
 {
+    FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
+
     m_settings = std::make_unique<juce::PropertiesFile> (UserSettings::getSettingsFile(), UserSettings::getOptions());
     UserSettings::seedDeploymentDefaults (*m_settings);
-
-    VTLogger::checkIfLoggingEnabled (m_settings->getValue (UserSettings::TRACE_ACCESS_CODE));
-
-    if (VTLogger::currentLogLevel == LogLevel::Trace)
-        VTHttp::setCurlLog (true, FoldersManager::getPropertiesFolder().getChildFile ("harbex_curl_log.txt"));
-
     UserData::setEncryptionKey (m_settings->getValue (UserSettings::USER_DATA_KEY).toStdString());
 
-    m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    auto* api = VTAPI::getInstance();
+    api->setUserSettings (m_settings.get());
+    api->addListener (this);
+
+    m_openGLChecker->startCheck();
+
+    const auto host = m_settings->getValue (UserSettings::IPC_HOST, defaultIpcHost);
+    const int port = m_settings->getIntValue (UserSettings::IPC_PORT, defaultIpcPort);
+    m_pluginAddress = host + ":" + juce::String (port);
+
+    if (m_pluginServer.beginListening (host, port))
+    {
+        VTLogger::writeToLog ("Velkora IPC Server listening on " + m_pluginAddress, LogLevel::Info);
+    }
+    else
+    {
+        VTLogger::writeToLog ("Velkora IPC Server could not listen on " + m_pluginAddress, LogLevel::Error);
+        // The alert's modal loop would otherwise let the finished OpenGL check open the login window.
+        m_startupFailed = true;
+        showWarning (startupFailedTitle, "Could not set up Velkora IPC server -\nPlease check if another application "
+                                         "is already listening on: "
+                                             + m_pluginAddress);
+        quit();
+    }
+
+    if (m_lookAndFeel != nullptr)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (m_lookAndFeel.get());
+        m_lookAndFeel->setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
+    }
+
+    auto* updater = ApplicationUpdater::getInstance();
+    updater->setDelegate (&VTRLUpdaterDelegate::sharedUpdaterDelegate());
+    updater->setFeedURL (ApplicationUpdater::feedURLForHost (m_settings->getValue (UserSettings::UPDATE_HOST)));
+    updater->setUpdateCheckInterval (updateCheckIntervalSeconds);
+    updater->tellUser = [] (const juce::String& title, const juce::String& text)
+    { VTNotificationCenter::displayMessage (title, text, {}, {}); };
+    updater->checkForUpdatesInBackground();
+}
+
+void VantrelleClientApplication::showWarning (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 void VantrelleClientApplication::shutdown()
 {
+    detachOpenGL();
     m_mainWindow = nullptr;
+    m_loginWindow = nullptr;
+    m_commandDispatcher = nullptr;
+    m_commandManager = nullptr;
+    m_openGLChecker = nullptr;
+
+    if (auto* api = VTAPI::getInstanceWithoutCreating())
+        api->removeListener (this);
 
     if (m_settings != nullptr)
         m_settings->saveIfNeeded();
 
+    if (auto* model = UIModel::VTUIModel::getInstanceWithoutCreating())
+        model->detachUserSettings (m_settings.get());
+
+    m_pluginServer.setSignedIn (false);
     // Before the settings go: services may hold them.
-    ProcessServices::deleteAll();
+    ProcessServices::deleteAll ([this] { if (m_views != nullptr) m_views->deleteTaskPanel(); });
+    StatusItem::deleteInstance();
     m_settings = nullptr;
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    m_lookAndFeel = nullptr;
+}
+
+void VantrelleClientApplication::anotherInstanceStarted (const juce::String&)
+{
 }
 
 void VantrelleClientApplication::systemRequestedQuit()
@@ -94,6 +197,275 @@ void VantrelleClientApplication::systemRequestedQuit()
     quit();
 }
 
-void VantrelleClientApplication::anotherInstanceStarted (const juce::String&)
+void VantrelleClientApplication::suspended()
 {
+    StatusItem::getInstance()->setItemHighlighted (false);
+}
+
+//==============================================================================
+void VantrelleClientApplication::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.add (juce::StandardApplicationCommandIDs::quit);
+    m_commandDispatcher->getAllCommands (commands);
+}
+
+void VantrelleClientApplication::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
+{
+    m_commandDispatcher->getCommandInfo (commandID, info);
+    juce::JUCEApplication::getCommandInfo (commandID, info);
+}
+
+bool VantrelleClientApplication::perform (const InvocationInfo& info)
+{
+    if (m_commandDispatcher->perform (info.commandID))
+        return true;
+
+    if (info.commandID == juce::StandardApplicationCommandIDs::quit)
+    {
+        systemRequestedQuit();
+        return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
+void VantrelleClientApplication::checkingOpenGLFinished (bool works)
+{
+    if (m_startupFailed)
+        return;
+
+    UIModel::VTUIModel::getInstance()->setOpenGLAvailable (works);
+
+    const auto hidden = parametersAfter ("-h", 1);
+    m_startHidden = hidden.size() == 1 && hidden[0] == "true";
+
+    if (!autoLogin())
+        login();
+}
+
+bool VantrelleClientApplication::attachOpenGL() const
+{
+    return m_openGLChecker != nullptr && m_openGLChecker->isOpenGLWorking() && UIModel::VTUIModel::getInstance()->isOpenGLMode();
+}
+
+void VantrelleClientApplication::detachOpenGL()
+{
+    if (m_openGLContext != nullptr && m_openGLContext->isAttached())
+        m_openGLContext->detach();
+}
+
+void VantrelleClientApplication::openGLContextRefreshed()
+{
+    detachOpenGL();
+    m_openGLContext = std::make_shared<juce::OpenGLContext>();
+    openGLModeChanged();
+}
+
+void VantrelleClientApplication::openGLModeChanged()
+{
+    if (m_mainWindow == nullptr)
+        return;
+
+    if (UIModel::VTUIModel::getInstance()->isOpenGLMode())
+    {
+        m_openGLContext->attachTo (*m_mainWindow);
+        triggerAsyncUpdate();
+    }
+    else
+    {
+        detachOpenGL();
+    }
+}
+
+void VantrelleClientApplication::handleAsyncUpdate()
+{
+    // The title-bar buttons of the native window are the window manager's on Linux: nothing to place.
+}
+
+void VantrelleClientApplication::apiEnvironmentChanged()
+{
+    juce::MessageManager::callAsync ([] { if (auto* app = getApp()) app->logOut(); });
+}
+
+//==============================================================================
+void VantrelleClientApplication::login()
+{
+    if (m_views == nullptr)
+        return;
+
+    m_loginWindow = m_views->createLoginWindow (*this);
+
+    if (m_loginWindow == nullptr)
+        return;
+
+    if (!m_loginWindow->isOnDesktop())
+        m_loginWindow->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton
+                                     | juce::ComponentPeer::windowHasDropShadow);
+
+    const auto position = parametersAfter ("-p", 2);
+    if (position.size() == 2)
+    {
+        const int x = position[0].getIntValue();
+        const int y = position[1].getIntValue();
+        if (x != -1 && y != -1)
+            m_loginWindow->setCentrePosition (x, y);
+    }
+
+    m_loginWindow->setVisible (true);
+    m_loginWindow->toFront (true);
+}
+
+bool VantrelleClientApplication::autoLogin()
+{
+    const auto lastUser = m_settings != nullptr ? m_settings->getValue (UserSettings::LAST_LOGGED_USER) : juce::String();
+
+    if (lastUser.isEmpty())
+        return false;
+
+    const auto record = SignIn::readRecord (lastUser);
+    if (!record.isObject())
+        return false;
+
+    if (!tryLogin (lastUser, {}, record))
+        return false;
+
+    postLogin();
+    return true;
+}
+
+bool VantrelleClientApplication::tryLogin (const juce::String& email, const juce::String& password, const juce::var& credentials)
+{
+    const auto root = m_settings != nullptr ? m_settings->getValue (UserSettings::SOUND_LIB_ROOT_PATH) : juce::String();
+    return SignIn::tryLogin (email, password, credentials, root).signedIn;
+}
+
+void VantrelleClientApplication::postLogin()
+{
+    FileSystemWatcher::getInstance()->update();
+    auto* checker = OnlineChecker::getInstance();
+    checker->startTimer (OnlineChecker::onlinePeriodMs);
+
+    const auto user = UserInfoManager::getInstance()->getCurrentUser();
+    if (m_settings != nullptr)
+    {
+        m_settings->setValue (UserSettings::LAST_LOGGED_USER, juce::String (user->email));
+        m_settings->save();
+    }
+
+    m_errorTracking->setUser (user);
+    m_featureManager->setUser (juce::String (user->email));
+    m_featureManager->init (FeatureConfiguration::build(), std::make_shared<DBWrapper>());
+
+    detachOpenGL();
+    m_mainWindow = nullptr;
+    if (m_views != nullptr)
+        m_mainWindow = m_views->createMainWindow (m_settings.get());
+    else
+        UIModel::VTUIModel::getInstance()->initializeFromUserSettings (m_settings.get());
+
+    if (m_mainWindow != nullptr)
+    {
+        if (attachOpenGL())
+            m_openGLContext->attachTo (*m_mainWindow);
+
+        m_mainWindow->addKeyListener (m_commandManager->getKeyMappings());
+    }
+
+    StatusItem::getInstance()->setOffline (!checker->isOnline());
+
+    if (m_mainWindow != nullptr && !m_startHidden)
+    {
+        m_mainWindow->setVisible (true);
+        m_mainWindow->toFront (true);
+    }
+
+    // The login window may be the caller: it goes once this call has returned.
+    if (m_loginWindow != nullptr)
+    {
+        m_loginWindow->setVisible (false);
+        juce::MessageManager::callAsync ([] {
+            if (auto* app = getApp(); app != nullptr && app->m_mainWindow != nullptr)
+                app->m_loginWindow = nullptr;
+        });
+    }
+
+    m_pluginServer.setSignedIn (true);
+    VTLogger::writeToLog ("Signed in", LogLevel::Info);
+}
+
+void VantrelleClientApplication::logOut()
+{
+    auto* api = VTAPI::getInstance();
+    api->setToken ({});
+
+    if (auto* users = UserInfoManager::getInstanceWithoutCreating())
+        SignIn::deleteRecord (users->getCurrentUser()->email);
+    if (m_settings != nullptr)
+        SignIn::deleteRecord (m_settings->getValue (UserSettings::LAST_LOGGED_USER));
+
+    detachOpenGL();
+    m_mainWindow = nullptr;
+    m_pluginServer.setSignedIn (false);
+    deleteUserRelatedManagers();
+    FoldersManager::deleteInstance();
+    api->setUserSettings (m_settings.get());
+    VTLogger::writeToLog ("Signed out", LogLevel::Info);
+    login();
+}
+
+void VantrelleClientApplication::deleteUserRelatedManagers()
+{
+    ProcessServices::deleteUserRelated ([this] { if (m_views != nullptr) m_views->deleteTaskPanel(); });
+}
+
+void VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
+{
+    const auto currentRoot = FoldersManager::getFolder (FoldersManager::FolderType::ROOT, false);
+
+    if (newRoot.getFullPathName() == currentRoot.getFullPathName())
+        return;
+
+    detachOpenGL();
+    m_mainWindow = nullptr;
+    m_pluginServer.setSignedIn (false);
+    deleteUserRelatedManagers();
+
+    if (FoldersManager::getInstance()->moveRootPath (newRoot) && m_settings != nullptr)
+    {
+        m_settings->setValue (UserSettings::SOUND_LIB_ROOT_PATH,
+                              FoldersManager::getFolder (FoldersManager::FolderType::ROOT, false).getFullPathName());
+        m_settings->save();
+    }
+
+    // Without a signed-in user again there would be no window at all.
+    if (!autoLogin())
+        login();
+}
+
+void VantrelleClientApplication::showMainWindowOrLogin()
+{
+    juce::Component* window = m_mainWindow != nullptr ? m_mainWindow.get() : nullptr;
+
+    if (window == nullptr)
+    {
+        if (m_loginWindow == nullptr)
+            login();
+        window = m_loginWindow.get();
+    }
+
+    if (window == nullptr)
+        return;
+
+    if (auto* peer = window->getPeer(); peer != nullptr && peer->isMinimised())
+        peer->setMinimised (false);
+
+    window->setVisible (true);
+    window->toFront (true);
+    window->grabKeyboardFocus();
+}
+
+juce::String VantrelleClientApplication::getPluginServerAddress() const
+{
+    return m_pluginAddress;
 }

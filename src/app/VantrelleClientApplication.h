@@ -1,34 +1,109 @@
 #pragma once
 
+#include "app/AppViews.h"
+#include "app/ApplicationCommandDispatcher.h"
+#include "app/PluginServerPort.h"
+#include "app/VTLoginProtocol.h"
+#include "app/VTUIModel.h"
 #include "core/ErrorTracking.h"
 #include "core/FeatureManager.h"
+#include "core/OpenGLChecker.h"
+#include "server/VTAPI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
 
-/** The application object: opens the log and the settings, shows the main window, and quits cleanly. */
-class VantrelleClientApplication : public juce::JUCEApplication
+/** The application object: builds the process's services, opens the log and the settings, binds the
+    plugin port, signs a user in (automatically with the stored record, or through the login window),
+    builds and tears down the signed-in state, serves the application's commands and quits in order. */
+class VantrelleClientApplication : public juce::JUCEApplication,
+                                   public VTLoginProtocol,
+                                   public OpenGLChecker::Listener,
+                                   public UIModel::VTUIModelDefaultListener,
+                                   public juce::AsyncUpdater,
+                                   public VTAPI::Listener
 {
 public:
-    VantrelleClientApplication();
+    /** The views come from the user-interface layers; without them the application shows no window. */
+    explicit VantrelleClientApplication (std::unique_ptr<AppViews> views = nullptr);
     ~VantrelleClientApplication() override;
+
+    /** The running application object, or null (another application object, or none). */
+    static VantrelleClientApplication* getApp();
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
-
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void systemRequestedQuit() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+    void suspended() override;
+
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    bool perform (const InvocationInfo& info) override;
+
+    void checkingOpenGLFinished (bool works) override;
+    void openGLContextRefreshed() override;
+    void openGLModeChanged() override;
+    void handleAsyncUpdate() override;
+    void apiEnvironmentChanged() override;
+
+    bool tryLogin (const juce::String& email, const juce::String& password, const juce::var& credentials) override;
+    void postLogin() override;
+
+    /** Shows the login window. */
+    void login();
+    /** Signs the last user in with the stored record; true on success. */
+    bool autoLogin();
+    /** Signs out (deleting the stored record) and shows the login window. */
+    void logOut();
+    /** Deletes the services of the signed-in user, in the order of sign-out. */
+    void deleteUserRelatedManagers();
+    /** Moves the library root and signs in again; the login window when that fails. */
+    void moveRootPath (const juce::File& newRoot);
+
+    /** Brings the main window to the front, or the login window when nobody is signed in. */
+    void showMainWindowOrLogin();
+
+    juce::Component* getMainWindow() const { return m_mainWindow.get(); }
+    juce::Component* getLoginWindow() const { return m_loginWindow.get(); }
+    juce::ApplicationCommandManager& getCommandManager() { return *m_commandManager; }
+    juce::PropertiesFile* getSettings() const { return m_settings.get(); }
+    PluginServerPort& getPluginServer() { return m_pluginServer; }
+
+    /** The address text of the plugin port, "host:port". */
+    juce::String getPluginServerAddress() const;
+
+    /** The title and message of the alert shown when the plugin port cannot be bound. */
+    static const juce::String startupFailedTitle;
+
+protected:
+    /** Shows a modal warning and returns when it is closed. */
+    virtual void showWarning (const juce::String& title, const juce::String& message);
 
 private:
-    class MainWindow;
+    bool attachOpenGL() const;
+    void detachOpenGL();
 
-    /** Error and crash reporting, from the first moment to the last. */
+    std::unique_ptr<AppViews> m_views;
     std::unique_ptr<vtrl::helpers::ErrorTracking> m_errorTracking;
+    std::unique_ptr<juce::FileLogger> m_fileLogger;
+    PluginServerPort m_pluginServer;
+    std::unique_ptr<juce::Component> m_mainWindow;
+    std::unique_ptr<juce::Component> m_loginWindow;
+    std::unique_ptr<ApplicationCommandDispatcher> m_commandDispatcher;
+    std::unique_ptr<juce::ApplicationCommandManager> m_commandManager;
+    std::unique_ptr<juce::LookAndFeel> m_lookAndFeel;
+    bool m_startHidden = false;
+    std::shared_ptr<juce::OpenGLContext> m_openGLContext;
+    std::unique_ptr<OpenGLChecker> m_openGLChecker;
+    std::unique_ptr<juce::PropertiesFile> m_settings;
     /** Keeps the feature manager alive for the application's whole life. */
     juce::SharedResourcePointer<FeatureManager> m_featureManager;
-    std::unique_ptr<juce::FileLogger> m_fileLogger;
-    std::unique_ptr<juce::PropertiesFile> m_settings;
-    std::unique_ptr<MainWindow> m_mainWindow;
+    juce::String m_pluginAddress;
+    bool m_startupFailed = false; ///< the plugin port could not be opened: the application only quits
+
+    JUCE_DECLARE_NON_COPYABLE (VantrelleClientApplication)
 };

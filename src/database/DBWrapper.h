@@ -73,6 +73,9 @@ public:
     /** Stores the user object encrypted as the UserData row "userInfo". */
     void setUserInfo (const juce::var& user);
 
+    /** The user object from the "userInfo" row; void when there is none or it cannot be read. */
+    juce::var getUserInfo() const;
+
     //==============================================================================
     // Sound-source records
 
@@ -258,6 +261,7 @@ private:
     static juce::var readItemRow (const DBRow& row);
 
     void writeUserData (const std::string& key, const juce::var& value);
+    juce::var readUserData (const std::string& key) const;
 
     /** The raw file's lock (a lock of its own when the file is not open). */
     juce::CriticalSection& rawLock() const noexcept;

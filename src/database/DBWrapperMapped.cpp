@@ -205,9 +205,19 @@ void DBWrapper::setUserInfo (const juce::var& user)
 
 juce::var DBWrapper::getFeatureFlagData() const
 {
+    return readUserData (featureFlagKey);
+}
+
+juce::var DBWrapper::getUserInfo() const
+{
+    return readUserData (userInfoKey);
+}
+
+juce::var DBWrapper::readUserData (const std::string& key) const
+{
     try
     {
-        const auto row = getOrmStorage().get_optional<UserData> (featureFlagKey);
+        const auto row = getOrmStorage().get_optional<UserData> (key);
 
         if (!row)
             return {};

@@ -71,6 +71,14 @@ int SerialTaskQueue::getNumTasks() const
     return m_listedTasks.size();
 }
 
+juce::Array<std::shared_ptr<VTServerTask>> SerialTaskQueue::getListedTasks() const
+{
+    const juce::ScopedLock sl (m_listedTasks.getLock());
+    juce::Array<std::shared_ptr<VTServerTask>> tasks;
+    tasks.addArray (m_listedTasks);
+    return tasks;
+}
+
 void SerialTaskQueue::taskFinished (std::shared_ptr<VTServerTask> task)
 {
     markFinished (task);

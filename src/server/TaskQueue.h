@@ -44,6 +44,9 @@ public:
     /** The tasks handed over and not yet let go. */
     int getNumTasks() const;
 
+    /** Those tasks, in the order they were handed over. */
+    juce::Array<std::shared_ptr<VTServerTask>> getListedTasks() const;
+
 private:
     void taskFinished (std::shared_ptr<VTServerTask> task) override;
     void taskAborted (std::shared_ptr<VTServerTask> task) override;

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,13 +74,57 @@ private:
     bool hasExited = false;
 };
 
-/** The properties folder, emptied: the tests of this suite share the process's home. */
-juce::File freshPropertiesFolder()
+/** A listening TCP socket on a free loopback port, closed when it goes. */
+class ListeningPort
+{
+public:
+    ListeningPort()
+    {
+        fd = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        if (fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), length) == 0 && ::listen (fd, 4) == 0
+            && ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+            port = ntohs (address.sin_port);
+    }
+
+    ~ListeningPort()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    int port = 0;
+
+private:
+    int fd = -1;
+};
+
+/** The properties folder, emptied: the tests of this suite share the process's home. The plugin port in
+    the settings is one that was free a moment ago, so that runs side by side on one machine never meet on
+    the default port. */
+juce::File freshPropertiesFolder (int pluginPort = ListeningPort().port)
 {
     const auto folder = FoldersManager::getPropertiesFolder();
     folder.deleteRecursively();
     folder.createDirectory();
+    juce::PropertiesFile settings (UserSettings::getSettingsFile(), UserSettings::getOptions());
+    settings.setValue (UserSettings::IPC_PORT, pluginPort);
+    settings.saveIfNeeded();
     return folder;
+}
+
+/** Runs a command line to its end (bounded) and gives its output. */
+juce::String runCommand (const juce::StringArray& command, int timeoutMs = 20000)
+{
+    juce::ChildProcess process;
+    if (!process.start (command))
+        return {};
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (timeoutMs);
+    return output;
 }
 } // namespace
 
@@ -90,7 +137,12 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
     ASSERT_TRUE (app.started());
 
     ASSERT_TRUE (vt::test::waitUntil (
-        [&] { return app.exited() || (settingsFile.existsAsFile() && log.loadFileAsString().contains ("Log started: ")); },
+        [&]
+        {
+            return app.exited()
+                   || (juce::PropertiesFile (settingsFile, UserSettings::getOptions()).containsKey (UserSettings::TRACE_ACCESS_CODE)
+                       && log.loadFileAsString().contains ("Log started: "));
+        },
         30000));
     ASSERT_FALSE (app.exited());
 
@@ -142,4 +194,38 @@ TEST (Application, QuitsWithEveryServiceAliveAndDeletesThemInShutdown)
     ASSERT_TRUE (left.existsAsFile());
     EXPECT_EQ (left.loadFileAsString(), "") << "left alive by shutdown()";
     EXPECT_EQ (vtrl::helpers::ErrorTrackingReporter::getReportsFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+}
+
+// With the plugin port taken, the application says so in an alert and ends once it is acknowledged.
+TEST (Application, StartupWithThePluginPortTakenAlertsAndEnds)
+{
+    if (juce::File ("/usr/bin/xdotool").existsAsFile() == false)
+        GTEST_FAIL() << "xdotool is missing: run scripts/install-deps";
+
+    const ListeningPort taken;
+    ASSERT_GT (taken.port, 0);
+    freshPropertiesFolder (taken.port);
+
+    Program app ({ VT_APP_EXECUTABLE });
+    ASSERT_TRUE (app.started());
+
+    juce::String window;
+    ASSERT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            window = runCommand ({ "xdotool", "search", "--name", "Harbex startup failed!" }).trim();
+            return app.exited() || window.isNotEmpty();
+        },
+        30000));
+    ASSERT_FALSE (app.exited()) << "ended without waiting for the alert";
+
+    // Nothing goes on behind the alert: the login window never opens (the OpenGL probe ends meanwhile).
+    EXPECT_FALSE (vt::test::waitUntil (
+        [&] { return runCommand ({ "xdotool", "search", "--onlyvisible", "--name", "Velkora Harbex" }).trim().isNotEmpty(); },
+        3000))
+        << "a window opened behind the alert";
+
+    runCommand ({ "xdotool", "windowfocus", "--sync", window.upToFirstOccurrenceOf ("\n", false, false) });
+    runCommand ({ "xdotool", "key", "Return" });
+    EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited(); }, 20000)) << "still running after the alert";
 }

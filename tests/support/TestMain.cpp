@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -104,6 +106,10 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     setUpTestHome();
+    // JUCE keeps X errors from ending a program only when it runs as an application; a test program is not one,
+    // and Xlib's default handler would end it at the first harmless error (a window property asked for on a
+    // display without a window manager). Errors stay quiet here as they do in the application.
+    ::XSetErrorHandler ([] (::Display*, ::XErrorEvent*) { return 0; });
     ::testing::UnitTest::GetInstance()->listeners().Append (new SharedStateListener());
 
     int result = 0;

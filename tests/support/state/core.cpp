@@ -5,6 +5,7 @@
 #include "core/NativeFileSystemWatcher.h"
 #include "core/UserData.h"
 #include "core/VTLogger.h"
+#include "core/UrlOpener.h"
 #include "support/SharedState.h"
 
 namespace
@@ -57,4 +58,7 @@ const bool featureManager = registerSharedState ({ "the shared FeatureManager",
                                                        return juce::String (look.getReferenceCount() > 1 ? "alive" : "none");
                                                    },
                                                    {} });
+const bool urlOpener = registerSharedState ({ "the URL opener's launcher",
+                                             [] { return juce::String (UrlOpener::hasCustomLauncher() ? "custom" : "desktop"); },
+                                             [] { UrlOpener::setLauncher (nullptr); } });
 } // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/VTMediaLibFile.h"
+#include "model/VTMediaLibTag.h"
+#include "model/VTSoundPack.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class MediaLibFilterModel;
+class MediaLibListModel;
+
+/** The user's actions on library items and packs that many views share, each turned into calls on the
+    media library manager. Stateless; message thread. */
+class MediaLibHelper
+{
+public:
+    MediaLibHelper() = delete;
+
+    /** The id under which lists, favourites and downloads know an item: its id, or -100 - id when local. */
+    static juce::int64 getListId (const VTMediaLibFile& item);
+
+    /** The caller id of a download request: the items' list ids joined with ",". */
+    static juce::String getCallerId (const juce::Array<VTMediaLibFile*>& items);
+
+    /** The id under which a pack's download can be cancelled: its id (-5 - id when made offline), ":" and its name. */
+    static juce::String getCancellationTaskIdFromPack (const VTSoundPack* pack);
+
+    /** Downloads the items not on disk under one caller id (also when none remains); true. */
+    static bool downloadFiles (juce::Array<VTMediaLibFile*> items);
+
+    /** Cancels the downloads of the items not on disk; their rows return to not downloaded; true. */
+    static bool cancelDownloadingFiles (juce::Array<VTMediaLibFile*> items);
+
+    /** Downloads the pack's content under its cancellation id. */
+    static void downloadPackContent (std::shared_ptr<VTSoundPack> pack);
+
+    /** Resets the pack's and its items' progress and aborts its download. */
+    static void cancelDownloadingPack (std::shared_ptr<VTSoundPack> pack);
+
+    /** Flips the items' favourite flags and stores them; true. */
+    static bool performFavourite (juce::Array<VTMediaLibFile*>& items);
+
+    /** Asks, and deletes the items when the user says "Yes"; whether the user confirmed. */
+    static bool deleteFiles (juce::Array<VTMediaLibFile*>& items);
+
+    /** Uploads the items; true. */
+    static bool uploadFiles (juce::Array<VTMediaLibFile*>& items);
+
+    /** The item of that id (below zero: a local item by its local id), or null. */
+    static VTMediaLibFile* getFileById (juce::int64 id);
+
+    /** Moves the items into the cloud folder of that id; nothing for another id; true. */
+    static bool moveToFolder (juce::Array<VTMediaLibFile*>& items, int folderId);
+
+    /** Starts loading the list model for the filter. */
+    static void loadSoundsAsync (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter);
+
+    /** Binds (or unbinds) the tags on the items. */
+    static void bindUnbindTags (juce::Array<VTMediaLibFile*>& items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags, bool bind);
+
+    /** Adds (or removes) the pack's entry in the favourites model. The service is told by the packs manager. */
+    static void setPackFav (std::shared_ptr<VTSoundPack> pack, bool favourite);
+
+    /** Whether the signed-in user may edit the pack. */
+    static bool checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack);
+
+    /** Asks an OK-cancel question; true for OK. Replaceable, so that tests answer without a modal loop. */
+    static std::function<bool (const juce::String& title, const juce::String& message)> confirm;
+};

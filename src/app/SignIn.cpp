@@ -1,0 +1,166 @@
+#include "app/SignIn.h"
+
+#include "core/FoldersManager.h"
+#include "core/PasswordHash.h"
+#include "core/PasswordManager.h"
+#include "core/VTJson.h"
+#include "core/VTLogger.h"
+#include "database/DBWrapper.h"
+#include "library/UserInfoManager.h"
+#include "server/OnlineChecker.h"
+#include "server/VTAPI.h"
+
+namespace
+{
+const juce::Identifier tokenKey { "token" };
+const juce::Identifier passwordKey { "password" };
+const juce::Identifier hostKey { "host" };
+
+juce::String currentHost()
+{
+    return VTAPI::getInstance()->getApiURL();
+}
+
+/** The profile kept in the user's database for offline sign-in; void when there is none. */
+juce::var storedProfile()
+{
+    return DBWrapper().getUserInfo();
+}
+} // namespace
+
+namespace SignIn
+{
+juce::String getServiceName()
+{
+    return PasswordManager::ClientService + "_" + VTAPI::getInstance()->getCurrentEnvironmentFile().getFileName();
+}
+
+juce::String getAccount (const juce::String& email)
+{
+    return email.trim().toLowerCase();
+}
+
+juce::String makeRecord (const juce::String& token, const juce::String& password, const juce::String& host)
+{
+    auto* record = new juce::DynamicObject();
+    record->setProperty (tokenKey, token);
+    record->setProperty (passwordKey, PasswordHash::make (password));
+    record->setProperty (hostKey, host);
+    return juce::JSON::toString (juce::var (record), true);
+}
+
+juce::var readRecord (const juce::String& email)
+{
+    juce::String text;
+
+    if (!PasswordManager::GetPassword (getServiceName(), getAccount (email), text))
+        return {};
+
+    const auto record = VTJson::fromString (text);
+    return record.isObject() ? record : juce::var();
+}
+
+void deleteRecord (const juce::String& email)
+{
+    PasswordManager::DeletePassword (getServiceName(), getAccount (email));
+}
+
+bool isUnreachable (int code)
+{
+    return (code > 0 && code < 100) || (code >= 500 && code < 600);
+}
+
+Outcome tryLogin (const juce::String& email, const juce::String& password, const juce::var& credentials,
+                  const juce::String& libraryRootSetting)
+{
+    auto* api = VTAPI::getInstance();
+    api->setToken ({});
+
+    Outcome outcome;
+    juce::var user;
+
+    try
+    {
+        if (password.isNotEmpty() || !credentials.isObject())
+        {
+            VTAPI::Params form;
+            form.emplace ("email", std::make_pair (email, TextPart));
+            form.emplace ("password", std::make_pair (password, TextPart));
+            const auto answer = VTJson::fromString (VTAPI::call (VTAPI::login, {}, form, nullptr));
+            const auto token = answer.getProperty (tokenKey, {}).toString();
+            api->setToken (token);
+
+            deleteRecord (email);
+            if (token.isNotEmpty())
+                PasswordManager::AddPassword (getServiceName(), getAccount (email), makeRecord (token, password, currentHost()));
+        }
+        else if (credentials.getProperty (hostKey, {}).toString() == currentHost())
+        {
+            // A record is only ever used with the service that issued its token.
+            api->setToken (credentials.getProperty (tokenKey, {}).toString());
+        }
+
+        if (api->getToken().isNotEmpty())
+        {
+            const auto answer = VTAPI::call (VTAPI::currentUser, {}, {}, nullptr);
+            if (answer.isNotEmpty())
+            {
+                user = VTJson::fromString (answer);
+                // An answer that is not a profile is a failure, never a reason to use the stored one.
+                if (!user.isObject())
+                {
+                    api->setToken ({});
+                    return {};
+                }
+            }
+        }
+    }
+    catch (const VTHttp::HttpException& error)
+    {
+        if (!isUnreachable (error.code))
+        {
+            // Refused (401, 403, 422, ...): never an offline sign-in with what is stored.
+            api->setToken ({});
+            return {};
+        }
+
+        if (password.isNotEmpty())
+        {
+            const auto record = readRecord (email);
+
+            if (record.getProperty (hostKey, {}).toString() == currentHost()
+                && PasswordHash::verify (password, record.getProperty (passwordKey, {}).toString()))
+                api->setToken (record.getProperty (tokenKey, {}).toString());
+        }
+
+        outcome.offline = api->getToken().isNotEmpty();
+
+        auto* checker = OnlineChecker::getInstance();
+        if (checker->isOnline())
+        {
+            checker->setOnlineWithoutNotifying (false);
+            checker->startTimer (OnlineChecker::offlinePeriodMs);
+        }
+
+        user = juce::var();
+    }
+
+    if (api->getToken().isEmpty())
+        return {};
+
+    FoldersManager::getInstance()->setUserFolders (email, api->getCurrentEnvironmentFile().getFileName(), libraryRootSetting);
+
+    if (user.isVoid())
+        user = storedProfile();
+
+    if (!user.isObject())
+    {
+        api->setToken ({});
+        return {};
+    }
+
+    UserInfoManager::getInstance()->updateCurrentUser (user);
+    outcome.signedIn = true;
+    return outcome;
+}
+} // namespace SignIn

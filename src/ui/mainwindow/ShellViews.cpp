@@ -1,0 +1,70 @@
+#include "ui/mainwindow/ShellViews.h"
+
+#include "app/VantrelleClientApplication.h"
+#include "core/UrlPolicy.h"
+#include "server/VTAPI.h"
+#include "ui/lookandfeel/AppLookAndFeel.h"
+#include "ui/mainwindow/VTLaunchWindow.h"
+#include "ui/mainwindow/VTLoginWindow.h"
+#include "ui/widgets/TaskPanel.h"
+
+ShellViews::ShellViews()
+{
+    AppLookAndFeel::findAlertParent = []() -> juce::Component*
+    {
+        auto* app = VantrelleClientApplication::getApp();
+        return app != nullptr ? app->getMainWindow() : nullptr;
+    };
+
+    AppLookAndFeel::showAlertParent = []
+    {
+        if (auto* app = VantrelleClientApplication::getApp())
+            if (auto* window = dynamic_cast<VTLaunchWindow*> (app->getMainWindow()))
+                window->setVisibleWithDock (true);
+    };
+}
+
+ShellViews::~ShellViews()
+{
+    AppLookAndFeel::findAlertParent = nullptr;
+    AppLookAndFeel::showAlertParent = nullptr;
+}
+
+std::unique_ptr<juce::LookAndFeel> ShellViews::createLookAndFeel()
+{
+    return std::make_unique<AppLookAndFeel>();
+}
+
+std::unique_ptr<juce::Component> ShellViews::createLoginWindow (VTLoginProtocol& protocol)
+{
+    auto window = std::make_unique<VTLoginWindow>();
+    window->setLoginProtocol (&protocol);
+
+    // The run script's demo sign-in: only ever against a service on this machine (the local emulator).
+    const auto email = juce::SystemStats::getEnvironmentVariable ("VT_DEMO_EMAIL", {});
+    const auto password = juce::SystemStats::getEnvironmentVariable ("VT_DEMO_PASSWORD", {});
+    const auto host = juce::URL (VTAPI::getInstance()->getApiURL()).getDomain();
+
+    if (email.isNotEmpty() && password.isNotEmpty() && UrlPolicy::isLoopbackHost (host))
+    {
+        window->getEmailEditor().setText (email, false);
+        window->getPasswordEditor().setText (password, false);
+        juce::MessageManager::callAsync ([target = juce::Component::SafePointer<VTLoginWindow> (window.get())]
+                                         {
+                                             if (target != nullptr)
+                                                 target->login();
+                                         });
+    }
+
+    return window;
+}
+
+std::unique_ptr<juce::Component> ShellViews::createMainWindow (juce::PropertiesFile* settings)
+{
+    return std::make_unique<VTLaunchWindow> (settings);
+}
+
+void ShellViews::deleteTaskPanel()
+{
+    TaskPanel::deleteInstance();
+}

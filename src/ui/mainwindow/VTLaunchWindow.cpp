@@ -1,0 +1,121 @@
+#include "ui/mainwindow/VTLaunchWindow.h"
+
+#include "app/ApplicationCommandDispatcher.h"
+#include "app/VantrelleClientApplication.h"
+#include "library/UserInfoManager.h"
+#include "ui/lookandfeel/VTFonts.h"
+
+class VTLaunchWindow::Content : public juce::Component, public UIModel::VTUIModelDefaultListener
+{
+public:
+    Content()
+    {
+        UIModel::VTUIModel::getInstance()->addListener (this);
+
+        const auto user = UserInfoManager::getInstance()->getCurrentUser();
+        userLabel.setText ("Signed in as " + juce::String (user->email), juce::dontSendNotification);
+        userLabel.setFont (VTFonts::getFont (VTFonts::SofiaProMedium).withHeight (16.5f));
+
+        nightMode.setButtonText ("Night mode");
+        nightMode.setToggleState (isNight(), juce::dontSendNotification);
+        nightMode.onClick = [this]
+        {
+            UIModel::VTUIModel::getInstance()->setAppColourTheme (nightMode.getToggleState() ? UIModel::VTAppColourTheme::Night
+                                                                                            : UIModel::VTAppColourTheme::DefaultDay);
+        };
+
+        logout.onClick = []
+        {
+            if (auto* app = VantrelleClientApplication::getApp())
+                app->invokeDirectly (ApplicationCommandDispatcher::logout, true);
+        };
+
+        for (auto* component : std::initializer_list<juce::Component*> { &userLabel, &nightMode, &logout })
+            addAndMakeVisible (component);
+        addChildComponent (progress);
+        applyTheme();
+    }
+
+    ~Content() override { UIModel::VTUIModel::getInstance()->removeListener (this); }
+
+    static bool isNight() { return UIModel::VTUIModel::getInstance()->getAppColourTheme()->getKind() == UIModel::VTAppColourTheme::Night; }
+
+    void applyTheme()
+    {
+        const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+        userLabel.setColour (juce::Label::textColourId, theme->getMainTitleFontColour());
+        nightMode.setColour (juce::ToggleButton::textColourId, theme->getFilterFontColourOff());
+        repaint();
+    }
+
+    void appColourThemeChanged() override { applyTheme(); }
+    void sideBarColourThemeChanged() override { repaint(); }
+
+    void paint (juce::Graphics& g) override
+    {
+        auto* model = UIModel::VTUIModel::getInstance();
+        g.fillAll (model->getAppColourTheme()->getMainAreaBackgroundColour());
+        g.setColour (model->getSideBarColourTheme()->getBackgroundColour());
+        g.fillRect (getLocalBounds().removeFromLeft (sideMenuWidth));
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        auto side = area.removeFromLeft (sideMenuWidth).reduced (12);
+        progress.setBounds (side.removeFromBottom (30));
+        logout.setBounds (side.removeFromTop (30));
+
+        area = area.reduced (24);
+        userLabel.setBounds (area.removeFromTop (30));
+        area.removeFromTop (12);
+        nightMode.setBounds (area.removeFromTop (30).withWidth (200));
+    }
+
+    static constexpr int sideMenuWidth = 220;
+
+    juce::Label userLabel;
+    juce::ToggleButton nightMode;
+    juce::TextButton logout { "Logout" };
+    ProgressBarPanel progress;
+};
+
+VTLaunchWindow::VTLaunchWindow (juce::PropertiesFile* settings)
+    : juce::DocumentWindow ("Velkora Harbex", juce::Colours::black, juce::DocumentWindow::allButtons, false)
+{
+    UIModel::VTUIModel::getInstance()->initializeFromUserSettings (settings);
+    setUsingNativeTitleBar (true);
+    setResizable (true, true);
+    m_content = new Content();
+    m_content->setSize (1200, 800);
+    setContentOwned (m_content, true);
+    centreWithSize (getWidth(), getHeight());
+    addToDesktop (getDesktopWindowStyleFlags());
+}
+
+VTLaunchWindow::~VTLaunchWindow() = default;
+
+void VTLaunchWindow::closeButtonPressed()
+{
+    setVisible (false);
+}
+
+void VTLaunchWindow::setVisibleWithDock (bool visible)
+{
+    juce::MessageManager::callAsync ([window = juce::WeakReference<VTLaunchWindow> (this), visible]
+                                     {
+                                         if (auto* target = window.get())
+                                         {
+                                             target->setVisible (visible);
+                                             if (visible)
+                                             {
+                                                 target->setMinimised (false);
+                                                 target->toFront (true);
+                                                 target->grabKeyboardFocus();
+                                             }
+                                         }
+                                     });
+}
+
+ProgressBarPanel& VTLaunchWindow::getProgressBarPanel() { return m_content->progress; }
+juce::ToggleButton& VTLaunchWindow::getNightModeSwitch() { return m_content->nightMode; }

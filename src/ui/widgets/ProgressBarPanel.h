@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/VTUIModel.h"
+#include "server/OnlineChecker.h"
+#include "ui/collections/LoadingAnimating.h"
+#include "ui/widgets/TaskPanel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A progress bar whose value is read through a pointer that can be pointed elsewhere at any time. */
+class VTProgressBar : public juce::ProgressBar
+{
+public:
+    VTProgressBar();
+
+    /** Points the bar at another value (null: a zero). */
+    void setProgressSource (const std::atomic<double>* source);
+    const std::atomic<double>* getProgressSource() const { return m_source; }
+
+    /** The value last read from the source; the framework's bar moves its display towards it (0.0008 per
+        millisecond upwards, at once otherwise). */
+    double getReadValue() const { return m_value; }
+
+    /** Reads the source now (its timer does so every 30 ms while the bar shows). */
+    void readSource() { m_value = m_source->load(); }
+
+    void visibilityChanged() override;
+
+private:
+    struct Reader : public juce::Timer
+    {
+        explicit Reader (VTProgressBar& b) : bar (b) { }
+        void timerCallback() override { bar.readSource(); }
+        VTProgressBar& bar;
+    };
+
+    double m_value = 0.0;
+    const std::atomic<double>* m_source;
+    Reader m_reader { *this };
+};
+
+/** The strip at the bottom of the side menu that shows background work: the number of listed tasks in a
+    ring, the first task's progress as a bar with a percentage, or a spinner. Hidden while no task is
+    listed; a click while the bar shows calls the click callback with true. */
+class ProgressBarPanel : public juce::Component,
+                         public UIModel::VTUIModelDefaultListener,
+                         public OnlineChecker::Listener,
+                         public TaskPanel::Listener
+{
+public:
+    ProgressBarPanel();
+    ~ProgressBarPanel() override;
+
+    void taskPanelUpdated() override;
+    void appColourThemeChanged() override;
+    void onlineStateChanged (bool online) override;
+
+    void mouseUp (const juce::MouseEvent& event) override;
+    void resized() override;
+
+    std::function<void (bool)> onClick;
+
+    VTProgressBar& getProgressBar() { return m_bar; }
+    juce::Label& getCounter() { return m_counter; }
+    LoadingAnimating& getSpinner() { return m_spinner; }
+
+    /** The bar's drawing: a rounded track with the percentage against its right edge, and the counter's
+        ring. */
+    class ProgressBarPanelLookAndFeel : public juce::LookAndFeel_V3
+    {
+    public:
+        void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
+                              const juce::String& text) override;
+        void drawLabel (juce::Graphics&, juce::Label&) override;
+    };
+
+private:
+    void applyColours();
+
+    ProgressBarPanelLookAndFeel m_lookAndFeel;
+    VTProgressBar m_bar;
+    juce::Label m_counter { "m_tasksCountLabel" };
+    LoadingAnimating m_spinner;
+    bool m_online = true;
+
+    JUCE_DECLARE_NON_COPYABLE (ProgressBarPanel)
+};

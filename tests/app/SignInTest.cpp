@@ -1,0 +1,130 @@
+// Sign-in against the service emulator with the test session's Secret Service: what a refused sign-in,
+// a successful one, an offline one and a sign-out leave in the Secret Service.
+#include "app/SignIn.h"
+#include "core/FoldersManager.h"
+#include "core/PasswordManager.h"
+#include "core/UserData.h"
+#include "core/UserSettings.h"
+#include "core/VTJson.h"
+#include "database/DBConnector.h"
+#include "library/UserInfoManager.h"
+#include "server/CurlShare.h"
+#include "server/OnlineChecker.h"
+#include "server/VTAPI.h"
+#include "support/DevService.h"
+#include "support/SharedState.h"
+
+#include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace
+{
+class SignInTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        snapshot = std::make_unique<vt::test::SharedStateSnapshot>();
+        service = std::make_unique<vt::test::DevService>();
+        root = juce::File::createTempFile ("signin-root");
+        settings = std::make_unique<juce::PropertiesFile> (root.getSiblingFile (root.getFileName() + ".settings"), UserSettings::getOptions());
+        service->installEnvironment (*settings);
+        VTAPI::getInstance()->setUserSettings (settings.get());
+        UserData::setEncryptionKey ("a test key of the user data");
+        SignIn::deleteRecord (vt::test::DevService::demoEmail);
+    }
+
+    void TearDown() override
+    {
+        SignIn::deleteRecord (vt::test::DevService::demoEmail);
+        UserInfoManager::deleteInstance();
+        DBConnector::deleteInstance();
+        FoldersManager::deleteInstance();
+        OnlineChecker::deleteInstance();
+        OnlineChecker::setProbeAddress (OnlineChecker::DEFAULT_PROBE_ADDRESS);
+        VTAPI::deleteInstance();
+        CurlShare::deleteInstance();
+        UserData::setEncryptionKey ({});
+        settings->getFile().deleteFile();
+        settings = nullptr;
+        service = nullptr;
+        root.deleteRecursively();
+        snapshot = nullptr;
+    }
+
+    SignIn::Outcome signIn (const juce::String& email, const juce::String& password, const juce::var& credentials = {})
+    {
+        return SignIn::tryLogin (email, password, credentials, root.getFullPathName());
+    }
+
+    std::unique_ptr<vt::test::SharedStateSnapshot> snapshot;
+    std::unique_ptr<vt::test::DevService> service;
+    juce::File root;
+    std::unique_ptr<juce::PropertiesFile> settings;
+};
+
+bool secretServiceAnswers()
+{
+    if (!PasswordManager::AddPassword ("Velkora Harbex_probe", "probe", "x"))
+        return false;
+    PasswordManager::DeletePassword ("Velkora Harbex_probe", "probe");
+    return true;
+}
+} // namespace
+
+TEST_F (SignInTest, RefusedSignInWritesNothing)
+{
+    ASSERT_TRUE (secretServiceAnswers());
+    EXPECT_FALSE (signIn (vt::test::DevService::demoEmail, "wrong password").signedIn);
+    EXPECT_TRUE (SignIn::readRecord (vt::test::DevService::demoEmail).isVoid());
+    EXPECT_TRUE (VTAPI::getInstance()->getToken().isEmpty());
+}
+
+TEST_F (SignInTest, RecordHoldsTokenSaltedHashAndHostThenWorksOfflineAndSignOutRemovesIt)
+{
+    ASSERT_TRUE (secretServiceAnswers());
+    const auto typed = juce::String (vt::test::DevService::demoEmail).toUpperCase();
+    const auto online = signIn (typed, vt::test::DevService::demoPassword);
+    ASSERT_TRUE (online.signedIn);
+    EXPECT_FALSE (online.offline);
+    EXPECT_EQ (juce::String (UserInfoManager::getInstance()->getCurrentUser()->email), vt::test::DevService::demoEmail);
+
+    // One record, found whatever spelling of the address: the token, a salted slow hash, the issuing host.
+    const auto record = SignIn::readRecord (vt::test::DevService::demoEmail);
+    ASSERT_TRUE (record.isObject());
+    EXPECT_EQ (record["token"].toString(), VTAPI::getInstance()->getToken());
+    EXPECT_TRUE (record["password"].toString().startsWith ("pbkdf2-sha256$"));
+    EXPECT_FALSE (record["password"].toString().contains (juce::SHA256 (juce::String (vt::test::DevService::demoPassword).toUTF8()).toHexString()));
+    EXPECT_EQ (record["host"].toString(), VTAPI::getInstance()->getApiURL());
+
+    // Automatic sign-in with the record while the service answers.
+    UserInfoManager::deleteInstance();
+    EXPECT_TRUE (signIn (vt::test::DevService::demoEmail, {}, record).signedIn);
+
+    // The record's token never goes to another host.
+    auto elsewhere = record.clone();
+    elsewhere.getDynamicObject()->setProperty ("host", "https://other.example/api/");
+    EXPECT_FALSE (signIn (vt::test::DevService::demoEmail, {}, elsewhere).signedIn);
+
+    // The service gone: the right password signs in offline with the stored profile; a wrong one does not.
+    service = nullptr;
+    UserInfoManager::deleteInstance();
+    EXPECT_FALSE (signIn (vt::test::DevService::demoEmail, "wrong password").signedIn);
+    const auto offline = signIn (vt::test::DevService::demoEmail, vt::test::DevService::demoPassword);
+    EXPECT_TRUE (offline.signedIn);
+    EXPECT_TRUE (offline.offline);
+    EXPECT_FALSE (OnlineChecker::getInstance()->isOnline());
+
+    // Sign-out deletes the record that was written, whichever spelling was typed.
+    SignIn::deleteRecord (juce::String (UserInfoManager::getInstance()->getCurrentUser()->email));
+    EXPECT_TRUE (SignIn::readRecord (typed).isVoid());
+}
+
+TEST (SignInRules, UnreachableOnlyForTransportFailuresAndServerErrors)
+{
+    for (int code : { 6, 7, 28, 56, 500, 502, 503, 599 })
+        EXPECT_TRUE (SignIn::isUnreachable (code)) << code;
+    for (int code : { 0, 200, 400, 401, 403, 404, 422, 429, 600 })
+        EXPECT_FALSE (SignIn::isUnreachable (code)) << code;
+    EXPECT_EQ (SignIn::getAccount ("  Demo@Velkora.Example "), "demo@velkora.example");
+}
