@@ -714,3 +714,19 @@ TEST_F (IpcServerTest, APluginThatStopsReadingIsDisconnected)
     EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }, IpcCommon::SEND_TIMEOUT_MS + 20000));
     EXPECT_TRUE (log.getRecords().joinIntoString ("\n").contains ("the plugin has not read for"));
 }
+
+TEST_F (IpcServerTest, MutatedRequestsOfEveryTypeLeaveTheServerServing)
+{
+    auto packs = std::make_shared<FakePackOperations>();
+    *packs->release = true;
+    server->setPackOperations (packs);
+    signIn();
+    connect();
+
+    const auto fuzzed = client->call (object ({ { "op", "fuzz" }, { "seed", 7 }, { "count", 1500 } }), 120000);
+    ASSERT_TRUE ((bool)fuzzed["ok"]) << fuzzed["error"].toString();
+    EXPECT_EQ (server->getNumConnections(), 1);
+
+    client->send (IpcMessage::GET_STATE, 5);
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::GET_STATE, 5)["ok"]);
+}

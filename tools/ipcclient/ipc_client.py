@@ -16,6 +16,8 @@ Commands (each a JSON object with "op" and the connection's "name", default "a")
     send {"type", "hash"?, "body"?}           sends a request ("hash" left out when absent)
     send_repeated {"type", "count"}           sends that many requests of the type at once, hashes 1 to count
     send_payload {"text"}                     frames the text as it stands
+    fuzz {"seed", "count"}                    that many mutated requests of every type, then a GET_STATE whose
+                                              reply must come
     send_bytes {"hex"}                        writes the bytes as they stand
     recv {"timeout"?}                         the next message
     recv_until {"type", "requestHash"?, "timeout"?}
@@ -135,6 +137,74 @@ class Connection:
         self.sock.close()
 
 
+FUZZ_SEEDS = [
+    {"type": 1, "hash": 11, "body": {"filterModel": {"mediaType": 3, "page": 2, "name": "kick", "tags": [{"id": 4}]}}},
+    {"type": 2, "hash": 12, "body": {"filterModel": {"tags": [3, "7", {"id": 2}], "tempoMin": 90, "key": "Am"}}},
+    {"type": 3, "hash": 13},
+    {"type": 4, "hash": 14, "body": {"filesIds": [1, 2, 3], "previousCancelIds": ["1,2"], "cancelId": "1,2,3"}},
+    {"type": 6, "hash": 15, "body": {"packId": -8, "packType": 1}},
+    {"type": 7, "hash": 16, "body": {"packId": 4, "packType": 0, "isFavorite": True}},
+    {"type": 8, "hash": 17, "body": {"files": [{"isSoundSource": True, "filename": "a.zbs"}, {"id": 5, "local": True}]}},
+    {"type": 9, "hash": 18},
+    {"type": 13, "hash": 19, "body": {"cancelId": 12}},
+    {"type": 14, "hash": 20, "body": {"filesIds": [9223372036854775807, -1]}},
+    {"type": 16, "hash": 21, "body": {"packId": 2147483648, "packType": 2}},
+    {"type": 19, "hash": 22, "body": {"packId": "x", "packType": []}},
+]
+ODD_VALUES = [None, True, -1, 0, 2 ** 63 - 1, -2 ** 63, 2 ** 64, 1e308, -0.0, "", "7", "\u0000", [], {}, [[[]]],
+              {"id": {"id": {}}}, "x" * 1000]
+
+
+def fuzz_payload(random):
+    """A request of the seeds with values replaced, keys dropped or added, or its text cut and spliced."""
+    message = json.loads(json.dumps(random.choice(FUZZ_SEEDS)))
+    for _ in range(random.randint(1, 4)):
+        target = message
+        if isinstance(message.get("body"), dict) and random.random() < 0.7:
+            target = message["body"]
+        keys = list(target.keys())
+        choice = random.random()
+        if keys and choice < 0.4:
+            target[random.choice(keys)] = random.choice(ODD_VALUES)
+        elif keys and choice < 0.55:
+            del target[random.choice(keys)]
+        elif choice < 0.7:
+            target[random.choice(["type", "hash", "body", "filterModel", "files", "filesIds", "packId", "cancelId"])] = \
+                random.choice(ODD_VALUES + [random.randint(-3, 25)])
+        elif choice < 0.8 and isinstance(target.get("filterModel"), dict):
+            target["filterModel"][random.choice(["tags", "page", "mediaType", "name"])] = random.choice(ODD_VALUES)
+        else:
+            message["type"] = random.randint(-1, 21)
+    text = json.dumps(message).encode("utf-8")
+    if random.random() < 0.2:
+        cut = random.randrange(len(text) + 1)
+        text = text[:cut] + bytes(random.randrange(256) for _ in range(random.randint(0, 8))) + text[cut:]
+    return text
+
+
+def fuzz(connection, seed, count):
+    """Sends `count` mutated requests (each in a whole, valid frame) while reading whatever comes back, then a
+    GET_STATE whose reply shows that the connection still serves."""
+    import random as random_module
+    random = random_module.Random(seed)
+    received = 0
+    for _ in range(count):
+        connection.send_bytes(frame(fuzz_payload(random)))
+        while True:
+            try:
+                connection.recv_payload(0.0001)
+                received += 1
+            except TimeoutError:
+                break
+    connection.send(GET_STATE, 424242)
+    deadline = time.monotonic() + 30.0
+    while True:
+        text, message = connection.recv(max(0.0, deadline - time.monotonic()))
+        received += 1
+        if message.get("type") == GET_STATE and message.get("requestHash") == 424242:
+            return {"ok": True, "sent": count, "received": received}
+
+
 def describe(text, message):
     body = message.get("body") if isinstance(message, dict) else None
     return {"ok": True, "text": text, "message": message, "keys": list(message.keys()) if isinstance(message, dict) else [],
@@ -156,6 +226,8 @@ def run_command(connections, command, host, port):
         if op == "send_repeated":
             connection.send_bytes(b"".join(frame(request_payload(command["type"], i + 1)) for i in range(command["count"])))
             return {"ok": True}
+        if op == "fuzz":
+            return fuzz(connection, command.get("seed", 1), command.get("count", 1000))
         if op == "send_payload":
             connection.send_bytes(frame(command["text"].encode("utf-8")))
             return {"ok": True}
