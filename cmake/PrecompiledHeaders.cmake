@@ -11,7 +11,9 @@ set(VT_PCH_JUCE_HEADERS
     <juce_core/juce_core.h>
     <juce_events/juce_events.h>
     <juce_data_structures/juce_data_structures.h>
-    <juce_cryptography/juce_cryptography.h>)
+    <juce_cryptography/juce_cryptography.h>
+    <juce_graphics/juce_graphics.h>
+    <juce_gui_basics/juce_gui_basics.h>)
 set(VT_PCH_LIBRARY_HEADERS ${VT_PCH_JUCE_HEADERS})
 set(VT_PCH_TEST_HEADERS ${VT_PCH_JUCE_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 

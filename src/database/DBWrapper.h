@@ -79,8 +79,9 @@ public:
     //==============================================================================
     // Sound-source records
 
-    /** Inserts the row and one component link per name in one transaction; writes the new offlineId into the row. */
-    void insertSoundSource (SoundFile& row, const juce::Array<juce::String>& componentNames);
+    /** Inserts the row and one component link per name in one transaction; writes the new offlineId into the row.
+        True when stored; false (the failure logged, the row unchanged) when not. */
+    bool insertSoundSource (SoundFile& row, const juce::Array<juce::String>& componentNames);
 
     /** Removes the items' rows and component links in one transaction. */
     void deleteSoundSources (const juce::Array<VTMediaLibFile*>& items);
@@ -217,8 +218,9 @@ public:
     void removeEditedPack (std::shared_ptr<VTSoundPack> pack);
     juce::Array<juce::var> getEditedPacks();
 
-    /** Records the items (not sound sources) as present on this machine, with their files' identifiers, in one transaction. */
-    void addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);
+    /** Records the items (not sound sources) as present on this machine, with their files' identifiers, in one
+        transaction. True when stored (or nothing to store); false when the transaction failed and nothing was. */
+    bool addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);
 
     /** Removes the items' records and component links, in one transaction. */
     void removeDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);

@@ -16,7 +16,7 @@ const std::string featureFlagKey = "featureFlag";
 const std::string userInfoKey = "userInfo";
 } // namespace
 
-void DBWrapper::insertSoundSource (SoundFile& row, const juce::Array<juce::String>& componentNames)
+bool DBWrapper::insertSoundSource (SoundFile& row, const juce::Array<juce::String>& componentNames)
 {
     const juce::ScopedLock sl (ormLock());
 
@@ -46,11 +46,15 @@ void DBWrapper::insertSoundSource (SoundFile& row, const juce::Array<juce::Strin
         // Only a committed row has an id.
         if (stored)
             row.offlineId = newId;
+
+        return stored;
     }
     catch (const std::system_error& error)
     {
         logError ("", error);
     }
+
+    return false;
 }
 
 void DBWrapper::updateSoundSource (const SoundFile& row)

@@ -225,12 +225,12 @@ juce::Array<juce::var> DBWrapper::getEditedPacks()
 }
 
 //==============================================================================
-void DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
+bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
 {
     RawBatch batch (*this);
 
     if (!batch.isBegun())
-        return;
+        return false;
 
     try
     {
@@ -251,10 +251,10 @@ void DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
     }
     catch (const std::system_error&)
     {
-        return; // rolled back: all or nothing
+        return false; // rolled back: all or nothing
     }
 
-    batch.commit();
+    return batch.commit();
 }
 
 void DBWrapper::removeDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)

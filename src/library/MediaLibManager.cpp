@@ -327,6 +327,10 @@ juce::File MediaLibManager::getMediaLibLocation()
 
 void MediaLibManager::addToLocalPath (juce::int64 wireId, const juce::File& file)
 {
+    // An item without a file of its own has no path to remember.
+    if (file.getFullPathName().isEmpty())
+        return;
+
     m_localPaths.set (wireId, file.getFullPathName());
     getDB()->addLocalPath (wireId, file.getFullPathName());
 }
@@ -352,7 +356,8 @@ juce::StringArray MediaLibManager::WatcherHook::getFoldersToWatch()
 
     for (auto* item : owner.m_downloadedFiles)
         if (item->m_isFolder && item->m_synced)
-            folders.addIfNotAlreadyThere (item->getItemAsFile().getFullPathName());
+            if (const auto path = item->getItemAsFile().getFullPathName(); path.isNotEmpty())
+                folders.addIfNotAlreadyThere (path);
 
     return folders;
 }

@@ -270,6 +270,7 @@ private:
     void fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task,
                          juce::Array<VTMediaLibFile*>& rows);
     void refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTask* task);
+    void reportUnrecordedDownloads (const juce::Array<VTMediaLibFile*>& items, MediaLibPullTask* task);
     void recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items);
     bool runUploadJob (juce::Array<VTMediaLibFile*> items, MediaLibPullTask* task);
     void putFile (const juce::String& signedUrl, const juce::File& file, const juce::String& contentType,

@@ -282,8 +282,9 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
             fileDownloaded (transfer, item, task, rows);
         }
 
-        if (!rows.isEmpty())
-            m_db->addDownloadedSounds (rows);
+        // One transaction for the batch: when it fails (a full disk), none of its files has a record.
+        if (!rows.isEmpty() && !m_db->addDownloadedSounds (rows))
+            reportUnrecordedDownloads (rows, task);
     };
 
     // Every transfer lives until the engine has gone, also one whose registry entry was replaced.
@@ -389,10 +390,26 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
 void MediaLibManager::refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTask* task)
 {
+    // An item without a usable file name has no target at all: the alert names it by its title.
+    const auto file = item->getItemAsFile();
     VTLogger::writeToLog ("MediaLibManager: refused a download target outside the user's folder: "
-                              + item->getItemAsFile().getFullPathName(),
+                              + (file == juce::File() ? "no file for \"" + item->m_title + "\"" : file.getFullPathName()),
                           LogLevel::Error);
-    groupAlertMessages ("Failed to download file", item->getItemAsFile().getFileName(), task->m_cancelId, ErrorMessage::Download);
+    groupAlertMessages ("Failed to download file", file == juce::File() ? item->m_title : file.getFileName(), task->m_cancelId,
+                        ErrorMessage::Download);
+}
+
+void MediaLibManager::reportUnrecordedDownloads (const juce::Array<VTMediaLibFile*>& items, MediaLibPullTask* task)
+{
+    // The files are on disk, but without their records the library does not know them: each counts as failed.
+    for (auto* item : items)
+    {
+        VTLogger::writeToLog ("MediaLibManager: the record of a downloaded file could not be stored: "
+                                  + item->getItemAsFile().getFullPathName(),
+                              LogLevel::Error);
+        groupAlertMessages ("Failed to download file", item->getItemAsFile().getFileName(), task->m_cancelId,
+                            ErrorMessage::Download);
+    }
 }
 
 void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task,
@@ -414,8 +431,13 @@ void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLi
     if (!isSoundSource && !item->m_viewable)
         return;
 
+    // The digest of the bytes that arrived, which the transfer has checked against the service's.
     const auto file = item->getItemAsFile();
-    const auto digest = LibraryFiles::sha256Of (file);
+    auto digest = transfer->getReceivedDigest();
+
+    if (digest.isEmpty())
+        digest = LibraryFiles::sha256Of (file);
+
     item->m_hash = digest;
     item->m_localHash = digest;
 
@@ -443,8 +465,11 @@ void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLi
     }
 
     auto row = item->getSoundSource();
-    m_db->insertSoundSource (row, DownloadRules::soundSourceComponentNames (file));
-    item->m_soundSourceRowId = row.offlineId;
+
+    if (m_db->insertSoundSource (row, DownloadRules::soundSourceComponentNames (file)))
+        item->m_soundSourceRowId = row.offlineId;
+    else
+        reportUnrecordedDownloads ({ item }, task);
 
     juce::Array<VTMediaLibFile*> users;
     {

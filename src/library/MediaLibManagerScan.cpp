@@ -10,6 +10,7 @@
 #include "library/LibraryFiles.h"
 #include "library/MediaLibEditRules.h"
 #include "library/MediaLibScanRules.h"
+#include "model/DownloadMediaFileTask.h"
 #include "model/VTUser.h"
 
 #include <unordered_set>
@@ -103,6 +104,11 @@ void MediaLibManager::checkLocalFiles()
     auto user = currentProfile();
     const bool checkContent = user != nullptr && user->permissions == 2;
     const auto userFolder = folderOf (FoldersManager::FolderType::CURRENT_USER);
+
+    // Downloads write only inside the user's folder: the temporary files there that no transfer of this process
+    // is writing were left by a process that was killed.
+    if (const auto removed = DownloadMediaFileTask::removeStaleTemporaryFiles (userFolder); removed > 0)
+        VTLogger::writeToLog ("Library scan: removed " + juce::String (removed) + " stale download file(s)", LogLevel::Info);
 
     juce::Array<juce::File> searchRoots { userFolder };
 

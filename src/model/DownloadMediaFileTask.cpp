@@ -7,7 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -26,11 +30,72 @@ bool syncToDisk (const juce::File& file)
     return ::close (fd) == 0 && synced;
 }
 
-/** The name of the n-th candidate for the temporary sibling: "kick.wav.vtdown", then "kick.wav (2).vtdown"... */
+const juce::String temporaryExtension (".vtdown");
+
+/** The name of the n-th candidate for the temporary sibling: "kick.wav.vtdown", then "kick.wav(2).vtdown"... */
 juce::File temporarySibling (const juce::File& target, int n)
 {
-    const auto name = target.getFileName() + (n <= 1 ? juce::String() : " (" + juce::String (n) + ")") + ".vtdown";
+    const auto name = target.getFileName() + (n <= 1 ? juce::String() : "(" + juce::String (n) + ")") + temporaryExtension;
     return target.getSiblingFile (name);
+}
+
+/** The n-th candidate as builds before this one named it: "kick.wav (2).vtdown". */
+juce::File earlierTemporarySibling (const juce::File& target, int n)
+{
+    return target.getSiblingFile (target.getFileName() + " (" + juce::String (n) + ")" + temporaryExtension);
+}
+
+/** The temporary files of the transfers of this process, by full path: each from the moment its transfer has
+    chosen the name until the transfer is destroyed. A temporary file not listed here is stale (left by a
+    process that was killed) and may go. */
+std::mutex reservedLock;
+
+std::set<std::string>& reservedNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+std::string pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+/** Removes the entry when it is a stale temporary file: a regular file that no transfer of this process has
+    reserved. Links, folders and anything else stay. Called with reservedLock held, so that no transfer takes
+    the name meanwhile. True when removed. */
+bool removeIfStale (const std::string& path)
+{
+    struct stat info;
+
+    if (reservedNames().count (path) > 0 || ::lstat (path.c_str(), &info) != 0 || !S_ISREG (info.st_mode))
+        return false;
+
+    return ::unlink (path.c_str()) == 0;
+}
+
+/** Removes the stale temporary files of the target: its candidates in turn, up to the first name that is free. */
+void removeStaleSiblings (const juce::File& target)
+{
+    for (const auto& candidate : { temporarySibling, earlierTemporarySibling })
+    {
+        for (int n = 1; n < 1000; ++n)
+        {
+            const auto path = pathOf (candidate (target, n));
+            struct stat info;
+
+            if (::lstat (path.c_str(), &info) != 0)
+            {
+                // The earlier builds' names start at 2.
+                if (n > 1)
+                    break;
+
+                continue;
+            }
+
+            removeIfStale (path);
+        }
+    }
 }
 
 /** True when something (a file, a folder, a link, even a dangling one) has this name. */
@@ -40,10 +105,11 @@ bool nameTaken (const juce::File& f)
     return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
-juce::File firstFreeSibling (const juce::File& target, int from = 1)
+/** The first candidate that no entry has and no transfer of this process has reserved. */
+juce::File firstFreeSibling (const juce::File& target)
 {
-    for (int n = juce::jmax (1, from);; ++n)
-        if (auto candidate = temporarySibling (target, n); !nameTaken (candidate))
+    for (int n = 1;; ++n)
+        if (auto candidate = temporarySibling (target, n); reservedNames().count (pathOf (candidate)) == 0 && !nameTaken (candidate))
             return candidate;
 }
 
@@ -64,12 +130,21 @@ DownloadMediaFileTask::DownloadMediaFileTask (const juce::String& url, VTMediaLi
     {
         m_targetFile = file->getItemAsFile();
         m_totalDataSize = file->m_size;
+        m_expectedSize = juce::jmax ((juce::int64)0, file->m_size);
+
+        if (const auto hash = file->m_hash.toLowerCase(); Fingerprint::isWellFormed (hash))
+            m_expectedHash = hash;
     }
 
     if (m_targetFile != juce::File())
     {
         m_targetFile.getParentDirectory().createDirectory();
+
+        // The target is downloaded again: what a killed process left of an earlier download goes first.
+        const std::lock_guard<std::mutex> lock (reservedLock);
+        removeStaleSiblings (m_targetFile);
         m_tempFile = firstFreeSibling (m_targetFile);
+        reservedNames().insert (pathOf (m_tempFile));
     }
 }
 
@@ -77,6 +152,51 @@ DownloadMediaFileTask::~DownloadMediaFileTask()
 {
     closeTemporaryFile (false);
     discardTemporaryFile();
+
+    if (m_tempFile != juce::File())
+    {
+        const std::lock_guard<std::mutex> lock (reservedLock);
+        reservedNames().erase (pathOf (m_tempFile));
+    }
+}
+
+int DownloadMediaFileTask::removeStaleTemporaryFiles (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+
+    if (folder.getFullPathName().isEmpty())
+        return 0;
+
+    int removed = 0;
+    std::error_code error;
+    fs::recursive_directory_iterator walk (fs::u8path (pathOf (folder)), fs::directory_options::skip_permission_denied, error);
+
+    // Links are not followed (the walk's default), and hidden folders (the library's own ".misc") are left out.
+    for (const fs::recursive_directory_iterator end; !error && walk != end; walk.increment (error))
+    {
+        const auto name = walk->path().filename().string();
+
+        if (!name.empty() && name[0] == '.')
+        {
+            std::error_code kindError;
+
+            if (walk->is_directory (kindError))
+                walk.disable_recursion_pending();
+
+            continue;
+        }
+
+        if (name.size() <= (size_t)temporaryExtension.length()
+            || name.compare (name.size() - (size_t)temporaryExtension.length(), std::string::npos, temporaryExtension.toStdString()) != 0)
+            continue;
+
+        const std::lock_guard<std::mutex> lock (reservedLock);
+
+        if (removeIfStale (walk->path().string()))
+            ++removed;
+    }
+
+    return removed;
 }
 
 //==============================================================================
@@ -88,6 +208,8 @@ void DownloadMediaFileTask::startCallback()
     m_writeFailed = false;
     m_lastStatus = 0;
     m_lastReported = 0.0;
+    m_digest = std::make_unique<Fingerprint::Builder>();
+    m_bytesWritten = 0;
 
     if (!createTemporaryFile())
         VTLogger::writeToLog ("DownloadMediaFileTask: cannot create a temporary file for " + m_targetFile.getFullPathName(),
@@ -100,12 +222,14 @@ bool DownloadMediaFileTask::createTemporaryFile()
         return false;
 
     // O_EXCL with O_NOFOLLOW: the file is always a new one of ours, never a file or link already there.
-    // A name taken meanwhile moves on to the next free one.
+    // A name taken meanwhile moves on to the next free one; a name another transfer has reserved is skipped.
+    const std::lock_guard<std::mutex> lock (reservedLock);
+
     for (int attempt = 0, n = 1; attempt < 100; ++attempt, ++n)
     {
         auto candidate = temporarySibling (m_targetFile, n);
 
-        if (nameTaken (candidate))
+        if ((candidate != m_tempFile && reservedNames().count (pathOf (candidate)) > 0) || nameTaken (candidate))
             continue;
 
         const int fd
@@ -114,7 +238,9 @@ bool DownloadMediaFileTask::createTemporaryFile()
         if (fd >= 0)
         {
             m_fd = fd;
+            reservedNames().erase (pathOf (m_tempFile));
             m_tempFile = candidate;
+            reservedNames().insert (pathOf (m_tempFile));
             m_created = true;
             return true;
         }
@@ -149,6 +275,10 @@ bool DownloadMediaFileTask::writeCallback (void* data, size_t size)
             return false;
         }
 
+        if (m_digest != nullptr)
+            m_digest->update (bytes, (size_t)written);
+
+        m_bytesWritten += (unsigned long long)written;
         bytes += written;
         size -= (size_t)written;
     }
@@ -255,9 +385,28 @@ void DownloadMediaFileTask::discardTemporaryFile()
     m_created = false;
 }
 
+bool DownloadMediaFileTask::isTheServicesFile()
+{
+    m_receivedDigest = m_digest != nullptr ? m_digest->finish() : juce::String();
+
+    const bool sizeMatches = m_expectedSize <= 0 || m_bytesWritten == (unsigned long long)m_expectedSize;
+    const bool hashMatches = m_expectedHash.isEmpty() || m_receivedDigest == m_expectedHash;
+
+    if (sizeMatches && hashMatches)
+        return true;
+
+    VTLogger::writeToLog ("DownloadMediaFileTask: what arrived for " + m_targetFile.getFullPathName()
+                              + " is not the service's file (" + juce::String (m_bytesWritten) + " bytes, SHA-256 "
+                              + m_receivedDigest + "; the service gives "
+                              + (m_expectedSize > 0 ? juce::String (m_expectedSize) + " bytes" : juce::String ("no size")) + ", "
+                              + (m_expectedHash.isNotEmpty() ? "SHA-256 " + m_expectedHash : juce::String ("no hash")) + ")",
+                          LogLevel::Error);
+    return false;
+}
+
 void DownloadMediaFileTask::finishCallback()
 {
-    m_transferred = !m_failed && isSuccessStatus (m_lastStatus) && m_created && m_fd >= 0;
+    m_transferred = !m_failed && isSuccessStatus (m_lastStatus) && m_created && m_fd >= 0 && !m_writeFailed && isTheServicesFile();
 
     if (m_handOver == nullptr)
     {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/Fingerprint.h"
 #include "server/DownloadManager.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class VTMediaLibFile;
 class VTServerTask;
@@ -11,11 +13,16 @@ class VTServerTask;
 /** The download of one item's file in the download engine.
 
     The body goes into a temporary sibling of the item's file, named after it with ".vtdown" added
-    ("kick.wav.vtdown", or "kick.wav (2).vtdown" when that name is taken). The temporary file is created
+    ("kick.wav.vtdown", or "kick.wav(2).vtdown" when that name is taken). The temporary file is created
     fresh when the transfer starts, never through a file or link already at its name. Only a transfer that
-    ended without error, with a 2xx answer and with every byte written replaces the item's file, by one
-    rename; anything else (an error, a cancellation, a failed write, a failed rename) deletes the temporary
-    file, leaves the item's file as it was and ends with m_failed set.
+    ended without error, with a 2xx answer, with every byte written and with the bytes the service describes
+    (its size and its SHA-256, each where the item has one) replaces the item's file, by one rename; anything
+    else (an error, a cancellation, a failed write, other bytes, a failed rename) deletes the temporary file,
+    leaves the item's file as it was and ends with m_failed set.
+
+    A temporary name is reserved for the transfer from its choice until the transfer is destroyed. A temporary
+    file that no transfer of this process has reserved is stale (a killed process left it): the target's stale
+    ones go when a transfer for it is made, and removeStaleTemporaryFiles clears a whole folder tree.
 
     Byte progress goes to the parent task, to this task's listeners (the transfers of items made of this
     one) and to the item. A failed transfer takes back the bytes it had counted, so that the parent's sum
@@ -29,8 +36,13 @@ public:
         parentTask and file are not owned and may be null. */
     DownloadMediaFileTask (const juce::String& url, VTMediaLibFile* file, VTServerTask* parentTask, FinishedFunction onFinished);
 
-    /** Closes and deletes a temporary file left open. */
+    /** Closes and deletes a temporary file left open, and gives its name up. */
     ~DownloadMediaFileTask() override;
+
+    /** Removes the stale temporary files (regular files named "*.vtdown" that no transfer of this process has
+        reserved) in the folder and its sub-folders, without following links or entering hidden folders.
+        Returns how many went. */
+    static int removeStaleTemporaryFiles (const juce::File& folder);
 
     /** Appends the bytes to the temporary file; false (ending the transfer as failed) when they cannot be
         written. */
@@ -67,6 +79,9 @@ public:
     /** The temporary sibling in use (or to be used by the next start). */
     const juce::File& getTemporaryFile() const noexcept { return m_tempFile; }
 
+    /** The SHA-256 of the bytes the last run wrote, once it has ended; empty before. */
+    const juce::String& getReceivedDigest() const noexcept { return m_receivedDigest; }
+
     //==============================================================================
     /** The last fraction, 0 to 1. */
     double m_progress = 0.0;
@@ -97,6 +112,7 @@ public:
     std::function<void (DownloadMediaFileTask*)> m_handOver;
 
 private:
+    bool isTheServicesFile();
     void count (long long bytes, bool fromOwnTransfer);
     bool createTemporaryFile();
     void closeTemporaryFile (bool keepData, bool sync = true);
@@ -112,6 +128,12 @@ private:
     bool m_syncPending = false;
     int m_lastStatus = 0;
     std::atomic<unsigned long long> m_ownBytes { 0 };
+    /** What the service says of the file: its size (0: none) and its SHA-256 (empty: none). */
+    juce::int64 m_expectedSize = 0;
+    juce::String m_expectedHash;
+    std::unique_ptr<Fingerprint::Builder> m_digest;
+    unsigned long long m_bytesWritten = 0;
+    juce::String m_receivedDigest;
 
     JUCE_DECLARE_NON_COPYABLE (DownloadMediaFileTask)
 };

@@ -333,7 +333,9 @@ void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, Dat
     const auto relativePath = textOf (json.get ("relativePath"));
     m_relativePath = isContainedRelativePath (relativePath) ? RelativePath (relativePath) : RelativePath();
 
-    if (m_relativePath.isEmpty())
+    // Without a usable file name the item has no place of its own: joining an empty name would name its folder
+    // (the user's "User" or "Factory" folder, or the parent's folder), which is no file of the item.
+    if (m_relativePath.isEmpty() && m_fileName.isNotEmpty())
     {
         RelativePath base;
 
@@ -541,7 +543,9 @@ juce::File VTMediaLibFile::resolveInUserFolder() const
 
 juce::File VTMediaLibFile::resolveIn (const juce::File& userFolder) const
 {
-    if (userFolder == juce::File() || !isContainedRelativePath (m_relativePath.toString()))
+    // A path ending in "/" has no name of its own: it names a folder (a record written before a missing name
+    // was refused may hold "User/").
+    if (userFolder == juce::File() || !isContainedRelativePath (m_relativePath.toString()) || m_relativePath.toString().endsWithChar ('/'))
         return {};
 
     const auto file = userFolder.getChildFile (m_relativePath.toString());

@@ -172,7 +172,8 @@ public:
     //==============================================================================
     /** The item's file on disk: the local file when one is set, else the signed-in user's folder joined with
         the relative path. Never a place outside the user's folder unless it is a local file that the
-        application recorded itself; an empty file when there is none (nobody signed in). */
+        application recorded itself; an empty file when there is none: nobody signed in, or the item has no usable
+        file name (the service gave none, or one that is refused) and so no place of its own. */
     juce::File getItemAsFile() const;
 
     /** The same with the signed-in user's folder given, for callers that resolve many items at once. */

@@ -42,6 +42,27 @@ inline juce::var faultRule (const juce::String& path, const juce::String& kind, 
     return juce::var (object);
 }
 
+/** Makes the emulator's library routes describe the item with the keys of `set` in place of its own and without
+    the keys of `drop`, until its faults are cleared. */
+inline void changeServiceItem (const DevService& service, juce::int64 id, const juce::var& set, const juce::StringArray& drop = {})
+{
+    auto* change = new juce::DynamicObject();
+    change->setProperty ("id", id);
+
+    if (set.isObject())
+        change->setProperty ("set", set);
+
+    juce::Array<juce::var> dropped;
+
+    for (const auto& key : drop)
+        dropped.add (key);
+
+    change->setProperty ("drop", dropped);
+    const auto answer = service.send ("POST", "_test/faults/item", juce::JSON::toString (juce::var (change), true),
+                                     { "Content-Type: application/json" });
+    EXPECT_EQ (answer.status, 200) << answer.body;
+}
+
 /** The decoded (name, value) entries of a recorded request's form body, in the order they were sent. */
 inline std::vector<std::pair<juce::String, juce::String>> formEntries (const juce::var& request)
 {

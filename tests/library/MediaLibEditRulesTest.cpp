@@ -1,4 +1,6 @@
 #include "library/MediaLibEditRules.h"
+
+#include "core/FoldersManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -275,4 +277,55 @@ TEST (MediaLibEditRules, NothingOutsideTheFolderIsDeleted)
     EXPECT_TRUE (outside.getChildFile ("Tree/keep too.wav").existsAsFile()) << "links were removed, not followed";
     EXPECT_TRUE (user.isDirectory());
     EXPECT_FALSE (user.getChildFile ("Full").exists());
+}
+
+TEST (MediaLibEditRules, TheLibrarysFixedFoldersAndWhatHoldsThemAreNeverDeleted)
+{
+    const auto user = vt::test::makeTempFolder ("fixed").getChildFile ("someone_example");
+    const auto write = [] (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (file.replaceWithText ("x"));
+    };
+
+    for (const auto& [type, relative] : FoldersManager::RELATIVE_PATH)
+        write (user.getChildFile (relative.toString()).getChildFile ("keep.wav"));
+
+    write (user.getChildFile ("User/Drums/Kicks/kick.wav"));
+    // A link named like a fixed folder inside an item's folder is no fixed folder; one in the fixed folder's place is.
+    ASSERT_TRUE (user.getChildFile ("User/Drums").createSymbolicLink (user.getChildFile ("User/Drums/Kicks/User"), true));
+
+    struct Case
+    {
+        juce::String relative;
+        bool recursively, deleted;
+    };
+
+    const Case cases[] = {
+        { "User", true, false },
+        { "User/", true, false },
+        { "User/.", true, false },
+        { "Factory", true, false },
+        { "Factory/Presets", true, false },
+        { "Factory/Presets/OSC", true, false },
+        { "Factory/Sources", true, false },
+        { "User/Presets/Instruments", true, false },
+        { "User/Sources", true, false },
+        { ".misc", true, false },
+        { ".misc/IMGSCACHE", true, false },
+        { "User/Drums/Kicks/User", false, true },
+        { "User/Drums/Kicks", true, true },
+        { "User/Sources/keep.wav", false, true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MediaLibEditRules::deleteInside (juce::File (user.getFullPathName() + "/" + c.relative), user, c.recursively),
+                   c.deleted)
+            << c.relative;
+
+    for (const auto& [type, relative] : FoldersManager::RELATIVE_PATH)
+        EXPECT_TRUE (user.getChildFile (relative.toString()).isDirectory()) << relative.toString();
+
+    EXPECT_TRUE (user.getChildFile ("User/Presets/Instruments/keep.wav").existsAsFile());
+    EXPECT_TRUE (user.getChildFile ("User/Drums").isDirectory());
 }

@@ -231,6 +231,90 @@ TEST_F (MediaLibManagerDeleteTest, NothingOutsideTheUsersFolderIsDeleted)
     EXPECT_EQ (stored[offline->m_localId], outsideFile);
 }
 
+TEST_F (MediaLibManagerDeleteTest, AnItemWithoutAUsableFileNameDeletesNothing)
+{
+    auto& m = settledManager();
+    const auto demo = juce::String (userIdOf (DevService::demoEmail));
+    const auto own = query ("SELECT id FROM sounds WHERE kind = 'sound' AND state = 'ready' AND factory = 0 AND owner = " + demo
+                            + " ORDER BY id LIMIT 6");
+    const auto factory = query ("SELECT id FROM sounds WHERE kind = 'sound' AND state = 'ready' AND factory = 1 AND published = 1 "
+                                "ORDER BY id LIMIT 6");
+    ASSERT_EQ (own.size(), 6);
+    ASSERT_EQ (factory.size(), 6);
+
+    // The library holds files wherever a name joined to a folder could lead.
+    for (const auto* path : { "User/Keep.wav", "User/Drums/Kicks/Kick.wav", "User/a/b.wav", "User/etc/passwd", "Factory/Keep.wav",
+                              "Factory/Drums/Kicks/Kick.wav", "Keep.wav" })
+        libraryFile (path);
+
+    const auto tree = [this]
+    {
+        juce::StringArray entries;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (userFolder, true, "*", juce::File::findFilesAndDirectories))
+            if (!entry.getFile().getRelativePathFrom (userFolder).startsWith (".misc"))
+                entries.add (entry.getFile().getRelativePathFrom (userFolder));
+
+        entries.sort (false);
+        return entries;
+    };
+
+    const auto before = tree();
+
+    struct Case
+    {
+        const char* name;
+        /** The service's "filename"; absent when null. */
+        const char* fileName;
+        bool folder;
+    };
+
+    const Case cases[] = {
+        { "no name", nullptr, false }, { "empty name", "", false },          { "a path", "a/b.wav", false },
+        { "climbing", "..", false },   { "a folder path", "Drums/Kicks", true }, { "absolute", "/etc/passwd", false },
+    };
+
+    for (int i = 0; i < (int)std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+
+        // The user's own item (deleted on the service, then forgotten here) and a factory item the user may not
+        // delete (only its local copy would go).
+        for (const auto& [id, mayDelete] : { std::pair (own[i].getLargeIntValue(), true), std::pair (factory[i].getLargeIntValue(), false) })
+        {
+            // A later change date: the manager takes more than the tags of an item it knows.
+            auto* set = new juce::DynamicObject();
+            set->setProperty ("modified", "2031-01-01 00:00:00");
+
+            if (c.fileName != nullptr)
+                set->setProperty ("filename", juce::String::fromUTF8 (c.fileName));
+
+            if (c.folder)
+                set->setProperty ("type", "folder");
+
+            changeServiceItem (*service, id, juce::var (set), c.fileName == nullptr ? juce::StringArray ("filename") : juce::StringArray());
+            const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getSoundDetail, { juce::String (id) }, {}, nullptr))["results"];
+            ASSERT_TRUE (answer.isObject());
+            ASSERT_EQ (answer.hasProperty ("filename"), c.fileName != nullptr);
+
+            juce::Array<VTMediaLibFile*> collected;
+            auto* item = m.mergeCloudResult (answer, mayDelete ? MediaType::Saved : MediaType::Factory, collected);
+            ASSERT_NE (item, nullptr);
+            EXPECT_EQ (item->getItemAsFile(), juce::File()) << item->getItemAsFile().getFullPathName();
+            EXPECT_FALSE (isDownloaded (m, item));
+
+            auto task = deleteAndWait (m, { item });
+
+            EXPECT_FALSE (task->m_failed.load());
+            EXPECT_EQ (existsOnService (id), !mayDelete);
+            EXPECT_TRUE (userFolder.getChildFile ("User").isDirectory());
+            EXPECT_TRUE (userFolder.getChildFile ("Factory").isDirectory());
+            EXPECT_EQ (tree(), before);
+        }
+    }
+}
+
 TEST_F (MediaLibManagerDeleteTest, AnUntrackedFolderOutsideIsNotImportedAgain)
 {
     auto& m = settledManager();

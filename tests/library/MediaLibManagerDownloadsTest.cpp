@@ -2,9 +2,12 @@
 // cancellation, and the failures that must leave no record behind.
 #include "TransferTestSupport.h"
 
+#include "FullDiskVfs.h"
+
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
 #include "library/SoundPacksManager.h"
+#include "support/LogCapture.h"
 
 #include <set>
 
@@ -299,6 +302,125 @@ TEST_F (MediaLibDownloadsTest, AFailedTransferIsReportedAndNotRecorded)
     EXPECT_TRUE (m.m_downloadedFiles.contains (items[1]));
 }
 
+TEST_F (MediaLibDownloadsTest, BytesOtherThanTheServicesFileAreAFailedDownloadAndTheNextOneFetchesThemAgain)
+{
+    auto& m = manager();
+
+    struct Case
+    {
+        const char* name;
+        /** The keys the service leaves out of the item. */
+        juce::StringArray dropped;
+        bool taken;
+    };
+
+    const Case cases[] = {
+        { "hash and size given", {}, false },
+        { "only the hash given", { "size" }, false },
+        { "only the size given", { "hash" }, false },
+        { "neither given", { "hash", "size" }, true },
+    };
+
+    const auto listed = serviceList ("factory", "sound", 40);
+    ASSERT_GE (listed.size(), (int)std::size (cases));
+    // A 200 answer that is not the file: what a proxy or a broken server may send.
+    const juce::String wrongBody = "<html>Service unavailable</html>";
+
+    for (int i = 0; i < (int)std::size (cases); ++i)
+    {
+        const auto id = (juce::int64)listed[i]["id"];
+        changeServiceItem (*service, id, juce::JSON::parse (R"({"modified": "2031-01-01 00:00:00"})"), cases[i].dropped);
+        service->injectFault (faultRule ("/files/content/" + juce::String (id) + "/*", "body", wrongBody, 1));
+    }
+
+    juce::Array<VTMediaLibFile*> items;
+
+    for (const auto& e : serviceList ("factory", "sound", 40))
+        if (items.size() < (int)std::size (cases))
+            items.add (cloudItem (e));
+
+    ASSERT_EQ (items.size(), (int)std::size (cases));
+
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ (items[i]->m_hash.isEmpty() && items[i]->m_size == 0, cases[i].dropped.size() == 2) << cases[i].name;
+
+    auto task = download (items, "wrong-bytes");
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.numFinished() == 1; }));
+
+    juce::StringArray failedNames;
+    const auto rows = downloadedRows (*m.getDB());
+
+    for (int i = 0; i < items.size(); ++i)
+    {
+        const auto& c = cases[i];
+        auto* item = items[i];
+        SCOPED_TRACE (c.name);
+        const auto file = item->getItemAsFile();
+        EXPECT_EQ (item->getItemAsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.vtdown"), 0);
+
+        if (c.taken)
+        {
+            // Nothing to check it against: taken as it is.
+            EXPECT_EQ (file.loadFileAsString(), wrongBody);
+            EXPECT_EQ (item->m_localHash, LibraryFiles::sha256Of (file));
+            EXPECT_TRUE (m.m_downloadedFiles.contains (item));
+            EXPECT_EQ (rows.count (item->m_id), 1u);
+            continue;
+        }
+
+        failedNames.add (file.getFileName());
+        EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (item->m_localHash.isEmpty());
+        EXPECT_FALSE (m.m_downloadedFiles.contains (item));
+        EXPECT_EQ (rows.count (item->m_id), 0u);
+    }
+
+    // In the order the transfers ended.
+    const auto sorted = [] (juce::StringArray names)
+    {
+        names.sort (false);
+        return names;
+    };
+
+    EXPECT_EQ (sorted (alerts->lines()), sorted (failedNames));
+
+    // The next download fetches them again, and this time the service's file arrives.
+    juce::Array<VTMediaLibFile*> failed (items.getRawDataPointer(), 3);
+    service->forgetRequests();
+    task = download (failed, "again");
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+
+    for (auto* item : failed)
+    {
+        EXPECT_TRUE (item->getItemAsFile().existsAsFile());
+        EXPECT_EQ (item->getItemAsFile().getSize(), item->m_localSize);
+        EXPECT_TRUE (m.m_downloadedFiles.contains (item));
+    }
+
+    EXPECT_EQ (contentFetches (service->recentRequests()).size(), 3u);
+    EXPECT_EQ (sorted (alerts->lines()), sorted (failedNames)); // nothing new
+}
+
+TEST_F (MediaLibDownloadsTest, AnItemWithoutAUsableFileNameIsRefusedUnderItsTitle)
+{
+    auto& m = manager();
+    const auto listed = serviceList ("factory", "sound", 5).getFirst();
+    changeServiceItem (*service, (juce::int64)listed["id"],
+                       juce::JSON::parse (R"({"filename": "a/b.wav", "title": "Nameless", "modified": "2031-01-01 00:00:00"})"));
+    auto* item = cloudItem (serviceList ("factory", "sound", 5).getFirst());
+    ASSERT_EQ (item->getItemAsFile(), juce::File());
+
+    auto task = download ({ item }, "nameless");
+    ASSERT_TRUE (waitForTask (task));
+
+    EXPECT_EQ (alerts->lines(), juce::StringArray ("Nameless"));
+    EXPECT_FALSE (m.m_downloadedFiles.contains (item));
+    EXPECT_TRUE (contentFetches (service->recentRequests()).empty());
+}
+
 TEST_F (MediaLibDownloadsTest, NothingIsWrittenOutsideTheUserFolder)
 {
     auto& m = manager();
@@ -418,6 +540,50 @@ TEST_F (MediaLibPackDownloadsTest, APackArrivesWholeWithItsRecords)
     const juce::ScopedReadLock sl (known->downloadedItems.getLock());
     EXPECT_EQ ((int)known->downloadedItems.getMap().size(), ids.size());
     EXPECT_TRUE (alerts->lines().isEmpty());
+}
+
+/** The library's database on a full disk: installed before the test opens it, gone after the test has closed it. */
+class FullDiskPackDownloadsTest : public MediaLibPackDownloadsTest
+{
+protected:
+    FullDiskVfs fullDisk;
+};
+
+TEST_F (FullDiskPackDownloadsTest, RecordsThatCannotBeWrittenAreLoggedAndTheirFilesCountAsFailed)
+{
+    ASSERT_TRUE (fullDisk.isInstalled());
+    auto& m = manager();
+    juce::Array<juce::int64> ids;
+    auto pack = testPack (4, ids);
+    CapturingLogger logger;
+
+    FullDiskVfs::setFull (true);
+    auto task = m.downloadPackAsync (pack, "pack:full-disk", nullptr);
+    const bool ended = waitForTask (task);
+    FullDiskVfs::setFull (false);
+    ASSERT_TRUE (ended);
+    task.reset();
+
+    juce::StringArray names;
+    const auto rows = downloadedRows (*m.getDB());
+
+    for (auto id : ids)
+    {
+        auto* item = m.m_filesById.get (id, nullptr);
+        ASSERT_NE (item, nullptr);
+        EXPECT_TRUE (item->getItemAsFile().existsAsFile()); // on disk, but not recorded
+        EXPECT_EQ (rows.count (id), 0u);
+        names.add (item->getItemAsFile().getFileName());
+        EXPECT_EQ (logger.recordsContaining ("[Error]\nMediaLibManager: the record of a downloaded file could not be stored: "
+                                             + item->getItemAsFile().getFullPathName())
+                       .size(),
+                   1);
+    }
+
+    auto shown = alerts->lines();
+    shown.sort (false);
+    names.sort (false);
+    EXPECT_EQ (shown, names);
 }
 
 TEST_F (MediaLibPackDownloadsTest, ASoundMissingFromThePackAddressesFailsAloneAndAnEmptyOneFallsBack)

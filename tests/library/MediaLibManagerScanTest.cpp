@@ -4,6 +4,7 @@
 
 #include "core/Fingerprint.h"
 #include "core/Trash.h"
+#include "model/DownloadMediaFileTask.h"
 #include "support/ScopedEnvironment.h"
 
 #include <fcntl.h>
@@ -55,6 +56,33 @@ juce::Array<juce::int64> storedDownloadIds()
 class MediaLibManagerScanTest : public LibraryScanFixture
 {
 };
+
+TEST_F (MediaLibManagerScanTest, StaleDownloadFilesGoAndARunningTransfersFileStays)
+{
+    auto& m = settledManager();
+
+    // Left by a killed process, anywhere below the user's folder.
+    const juce::File stale[] = { libraryFile ("User/Loops/kick.wav.vtdown"), libraryFile ("User/Loops/kick.wav(2).vtdown"),
+                                 libraryFile ("Factory/Pack/hit.wav (3).vtdown"), libraryFile ("loose.ogg.vtdown") };
+    const auto kept = libraryFile ("User/Loops/kick.wav");
+    const auto notTemporary = libraryFile ("User/Loops/notes.vtdown.txt");
+
+    // A transfer of this process that is writing its file.
+    auto* item = addDownloaded (m, 900401, "User/Loops/snare.wav", false, userIdOf (DevService::demoEmail));
+    item->getItemAsFile().deleteFile();
+    DownloadMediaFileTask transfer ({}, item, nullptr, nullptr);
+    const auto writing = transfer.getTemporaryFile();
+    ASSERT_TRUE (writing.replaceWithText ("half of a sound"));
+
+    scan (m);
+
+    for (const auto& file : stale)
+        EXPECT_FALSE (file.exists()) << file.getFullPathName();
+
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_TRUE (notTemporary.existsAsFile());
+    EXPECT_EQ (writing.loadFileAsString(), "half of a sound");
+}
 
 TEST_F (MediaLibManagerScanTest, MovedFilesAreFollowedIntoFoldersWithAnyName)
 {

@@ -2,6 +2,8 @@
 // failures, aborts, retries), the follow-up of an import, and item downloads against the service emulator:
 // the file is replaced only after a complete 2xx transfer, and nothing is left behind otherwise.
 #include "model/DownloadMediaFileTask.h"
+
+#include "core/Fingerprint.h"
 #include "model/MediaLibPullTask.h"
 #include "model/PostImportTask.h"
 #include "model/UpDownThread.h"
@@ -507,14 +509,143 @@ TEST_F (DownloadTaskTest, TemporaryNameTakesTheNextFreeNumber)
     auto item = sound ("kick.wav", 10);
     const auto target = item->getItemAsFile();
     target.getParentDirectory().createDirectory();
-    target.getSiblingFile ("kick.wav.vtdown").replaceWithText ("someone else's");
+
+    // A name is taken by another transfer of this process (reserved from its making, before its file exists) or
+    // by something that is no stale file (a folder).
+    DownloadMediaFileTask first (url (10, "k"), item.get(), parent.get(), onFinished);
+    EXPECT_EQ (first.getTemporaryFile(), target.getSiblingFile ("kick.wav.vtdown"));
+    ASSERT_TRUE (target.getSiblingFile ("kick.wav(2).vtdown").createDirectory());
 
     DownloadMediaFileTask task (url (10, "k"), item.get(), parent.get(), onFinished);
-    EXPECT_EQ (task.getTemporaryFile(), target.getSiblingFile ("kick.wav (2).vtdown"));
+    EXPECT_EQ (task.getTemporaryFile(), target.getSiblingFile ("kick.wav(3).vtdown"));
     ASSERT_TRUE (run ({ &task }));
     EXPECT_FALSE (task.m_failed);
-    EXPECT_EQ (target.getSiblingFile ("kick.wav.vtdown").loadFileAsString(), "someone else's");
     EXPECT_EQ (target.getSize(), 10);
+    EXPECT_TRUE (target.getSiblingFile ("kick.wav(2).vtdown").isDirectory());
+    EXPECT_EQ (leftovers (target.getParentDirectory()), juce::StringArray ("kick.wav(2).vtdown"));
+}
+
+TEST_F (DownloadTaskTest, StaleTemporaryFilesGoButARunningTransfersFileStays)
+{
+    auto item = sound ("kick.wav", 10);
+    const auto target = item->getItemAsFile();
+    const auto folder = target.getParentDirectory();
+    folder.createDirectory();
+
+    // What a killed process left: the target's temporary files under every name a transfer gives, also the
+    // form of earlier builds, and one of another file in a sub-folder. A link and a hidden folder's file stay.
+    for (const auto* name : { "kick.wav.vtdown", "kick.wav(2).vtdown", "kick.wav(3).vtdown", "kick.wav (2).vtdown" })
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("left by a killed process"));
+
+    const auto staleElsewhere = folder.getChildFile ("Loops/loop.wav.vtdown");
+    const auto hidden = folders.userFolder().getChildFile (".misc/IMGSCACHE/picture.png.vtdown");
+    const auto link = folder.getChildFile ("Loops/linked.wav.vtdown");
+
+    for (const auto& file : { staleElsewhere, hidden })
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText ("stale"));
+    }
+
+    ASSERT_TRUE (folders.root.getChildFile ("victim.txt").replaceWithText ("keep me"));
+    ASSERT_TRUE (folders.root.getChildFile ("victim.txt").createSymbolicLink (link, true));
+
+    // Downloaded again: the target's stale files go when its transfer is made, and it takes the first name.
+    DownloadMediaFileTask again (url (10, "k"), item.get(), parent.get(), onFinished);
+    EXPECT_EQ (again.getTemporaryFile(), target.getSiblingFile ("kick.wav.vtdown"));
+    EXPECT_TRUE (leftovers (folder).isEmpty()) << leftovers (folder).joinIntoString (", ");
+    ASSERT_TRUE (run ({ &again }));
+    EXPECT_FALSE (again.m_failed);
+    EXPECT_EQ (target.getSize(), 10);
+
+    // A transfer that is running: its file is never taken for a stale one, by a new transfer of the same target
+    // or by the sweep of a folder tree.
+    auto slow = sound ("slow.wav", 2000000);
+    DownloadMediaFileTask running (url (2000000, "slow", 100000), slow.get(), parent.get(), onFinished);
+    // The name it reserved is the one it writes (read here, before its thread may touch the task).
+    const auto runningFile = running.getTemporaryFile();
+    engine.addToQueue (&running, false);
+    std::thread runner ([&] { engine.runAndWait(); });
+    const bool started = waitUntil ([&] { return runningFile.existsAsFile() && running.m_processedDataSize.load() > 0; }, 10000);
+
+    DownloadMediaFileTask second (url (10, "s"), slow.get(), parent.get(), onFinished);
+    const int swept = DownloadMediaFileTask::removeStaleTemporaryFiles (folders.userFolder());
+    const bool stillThere = runningFile.existsAsFile();
+
+    stop = true;
+    runner.join();
+
+    ASSERT_TRUE (started);
+    EXPECT_EQ (running.getTemporaryFile(), runningFile);
+    EXPECT_TRUE (stillThere);
+    EXPECT_EQ (second.getTemporaryFile(), slow->getItemAsFile().getSiblingFile ("slow.wav(2).vtdown"));
+    EXPECT_EQ (swept, 1);
+    EXPECT_FALSE (staleElsewhere.exists());
+    EXPECT_TRUE (hidden.existsAsFile());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (folders.root.getChildFile ("victim.txt").loadFileAsString(), "keep me");
+}
+
+TEST_F (DownloadTaskTest, BytesOtherThanTheServicesFileAreAFailedTransfer)
+{
+    const auto content = vt::test::generatedContent ("sample", 5000);
+    const auto digest = Fingerprint::ofData (content.data(), content.size());
+
+    struct Case
+    {
+        const char* name;
+        /** What the service says of the file: its size (0: none) and its hash (empty: none). */
+        juce::int64 size;
+        juce::String hash;
+        bool taken;
+    };
+
+    const Case cases[] = {
+        { "size and hash match", 5000, digest, true },
+        { "only the size, matching", 5000, {}, true },
+        { "only the hash, matching", 0, digest, true },
+        { "hash in capitals", 5000, digest.toUpperCase(), true },
+        { "neither given", 0, {}, true },
+        { "a hash that is no SHA-256", 5000, "service-hash", true },
+        { "other size", 5001, digest, false },
+        { "other size, no hash", 26, {}, false },
+        { "other hash", 5000, Fingerprint::ofData ("x", 1), false },
+        { "other hash, no size", 0, Fingerprint::ofData ("x", 1), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("filename", "sample.wav");
+        object->setProperty ("size", c.size);
+        object->setProperty ("hash", c.hash);
+        VTMediaLibFile item (juce::var (object), nullptr, Origin::Application);
+        const auto target = item.getItemAsFile();
+        target.getParentDirectory().createDirectory();
+        ASSERT_TRUE (target.replaceWithText ("previous"));
+        finished = 0;
+
+        DownloadMediaFileTask task (url (5000, "sample"), &item, parent.get(), onFinished);
+        ASSERT_TRUE (run ({ &task }));
+        EXPECT_EQ (finished, 1);
+        EXPECT_EQ (task.m_failed, !c.taken);
+        EXPECT_TRUE (leftovers (target.getParentDirectory()).isEmpty());
+
+        if (c.taken)
+        {
+            EXPECT_EQ (task.getReceivedDigest(), digest);
+            EXPECT_EQ (target.getSize(), 5000);
+        }
+        else
+        {
+            EXPECT_EQ (target.loadFileAsString(), "previous");
+            EXPECT_EQ (task.m_processedDataSize.load(), 0u);
+            EXPECT_EQ (logger.recordsContaining ("[Error]\nDownloadMediaFileTask: what arrived for " + target.getFullPathName()).size(), 1);
+        }
+
+        logger.clear();
+    }
 }
 
 TEST_F (DownloadTaskTest, ALinkPlantedAtTheTemporaryNameIsNeverFollowed)

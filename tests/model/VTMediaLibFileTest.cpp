@@ -257,14 +257,14 @@ TEST (VTMediaLibFileTest, FileStatesOfAFolderTree)
 }
 
 //==============================================================================
-TEST (VTMediaLibFileJsonTest, EmptyObjectGivesTheDefaultsAndTheUserFolderPath)
+TEST (VTMediaLibFileJsonTest, EmptyObjectGivesTheDefaultsAndNoPath)
 {
     for (const auto& data : { json ("{}"), juce::var ("not an object"), juce::var() })
     {
         VTMediaLibFile item (data, nullptr);
         EXPECT_EQ (item.m_version, 1);
         EXPECT_TRUE (item.m_title.isEmpty());
-        EXPECT_EQ (item.m_relativePath.toString(), "User/");
+        EXPECT_TRUE (item.m_relativePath.isEmpty()); // no file name, no place of its own
         EXPECT_EQ (item.m_mainType, MediaMainType::None);
         EXPECT_TRUE (item.m_viewable);
         EXPECT_TRUE (item.m_tags.isEmpty());
@@ -553,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P (
         RefreshCase { "image reset",
                       [] (auto& i) { return const_cast<VTMediaLibFile&> (i).getThumbnail()->getURL().isEmpty(); } },
         RefreshCase { "local file reset", [] (auto& i) { return i.m_localFile == juce::File(); } },
-        RefreshCase { "relative path derived", [] (auto& i) { return i.m_relativePath.toString() == "User/"; } }));
+        RefreshCase { "no relative path without a file name", [] (auto& i) { return i.m_relativePath.isEmpty(); } }));
 
 TEST (VTMediaLibFileJsonTest, LocalModificationTimeKeepsItsMilliseconds)
 {
@@ -661,9 +661,11 @@ TEST_P (UnsafeNamesTest, NamesAndPathsStayInTheirFolder)
 
 INSTANTIATE_TEST_SUITE_P (
     Names, UnsafeNamesTest,
-    ::testing::Values (NameCase { R"({"filename": "../../.bashrc"})", "", "User/" },
-                       NameCase { R"({"filename": "a/b.wav"})", "", "User/" },
-                       NameCase { R"({"filename": "a\\b.wav"})", "", "User/" }, NameCase { R"({"filename": ".."})", "", "User/" },
+    ::testing::Values (NameCase { R"({"filename": "../../.bashrc"})", "", "" }, NameCase { R"({"filename": "a/b.wav"})", "", "" },
+                       NameCase { R"({"filename": "a\\b.wav"})", "", "" }, NameCase { R"({"filename": ".."})", "", "" },
+                       NameCase { R"({"filename": ""})", "", "" }, NameCase { R"({"filename": "/etc/passwd"})", "", "" },
+                       NameCase { R"({"filename": "Drums/Kicks", "type": "folder"})", "", "" },
+                       NameCase { R"({"filename": "", "factory": true})", "", "" },
                        NameCase { R"({"filename": "k.wav", "relativePath": "User/../../k.wav"})", "k.wav", "User/k.wav" },
                        NameCase { R"({"filename": "k.wav", "relativePath": "/etc/k.wav"})", "k.wav", "User/k.wav" },
                        NameCase { R"({"filename": "k.wav", "relativePath": "~/k.wav"})", "k.wav", "User/k.wav" },
@@ -789,11 +791,21 @@ TEST_F (MediaItemPathsTest, ResolvedFilesStayInsideTheUserFolder)
 {
     const auto user = folders.userFolder();
 
-    for (const char* text : { R"({"filename": "../../x"})", R"({"relativePath": "../x", "filename": "x"})",
-                              R"({"relativePath": "/x", "filename": "x"})" })
+    for (const char* text : { R"({"relativePath": "../x", "filename": "x"})", R"({"relativePath": "/x", "filename": "x"})" })
     {
         const auto file = itemFrom (text, Origin::Application)->getItemAsFile();
         EXPECT_TRUE (file.isAChildOf (user)) << text << " -> " << file.getFullPathName();
+    }
+
+    // A refused or missing name, or a stored path that names a folder by its trailing "/", resolves to no file:
+    // never to the folder the name would have been joined to.
+    for (const char* text : { R"({"filename": "../../x"})", R"({})", R"({"filename": "", "factory": true})",
+                              R"({"filename": "Drums/Kicks", "type": "folder"})", R"({"relativePath": "User/"})",
+                              R"({"relativePath": "Factory/", "filename": "x"})" })
+    {
+        const auto item = itemFrom (text, Origin::Application);
+        EXPECT_EQ (item->getItemAsFile(), juce::File()) << text << " -> " << item->getItemAsFile().getFullPathName();
+        EXPECT_EQ (item->getDefaultPath(), juce::File()) << text;
     }
 
     // Set in code past the JSON checks, a path that climbs out resolves to nothing.

@@ -13,6 +13,12 @@ Only active when the emulator runs with --test. A rule is a JSON object:
             (application/json when absent): deeply nested or otherwise hostile answers
   inflate_to  answer 200 with a gzip-encoded body that unpacks to this many bytes (at most MAX_INFLATED)
   times     apply to this many requests, then drop the rule (every request when absent)
+
+Item changes (POST /_test/faults/item) alter what the library routes say of one item, wherever they describe it
+(lists, details, components, folder contents), until the faults are cleared:
+  id        the item's id
+  set       an object of keys and the values to answer in place of the item's own ("filename": "..", "hash": ...)
+  drop      a list of keys to leave out of the item ("filename", "hash", "size", ...)
 """
 
 import threading
@@ -26,6 +32,7 @@ class FaultTable:
     def __init__(self):
         self._lock = threading.Lock()
         self._rules = []
+        self._items = {}
 
     def add(self, rule):
         if not isinstance(rule, dict) or not isinstance(rule.get("path"), str):
@@ -44,6 +51,28 @@ class FaultTable:
     def clear(self):
         with self._lock:
             self._rules.clear()
+            self._items.clear()
+
+    def change_item(self, change):
+        if not isinstance(change, dict) or not isinstance(change.get("id"), int) or isinstance(change.get("id"), bool):
+            raise ValueError("an item change needs an id")
+        replaced, dropped = change.get("set", {}), change.get("drop", [])
+        if not isinstance(replaced, dict) or not isinstance(dropped, list) or \
+                not all(isinstance(key, str) for key in dropped) or not (replaced or dropped):
+            raise ValueError("an item change needs \"set\" (an object) or \"drop\" (a list of keys)")
+        with self._lock:
+            self._items[change["id"]] = (dict(replaced), list(dropped))
+
+    def apply_item_changes(self, item):
+        """The item object with the changes recorded for its id applied (the object itself, changed in place)."""
+        with self._lock:
+            change = self._items.get(item.get("id"))
+        if change is not None:
+            replaced, dropped = change
+            item.update(replaced)
+            for key in dropped:
+                item.pop(key, None)
+        return item
 
     def take(self, method, path):
         """The first rule matching the request, counting one use of it; None when none matches."""

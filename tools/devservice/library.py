@@ -289,7 +289,7 @@ class Library:
                 if own else {"url": "", "hash": ""}
         soundtype = row["soundtype"]
         filetype = row["filetype"]
-        return {
+        item = {
             "id": row["id"],
             "type": "folder" if folder else "file",
             "title": row["title"],
@@ -322,6 +322,7 @@ class Library:
             "preview": preview if not folder else {"url": "", "hash": ""},
             "image": content.image_url(self.service, row["image"]),
         }
+        return self.service.faults.apply_item_changes(item) if self.service.test_mode else item
 
     # Storage -------------------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 """Test-only routes, present only when the emulator runs with --test.
 
 POST   /_test/faults     add a fault rule (see faults.py)
-DELETE /_test/faults     drop every rule
+POST   /_test/faults/item  change what the library routes say of one item (see faults.py)
+DELETE /_test/faults     drop every rule and item change
 GET    /_test/requests   the recent requests (method, path, query, headers, body), oldest first; the body
                          is the text of a body that is not multipart, holds no NUL byte and is at most 64 KiB,
                          else null
@@ -17,12 +18,19 @@ from server import error_response, json_response
 METHODS = ("GET", "POST", "PUT", "PATCH", "DELETE")
 
 
-def add_fault(service, request):
-    try:
-        service.faults.add(request.json())
-    except ValueError as error:
-        return error_response(400, str(error))
-    return json_response({"ok": True})
+def _fault_table_call(method):
+    """A handler that gives the request's JSON to the fault table's method; 400 when the table refuses it."""
+    def handle(service, request):
+        try:
+            getattr(service.faults, method)(request.json())
+        except ValueError as error:
+            return error_response(400, str(error))
+        return json_response({"ok": True})
+    return handle
+
+
+add_fault = _fault_table_call("add")
+change_item = _fault_table_call("change_item")
 
 
 def clear_faults(service, request):
@@ -68,6 +76,7 @@ def register(router, test_mode):
     if not test_mode:
         return
     router.add("POST", "/_test/faults", add_fault, auth=False)
+    router.add("POST", "/_test/faults/item", change_item, auth=False)
     router.add("DELETE", "/_test/faults", clear_faults, auth=False)
     router.add("GET", "/_test/requests", recent_requests, auth=False)
     router.add("DELETE", "/_test/requests", forget_requests, auth=False)

@@ -1,5 +1,6 @@
 """Sound lists: categories, owners, every query parameter, paging and the remaining-styles groups."""
 
+import json
 import os
 import sys
 
@@ -186,6 +187,24 @@ class SoundListTest(SharedEmulator, unittest.TestCase):
                      [("styles[]", "drums")]):
             self.assertEqual(self.call("POST", "sounds/content/factory", form)[0], 400, form)
         self.assertEqual(self.raw("POST", "/api/v3/sounds/content/factory", b"")[0], 401)
+
+    def test_item_changes_alter_every_answer_until_cleared(self):
+        some = self.factory_rows("kind = 'sound' ORDER BY id")[0]
+        change = {"id": some["id"], "set": {"filename": "a/b.wav", "size": 26}, "drop": ["hash"]}
+        self.assertEqual(self.raw("POST", "/_test/faults/item", json.dumps(change).encode())[0], 200)
+        try:
+            listed = [item for item in self.listing("sounds/content/factory", all="1", **SOUND_TYPES)["results"]
+                      if item["id"] == some["id"]]
+            detail = self.ok("GET", "sounds/detail/%d" % some["id"])["results"]
+            for item in listed + [detail]:
+                self.assertEqual((item["filename"], item["size"]), ("a/b.wav", 26))
+                self.assertNotIn("hash", item)
+        finally:
+            self.raw("DELETE", "/_test/faults")
+        detail = self.ok("GET", "sounds/detail/%d" % some["id"])["results"]
+        self.assertEqual((detail["filename"], detail["size"], detail["hash"]), (some["filename"], some["size"], some["hash"]))
+        for bad in ({"set": {"filename": "x"}}, {"id": some["id"]}, {"id": some["id"], "drop": "hash"}):
+            self.assertEqual(self.raw("POST", "/_test/faults/item", json.dumps(bad).encode())[0], 400, bad)
 
 
 if __name__ == "__main__":

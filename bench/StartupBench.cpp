@@ -1,0 +1,342 @@
+// Start-up as a user meets it, measured inside the process: from the launch (the time the script passes in
+// VT_BENCH_T0_NS, taken just before it starts the program) until the signed-in main window is shown, then
+// until the process is idle with the library loaded; the resident memory then; and the longest wait of a
+// message posted to the message thread (a probe thread posts one every 5 ms and measures how late it runs).
+//
+//   vt_startup_bench full    the application (automatic sign-in with the stored record), the media library
+//                            manager made as the views make it on first use; with VT_BENCH_CYCLE=1 it then
+//                            signs out, signs in again through the login window and measures once more
+//   vt_startup_bench bare    a JUCE application of the same build that opens one window: the floor
+//
+// One line of JSON goes to standard output. bench/run-startup runs both and compares them.
+#include "app/VantrelleClientApplication.h"
+#include "library/MediaLibManager.h"
+#include "ui/mainwindow/ShellViews.h"
+#include "ui/mainwindow/VTLaunchWindow.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <vector>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double launchMs = 0; // when the script started the program, or main's entry
+double mainEntryMs = 0;
+bool fullMode = true;
+bool cycle = false;
+
+long readStatusKb (const char* key)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind (key, 0) == 0)
+            return std::atol (line.c_str() + std::strlen (key));
+    return -1;
+}
+
+/** The resident memory of the largest mappings, grouped by file ("[anonymous]" for the rest), as JSON. */
+std::string largestMappings (int count)
+{
+    std::ifstream smaps ("/proc/self/smaps");
+    std::map<std::string, long> byName;
+    std::string line, name;
+    while (std::getline (smaps, line))
+    {
+        if (line.empty())
+            continue;
+        if (std::isxdigit ((unsigned char) line[0]) && line.find ('-') < line.find (' '))
+        {
+            std::istringstream fields (line);
+            std::string skip;
+            fields >> skip >> skip >> skip >> skip >> skip;
+            std::getline (fields, name);
+            name.erase (0, name.find_first_not_of (' '));
+            if (name.empty())
+                name = "[anonymous]";
+            name = name.substr (name.rfind ('/') == std::string::npos ? 0 : name.rfind ('/') + 1);
+        }
+        else if (line.rfind ("Rss:", 0) == 0)
+        {
+            byName[name] += std::atol (line.c_str() + 4);
+        }
+    }
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto& [n, kb] : byName)
+        sorted.emplace_back (kb, n);
+    std::sort (sorted.rbegin(), sorted.rend());
+    std::string json = "{";
+    for (int i = 0; i < count && i < (int) sorted.size(); ++i)
+        json += (i > 0 ? ", \"" : "\"") + sorted[(size_t) i].second + "\": " + std::to_string (sorted[(size_t) i].first);
+    return json + "}";
+}
+
+int threadCount()
+{
+    return (int) readStatusKb ("Threads:");
+}
+
+/** Processor time of the whole process so far, in milliseconds. */
+double cpuMs()
+{
+    std::ifstream stat ("/proc/self/stat");
+    std::string text ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind (')');
+    std::istringstream fields (text.substr (close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+    {
+        if (i == 14)
+            utime = std::atol (field.c_str());
+        if (i == 15)
+            stime = std::atol (field.c_str());
+    }
+    return 1000.0 * (double) (utime + stime) / (double) ::sysconf (_SC_CLK_TCK);
+}
+
+/** A measured start: when it began, when the window showed and the process went idle (times since the
+    epoch), and what the process held then. */
+struct Start
+{
+    double beganMs = -1, shownMs = -1, idleMs = -1;
+    long shownRssKb = -1, rssKb = -1;
+    std::string mappings;
+    int threads = -1;
+};
+
+/** Posts a message every 5 ms and records how late each one runs; on the message thread it looks for the
+    window, and on its own thread it decides when the process has gone idle. */
+class Probe : private juce::Thread
+{
+public:
+    Probe() : juce::Thread ("start-up probe") { startThread(); }
+    ~Probe() override { stop(); }
+
+    void stop() { stopThread (2000); }
+
+    /** Called on the message thread by the probe's messages. */
+    std::function<bool()> isShown;
+    std::function<void()> onShown, onIdle;
+
+    std::mutex lock;
+    double firstMessageMs = -1; // the message thread's first answer: initialise has returned
+    long firstMessageRssKb = -1;
+    double maxLatencyBeforeShown = 0, maxLatencyAfterShown = 0;
+    int phase = 0; // 0 waiting for the window, 1 waiting for idleness; the owner moves it on
+
+private:
+    void run() override
+    {
+        std::deque<double> cpuSamples, sampleTimes;
+        while (!threadShouldExit())
+        {
+            const double posted = nowMs();
+            auto answered = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync (
+                [this, posted, answered]
+                {
+                    const double latency = nowMs() - posted;
+                    bool shownNow = false;
+                    {
+                        std::lock_guard<std::mutex> guard (lock);
+                        if (firstMessageMs < 0)
+                        {
+                            firstMessageMs = nowMs();
+                            firstMessageRssKb = readStatusKb ("VmRSS:");
+                        }
+                        auto& worst = phase == 0 ? maxLatencyBeforeShown : maxLatencyAfterShown;
+                        worst = std::max (worst, latency);
+                        shownNow = phase == 0 && isShown != nullptr && isShown();
+                        if (shownNow)
+                            phase = 1;
+                    }
+                    if (shownNow && onShown != nullptr)
+                        onShown();
+                    answered->store (true);
+                });
+            while (!answered->load() && !threadShouldExit())
+                wait (1);
+            wait (5);
+
+            // Idle: the window is up and the whole process has used under 2 % of one core for 400 ms.
+            const double t = nowMs(), cpu = cpuMs();
+            sampleTimes.push_back (t);
+            cpuSamples.push_back (cpu);
+            while (sampleTimes.size() > 1 && t - sampleTimes.front() > 400.0)
+            {
+                sampleTimes.pop_front();
+                cpuSamples.pop_front();
+            }
+            bool idleNow = false;
+            {
+                std::lock_guard<std::mutex> guard (lock);
+                idleNow = phase == 1 && t - sampleTimes.front() >= 380.0 && cpu - cpuSamples.front() < 8.0;
+                if (idleNow)
+                    phase = 2;
+            }
+            if (idleNow && onIdle != nullptr)
+                juce::MessageManager::callAsync (onIdle);
+        }
+    }
+};
+
+std::unique_ptr<Probe> probe;
+
+bool anyWindowShowing (bool mainWindowOnly)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing())
+            if (!mainWindowOnly || dynamic_cast<VTLaunchWindow*> (c) != nullptr)
+                return true;
+    return false;
+}
+
+void printResult (const Start& first, const Start& second)
+{
+    std::lock_guard<std::mutex> guard (probe->lock);
+    std::printf ("{\"mode\": \"%s\", \"main_ms\": %.1f, \"initialised_ms\": %.1f, \"shown_ms\": %.1f, \"idle_ms\": %.1f, "
+                 "\"initialised_rss_kb\": %ld, \"shown_rss_kb\": %ld, \"rss_kb\": %ld, \"threads\": %d, \"max_stall_before_shown_ms\": %.1f, \"max_stall_after_shown_ms\": %.1f",
+                 fullMode ? "full" : "bare", mainEntryMs - first.beganMs, probe->firstMessageMs - first.beganMs,
+                 first.shownMs - first.beganMs, first.idleMs - first.beganMs, probe->firstMessageRssKb, first.shownRssKb, first.rssKb, first.threads, probe->maxLatencyBeforeShown, probe->maxLatencyAfterShown);
+    std::printf (", \"largest_mappings_kb\": %s", first.mappings.c_str());
+    if (second.idleMs > 0)
+        std::printf (", \"again_shown_ms\": %.1f, \"again_idle_ms\": %.1f, \"again_rss_kb\": %ld, \"again_threads\": %d",
+                     second.shownMs - second.beganMs, second.idleMs - second.beganMs, second.rssKb, second.threads);
+    std::printf ("}\n");
+    std::fflush (stdout);
+}
+
+/** Arms the probe for one start that began at `began`; `then` runs on the message thread once the process is
+    idle. */
+void measureStart (Start& start, bool mainWindowOnly, double began, std::function<void()> whenShown, std::function<void()> then)
+{
+    start.beganMs = began;
+    {
+        std::lock_guard<std::mutex> guard (probe->lock);
+        probe->phase = 0;
+    }
+    probe->isShown = [mainWindowOnly] { return anyWindowShowing (mainWindowOnly); };
+    probe->onShown = [&start, whenShown]
+    {
+        start.shownMs = nowMs();
+        start.shownRssKb = readStatusKb ("VmRSS:");
+        if (whenShown != nullptr)
+            whenShown();
+    };
+    probe->onIdle = [&start, then]
+    {
+        start.idleMs = std::max (start.shownMs, nowMs() - 400.0); // the quiet spell began 400 ms ago
+        start.rssKb = readStatusKb ("VmRSS:");
+        start.threads = threadCount();
+        start.mappings = largestMappings (8);
+        then();
+    };
+}
+
+class BenchApplication : public VantrelleClientApplication
+{
+public:
+    BenchApplication() : VantrelleClientApplication (std::make_unique<ShellViews>()) { }
+
+    void initialise (const juce::String& commandLine) override
+    {
+        // The views make the media library manager on their first use; the shell's window does not, so it
+        // is made here once the window shows, as the library views will.
+        measureStart (m_first, true, launchMs, [] { MediaLibManager::getInstance(); },
+                      [this]
+                      {
+                          if (!cycle)
+                              return finish();
+                          measureStart (m_second, true, nowMs(), [] { MediaLibManager::getInstance(); }, [this] { finish(); });
+                          logOut();
+                      });
+        VantrelleClientApplication::initialise (commandLine);
+    }
+
+    void shutdown() override
+    {
+        probe->stop();
+        VantrelleClientApplication::shutdown();
+    }
+
+private:
+    void finish()
+    {
+        printResult (m_first, m_second);
+        quit();
+    }
+
+    Start m_first, m_second;
+};
+
+class BareApplication : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "Bare window"; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        measureStart (m_start, false, launchMs, nullptr,
+                      [this]
+                      {
+                          printResult (m_start, {});
+                          quit();
+                      });
+        m_window = std::make_unique<juce::DocumentWindow> ("Bare window", juce::Colours::darkgrey, juce::DocumentWindow::allButtons);
+        m_window->setUsingNativeTitleBar (true);
+        m_window->centreWithSize (800, 600);
+        m_window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        probe->stop();
+        m_window = nullptr;
+    }
+
+private:
+    std::unique_ptr<juce::DocumentWindow> m_window;
+    Start m_start;
+};
+
+juce::JUCEApplicationBase* createBenchApplication()
+{
+    // JUCE's message manager exists from here on: the probe may post to it.
+    probe = std::make_unique<Probe>();
+    return fullMode ? static_cast<juce::JUCEApplicationBase*> (new BenchApplication())
+                    : static_cast<juce::JUCEApplicationBase*> (new BareApplication());
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    mainEntryMs = nowMs();
+    const char* launched = std::getenv ("VT_BENCH_T0_NS");
+    launchMs = launched != nullptr ? (double) std::atoll (launched) / 1.0e6 : mainEntryMs;
+    fullMode = !(argc > 1 && std::string (argv[1]) == "bare");
+    cycle = std::getenv ("VT_BENCH_CYCLE") != nullptr && std::string (std::getenv ("VT_BENCH_CYCLE")) == "1";
+
+    juce::JUCEApplicationBase::createInstance = &createBenchApplication;
+    const int result = juce::JUCEApplicationBase::main (argc, (const char**) argv);
+    probe = nullptr;
+    return result;
+}
