@@ -1,43 +1,13 @@
 #include "core/Appcast.h"
 
+#include "core/VTXml.h"
+
 const juce::String Appcast::NAMESPACE { "https://velkora.example/xmlns/update" };
 
 namespace
 {
 /** Feeds nest four levels deep; far deeper text is refused before the (recursive) parser sees it. */
 constexpr int maxDepth = 32;
-
-/** The deepest element nesting of the text, counted roughly (quoted "/>" or ">" may miscount it). */
-int nestingDepth (const juce::String& xml)
-{
-    int depth = 0, deepest = 0;
-    auto p = xml.getCharPointer();
-
-    for (juce::juce_wchar c = p.getAndAdvance(); c != 0; c = p.getAndAdvance())
-    {
-        if (c != '<')
-            continue;
-
-        const auto next = *p;
-
-        if (next == '/')
-            --depth;
-        else if (next != '!' && next != '?')
-        {
-            // An element opens here; it closes at once when its tag ends with "/>".
-            juce::juce_wchar previous = 0;
-            auto q = p;
-
-            for (juce::juce_wchar t = q.getAndAdvance(); t != 0 && t != '>'; t = q.getAndAdvance())
-                previous = t;
-
-            if (previous != '/')
-                deepest = juce::jmax (deepest, ++depth);
-        }
-    }
-
-    return deepest;
-}
 
 /** The attribute of the enclosure, else the text of the item's child element of that name. */
 std::optional<juce::String> readVersionField (const juce::XmlElement& item, const juce::XmlElement* enclosure,
@@ -55,18 +25,18 @@ std::optional<juce::String> readVersionField (const juce::XmlElement& item, cons
 
 std::optional<Appcast> Appcast::parse (const juce::String& xml, juce::String& error)
 {
-    if (nestingDepth (xml) > maxDepth)
+    if (VTXml::nestingDepth (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), maxDepth) > maxDepth)
     {
         error = "the feed is nested too deeply";
         return std::nullopt;
     }
 
-    juce::XmlDocument document (xml);
-    const auto root = document.getDocumentElement();
+    juce::String parseError;
+    const auto root = VTXml::parse (xml, maxDepth, &parseError);
 
     if (root == nullptr)
     {
-        error = document.getLastParseError().isNotEmpty() ? document.getLastParseError() : juce::String ("empty feed");
+        error = parseError.isNotEmpty() ? parseError : juce::String ("empty feed");
         return std::nullopt;
     }
 

@@ -9,6 +9,7 @@ FileStatus fromStat (const struct stat& info)
     FileStatus status;
     status.exists = true;
     status.isDirectory = S_ISDIR (info.st_mode);
+    status.isRegularFile = S_ISREG (info.st_mode);
     status.device = (juce::uint64)info.st_dev;
     status.inode = (juce::int64)info.st_ino;
     status.size = (juce::int64)info.st_size;

@@ -8,6 +8,8 @@ struct FileStatus
 {
     bool exists = false;
     bool isDirectory = false;
+    /** A regular file: neither a folder nor a named pipe, device or socket. */
+    bool isRegularFile = false;
     /** The device that holds the file (st_dev): inode numbers are unique per device only. */
     juce::uint64 device = 0;
     /** The inode number: the identity by which a moved file is followed. */

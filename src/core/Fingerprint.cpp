@@ -1,5 +1,7 @@
 #include "core/Fingerprint.h"
 
+#include "core/RegularFile.h"
+
 #include <openssl/evp.h>
 
 #include <fcntl.h>
@@ -92,12 +94,8 @@ juce::String Fingerprint::ofFile (const juce::File& file, bool* ok)
     if (ok != nullptr)
         *ok = false;
 
-    const auto path = file.getFullPathName();
-
-    if (path.isEmpty())
-        return zero();
-
-    const Descriptor descriptor (::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is read: a named pipe or a device would never end (or never start).
+    const Descriptor descriptor (RegularFile::openForReading (file));
 
     if (descriptor.fd < 0)
         return zero();

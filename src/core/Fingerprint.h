@@ -39,8 +39,9 @@ public:
     /** The fingerprint of the memory block. */
     static juce::String ofData (const juce::MemoryBlock& block) { return ofData (block.getData(), block.getSize()); }
 
-    /** The fingerprint of the file's whole content. A file that cannot be opened or read to its end gives the
-        all-zero digest (64 "0" digits) and sets ok, when given, to false. */
+    /** The fingerprint of the file's whole content. A file that cannot be opened or read to its end, and anything
+        but a regular file (a named pipe, a device), gives the all-zero digest (64 "0" digits) and sets ok, when
+        given, to false. */
     static juce::String ofFile (const juce::File& file, bool* ok = nullptr);
 
     /** The all-zero digest: 64 "0" digits. */

@@ -29,6 +29,7 @@ public:
 
     /** The folder's entries (not recursive), in the file system's order, without the hidden ones; files,
         folders or both. Links are followed to decide what an entry is; a link whose target is missing
-        counts as a file. */
+        counts as a file. Named pipes, devices and sockets are never listed, nor (with a line in the log)
+        an entry whose name is not well-formed UTF-8. */
     static juce::Array<juce::File> listVisible (const juce::File& folder, bool files, bool folders);
 };

@@ -1,5 +1,7 @@
 #include "core/MovedFileFinder.h"
 
+#include "core/VTStringUtils.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -58,8 +60,9 @@ juce::File MovedFileFinder::lookUp (const Key& key)
     // The index may be older than the file's last move: the hit must still be that very file.
     struct stat info;
 
+    // A path that is not well-formed UTF-8 cannot be held by a text of the program: it is followed nowhere.
     if (::lstat (found->second.c_str(), &info) == 0 && (juce::uint64)info.st_dev == key.device
-        && (juce::uint64)info.st_ino == key.inode)
+        && (juce::uint64)info.st_ino == key.inode && VTStringUtils::isValidUTF8 (found->second.data(), found->second.size()))
         return juce::File (juce::String::fromUTF8 (found->second.c_str()));
 
     m_index.erase (found);

@@ -1,6 +1,7 @@
 #include "core/NativeFileSystemWatcher.h"
 
 #include "core/VTLogger.h"
+#include "core/VTStringUtils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -166,7 +167,9 @@ private:
             {
                 const char* name = entry->d_name;
 
-                if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0)
+                // A name that is not well-formed UTF-8 is no entry of the library (see HiddenFiles::listVisible).
+                if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0
+                    || !VTStringUtils::isValidUTF8 (name, std::strlen (name)))
                     continue;
 
                 const auto path = folder + "/" + juce::String::fromUTF8 (name);
@@ -285,6 +288,9 @@ private:
 
             return;
         }
+
+        if (event.len > 0 && !VTStringUtils::isValidUTF8 (event.name, std::strlen (event.name)))
+            return; // no entry of the library (see HiddenFiles::listVisible)
 
         const auto path = event.len > 0 ? folder + "/" + juce::String::fromUTF8 (event.name) : folder;
 

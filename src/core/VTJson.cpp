@@ -1,5 +1,7 @@
 #include "core/VTJson.h"
 
+#include "core/RegularFile.h"
+
 int VTJson::nestingDepth (const char* utf8, size_t size, int limit)
 {
     int depth = 0;
@@ -76,8 +78,10 @@ juce::var VTJson::fromString (const juce::String& text)
 
 juce::var VTJson::parseFile (const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > (juce::int64)maxBytes)
+    juce::MemoryBlock content;
+
+    if (!RegularFile::read (file, maxBytes, content))
         return {};
 
-    return parse (file.loadFileAsString());
+    return parse (juce::String::createStringFromData (content.getData(), (int)content.getSize()));
 }

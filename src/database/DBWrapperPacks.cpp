@@ -42,7 +42,10 @@ long long typeOf (const juce::var& data)
 }
 
 /** The kind column of PACK_CONTENT_OFFLINE: 1 for a pack, 0 for every kind of collection. Writers and
-    readers map the same way, so that content stored under one collection kind is found under the other. */
+    readers map the same way, so that content stored under one collection kind is found under the other:
+    an addition to a factory collection is stored as kind 0 and the collection's list reads kind 0, so a
+    count or a removal that asked for kind 2 would see nothing (a count of 0 beside a list of items, a row
+    that no removal ever deletes). */
 long long contentKind (PackType type)
 {
     return static_cast<int> (type) == 1 ? 1 : 0;

@@ -4,6 +4,7 @@
 
 #include "core/FileStatus.h"
 #include "core/FoldersManager.h"
+#include "core/VTXml.h"
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
 #include "model/VTTime.h"
@@ -47,7 +48,7 @@ juce::String readPresetTitle (const juce::File& file)
     if (extension != ".zbs" && extension != ".zbp")
         return {};
 
-    const auto root = juce::XmlDocument (file.loadFileAsString()).getDocumentElement();
+    const auto root = VTXml::parseFile (file);
 
     if (root == nullptr)
         return {};

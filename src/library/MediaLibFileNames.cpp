@@ -1,5 +1,6 @@
 #include "library/MediaLibFileNames.h"
 
+#include "core/VTStringUtils.h"
 #include "library/MediaLibApiNames.h"
 
 namespace
@@ -70,8 +71,11 @@ juce::String keyAt (const juce::String& name, int position, juce::juce_wchar let
 }
 } // namespace
 
-juce::String MediaLibFileNames::extractKey (const juce::String& fileName, const std::map<juce::String, juce::String>& flatToSharp)
+juce::String MediaLibFileNames::extractKey (const juce::String& rawName, const std::map<juce::String, juce::String>& flatToSharp)
 {
+    // The rule indexes the name by character: a name that is not well-formed UTF-8 is read with U+FFFD in
+    // place of its bad bytes, which JUCE would otherwise step past (and past the end of the text).
+    const auto fileName = VTStringUtils::wellFormed (rawName);
     const int dot = fileName.lastIndexOfChar ('.');
 
     if (dot <= 0)

@@ -3,6 +3,9 @@
 #include "core/HiddenFiles.h"
 #include "core/PathGuard.h"
 
+#include <dirent.h>
+
+#include <cstring>
 #include <deque>
 
 namespace MediaLibImportRules
@@ -39,6 +42,24 @@ bool staysInTree (const juce::File& entry, const juce::File& treeRoot)
 
     return PathGuard::isContentInside (entry, treeRoot) || PathGuard::resolve (entry) == PathGuard::resolve (treeRoot);
 }
+/** The folder's entries, hidden ones too. Counted on the names' bytes: a name that is not well-formed UTF-8
+    is never made into a text (JUCE's listing would read past its end). */
+int countEntries (const juce::File& folder)
+{
+    auto* directory = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (directory == nullptr)
+        return 0;
+
+    int count = 0;
+
+    while (auto* entry = ::readdir (directory))
+        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+            ++count;
+
+    ::closedir (directory);
+    return count;
+}
 } // namespace
 
 int progressTotal (const juce::Array<juce::File>& files)
@@ -47,7 +68,7 @@ int progressTotal (const juce::Array<juce::File>& files)
 
     for (auto& file : files)
         if (file.isDirectory())
-            total += file.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+            total += countEntries (file);
 
     return total;
 }

@@ -469,10 +469,13 @@ private:
                           const std::function<void (VTMediaLibFile*)>& store);
     void markGoneItem (VTMediaLibFile* item, juce::Array<VTMediaLibFile*>& goneOffline,
                        juce::Array<VTMediaLibFile*>& gonePermitted, juce::Array<VTMediaLibFile*>& goneOther);
-    void importNewFolderEntries (const juce::Array<VTMediaLibFile*>& folders);
+    /** Imports the entries of the folders' directories that no item holds, and walks the folders' local
+        sub-folders the same way: an import stopped part-way (a killed process, a full disk) leaves entries
+        out at any depth. Gives the items made right under the walked folders. */
+    juce::Array<VTMediaLibFile*> importNewFolderEntries (const juce::Array<VTMediaLibFile*>& folders);
     void takeOverSoundSources();
     void takeOverInstrumentPresets();
-    void importIntoFolder (juce::Array<juce::File>& entries, VTMediaLibFile* folder);
+    juce::Array<VTMediaLibFile*> importIntoFolder (juce::Array<juce::File>& entries, VTMediaLibFile* folder);
     void sendRenamedItems (juce::Array<VTMediaLibFile*> items);
 
     // End of library scan, deletion and item permissions.

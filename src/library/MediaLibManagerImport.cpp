@@ -6,6 +6,7 @@
 #include "core/FileSystemWatcher.h"
 #include "core/HiddenFiles.h"
 #include "core/VTLogger.h"
+#include "core/VTStringUtils.h"
 #include "library/MediaLibFileNames.h"
 #include "library/MediaLibImportRules.h"
 #include "model/PostImportTask.h"
@@ -13,6 +14,7 @@
 #include "server/OnlineChecker.h"
 #include "server/TaskQueue.h"
 
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -33,6 +35,34 @@ void publishProgress (double progress)
 {
     if (auto* task = dynamic_cast<VTServerTask*> (juce::ThreadPoolJob::getCurrentThreadPoolJob()))
         task->m_progress = juce::jlimit (0.0, 1.0, progress);
+}
+
+/** False for a path that is not well-formed UTF-8 (said in the log): the program's texts cannot hold it. */
+bool isImportable (const juce::File& file)
+{
+    const char* path = file.getFullPathName().toRawUTF8();
+    const auto size = std::strlen (path);
+
+    if (VTStringUtils::isValidUTF8 (path, size))
+        return true;
+
+    VTLogger::writeToLog ("Not imported, the name is not valid UTF-8: " + VTStringUtils::escapedBytes (path, size), LogLevel::Error);
+    return false;
+}
+
+/** The target's local folder item of that file identity, or null. */
+VTMediaLibFile* localFolderWithId (VTMediaLibFile* target, juce::int64 localId)
+{
+    if (target == nullptr || localId == 0)
+        return nullptr;
+
+    const juce::ScopedLock sl (target->m_contentLock);
+
+    for (auto* item : target->m_content)
+        if (item != nullptr && item->m_isFolder && item->m_local && (juce::int64)item->m_localId == localId)
+            return item;
+
+    return nullptr;
 }
 
 MediaLibManager::ImportFolderOption readFolderOption (DBWrapper& db)
@@ -77,15 +107,30 @@ bool MediaLibManager::runImportJob (juce::Array<juce::File> files, VTMediaLibFil
     if (target != nullptr)
         getSubFilesLocalIds (target, known);
 
+    // What the target holds already is not imported again; but a folder imported before is walked for the
+    // entries it lacks, which an import stopped part-way (a killed process, a full disk) left out.
+    juce::Array<VTMediaLibFile*> knownFolders;
+
     files.removeIf (
-        [&known] (const juce::File& file)
+        [&] (const juce::File& file)
         {
             const auto inode = file.getFullPathName().isEmpty() ? 0 : FileStatus::of (file).inode;
-            return known.count (static_cast<unsigned long long> (inode)) != 0;
+
+            if (known.count (static_cast<unsigned long long> (inode)) == 0)
+                return false;
+
+            if (auto* folder = localFolderWithId (target, inode))
+                knownFolders.add (folder);
+
+            return true;
         });
 
     double progress = 0.0;
-    const auto items = addFilesOffline (files, target, tagIds, option, progress);
+    auto items = addFilesOffline (files, target, tagIds, option, progress);
+
+    if (!knownFolders.isEmpty())
+        items.addArray (importNewFolderEntries (knownFolders));
+
     task->setMessage (MediaLibImportRules::importingMessage (items.size()), VTIcomoonIcons::NONE);
 
     const bool online = OnlineChecker::getInstance()->isOnline();
@@ -193,10 +238,17 @@ void MediaLibManager::createOfflineItem (const juce::File& file, VTMediaLibFile*
                                          juce::Array<VTMediaLibFile*>& all, ImportFolderOption option, int total,
                                          double& progress, juce::Array<int> tagIds, ImportWalk& walk)
 {
-    if (parent == nullptr || HiddenFiles::isHidden (file))
+    if (parent == nullptr || !isImportable (file) || HiddenFiles::isHidden (file))
         return;
 
     const auto status = FileStatus::of (file);
+
+    // Only folders and regular files: a named pipe or a device would stall whatever reads it.
+    if (status.exists && !status.isDirectory && !status.isRegularFile)
+    {
+        VTLogger::writeToLog ("Not imported, not a regular file: " + file.getFullPathName(), LogLevel::Error);
+        return;
+    }
 
     if (status.isDirectory && !walk.folders.insert ({ status.device, status.inode }).second)
         return; // reached again through a link: imported once

@@ -280,8 +280,9 @@ void MediaLibManager::markGoneItem (VTMediaLibFile* item, juce::Array<VTMediaLib
     postChanged (item);
 }
 
-void MediaLibManager::importNewFolderEntries (const juce::Array<VTMediaLibFile*>& folders)
+juce::Array<VTMediaLibFile*> MediaLibManager::importNewFolderEntries (const juce::Array<VTMediaLibFile*>& roots)
 {
+    juce::Array<VTMediaLibFile*> created;
     std::unordered_map<long long, MediaLibScanRules::UntrackedFile> untracked;
 
     {
@@ -291,9 +292,14 @@ void MediaLibManager::importNewFolderEntries (const juce::Array<VTMediaLibFile*>
             untracked.emplace (inode, MediaLibScanRules::UntrackedFile::of (file));
     }
 
-    for (auto* folder : folders)
+    juce::Array<VTMediaLibFile*> folders (roots);
+    std::unordered_set<VTMediaLibFile*> walked;
+
+    for (int i = 0; i < folders.size(); ++i)
     {
-        if (!folder->m_isFolder || m_deletedFiles.contains (folder))
+        auto* folder = folders.getUnchecked (i);
+
+        if (!walked.insert (folder).second || !folder->m_isFolder || m_deletedFiles.contains (folder))
             continue;
 
         const auto directory = folder->getItemAsFile();
@@ -301,13 +307,22 @@ void MediaLibManager::importNewFolderEntries (const juce::Array<VTMediaLibFile*>
         if (directory.getFullPathName().isEmpty() || !directory.isDirectory())
             continue;
 
+        // The local sub-folders it has now are walked after it (those made below are complete).
+        {
+            const juce::ScopedLock sl (folder->m_contentLock);
+
+            for (auto* child : folder->m_content)
+                if (child != nullptr && child->m_isFolder && child->m_local)
+                    folders.add (child);
+        }
+
         std::unordered_set<unsigned long long> known;
         getSubFilesLocalIds (folder, known);
 
         auto entries = MediaLibScanRules::newEntries (directory, known, untracked, stopRequested);
 
         if (stopRequested())
-            return;
+            return created;
 
         // Links are followed only to what lies in the folder itself: never out of the tree, never back up
         // into it (which would be a cycle).
@@ -316,8 +331,10 @@ void MediaLibManager::importNewFolderEntries (const juce::Array<VTMediaLibFile*>
         removeSubFoldersWithKnownFiles (entries, folder);
 
         if (!entries.isEmpty())
-            importIntoFolder (entries, folder);
+            created.addArray (importIntoFolder (entries, folder));
     }
+
+    return created;
 }
 
 void MediaLibManager::takeOverSoundSources()
@@ -445,10 +462,10 @@ void MediaLibManager::takeOverInstrumentPresets()
         m_userFolder->getContentModel()->notifyModelChanged (true);
 }
 
-void MediaLibManager::importIntoFolder (juce::Array<juce::File>& entries, VTMediaLibFile* folder)
+juce::Array<VTMediaLibFile*> MediaLibManager::importIntoFolder (juce::Array<juce::File>& entries, VTMediaLibFile* folder)
 {
     double progress = 0.0;
-    addFilesOffline (entries, folder, {}, ImportFolderOption::KeepSubFolders, progress);
+    return addFilesOffline (entries, folder, {}, ImportFolderOption::KeepSubFolders, progress);
 }
 
 void MediaLibManager::sendRenamedItems (juce::Array<VTMediaLibFile*> items)

@@ -3,24 +3,6 @@
 #include "library/LibraryFiles.h"
 #include "model/SoundFile.h"
 
-#include <sys/stat.h>
-
-namespace
-{
-FileStatus statusOf (const juce::File& file)
-{
-    FileStatus status;
-    struct stat info;
-
-    if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return status;
-
-    status.size = (juce::int64)info.st_size;
-    status.modifiedMs = (juce::int64)info.st_mtim.tv_sec * 1000 + (juce::int64)info.st_mtim.tv_nsec / 1000000;
-    return status;
-}
-} // namespace
-
 //==============================================================================
 bool DownloadRules::fileExists (const VTMediaLibFile* item)
 {
@@ -41,7 +23,7 @@ bool DownloadRules::targetIsAllowed (const VTMediaLibFile* item)
 
 FileStatus DownloadRules::fileStatus (const juce::File& file)
 {
-    return statusOf (file);
+    return FileStatus::of (file);
 }
 
 juce::Array<juce::String> DownloadRules::soundSourceComponentNames (const juce::File& soundSource)
@@ -210,5 +192,5 @@ juce::int64 UploadRules::uploadParent (const VTMediaLibFile& item, int permissio
 
 FileStatus UploadRules::fileStatus (const juce::File& file)
 {
-    return statusOf (file);
+    return FileStatus::of (file);
 }

@@ -1,18 +1,12 @@
 #pragma once
 
+#include "core/FileStatus.h"
 #include "database/PackSoundMapping.h"
 #include "model/VTMediaLibFile.h"
 #include "model/VTSoundPack.h"
 
 #include <juce_core/juce_core.h>
 
-/** Size and modification time of a file as the file system reports them; both 0 when it cannot be read. */
-struct FileStatus
-{
-    juce::int64 size = 0;
-    /** Milliseconds since 1970. */
-    juce::int64 modifiedMs = 0;
-};
 
 /** The rules by which downloads decide what to fetch, where it may go and what to record. */
 namespace DownloadRules

@@ -2,6 +2,8 @@
 // XML written by the instrument plugin; only a few attributes are read and everything else is ignored.
 #include "model/SoundFile.h"
 
+#include "core/VTXml.h"
+
 namespace
 {
 /** The element's first direct child whose tag name equals the name, case ignored. */
@@ -17,15 +19,10 @@ const juce::XmlElement* findChild (const juce::XmlElement* parent, const juce::S
     return nullptr;
 }
 
-/** The file parsed as XML, or null. The text is parsed on its own, so that nothing the document names
-    (an external definition file) is ever read. */
+/** The file parsed as XML, or null (see VTXml::parseFile: deep, huge and special files are refused). */
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
 {
-    if (!file.existsAsFile())
-        return nullptr;
-
-    juce::XmlDocument document (file.loadFileAsString());
-    return document.getDocumentElement();
+    return VTXml::parseFile (file);
 }
 
 /** Appends the path unless the array holds an equal one (the same text, case ignored). */

@@ -118,10 +118,19 @@ juce::String percentEncode (const juce::String& text, const char* keep)
     return result;
 }
 
-// "." and ".." name the route itself and its parent once a server decodes them, percent-encoded or not.
+// "." and ".." name the route itself and its parent once a server decodes them, percent-encoded or not; a
+// server that decodes an encoded slash or backslash before normalising the path sees every piece between them as a
+// segment of its own ("a/../.." climbs two levels). An argument with such a piece anywhere is refused.
 bool isDotSegment (const juce::String& argument)
 {
-    return argument == "." || argument == "..";
+    juce::StringArray pieces;
+    pieces.addTokens (argument, "/\\", {});
+
+    for (const auto& piece : pieces)
+        if (piece == "." || piece == "..")
+            return true;
+
+    return false;
 }
 
 // One path segment: "/" and "$" stay inside it.

@@ -47,6 +47,7 @@ public:
     }
 
     bool started() const { return pid > 0; }
+    pid_t processId() const { return pid; }
 
     bool exited()
     {
@@ -267,7 +268,7 @@ TEST (Application, StartupWithThePluginPortTakenAlertsAndEnds)
     ASSERT_TRUE (vt::test::waitUntil (
         [&]
         {
-            window = runCommand ({ "xdotool", "search", "--name", "Harbex startup failed!" }).trim();
+            window = runCommand ({ "xdotool", "search", "--all", "--pid", juce::String (app.processId()), "--name", "Harbex startup failed!" }).trim();
             return app.exited() || window.isNotEmpty();
         },
         30000));
@@ -275,9 +276,16 @@ TEST (Application, StartupWithThePluginPortTakenAlertsAndEnds)
 
     // Nothing goes on behind the alert: the login window never opens (the OpenGL probe ends meanwhile).
     EXPECT_FALSE (vt::test::waitUntil (
-        [&] { return runCommand ({ "xdotool", "search", "--onlyvisible", "--name", "Velkora Harbex" }).trim().isNotEmpty(); },
+        [&]
+        {
+            // The test display is shared with other suites' windows: only this program's count.
+            return runCommand ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (app.processId()), "--name", "Velkora Harbex" })
+                .trim()
+                .isNotEmpty();
+        },
         3000))
-        << "a window opened behind the alert";
+        << "a window opened behind the alert: "
+        << runCommand ({ "sh", "-c", "for w in $(xdotool search --all --onlyvisible --pid " + juce::String (app.processId()) + " --name 'Velkora Harbex'); do xdotool getwindowname $w; done" });
 
     runCommand ({ "xdotool", "windowfocus", "--sync", window.upToFirstOccurrenceOf ("\n", false, false) });
     runCommand ({ "xdotool", "key", "Return" });

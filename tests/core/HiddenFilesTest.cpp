@@ -1,7 +1,13 @@
 #include "core/HiddenFiles.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,4 +57,34 @@ TEST (HiddenFiles, ListsFilesAndFoldersApartFollowingLinks)
     EXPECT_EQ (names (HiddenFiles::listVisible (folder, true, false)), juce::StringArray ({ "a.wav", "b.wav", "dangling.wav" }));
     EXPECT_EQ (names (HiddenFiles::listVisible (folder, false, true)), juce::StringArray ({ "Linked", "Loops" }));
     EXPECT_TRUE (HiddenFiles::listVisible (folder.getChildFile ("missing"), true, true).isEmpty());
+}
+
+TEST (HiddenFiles, SpecialFilesAndIllFormedNamesAreNeverListed)
+{
+    const auto folder = vt::test::makeTempFolder ("hidden");
+    ASSERT_TRUE (folder.getChildFile ("Kick.wav").create());
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (folder.getChildFile ("pipe.wav").createSymbolicLink (folder.getChildFile ("to-pipe.wav"), true));
+
+    const int listener = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, folder.getChildFile ("socket.wav").getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    ASSERT_EQ (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+
+    // A named pipe called ".hidden" is not read: the listing does not wait for a writer.
+    ASSERT_EQ (::mkfifo (folder.getChildFile (".hidden").getFullPathName().toRawUTF8(), 0644), 0);
+
+    // Names the file system takes and JUCE's texts cannot hold: cut sequences, overlong forms, lone
+    // continuation bytes.
+    const char* const badNames[] = { "cut\xe2\x82.wav", "end\xc3", "over\xc0\xaf.wav", "\xe0\x80\xaf", "\x80.wav", "a\xbf\xbf" };
+
+    for (const auto* name : badNames)
+        ASSERT_TRUE (vt::test::makeFileNamedByBytes (folder, name));
+
+    vt::test::CapturingLogger log;
+    EXPECT_EQ (names (HiddenFiles::listVisible (folder, true, true)), juce::StringArray ({ "Kick.wav" }));
+    EXPECT_EQ (log.recordsContaining ("not valid UTF-8").size(), (int)std::size (badNames)) << log.allText();
+    EXPECT_TRUE (log.allText().contains ("cut\\xe2\\x82.wav")) << log.allText();
+    ::close (listener);
 }

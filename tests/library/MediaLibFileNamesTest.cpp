@@ -58,3 +58,21 @@ TEST (MediaLibFileNames, FlatsThroughTheServicesKeyTable)
     for (const auto& [name, key] : cases)
         EXPECT_EQ (MediaLibFileNames::extractKey (name), juce::String (key)) << name;
 }
+
+TEST (MediaLibFileNames, IllFormedUTF8IsReadWithReplacementsAndNeverPastTheName)
+{
+    // Names as a directory listing can give them: ill-formed bytes kept as they are in the text (each case is
+    // one that JUCE's text copies whole). The bad bytes count as one character that is no letter; JUCE's own
+    // stepping would take the next characters with them, and at the end of the text, what lies after it.
+    const std::pair<const char*, const char*> cases[] = {
+        { "X\xe2\x82_C_y.wav", "C" },       // a cut three-byte sequence
+        { "Pad_C_\xe2\x82.wav", "C" },      // cut, right before the extension
+        { "Lead_\xc3_F#_.wav", "F#" },        // a cut two-byte sequence
+        { "Bass_\xbf_G_.wav", "G" },         // a lone continuation byte
+        { "Loop_\xbf.wav", "" },
+        { "\xe2\x82", "" },
+    };
+
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ (MediaLibFileNames::extractKey (juce::String (juce::CharPointer_UTF8 (name))), juce::String (key)) << name;
+}

@@ -13,6 +13,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -340,6 +341,64 @@ TEST_F (MediaLibImportTest, FilesAlreadyInTheTargetAndHiddenFilesAreSkipped)
     const auto copied = runImport ({ copy, hidden }, m.m_userFolder);
     EXPECT_EQ (copied.message, "Importing 1 file");
     EXPECT_EQ (contentNames (m.m_userFolder), "Kick copy.wav|Kick.wav");
+}
+
+TEST_F (MediaLibImportTest, AFolderImportedBeforeIsCompletedByTheNextImport)
+{
+    auto& m = manager();
+    setImportSettings (0, false);
+    const auto kit = drops.getChildFile ("Kit");
+    writeWav (kit.getChildFile ("Kick.wav"));
+    writeWav (kit.getChildFile ("Sub/Snare.wav"));
+    ASSERT_EQ (runImport ({ kit }, m.m_userFolder).message, "Importing 1 file");
+
+    // What an import stopped part-way leaves: entries of the known folders without items, at any depth.
+    writeWav (kit.getChildFile ("Hat.wav"));
+    writeWav (kit.getChildFile ("Sub/Clap.wav"));
+    writeWav (kit.getChildFile ("Sub/Deeper/Tom.wav"));
+
+    const auto again = runImport ({ kit }, m.m_userFolder);
+    EXPECT_EQ (again.message, "Importing 3 files"); // Hat.wav, Clap.wav and the folder Deeper
+
+    auto* kitItem = childNamed (m.m_userFolder, "Kit");
+    ASSERT_NE (kitItem, nullptr);
+    EXPECT_EQ (contentNames (kitItem), "Hat.wav|Kick.wav|Sub");
+    auto* sub = childNamed (kitItem, "Sub");
+    ASSERT_NE (sub, nullptr);
+    EXPECT_EQ (contentNames (sub), "Clap.wav|Deeper|Snare.wav");
+    ASSERT_NE (childNamed (sub, "Deeper"), nullptr);
+    EXPECT_EQ (contentNames (childNamed (sub, "Deeper")), "Tom.wav");
+    EXPECT_EQ (storedRows().size(), 8u);
+
+    // Complete, it brings nothing more.
+    EXPECT_EQ (runImport ({ kit }, m.m_userFolder).message, "Importing 0 file");
+    EXPECT_EQ (storedRows().size(), 8u);
+}
+
+TEST_F (MediaLibImportTest, SpecialFilesAndIllFormedNamesAreNotImported)
+{
+    auto& m = manager();
+    setImportSettings (0, false);
+    const auto kit = drops.getChildFile ("Odd");
+    writeWav (kit.getChildFile ("Kick_C_.wav"));
+    ASSERT_EQ (::mkfifo (kit.getChildFile ("Pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+    const auto pipeAtTop = drops.getChildFile ("TopPipe.wav");
+    ASSERT_EQ (::mkfifo (pipeAtTop.getFullPathName().toRawUTF8(), 0644), 0);
+
+    // Cut sequences, overlong forms and lone continuation bytes, as a directory listing gives them.
+    const char* const badNames[] = { "Pad_C_\xe2\x82.wav", "\xc3", "over\xc0\xaf.wav", "\xf0\x80\x80\xaf", "\x80_A_.wav", "x\xbf" };
+
+    for (const auto* name : badNames)
+        ASSERT_TRUE (makeFileNamedByBytes (kit, name));
+
+    const auto run = runImport ({ kit, pipeAtTop }, m.m_userFolder);
+    EXPECT_EQ (run.message, "Importing 1 file");
+    auto* odd = childNamed (m.m_userFolder, "Odd");
+    ASSERT_NE (odd, nullptr);
+    EXPECT_EQ (contentNames (odd), "Kick_C_.wav");
+    EXPECT_EQ (childNamed (odd, "Kick_C_.wav")->m_key, "C");
+    EXPECT_EQ (childNamed (m.m_userFolder, "TopPipe.wav"), nullptr);
+    EXPECT_EQ (storedRows().size(), 2u);
 }
 
 TEST_F (MediaLibImportTest, NewItemsComeInTheReverseOrderOfTheDrop)

@@ -414,3 +414,40 @@ TEST_F (MediaLibManagerScanTest, ASubFolderWhoseFilesTheFolderItemHoldsIsNotImpo
     // The sub-folder that nobody knows is imported; the one whose file is known is not.
     EXPECT_EQ (vt::test::joined (names), "Fresh|Pad.wav");
 }
+
+TEST_F (MediaLibManagerScanTest, AKnownFolderIsWalkedForWhatItLacksAtEveryDepth)
+{
+    // As an import stopped part-way leaves a tree: folder items whose folders hold entries without items.
+    auto& m = settledManager();
+    const auto box = userFolder.getChildFile ("User/Box");
+    ASSERT_TRUE (box.getChildFile ("Sub/Deeper").createDirectory());
+    auto* folder = addOffline (m, box, m.m_userFolder);
+    auto* sub = addOffline (m, box.getChildFile ("Sub"), folder);
+    auto* deeper = addOffline (m, box.getChildFile ("Sub/Deeper"), sub);
+    addOffline (m, vt::test::makeFile (box.getChildFile ("Sub/Known.wav")), sub);
+    vt::test::makeFile (box.getChildFile ("Sub/Missing.wav"));
+    vt::test::makeFile (box.getChildFile ("Sub/Deeper/Tom.wav"));
+    vt::test::makeFile (box.getChildFile ("Sub/Deeper/New/Ride.wav"));
+
+    const auto contentNames = [] (VTMediaLibFile* parent)
+    {
+        juce::StringArray names;
+        const juce::ScopedLock sl (parent->m_contentLock);
+
+        for (auto* child : parent->m_content)
+            names.add (child->getItemAsFile().getFileName());
+
+        names.sort (false);
+        return vt::test::joined (names);
+    };
+
+    scan (m);
+    EXPECT_EQ (contentNames (folder), "Sub");
+    EXPECT_EQ (contentNames (sub), "Deeper|Known.wav|Missing.wav");
+    EXPECT_EQ (contentNames (deeper), "New|Tom.wav");
+
+    // Once complete, nothing is imported twice.
+    scan (m);
+    EXPECT_EQ (contentNames (sub), "Deeper|Known.wav|Missing.wav");
+    EXPECT_EQ (contentNames (deeper), "New|Tom.wav");
+}

@@ -1,6 +1,8 @@
 // The rules of downloads and uploads that need no service: what needs sending and how it is described, where
 // downloads may write, which files a sound source records, and the pack mappings of a downloaded item.
 #include "library/TransferRules.h"
+// Both status readers in one file: they share one definition of FileStatus.
+#include "core/FileStatus.h"
 #include "library/LibraryFiles.h"
 #include "model/ModelTestSupport.h"
 
@@ -262,6 +264,13 @@ TEST (DownloadRules, FileStatusReadsSizeAndTimeOrNothing)
     const auto none = DownloadRules::fileStatus (file.getSiblingFile ("missing"));
     EXPECT_EQ (none.size, 0);
     EXPECT_EQ (none.modifiedMs, 0);
+
+    // The transfers' status is the file system's one status, and agrees with it.
+    const FileStatus fromCore = FileStatus::of (file);
+    const FileStatus fromUploads = UploadRules::fileStatus (file);
+    EXPECT_EQ (fromUploads.size, fromCore.size);
+    EXPECT_EQ (fromUploads.modifiedMs, fromCore.modifiedMs);
+    EXPECT_EQ (fromUploads.inode, fromCore.inode);
 }
 
 //==============================================================================

@@ -1,8 +1,12 @@
 #include "model/SoundFile.h"
 
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -204,4 +208,50 @@ TEST (SoundFileReaders, PresetReferencesGatherAcrossCallsWithoutDuplicates)
     EXPECT_TRUE (SoundFile::parsePresetFile (file, all, all, error));
     EXPECT_TRUE (SoundFile::parsePresetFile (file, all, all, error));
     EXPECT_EQ (texts (all), juce::StringArray ({ "SOURCES/PAD.ZBS", "Sources/PadTail.zbs" }));
+}
+
+TEST (SoundFileReaders, DeepOrHugeFilesAreRefusedWithoutReadingThem)
+{
+    const auto folder = vt::test::makeTempFolder ("hostile");
+
+    // Nested about 20,000 deep (60 KB), such a file overflowed the stack of the XML parser; far deeper too.
+    for (const int depth : { 20000, 200000 })
+    {
+        const auto deep = [depth] (const juce::String& outer, const juce::String& inner)
+        {
+            return "<" + outer + ">" + juce::String::repeatedString ("<" + inner + ">", depth)
+                 + juce::String::repeatedString ("</" + inner + ">", depth) + "</" + outer + ">";
+        };
+
+        const auto source = write (folder.getChildFile ("Deep.zbs"), deep ("soundSource", "fileHeader"));
+        const auto table = write (folder.getChildFile ("Deep.zbd"), deep ("dispatch", "profiles"));
+        const auto presetFile = write (folder.getChildFile ("Deep.zbp"), deep ("preset", "oscSlots"));
+
+        EXPECT_EQ (SoundFile::parseSoundSourceNameAndType (source).second, SoundSourceType::None);
+
+        juce::Array<juce::File> samples;
+        EXPECT_FALSE (SoundFile::parseDispatchFile (table, samples));
+        EXPECT_TRUE (samples.isEmpty());
+
+        juce::Array<RelativePath> sources, releaseSources;
+        juce::String error;
+        EXPECT_FALSE (SoundFile::parsePresetFile (presetFile, sources, releaseSources, error));
+        EXPECT_EQ (error, "Invalid xml file");
+    }
+
+    // A content file larger than any the instrument writes is not read into memory, and the log says why.
+    const auto huge = folder.getChildFile ("Huge.zbd");
+    {
+        const int fd = ::open (huge.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::ftruncate (fd, (off_t)2 * 1024 * 1024 * 1024), 0); // sparse: takes no room
+        ::close (fd);
+    }
+
+    vt::test::CapturingLogger log;
+    juce::Array<juce::File> samples;
+    EXPECT_FALSE (SoundFile::parseDispatchFile (huge, samples));
+    const auto lines = log.recordsContaining ("Huge.zbd");
+    ASSERT_EQ (lines.size(), 1) << log.allText();
+    EXPECT_TRUE (lines[0].contains ("2147483648 bytes, more than the")) << lines[0];
 }

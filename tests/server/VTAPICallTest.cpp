@@ -185,7 +185,10 @@ TEST_F (VTAPICallTest, PathArgumentsFillTheRouteOneSegmentEach)
 TEST_F (VTAPICallTest, DotPathArgumentsAreRefusedBeforeSending)
 {
     // A server decodes "%2E%2E" to ".." and climbs to the parent route: such arguments never leave.
-    const std::vector<std::vector<juce::String>> cases { { ".." }, { "." }, { "12", ".." }, { "..", "5" } };
+    // A server that decodes "%2F" or "%5C" before normalising climbs through a dot piece between separators.
+    const std::vector<std::vector<juce::String>> cases { { ".." },       { "." },       { "12", ".." },  { "..", "5" },
+                                                         { "a/../.." },  { "../x" },    { "x/.." },      { "a/./b" },
+                                                         { "a\\..\\b" }, { "..\\x" },  { "12", "x/../y" } };
     service->forgetRequests();
 
     for (const auto& args : cases)

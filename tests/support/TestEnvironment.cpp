@@ -2,6 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
 namespace vt::test
 {
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -36,6 +40,18 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
         juce::Thread::sleep (1);
     }
 
+    return true;
+}
+
+bool makeFileNamedByBytes (const juce::File& folder, const char* name)
+{
+    const auto path = folder.getFullPathName().toStdString() + "/" + name;
+    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT, 0644);
+
+    if (fd < 0)
+        return false;
+
+    ::close (fd);
     return true;
 }
 } // namespace vt::test

@@ -21,6 +21,10 @@ juce::File getTestHome();
 /** A fresh, empty temporary folder inside the test home, deleted with the process's home. */
 juce::File makeTempFolder (const juce::String& prefix = "tmp");
 
+/** Makes an empty file in the folder whose name is the bytes as they stand (which need not be UTF-8, as a file
+    system allows); true when it was made. */
+bool makeFileNamedByBytes (const juce::File& folder, const char* name);
+
 /** The source tree's root. */
 juce::File getSourceRoot();
 } // namespace vt::test

@@ -16,10 +16,17 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import environment
 
+# The largest request body of any route: an upload's bytes, which go to disk as they arrive, never to memory.
 MAX_BODY = 512 * 1024 * 1024
+# What a route keeps in memory unless it says otherwise: forms and JSON texts of the API, lists of ids included.
+DEFAULT_BODY = 4 * 1024 * 1024
+# Routes without a body of their own (GET, HEAD, DELETE): a few stray bytes are read and ignored, no more.
+NO_BODY = 64 * 1024
 # How long a connection may stay silent (a half-sent request, a reader that stopped reading) before it is
 # closed, so that no peer pins a thread for ever.
 SOCKET_TIMEOUT = 30.0
+# The most bytes of a body read at once.
+BODY_PIECE = 64 * 1024
 # The longest line of a chunked body's size or trailer.
 MAX_CHUNK_LINE = 4096
 
@@ -57,6 +64,8 @@ class Request:
         self.user = None  # the signed-in user's row on authenticated routes
         self._form = None
         self._parts = None
+        # For a route that streams its body: the body's pieces, read as they are taken (body is then b"").
+        self.pieces = None
 
     @property
     def content_type(self):
@@ -110,6 +119,19 @@ class Request:
         return token or None
 
 
+class BodyStream:
+    """A request body taken piece by piece (for routes that stream it); finished once it has been read whole."""
+
+    def __init__(self, pieces):
+        self._pieces = pieces
+        self.finished = False
+
+    def __iter__(self):
+        for piece in self._pieces:
+            yield piece
+        self.finished = True
+
+
 class Response:
     def __init__(self, status=200, body=b"", content_type="application/json", headers=None, stream=None,
                  length=None):
@@ -140,48 +162,74 @@ class Router:
     PLACEHOLDER = re.compile(r"\{(\w+)\}")
 
     def __init__(self):
-        self._routes = []  # (method, regex, handler, auth, rank, pattern with bare {}), most specific first
+        # (method, regex, handler, auth, rank, pattern with bare {}, body), most specific first; body is
+        # (the most bytes of a request body the route takes, whether it takes them as a stream)
+        self._routes = []
 
     @classmethod
     def _segments(cls, pattern):
         return [segment for segment in pattern.split("/") if segment]
 
-    def add(self, method, pattern, handler, auth=True):
+    def add(self, method, pattern, handler, auth=True, max_body=None, stream=False):
+        """`max_body`: the most bytes of a request body the route takes (by default DEFAULT_BODY, NO_BODY for GET,
+        HEAD and DELETE); a longer body is refused with 413 before it is read. With `stream` the handler reads
+        the body itself from request.pieces, piece by piece, and nothing of it is kept in memory here."""
         regex = "^" + re.sub(r"\\\{(\w+)\\\}", r"(?P<\1>[^/]+)", re.escape(pattern)) + "$"
         # One number per segment: 0 for a literal, 1 for a segment with a placeholder in it.
         shape = tuple(1 if self.PLACEHOLDER.search(segment) else 0 for segment in self._segments(pattern))
-        self._insert(method, regex, handler, auth, (0, shape), pattern)
+        self._insert(method, regex, handler, auth, (0, shape), pattern, self._body(method, max_body, stream))
 
-    def add_prefix(self, method, prefix, handler, auth=True):
+    def add_prefix(self, method, prefix, handler, auth=True, max_body=None):
         """A route for every path that starts with `prefix` and goes on below it."""
-        self._insert(method, "^" + re.escape(prefix) + ".+$", handler, auth, (1, (-len(prefix),)), prefix)
+        self._insert(method, "^" + re.escape(prefix) + ".+$", handler, auth, (1, (-len(prefix),)), prefix,
+                     self._body(method, max_body, False))
 
-    def add_endpoint(self, key, handler, auth=True):
+    def add_endpoint(self, key, handler, auth=True, max_body=None):
         """The route of an endpoint of the environment's endpoint table: its method (a multipart POST is a
         POST) below the API prefix, each "$" of the route a placeholder named arg1, arg2, ..."""
         method, pattern = environment.endpoint_route(key)
-        self.add(method, pattern, handler, auth)
+        self.add(method, pattern, handler, auth, max_body)
 
-    def _insert(self, method, regex, handler, auth, rank, pattern):
+    @staticmethod
+    def _body(method, max_body, stream):
+        if max_body is None:
+            max_body = NO_BODY if method in ("GET", "HEAD", "DELETE") else DEFAULT_BODY
+        return min(max_body, MAX_BODY), stream
+
+    def _insert(self, method, regex, handler, auth, rank, pattern, body):
         normalised = self.PLACEHOLDER.sub("{}", pattern)
         for route in self._routes:
             if route[0] == method and route[5] == normalised and route[4][0] == rank[0]:
                 raise ValueError("a route for %s %s is there already" % (method, pattern))
-        self._routes.append((method, re.compile(regex), handler, auth, rank, normalised))
+        self._routes.append((method, re.compile(regex), handler, auth, rank, normalised, body))
         self._routes.sort(key=lambda route: route[4])  # stable: equal ranks keep the order of adding
 
-    def find(self, method, path):
-        """(handler, params, auth) of the route, or a status: 404 for an unknown path, 405 for a wrong method."""
+    def _match(self, method, path):
+        """(route, match) of the route, or a status: 404 for an unknown path, 405 for a wrong method."""
         path_known = False
-        for route_method, regex, handler, auth, _, _ in self._routes:
-            match = regex.match(path)
+        for route in self._routes:
+            match = route[1].match(path)
             if not match:
                 continue
             path_known = True
-            if route_method == method or (method == "HEAD" and route_method == "GET"):
-                params = {key: urllib.parse.unquote(value) for key, value in match.groupdict().items()}
-                return handler, params, auth
+            if route[0] == method or (method == "HEAD" and route[0] == "GET"):
+                return route, match
         return 405 if path_known else 404
+
+    def find(self, method, path):
+        """(handler, params, auth) of the route, or a status: 404 for an unknown path, 405 for a wrong method."""
+        found = self._match(method, path)
+        if isinstance(found, int):
+            return found
+        route, match = found
+        params = {key: urllib.parse.unquote(value) for key, value in match.groupdict().items()}
+        return route[2], params, route[3]
+
+    def body_of(self, method, path):
+        """(the most bytes of a request body the route takes, whether it streams them); NO_BODY for a request
+        that no route takes."""
+        found = self._match(method, path)
+        return (NO_BODY, False) if isinstance(found, int) else found[0][6]
 
 
 class Service:
@@ -221,9 +269,10 @@ class Service:
     @classmethod
     def _loggable_body(cls, request):
         """The body as text for the log: bodies that are not multipart, up to the limit; None for others, and for
-        binary bodies such as the bytes of an upload, whose NUL bytes no reader of the log wants in its text.
+        binary bodies such as the bytes of an upload (streamed to disk, never kept), whose NUL bytes no reader of the log wants in its text.
         In a form body the values of secret fields (passwords, tokens) are redacted, as in the query."""
-        if (request.content_type.startswith("multipart/") or len(request.body) > cls.LOGGED_BODY_LIMIT
+        if (request.pieces is not None or request.content_type.startswith("multipart/")
+                or len(request.body) > cls.LOGGED_BODY_LIMIT
                 or b"\x00" in request.body):
             return None
         text = request.body.decode("utf-8", "replace")
@@ -270,15 +319,17 @@ class Handler(BaseHTTPRequestHandler):
     def do_DELETE(self):
         self._handle()
 
-    def _read_exactly(self, length):
-        data = self.rfile.read(length)
-        if len(data) < length:
-            raise BodyRefused(400, "Incomplete request body")
-        return data
+    def _counted_pieces(self, length):
+        left = length
+        while left > 0:
+            data = self.rfile.read(min(BODY_PIECE, left))
+            if not data:
+                raise BodyRefused(400, "Incomplete request body")
+            left -= len(data)
+            yield data
 
-    def _read_chunked(self):
-        """A chunked body, read whole: chunks up to the empty one, then the trailer lines up to a blank one."""
-        pieces = []
+    def _chunked_pieces(self, limit):
+        """A chunked body: chunks up to the empty one, then the trailer lines up to a blank one."""
         total = 0
         while True:
             line = self.rfile.readline(MAX_CHUNK_LINE + 1)
@@ -293,9 +344,9 @@ class Handler(BaseHTTPRequestHandler):
             if size == 0:
                 break
             total += size
-            if total > MAX_BODY:
+            if total > limit:
                 raise BodyRefused(413, "Request body too large")
-            pieces.append(self._read_exactly(size))
+            yield from self._counted_pieces(size)
             if self.rfile.readline(3) not in (b"\r\n", b"\n"):
                 raise BodyRefused(400, "Chunk not followed by a line end")
         while True:
@@ -303,42 +354,53 @@ class Handler(BaseHTTPRequestHandler):
             if not line.endswith(b"\n"):
                 raise BodyRefused(400, "Bad chunked body trailer")
             if line in (b"\r\n", b"\n"):
-                return b"".join(pieces)
+                return
 
-    def _read_body(self):
-        """The request body; raises BodyRefused for one that is not read."""
+    def _body_pieces(self, limit):
+        """The request body's pieces as they arrive, at most `limit` bytes in all. Raises BodyRefused for a body
+        that is not read: at once when the headers tell, while the pieces are taken when a chunk does."""
         encoding = self.headers.get("Transfer-Encoding")
         if encoding is not None:
             if encoding.strip().lower() != "chunked":
                 raise BodyRefused(501, "Transfer-Encoding not supported")
-            return self._read_chunked()
+            return self._chunked_pieces(limit)
         text = self.headers.get("Content-Length")
         if text is None:
-            return b""
+            return iter(())
         try:
             length = int(text.strip())
         except ValueError:
             raise BodyRefused(400, "Bad Content-Length")
         if length < 0:
             raise BodyRefused(400, "Bad Content-Length")
-        if length > MAX_BODY:
+        if length > limit:
             raise BodyRefused(413, "Request body too large")
-        return self._read_exactly(length) if length else b""
+        return self._counted_pieces(length)
+
+    def _refuse(self, refusal):
+        # What is left of the body would be read as the next request: the connection ends here.
+        response = error_response(refusal.status, refusal.message)
+        response.headers["Connection"] = "close"
+        self.close_connection = True
+        self._send(response)
 
     def _handle(self):
         service = self.server.service
         split = urllib.parse.urlsplit(self.path)
+        # Each route takes a body of the size it needs, and a streaming route takes it piece by piece.
+        limit, streamed = service.router.body_of(self.command, split.path)
         try:
-            body = self._read_body()
+            pieces = self._body_pieces(limit)
+            body = b"" if streamed else b"".join(pieces)
         except BodyRefused as refusal:
-            # What is left of the body would be read as the next request: the connection ends here.
-            response = error_response(refusal.status, refusal.message)
-            response.headers["Connection"] = "close"
-            self.close_connection = True
-            self._send(response)
+            self._refuse(refusal)
             return
         request = Request(self.command, split.path, urllib.parse.parse_qs(split.query, keep_blank_values=True),
                           self.headers, body)
+        if streamed:
+            request.pieces = BodyStream(pieces)
+            # A body the handler did not read to its end would be read as the next request.
+            self._stream = request.pieces
         service.record(request)
 
         fault = service.faults.take(request.method, request.path) if service.test_mode else None
@@ -380,6 +442,11 @@ class Handler(BaseHTTPRequestHandler):
                 return error_response(401, "Unauthorized")
         try:
             return handler(service, request)
+        except BodyRefused as refusal:
+            self.close_connection = True
+            response = error_response(refusal.status, refusal.message)
+            response.headers["Connection"] = "close"
+            return response
         except Exception as error:  # a bug in a route must not take the emulator down
             sys.stderr.write("route error on %s %s: %r\n" % (request.method, request.path, error))
             return error_response(500, "Internal error")
@@ -393,6 +460,11 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
 
     def _send(self, response):
+        stream = getattr(self, "_stream", None)
+        self._stream = None
+        if stream is not None and not stream.finished:
+            response.headers["Connection"] = "close"
+            self.close_connection = True
         if response.status in (204, 304) or response.status < 200:
             # These answers never have a body: one sent anyway would be read as the start of the next answer.
             response = Response(response.status, b"", response.content_type, response.headers)

@@ -4,35 +4,14 @@
 //   vt_pack_download_helper <environment file> <email> <password> <library root> <pack id>
 //
 // Exits 0 when the download task ended with every sound of the pack on disk and recorded, 1 otherwise.
-#include "core/FoldersManager.h"
-#include "core/UserSettings.h"
+#include "HelperSession.h"
+
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
-#include "model/VTUser.h"
-#include "server/OnlineChecker.h"
-#include "server/VTAPI.h"
-
-#include <juce_events/juce_events.h>
 
 #include <cstdio>
 
-namespace
-{
-bool runUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-} // namespace
+using vt::helper::runUntil;
 
 int main (int argc, char** argv)
 {
@@ -46,22 +25,7 @@ int main (int argc, char** argv)
     const auto root = juce::String::fromUTF8 (argv[4]);
     const auto packId = juce::String (argv[5]).getIntValue();
 
-    const auto properties = FoldersManager::getPropertiesFolder();
-    auto installed = properties.getChildFile ("Environments").getChildFile ("LocalEnvironment");
-    installed.getParentDirectory().createDirectory();
-    environment.copyFileTo (installed);
-    juce::PropertiesFile settings (properties.getChildFile ("helper.settings"), UserSettings::getOptions());
-    settings.setValue (UserSettings::SELECTED_ENVIRONMENT, installed.getFullPathName());
-    VTAPI::getInstance()->setUserSettings (&settings);
-
-    VTAPI::Params params;
-    params.insert ({ "email", { email, TextPart } });
-    params.insert ({ "password", { password, TextPart } });
-    VTAPI::getInstance()->setToken (juce::JSON::parse (VTAPI::call (VTAPI::login, {}, params, nullptr))["token"].toString());
-    OnlineChecker::setProbeAddress (VTAPI::getInstance()->getOnlineCheckURL());
-
-    FoldersManager::getInstance()->setUserFolders (email, "LocalEnvironment", root);
-    VTUser::setSignedInUser (std::make_shared<VTUser>());
+    const auto session = vt::helper::startSession (environment, email, password, root);
 
     auto* manager = MediaLibManager::getInstance();
 

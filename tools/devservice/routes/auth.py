@@ -9,6 +9,9 @@ import content
 from routes.common import library
 from server import error_response, json_response
 
+# A sign-in form holds an address and a password: a few hundred bytes.
+SIGN_IN_BODY = 16 * 1024
+
 API = "/api/v3/"
 
 
@@ -56,6 +59,6 @@ def current_user_space(service, request):
 
 
 def register(router, test_mode):
-    router.add("POST", API + "users/auth/login", login, auth=False)
+    router.add("POST", API + "users/auth/login", login, auth=False, max_body=SIGN_IN_BODY)
     router.add("GET", API + "users/auth/me", current_user)
     router.add("GET", API + "users/auth/me/space", current_user_space)

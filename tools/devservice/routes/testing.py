@@ -15,6 +15,9 @@ import hashlib
 
 from server import error_response, json_response
 
+# The test routes take what the client tests send them: multipart bodies with file parts, long texts.
+TEST_BODY = 64 * 1024 * 1024
+
 METHODS = ("GET", "POST", "PUT", "PATCH", "DELETE")
 
 
@@ -75,10 +78,10 @@ def echo(service, request):
 def register(router, test_mode):
     if not test_mode:
         return
-    router.add("POST", "/_test/faults", add_fault, auth=False)
-    router.add("POST", "/_test/faults/item", change_item, auth=False)
+    router.add("POST", "/_test/faults", add_fault, auth=False, max_body=TEST_BODY)
+    router.add("POST", "/_test/faults/item", change_item, auth=False, max_body=TEST_BODY)
     router.add("DELETE", "/_test/faults", clear_faults, auth=False)
     router.add("GET", "/_test/requests", recent_requests, auth=False)
     router.add("DELETE", "/_test/requests", forget_requests, auth=False)
     for method in METHODS:
-        router.add_prefix(method, "/_test/echo/", echo, auth=False)
+        router.add_prefix(method, "/_test/echo/", echo, auth=False, max_body=TEST_BODY)

@@ -20,6 +20,7 @@ GET  /files/preview/<id>/<name>.ogg  a sound's preview
 GET  /files/image/<w>x<h>/<seed>.png a generated picture
 """
 
+import hashlib
 import json
 import os
 import re
@@ -279,17 +280,28 @@ def put_upload(service, request):
     if not rows:
         return error_response(404, "Not found")
     upload = rows[0]
-    body = request.body
-    if len(body) != upload["size"]:
-        return error_response(400, "The body is %d bytes, %d were registered" % (len(body), upload["size"]))
-    if content.fingerprint(body) != upload["hash"]:
-        return error_response(400, "The body does not have the registered SHA-256")
+    # The bytes go to a temporary file as they arrive, never more than were registered.
     target = content.upload_path(service.data_dir, upload["hash"])
     os.makedirs(os.path.dirname(target), exist_ok=True)
     temporary = "%s.%s.part" % (target, secrets.token_hex(6))
-    with open(temporary, "wb") as stream:
-        stream.write(body)
-    os.replace(temporary, target)
+    digest = hashlib.sha256()
+    received = 0
+    try:
+        with open(temporary, "wb") as stream:
+            for piece in request.pieces:
+                received += len(piece)
+                if received > upload["size"]:
+                    return error_response(400, "The body is more than the %d bytes registered" % upload["size"])
+                digest.update(piece)
+                stream.write(piece)
+        if received != upload["size"]:
+            return error_response(400, "The body is %d bytes, %d were registered" % (received, upload["size"]))
+        if digest.hexdigest() != upload["hash"]:
+            return error_response(400, "The body does not have the registered SHA-256")
+        os.replace(temporary, target)
+    finally:
+        if os.path.exists(temporary):
+            os.remove(temporary)
     service.store.execute("UPDATE uploads SET received = 1 WHERE token = ?", (upload["token"],))
     return json_response({"success": True})
 
@@ -330,7 +342,7 @@ def register(router, test_mode):
     router.add("POST", API + "sounds/upload/personal", upload_personal)
     router.add("POST", API + "sounds/upload/factory", upload_factory)
     router.add("POST", API + "sounds/upload/confirm", confirm_upload)
-    router.add("PUT", "/files/upload/{token}", put_upload, auth=False)
+    router.add("PUT", "/files/upload/{token}", put_upload, auth=False, max_body=MAX_UPLOAD, stream=True)
     router.add("GET", "/files/content/{id}/{name}", content_file, auth=False)
     router.add("GET", "/files/preview/{id}/{name}", preview_file, auth=False)
     router.add_prefix("GET", "/files/image/", image_file, auth=False)

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import server  # noqa: E402
+from routes import auth  # noqa: E402
 from emulator import RunningEmulator  # noqa: E402
 
 
@@ -61,6 +62,25 @@ class ConnectionTest(RunningEmulator, unittest.TestCase):
             self.assertTrue(answer.startswith(b"HTTP/1.1 " + status), answer[:80])
             self.assertIn(b"Connection: close", answer)
             self.assertEqual(answer.count(b"HTTP/1.1 "), 1, answer)
+
+    def test_each_route_takes_only_the_body_it_needs(self):
+        # Refused from the headers, before any of the body is read: the answer comes at once.
+        cases = (
+            (b"POST", b"/api/v3/users/auth/login", auth.SIGN_IN_BODY + 1),
+            (b"POST", b"/api/v3/sounds/content/personal", server.DEFAULT_BODY + 1),
+            (b"GET", b"/probe", server.NO_BODY + 1),
+            (b"POST", b"/no/such/route", server.NO_BODY + 1),
+        )
+        for method, path, length in cases:
+            answer = self.exchange(b"%s %s HTTP/1.1\r\nHost: a\r\nContent-Length: %d\r\n\r\n" % (method, path, length))
+            self.assertTrue(answer.startswith(b"HTTP/1.1 413"), (path, answer[:80]))
+            self.assertIn(b"Connection: close", answer)
+        # A chunked body is stopped where it passes the route's limit.
+        chunk = b"x" * 4096
+        body = b"".join(b"1000\r\n" + chunk + b"\r\n" for _ in range(auth.SIGN_IN_BODY // 4096 + 1)) + b"0\r\n\r\n"
+        answer = self.exchange(b"POST /api/v3/users/auth/login HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
+                               + body)
+        self.assertTrue(answer.startswith(b"HTTP/1.1 413"), answer[:80])
 
     def test_chunked_bodies_are_read_or_refused(self):
         answer = self.exchange(b"POST /_test/echo/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n"

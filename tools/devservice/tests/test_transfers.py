@@ -3,7 +3,9 @@
 import hashlib
 import json
 import os
+import socket
 import sys
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -105,6 +107,10 @@ class DownloadTest(SharedEmulator, unittest.TestCase):
         self.assertEqual(self.ok("POST", "sounds/packs-collections-info"), [])
 
 
+def answer_hash(data):
+    return hashlib.sha256(data).hexdigest()
+
+
 class UploadTest(FreshEmulator, unittest.TestCase):
     def register(self, data, name="take.wav", account=DEMO, endpoint="personal", parent=-7, styles=(), **extra):
         soundfile = {"filename": name, "hash": hashlib.sha256(data).hexdigest(), "size": len(data),
@@ -150,6 +156,42 @@ class UploadTest(FreshEmulator, unittest.TestCase):
         self.assertEqual((again["exists"], again["file"]["id"]), (True, record["id"]))
         status, elsewhere = self.register(data, account=EDITOR)
         self.assertFalse(elsewhere["exists"], "another user's copy is not the user's")
+
+    def test_the_upload_goes_to_disk_as_it_arrives(self):
+        # Larger than any body the emulator keeps in memory: the bytes are written while they arrive.
+        data = b"RIFF" + os.urandom(6 * 1024 * 1024)
+        status, answer = self.register(data)
+        self.assertEqual(status, 200)
+        split = urllib.parse.urlsplit(answer["signedUrl"])
+        uploads = os.path.join(self.server.service.data_dir, "uploads")
+
+        def written():
+            names = os.listdir(uploads) if os.path.isdir(uploads) else []
+            return sum(os.path.getsize(os.path.join(uploads, name)) for name in names if name.endswith(".part"))
+
+        connection = socket.create_connection(("127.0.0.1", self.port), timeout=10)
+        self.addCleanup(connection.close)
+        connection.sendall(b"PUT %s?%s HTTP/1.1\r\nHost: a\r\nContent-Type: audio/wav\r\nContent-Length: %d\r\n\r\n"
+                           % (split.path.encode(), split.query.encode(), len(data)))
+        half = len(data) // 2
+        connection.sendall(data[:half])
+        deadline = time.monotonic() + 10
+        while written() < half // 2 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertGreaterEqual(written(), half // 2, "the first half is on disk before the rest is sent")
+        connection.sendall(data[half:])
+        answer = connection.recv(65536)
+        self.assertTrue(answer.startswith(b"HTTP/1.1 200"), answer[:80])
+        self.assertEqual(written(), 0, "no temporary file is left")
+        with open(os.path.join(uploads, answer_hash(data)), "rb") as stream:
+            self.assertEqual(stream.read(), data)
+
+        # More bytes than registered: refused when the registered size is passed, nothing kept.
+        extra = b"RIFF" + os.urandom(1000)
+        status, second = self.register(extra, name="second.wav")
+        self.assertEqual(self.put(second["signedUrl"], extra + b"more")[0], 400)
+        self.assertFalse(os.path.exists(os.path.join(uploads, answer_hash(extra))))
+        self.assertEqual(written(), 0)
 
     def test_components_before_their_parent(self):
         sample = b"sample bytes" * 50

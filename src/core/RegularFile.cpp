@@ -1,0 +1,106 @@
+#include "core/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+bool RegularFile::isRegular (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info;
+    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+int RegularFile::openForReading (const juce::File& file, juce::int64* size)
+{
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+        return -1;
+
+    // Without O_NONBLOCK, opening a named pipe waits until a writer comes.
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return -1;
+
+    struct stat info;
+
+    if (::fstat (fd, &info) != 0 || !S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        return -1;
+    }
+
+    if (const int flags = ::fcntl (fd, F_GETFL); flags >= 0)
+        ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    if (size != nullptr)
+        *size = (juce::int64)info.st_size;
+
+    return fd;
+}
+
+bool RegularFile::read (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content, juce::String* error)
+{
+    content.reset();
+    auto fail = [error] (const juce::String& reason)
+    {
+        if (error != nullptr)
+            *error = reason;
+
+        return false;
+    };
+
+    juce::int64 size = 0;
+    const int fd = openForReading (file, &size);
+
+    if (fd < 0)
+        return fail (file.exists() ? "not a regular file" : "no such file");
+
+    if (size < 0 || (juce::uint64)size > (juce::uint64)maxBytes)
+    {
+        ::close (fd);
+        return fail (juce::String (size) + " bytes, more than the " + juce::String ((juce::int64)maxBytes) + " bytes allowed");
+    }
+
+    // The file may grow while it is read: never more than the limit, and one byte more tells that it did.
+    content.setSize ((size_t)size + 1);
+    size_t got = 0;
+
+    while (got < content.getSize())
+    {
+        const auto n = ::read (fd, static_cast<char*> (content.getData()) + got, content.getSize() - got);
+
+        if (n == 0)
+            break;
+
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            ::close (fd);
+            content.reset();
+            return fail ("read error");
+        }
+
+        got += (size_t)n;
+
+        if (got == content.getSize() && got <= maxBytes)
+            content.setSize (juce::jmin (maxBytes + 1, got * 2), false);
+    }
+
+    ::close (fd);
+
+    if (got > maxBytes)
+    {
+        content.reset();
+        return fail ("more than the " + juce::String ((juce::int64)maxBytes) + " bytes allowed");
+    }
+
+    content.setSize (got);
+    return true;
+}

@@ -1,0 +1,121 @@
+// The one XML reader of outside text: nesting measured before JUCE's recursive parser sees the text, deep or
+// long texts refused, special files never read; and the update feed, which reads through it.
+#include "core/Appcast.h"
+#include "core/VTXml.h"
+#include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+/** Elements nested `depth` deep: about three bytes a level, as a hostile content file. */
+juce::String nested (int depth)
+{
+    return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
+}
+
+int depthOf (const juce::String& text)
+{
+    return VTXml::nestingDepth (text.toRawUTF8(), text.getNumBytesAsUTF8(), 1000);
+}
+} // namespace
+
+TEST (VTXml, CountsElementNestingLikeTheParser)
+{
+    const std::pair<const char*, int> cases[] {
+        { "", 0 },
+        { "<a/>", 0 },
+        { "<a></a>", 1 },
+        { "<?xml version=\"1.0\"?><a><b x=\"1\"/><c><d></d></c></a>", 3 },
+        { "<a><!-- <b><c><d> --></a>", 1 },
+        { "<a><![CDATA[<b><c><d>]]></a>", 1 },
+        { "<!DOCTYPE a [<!ENTITY e \"<b><c>\">]><a/>", 0 },
+        { "<a x=\"></a>\" y='<b>'><b></b></a>", 2 },
+        { "<a x=\"/\"><b/></a>", 1 },
+        { "</a></a><a><b>", 2 },
+        { "<a x=\"unterminated <b><c>", 1 },
+    };
+
+    for (const auto& [text, depth] : cases)
+        EXPECT_EQ (depthOf (text), depth) << text;
+
+    EXPECT_EQ (depthOf (nested (5000)), 1001) << "the count stops past the limit";
+}
+
+TEST (VTXml, DeepOrLongTextIsRefusedBeforeParsingAndTheRestParsedAsJuceDoes)
+{
+    juce::String error;
+    EXPECT_EQ (VTXml::parse (nested (VTXml::maxDepth + 1), VTXml::maxDepth, &error), nullptr);
+    EXPECT_TRUE (error.contains ("nested deeper")) << error;
+
+    // About 60 KB nested 20,000 deep overflowed the stack of JUCE's parser; a far deeper one is refused too.
+    for (const int depth : { 20000, 200000 })
+        EXPECT_EQ (VTXml::parse (nested (depth)), nullptr) << depth;
+
+    const auto accepted = VTXml::parse (nested (VTXml::maxDepth));
+    ASSERT_NE (accepted, nullptr);
+    EXPECT_TRUE (accepted->hasTagName ("a"));
+
+    const auto root = VTXml::parse ("<root version=\"3\"><child name=\"x\"/></root>");
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getChildByName ("child")->getStringAttribute ("name"), "x");
+
+    error = "previous";
+    EXPECT_EQ (VTXml::parse ("not xml <", VTXml::maxDepth, &error), nullptr);
+    EXPECT_NE (error, "previous");
+}
+
+TEST (VTXml, FilesAreReadOnlyWhenRegularAndSmallEnough)
+{
+    const auto folder = vt::test::makeTempFolder ("xml");
+    vt::test::CapturingLogger log;
+
+    const auto good = folder.getChildFile ("good.zbs");
+    ASSERT_TRUE (good.replaceWithText ("<soundSource><fileHeader PresetName=\"P\"/></soundSource>"));
+    const auto root = VTXml::parseFile (good);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getChildByName ("fileHeader")->getStringAttribute ("PresetName"), "P");
+
+    const auto deep = folder.getChildFile ("deep.zbs");
+    ASSERT_TRUE (deep.replaceWithText (nested (20000)));
+    EXPECT_EQ (VTXml::parseFile (deep), nullptr);
+    EXPECT_EQ (log.recordsContaining ("deep.zbs").size(), 1) << log.allText();
+
+    // A sparse file past the limit is refused by its size: nothing of it is read.
+    const auto huge = folder.getChildFile ("huge.zbs");
+    {
+        const int fd = ::open (huge.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::ftruncate (fd, (off_t)VTXml::maxBytes + 1), 0);
+        ::close (fd);
+    }
+    juce::String error;
+    EXPECT_EQ (VTXml::parseFile (huge, &error), nullptr);
+    EXPECT_TRUE (error.contains ("bytes allowed")) << error;
+    const auto sizeLines = log.recordsContaining ("huge.zbs");
+    ASSERT_EQ (sizeLines.size(), 1) << log.allText();
+    EXPECT_TRUE (sizeLines[0].contains (juce::String ((juce::int64)VTXml::maxBytes + 1) + " bytes")) << sizeLines[0];
+
+    // A named pipe without a writer is refused at once: opening it does not wait for one.
+    const auto pipe = folder.getChildFile ("pipe.zbs");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ (VTXml::parseFile (pipe), nullptr);
+    EXPECT_EQ (VTXml::parseFile (juce::File ("/dev/null")), nullptr);
+    EXPECT_EQ (VTXml::parseFile (folder.getChildFile ("missing.zbs")), nullptr);
+    EXPECT_EQ (VTXml::parseFile (folder), nullptr);
+}
+
+TEST (VTXml, TheUpdateFeedIsReadThroughIt)
+{
+    juce::String error;
+    EXPECT_FALSE (Appcast::parse ("<rss><channel>" + nested (20000) + "</channel></rss>", error).has_value());
+    EXPECT_EQ (error, "the feed is nested too deeply");
+
+    EXPECT_FALSE (Appcast::parse ("<rss>" + nested (VTXml::maxDepth) + "</rss>", error).has_value());
+    EXPECT_EQ (error, "the feed is nested too deeply") << "the feed's own, smaller limit";
+}
