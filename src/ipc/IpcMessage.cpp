@@ -1,6 +1,7 @@
 #include "ipc/IpcMessage.h"
 
 #include "core/VTJson.h"
+#include "ipc/IpcRequestArguments.h"
 
 const juce::Identifier IpcMessage::typeKey ("type"), IpcMessage::hashKey ("hash"), IpcMessage::requestHashKey ("requestHash"),
     IpcMessage::bodyKey ("body");
@@ -27,10 +28,10 @@ IpcMessage IpcMessage::parse (const juce::MemoryBlock& payload)
 
     if (message.object.isObject())
     {
-        const int typeValue = (int)message.object.getProperty (typeKey, 0);
+        const int typeValue = IpcRequestArguments::smallIntegerOf (message.object.getProperty (typeKey, 0));
         message.type = typeValue >= 1 && typeValue <= 19 ? (MessageType)typeValue : INVALID;
-        message.hash = (juce::int64)message.object.getProperty (hashKey, 0);
-        message.requestHash = (juce::int64)message.object.getProperty (requestHashKey, 0);
+        message.hash = IpcRequestArguments::integerOf (message.object.getProperty (hashKey, 0));
+        message.requestHash = IpcRequestArguments::integerOf (message.object.getProperty (requestHashKey, 0));
     }
 
     return message;

@@ -142,7 +142,7 @@ void IpcServer::loadSounds (const juce::var& body, juce::int64 requestHash)
 {
     auto model = std::make_shared<MediaLibListModel>();
     auto filter = std::make_shared<MediaLibFilterModel>();
-    filter->setData (body.getProperty ("filterModel", {}));
+    filter->setData (IpcRequestArguments::mediaFilterOf (body));
     filter->abortPrevious = false;
 
     auto* manager = MediaLibManager::getInstance();
@@ -325,9 +325,9 @@ void IpcServer::toggleFilesFavorite (const juce::var& body, juce::int64 requestH
             if ((bool)file.getProperty ("isSoundSource", false))
                 item = manager->findFileByName (file.getProperty ("filename", {}).toString());
             else if ((bool)file.getProperty ("local", false))
-                item = manager->m_offlineFilesById.get ((juce::int64)file.getProperty ("id", 0), nullptr);
+                item = manager->m_offlineFilesById.get (IpcRequestArguments::integerOf (file.getProperty ("id", 0)), nullptr);
             else
-                item = cloudItem (*manager, (juce::int64)file.getProperty ("id", 0));
+                item = cloudItem (*manager, IpcRequestArguments::integerOf (file.getProperty ("id", 0)));
 
             if (item == nullptr)
                 continue;

@@ -1,5 +1,6 @@
 // The plugin protocol's pieces that need no server: frames, messages, addresses, the peer's owner and the
 // reading of request arguments.
+#include "core/VTJson.h"
 #include "ipc/IpcClientProcess.h"
 #include "ipc/IpcCommon.h"
 #include "ipc/IpcFrameReader.h"
@@ -8,6 +9,8 @@
 #include "ipc/IpcRequestArguments.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -131,6 +134,8 @@ TEST (IpcMessageTest, ReadsRequestsAndTakesAnythingElseForNothing)
         { R"({"type": 9, "hash": 9007199254740993, "requestHash": 4})", IpcMessage::GET_STATE, 9007199254740993LL },
         { R"({"type": 13})", IpcMessage::CANCEL_DOWNLOAD, 0 },
         { R"({"type": 20, "hash": 1})", IpcMessage::INVALID, 1 },
+        { R"({"type": 9.7, "hash": 1e400})", IpcMessage::GET_STATE, 0 },
+        { R"({"type": 4294967305, "hash": -1e19})", IpcMessage::INVALID, 0 },
         { R"({"type": 0, "hash": 1})", IpcMessage::INVALID, 1 },
         { R"([1, 2])", IpcMessage::INVALID, 0 },
         { "null", IpcMessage::INVALID, 0 },
@@ -154,6 +159,41 @@ TEST (IpcMessageTest, ReadsRequestsAndTakesAnythingElseForNothing)
 }
 
 //==============================================================================
+TEST (IpcRequestArgumentsTest, NumbersOutsideTheirRangeReadAsZero)
+{
+    struct Case
+    {
+        juce::var value;
+        juce::int64 wide;
+        int narrow;
+    };
+
+    const Case cases[] = {
+        { 7, 7, 7 },
+        { "12", 12, 12 },
+        { 2.9, 2, 2 },
+        { -2.9, -2, -2 },
+        { (juce::int64)1 << 40, (juce::int64)1 << 40, 0 },
+        { 1.0e19, 0, 0 },
+        { -1.0e19, 0, 0 },
+        { std::numeric_limits<double>::infinity(), 0, 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0, 0 },
+        { 2147483648.0, 2147483648LL, 0 },
+        { juce::var(), 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (IpcRequestArguments::integerOf (c.value), c.wide) << c.value.toString();
+        EXPECT_EQ (IpcRequestArguments::smallIntegerOf (c.value), c.narrow) << c.value.toString();
+    }
+
+    // The media filter keeps its shape; only numbers no 32-bit field can hold become 0.
+    const auto filter = IpcRequestArguments::mediaFilterOf (VTJson::parse (
+        R"({"filterModel": {"page": 2.5, "tempoMax": 1e300, "name": "x", "tags": [{"id": -1e12}, {"id": 4}]}})"));
+    EXPECT_EQ (juce::JSON::toString (filter, true), R"({"page": 2.5, "tempoMax": 0, "name": "x", "tags": [{"id": 0}, {"id": 4}]})");
+}
+
 TEST (IpcRequestArgumentsTest, ThePackFilterTakesThePresentKeysAndNeverThePageSize)
 {
     const auto body = object ({ { "filterModel", object ({ { "tags", array ({ 3, "7", object ({ { "id", 2 } }) }) },

@@ -57,6 +57,7 @@ void readRequest (const juce::MemoryBlock& payload)
     (void)IpcMessage::isUniquePerType (message.type);
     (void)IpcRequestArguments::packIdOf (body);
     (void)IpcRequestArguments::packFilterOf (body);
+    (void)IpcRequestArguments::mediaFilterOf (body);
     (void)IpcRequestArguments::idsOf (body, "filesIds");
     (void)IpcRequestArguments::textsOf (body, "previousCancelIds");
     (void)body.getProperty ("cancelId", {}).isString();
