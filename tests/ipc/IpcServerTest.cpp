@@ -602,9 +602,10 @@ TEST_F (IpcServerTest, PushesOfTheLibraryReachEveryInitialisedConnection)
     connect ("a");
     connect ("b");
 
-    // The manager passes a connectivity change on, and tells of the items whose favourite it stored (none).
+    // The manager passes a connectivity change on (offline: it starts no task of its own then), and tells of the
+    // items whose favourite it stored (none).
     auto& manager = *MediaLibManager::getInstance();
-    manager.onlineStateChanged (true);
+    manager.onlineStateChanged (false);
     auto task = manager.modifyFavoriteAsync ({});
     ASSERT_NE (task, nullptr);
     EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return (bool)task->m_ended; }, 10000));
@@ -617,10 +618,17 @@ TEST_F (IpcServerTest, PushesOfTheLibraryReachEveryInitialisedConnection)
         EXPECT_TRUE (files["text"].toString().contains ("\"files\": null")) << name;
         EXPECT_EQ ((juce::int64)files["message"]["requestHash"], 0);
 
-        if (!files["skipped"].getArray()->contains (IpcMessage::ONLINE_STATUS))
-        {
-            EXPECT_TRUE ((bool)client->recvType (IpcMessage::ONLINE_STATUS, 10.0, name)["ok"]) << name;
-        }
+        juce::var online;
+
+        for (const auto& message : *files["passed"].getArray())
+            if ((int)message["type"] == IpcMessage::ONLINE_STATUS)
+                online = message;
+
+        if (online.isVoid())
+            online = client->recvType (IpcMessage::ONLINE_STATUS, 10.0, name)["message"];
+
+        EXPECT_FALSE ((bool)online["body"]["isOnline"]) << name;
+        EXPECT_TRUE (online["body"].hasProperty ("isOnline")) << name;
     }
 }
 
