@@ -4,9 +4,10 @@
 //
 // Builds a library of 100,000 sounds with realistic names, tags, tempi, keys, dates and popularity, shows it
 // through a MediaLibListProxyModel filtered by a name substring and two tags, and rebuilds it sorted by name,
-// by date and by popularity. As the reference, the same rows sit in an in-memory SQLite table (tags as a text
-// column, the way the library database keeps them) that answers the same filter and sort with one query.
-// Prints the median time of each (of `runs` runs, default 9), their ratio, and the longest stall of the
+// by date and by popularity. As the reference, the same rows sit in an in-memory SQLite database that answers
+// the same filter and sort with one query: the fair form keeps the tags in an indexed table of their own
+// (sound_tags (tag, id) WITHOUT ROWID, joined once per tag); the extra row keeps them as a text column searched
+// with LIKE. Prints the median time of each (of `runs` runs, default 9), the ratios, and the longest stall of the
 // message thread while the source list changes under a shown proxy: the proxy's own reaction, the longest
 // read of the shown rows and the longest turn of the message loop, with the shipped setting (large lists
 // rebuilt off the message thread), with no change at all (the machine's noise) and with every rebuild on the
@@ -130,7 +131,7 @@ struct Sort
 
 const Sort sorts[] = {
     { "name", &VTMediaLibFile::SorterByName::compareElements, "title COLLATE NOCASE" },
-    { "date", &VTMediaLibFile::SorterByLastUpdated::compareElements, "modified DESC, id DESC, title COLLATE NOCASE" },
+    { "date", &VTMediaLibFile::SorterByLastUpdated::compareElements, "modified DESC, sounds.id DESC, title COLLATE NOCASE" },
     { "popularity", &VTMediaLibFile::SorterByPopularity::compareElements, "popularity DESC, title COLLATE NOCASE" },
 };
 
@@ -173,16 +174,37 @@ public:
         }
 
         sqlite3_finalize (insert);
+
+        // The fair form: the tags in a table of their own, keyed by tag then sound, as a tag index holds them.
+        exec ("CREATE TABLE sound_tags (tag INTEGER NOT NULL, id INTEGER NOT NULL, PRIMARY KEY (tag, id)) WITHOUT ROWID");
+        sqlite3_prepare_v2 (db, "INSERT OR IGNORE INTO sound_tags VALUES (?, ?)", -1, &insert, nullptr);
+
+        for (auto& entry : library.items)
+            for (auto& tag : entry->m_tags)
+            {
+                sqlite3_bind_int (insert, 1, tag->getLookupId());
+                sqlite3_bind_int64 (insert, 2, entry->m_id);
+                sqlite3_step (insert);
+                sqlite3_reset (insert);
+            }
+
+        sqlite3_finalize (insert);
         exec ("COMMIT");
+        exec ("ANALYZE");
     }
 
     ~SqliteReference() { sqlite3_close (db); }
 
-    /** Runs the one query and returns the ids in order. */
-    std::vector<juce::int64> run (const Query& query, const Sort& sort)
+    /** Runs the one query and returns the ids in order: with the tags in the indexed table (the fair
+        reference), or with LIKE over the text column. */
+    std::vector<juce::int64> run (const Query& query, const Sort& sort, bool indexed)
     {
-        const auto sql = juce::String ("SELECT id FROM sounds WHERE title LIKE '%' || ?1 || '%' AND tags LIKE '%,' || ?2 || ',%' "
-                                       "AND tags LIKE '%,' || ?3 || ',%' ORDER BY state, ")
+        const auto sql
+            = juce::String (indexed ? "SELECT sounds.id FROM sound_tags AS a JOIN sound_tags AS b ON b.tag = ?3 AND b.id = a.id "
+                                      "JOIN sounds ON sounds.id = a.id WHERE a.tag = ?2 AND title LIKE '%' || ?1 || '%' "
+                                      "ORDER BY state, "
+                                    : "SELECT id FROM sounds WHERE title LIKE '%' || ?1 || '%' AND tags LIKE '%,' || ?2 || ',%' "
+                                      "AND tags LIKE '%,' || ?3 || ',%' ORDER BY state, ")
             + sort.orderBy;
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2 (db, sql.toRawUTF8(), -1, &statement, nullptr);
@@ -343,41 +365,71 @@ int main (int argc, char** argv)
     library.model->addListener (&reaction.before);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
-    double proxyTotal = 0, sqliteTotal = 0;
+    // Each side is timed the same way, in this process: from the call until the rows are there in order
+    // (the proxy's new map, the query's ids; the query is prepared inside the time, as it would be per filter).
+    double proxyTotal = 0, indexedTotal = 0, likeTotal = 0, fullTotal = 0;
     bool allSame = true;
 
-    std::printf ("\n%-12s %10s %10s %8s %8s\n", "sort", "proxy ms", "sqlite ms", "ratio", "rows");
+    std::printf ("\n%-12s %10s %12s %8s %10s %8s %8s %12s %8s\n", "sort", "proxy ms", "indexed ms", "ratio", "LIKE ms", "ratio",
+                 "rows", "full pass ms", "ratio");
 
     for (auto& sort : sorts)
     {
         proxy.m_sorter = sort.sorter;
-        std::vector<double> proxyTimes, sqliteTimes;
-        std::vector<juce::int64> fromSqlite;
+        std::vector<double> proxyTimes, indexedTimes, likeTimes, fullTimes;
+        std::vector<juce::int64> fromIndexed, fromLike;
 
         for (int run = 0; run < runs; ++run)
         {
-            auto start = Clock::now();
-            proxy.filterChanged();
-            proxyTimes.push_back (millisecondsSince (start));
+            // The order of the three turns from run to run.
+            for (int turn = 0; turn < 3; ++turn)
+            {
+                const int which = (turn + run) % 3;
+                const auto start = Clock::now();
 
-            start = Clock::now();
-            fromSqlite = sqlite.run (query, sort);
-            sqliteTimes.push_back (millisecondsSince (start));
+                if (which == 0)
+                    proxy.filterChanged();
+                else if (which == 1)
+                    fromIndexed = sqlite.run (query, sort, true);
+                else
+                    fromLike = sqlite.run (query, sort, false);
+
+                (which == 0 ? proxyTimes : which == 1 ? indexedTimes : likeTimes).push_back (millisecondsSince (start));
+            }
+
+            // The first rebuild after the rows or any item's tags changed tests every row (and notes the
+            // rows of each tag for the next ones).
+            VTMediaLibFile::noteTagsChanged();
+            const auto start = Clock::now();
+            proxy.filterChanged();
+            fullTimes.push_back (millisecondsSince (start));
         }
 
         const auto ids = proxyIds (proxy);
-        allSame = allSame && sameSet (ids, fromSqlite);
+        allSame = allSame && sameSet (ids, fromIndexed) && sameSet (ids, fromLike);
 
         const auto p = median (proxyTimes);
-        const auto s = median (sqliteTimes);
+        const auto x = median (indexedTimes);
+        const auto l = median (likeTimes);
         proxyTotal += p;
-        sqliteTotal += s;
-        std::printf ("%-12s %10.2f %10.2f %8.2f %8zu\n", sort.name, p, s, p / s, ids.size());
+        indexedTotal += x;
+        likeTotal += l;
+        const auto f = median (fullTimes);
+        fullTotal += f;
+        std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8zu %12.2f %8.2f\n", sort.name, p, x, p / x, l, p / l, ids.size(),
+                     f, f / x);
+        std::printf ("%-12s %10s %12s\n", "", (juce::String (*std::min_element (proxyTimes.begin(), proxyTimes.end()), 2) + "-"
+                                                 + juce::String (*std::max_element (proxyTimes.begin(), proxyTimes.end()), 2)).toRawUTF8(),
+                     (juce::String (*std::min_element (indexedTimes.begin(), indexedTimes.end()), 2) + "-"
+                      + juce::String (*std::max_element (indexedTimes.begin(), indexedTimes.end()), 2)).toRawUTF8());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    std::printf ("%-12s %10.2f %10.2f %8.2f\n", "all three", proxyTotal, sqliteTotal, proxyTotal / sqliteTotal);
-    std::printf ("same rows from both: %s\n", allSame ? "yes" : "NO");
+    std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8s %12.2f %8.2f\n", "all three", proxyTotal, indexedTotal,
+                 proxyTotal / indexedTotal, likeTotal, proxyTotal / likeTotal, "", fullTotal, fullTotal / indexedTotal);
+    std::printf ("(the second line of each sort: lowest to highest run; \"full pass\": the first rebuild after the rows or "
+                 "tags changed, which tests every row)\n");
+    std::printf ("same rows from all three: %s\n", allSame ? "yes" : "NO");
 
     // The source changes under the shown proxy: the unfiltered list of all rows, sorted by name.
     proxy.m_name = {};

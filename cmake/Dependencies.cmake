@@ -14,6 +14,9 @@ pkg_check_modules(VT_X11 REQUIRED IMPORTED_TARGET x11)
 # Debian's JUCE leaves these codecs out of its sources and expects them from the system.
 pkg_check_modules(VT_CODECS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg flac libpng libjpeg zlib)
 
+# The preview engine reads the formats that JUCE has no reader for (AAC/M4A, ALAC, CAF) through FFmpeg's libraries.
+pkg_check_modules(VT_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
+
 if(VT_BUILD_TESTS)
     find_package(GTest REQUIRED)
     # The system's interpreter first: a version-manager shim on the PATH takes ten times as long to start,

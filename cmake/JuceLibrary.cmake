@@ -39,3 +39,7 @@ target_compile_definitions(vt_juce INTERFACE $<TARGET_PROPERTY:vt_juce,COMPILE_D
 set_target_properties(vt_juce PROPERTIES UNITY_BUILD OFF)
 # JUCE's own sources are not ours to change: keep their deprecation notices (libcurl's old calls) quiet.
 target_compile_options(vt_juce PRIVATE -Wno-deprecated-declarations)
+# JUCE's FLAC reader shifts negative samples left (defined from C++20 on, undefined before): not ours to change.
+if(VT_SANITIZE AND NOT VT_SANITIZE STREQUAL "thread")
+    target_compile_options(vt_juce PRIVATE -fno-sanitize=shift-base)
+endif()

@@ -1,5 +1,6 @@
 #include "app/ProcessServices.h"
 
+#include "audio/PrelistenManager.h"
 #include "core/FileSystemWatcher.h"
 #include "core/FoldersManager.h"
 #include "core/NativeFileSystemWatcher.h"
@@ -18,13 +19,14 @@ namespace ProcessServices
 {
 void deleteUserRelated (const std::function<void()>& deleteTaskPanel)
 {
-    // The preview manager takes its place after the media library manager when it is built.
     UserInfoManager::deleteInstance();
     FileSystemWatcher::deleteInstance();
     ImageCacher::deleteInstance();
     if (deleteTaskPanel != nullptr)
         deleteTaskPanel();
     MediaLibManager::deleteInstance();
+    // The audio output; the preview players go with the main window, before this.
+    PrelistenManager::deleteInstance();
     SoundPacksManager::deleteInstance();
     DBConnector::deleteInstance();
 }

@@ -139,8 +139,10 @@ void VantrelleClientApplication::initialise (const juce::String&)
     else
     {
         VTLogger::writeToLog ("Velkora IPC Server could not listen on " + m_pluginAddress, LogLevel::Error);
-        // The alert's modal loop would otherwise let the finished OpenGL check open the login window.
+        // Nothing goes on behind the alert: its modal loop would otherwise let the OpenGL probe open its window
+        // and, once finished, the login window.
         m_startupFailed = true;
+        m_openGLChecker = nullptr;
         showWarning (startupFailedTitle, "Could not set up Velkora IPC server -\nPlease check if another application "
                                          "is already listening on: "
                                              + m_pluginAddress);

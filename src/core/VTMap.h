@@ -136,6 +136,18 @@ public:
     /** The list's recursive lock. */
     const juce::CriticalSection& getLock() const noexcept { return state->lock; }
 
+    /** A copy of the listeners, first added first, taken under the lock. */
+    juce::Array<ListenerType*> getListenersCopy() const
+    {
+        const juce::ScopedLock sl (state->lock);
+        juce::Array<ListenerType*> copy;
+
+        for (auto* listener : state->listeners)
+            copy.add (listener);
+
+        return copy;
+    }
+
     /** Notifies every listener now, on the calling thread. */
     template <typename... MethodArgs, typename... Args> void call (void (ListenerType::*member) (MethodArgs...), Args&&... args)
     {

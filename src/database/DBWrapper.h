@@ -253,8 +253,9 @@ private:
     /** The statement's row id when the insert completed, else 0; under the raw lock. */
     long long rawInsert (const char* sql, const std::vector<SqlValue>& values);
 
-    /** Replaces the ancestor rows of the local item; under the raw lock inside a batch. */
-    bool writeAncestors (long long id, const std::vector<std::pair<long long, bool>>& ancestors);
+    /** Replaces the ancestor rows of the local item; under the raw lock inside a batch. `rowWritten`: the item's
+        row was just written in this batch, so its existence need not be checked per ancestor. */
+    bool writeAncestors (long long id, const std::vector<std::pair<long long, bool>>& ancestors, bool rowWritten = false);
 
     /** Adds (or removes every) component link of the sound in one mapped transaction; false after a logged error. */
     bool writeComponentLinks (const std::string& fileName, const juce::Array<juce::String>& componentUuids, bool removeInstead);

@@ -52,6 +52,13 @@ bool isFolder (const juce::var& data)
     return data["type"].toString() == "folder";
 }
 
+/** storedPathOf for an item, read from its members rather than its JSON object. */
+std::string storedPathOf (const VTMediaLibFile& item)
+{
+    const auto& full = item.m_localFile.getFullPathName();
+    return (full.isNotEmpty() ? full : item.m_relativePath.toString()).toStdString();
+}
+
 /** An item's (id, local flag), from its lookup id: -100 - id for a local item, the id otherwise. */
 std::pair<long long, bool> idAndLocalOf (const VTMediaLibFile& item)
 {
@@ -154,7 +161,7 @@ void DBWrapper::deleteSoundSources (const juce::Array<VTMediaLibFile*>& items)
 }
 
 //==============================================================================
-bool DBWrapper::writeAncestors (long long id, const std::vector<std::pair<long long, bool>>& ancestors)
+bool DBWrapper::writeAncestors (long long id, const std::vector<std::pair<long long, bool>>& ancestors, bool rowWritten)
 {
     if (!rawExecute ("DELETE FROM SOUNDS_OFFLINE_PARENTS WHERE id = ?1", { id }))
         return false;
@@ -162,8 +169,9 @@ bool DBWrapper::writeAncestors (long long id, const std::vector<std::pair<long l
     try
     {
         // Nothing for an item without a row; a repeated ancestor (a cycle of parents) once.
-        auto insert = m_connection->statement ("INSERT OR IGNORE INTO SOUNDS_OFFLINE_PARENTS SELECT ?1, ?2, ?3 "
-                                               "WHERE EXISTS (SELECT 1 FROM SOUNDS_OFFLINE WHERE id = ?1);");
+        auto insert = m_connection->statement (rowWritten ? "INSERT OR IGNORE INTO SOUNDS_OFFLINE_PARENTS VALUES (?1, ?2, ?3);"
+                                                          : "INSERT OR IGNORE INTO SOUNDS_OFFLINE_PARENTS SELECT ?1, ?2, ?3 "
+                                                            "WHERE EXISTS (SELECT 1 FROM SOUNDS_OFFLINE WHERE id = ?1);");
 
         for (const auto& [ancestorId, local] : ancestors)
         {
@@ -213,11 +221,9 @@ long long DBWrapper::addOfflineFile (VTMediaLibFile* item, VTMediaLibFile* paren
     if (m_handle == nullptr || item == nullptr || parent == nullptr)
         return 0;
 
-    const auto data = item->getData();
     const auto [parentId, parentLocal] = idAndLocalOf (*parent);
-    const auto path = storedPathOf (data);
-    const std::vector<SqlValue> columns { parentId, static_cast<long long> (parentLocal ? 1 : 0), path,
-                                          static_cast<long long> (isFolder (data) ? 1 : 0), oneLineJson (data) };
+    const std::vector<SqlValue> columns { parentId, static_cast<long long> (parentLocal ? 1 : 0), storedPathOf (*item),
+                                          static_cast<long long> (item->m_isFolder ? 1 : 0), item->getDataText() };
 
     RawBatch batch (*this);
 
@@ -250,10 +256,10 @@ long long DBWrapper::addOfflineFile (VTMediaLibFile* item, VTMediaLibFile* paren
     if (id == 0)
         return 0;
 
-    if (!writeAncestors (id, ancestorsOf (item)))
+    if (!writeAncestors (id, ancestorsOf (item), true))
         return 0;
 
-    if (!componentUuids.isEmpty() && !writeComponentLinks (text (data["filename"]), componentUuids, false))
+    if (!componentUuids.isEmpty() && !writeComponentLinks (item->m_fileName.toStdString(), componentUuids, false))
         return 0;
 
     return batch.commit() ? id : 0;
@@ -264,9 +270,8 @@ void DBWrapper::updateOfflineFile (VTMediaLibFile* item)
     if (item == nullptr)
         return;
 
-    const auto data = item->getData();
     rawExecute ("UPDATE SOUNDS_OFFLINE SET data = ?1, path = ?2 WHERE id = ?3",
-                { oneLineJson (data), storedPathOf (data), idOf (data) });
+                { item->getDataText(), storedPathOf (*item), static_cast<long long> (item->m_id) });
 }
 
 void DBWrapper::moveOfflineFile (VTMediaLibFile* item, VTMediaLibFile* newParent)
@@ -287,7 +292,7 @@ void DBWrapper::updateParentsForOfflineFiles (const juce::Array<VTMediaLibFile*>
         return;
 
     for (auto* item : items)
-        if (item != nullptr && !writeAncestors (idOf (item->getData()), ancestorsOf (item)))
+        if (item != nullptr && !writeAncestors (item->m_id, ancestorsOf (item)))
             return;
 
     batch.commit();

@@ -241,13 +241,13 @@ bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
 
         for (auto* item : items)
         {
-            if (item == nullptr || static_cast<bool> (item->getData()["isSoundSource"]))
+            if (item == nullptr || item->m_mainType == MediaMainType::SoundSource)
                 continue;
 
             setItemLocalId (item, inodeOf (item->getItemAsFile()));
-            const auto data = item->getData();
-            insert.bindAll ({ wireIdOf (data), static_cast<long long> (static_cast<juce::int64> (data["parent"])),
-                              static_cast<long long> (data["type"].toString() == "folder" ? 1 : 0), oneLineJson (data) });
+            const auto parent = item->m_parent != nullptr ? item->m_parent->getLookupId() : item->m_parentId;
+            insert.bindAll ({ static_cast<long long> (item->getLookupId()), static_cast<long long> (parent),
+                              static_cast<long long> (item->m_isFolder ? 1 : 0), item->getDataText() });
             insert.step();
             insert.reset();
         }

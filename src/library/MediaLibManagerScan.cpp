@@ -13,7 +13,11 @@
 #include "model/DownloadMediaFileTask.h"
 #include "model/VTUser.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -83,6 +87,50 @@ struct ScanLists
     /** Items whose record is rewritten once the first pass ends (one transaction for all of them). */
     juce::Array<VTMediaLibFile*> downloadedToStore, offlineToStore;
 };
+
+/** An item whose file's time or size differs from its record. */
+struct PendingCheck
+{
+    VTMediaLibFile* item;
+    juce::File file;
+};
+
+/** The change check of each file, spread over a few threads (one per processor core, at most eight, the
+    calling thread one of them). A stop request of the calling thread ends the work early; the files not
+    reached then count as unchanged. */
+std::vector<MediaLibScanRules::ChangeCheck> checkForChanges (const std::vector<PendingCheck>& pending)
+{
+    std::vector<MediaLibScanRules::ChangeCheck> checks (pending.size());
+    std::atomic<size_t> next { 0 };
+    std::atomic<bool> stop { false };
+
+    auto work = [&] (bool caller)
+    {
+        for (size_t i = next++; i < pending.size() && !stop; i = next++)
+        {
+            const auto& entry = pending[i];
+            checks[i] = MediaLibScanRules::checkForChange (entry.file, entry.item->m_localModifiedTime.time,
+                                                           entry.item->m_localSize, entry.item->m_hash);
+
+            if (caller && stopRequested())
+                stop = true;
+        }
+    };
+
+    const auto cores = static_cast<size_t> (std::max (1u, std::thread::hardware_concurrency()));
+    const auto threads = std::min ({ cores, size_t { 8 }, pending.size() });
+    std::vector<std::thread> helpers;
+
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back (work, false);
+
+    work (true);
+
+    for (auto& helper : helpers)
+        helper.join();
+
+    return checks;
+}
 } // namespace
 
 void MediaLibManager::checkLocalFiles()
@@ -142,6 +190,7 @@ void MediaLibManager::checkLocalFiles()
     };
 
     auto store = [&] (VTMediaLibFile* item) { (item->m_local ? lists.offlineToStore : lists.downloadedToStore).add (item); };
+    std::vector<PendingCheck> toCheck;
 
     // First pass: every offline root and every downloaded item against its file.
     for (auto* item : snapshot)
@@ -165,23 +214,7 @@ void MediaLibManager::checkLocalFiles()
             }
             else if (checkContent && (status.modifiedMs != item->m_localModifiedTime.time || status.size != item->m_localSize))
             {
-                const auto check
-                    = MediaLibScanRules::checkForChange (file, item->m_localModifiedTime.time, item->m_localSize, item->m_hash);
-
-                if (check.changed)
-                {
-                    VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(), LogLevel::Info);
-
-                    if (check.differsFromHash)
-                    {
-                        item->m_localHash = check.fingerprint;
-                        VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
-                    }
-
-                    item->m_localModifiedTime = VTTime (check.modifiedMs);
-                    item->m_localSize = check.size;
-                    store (item);
-                }
+                toCheck.push_back ({ item, file });
             }
         }
         else
@@ -204,7 +237,35 @@ void MediaLibManager::checkLocalFiles()
         }
     }
 
+    // The changed files are hashed together, then taken in the walk's order.
+    const auto checks = checkForChanges (toCheck);
+
+    for (size_t i = 0; i < checks.size(); ++i)
+    {
+        const auto& check = checks[i];
+        auto* item = toCheck[i].item;
+        const auto& file = toCheck[i].file;
+
+        if (!check.changed)
+            continue;
+
+        VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(), LogLevel::Info);
+
+        if (check.differsFromHash)
+        {
+            item->m_localHash = check.fingerprint;
+            VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
+        }
+
+        item->m_localModifiedTime = VTTime (check.modifiedMs);
+        item->m_localSize = check.size;
+        store (item);
+    }
+
     storeChanged();
+
+    if (stopRequested())
+        return;
 
     // Removals: a child whose parent leaves too is covered by its parent.
     lists.gonePermitted = MediaLibEditRules::withoutCoveredChildren (lists.gonePermitted);

@@ -259,7 +259,7 @@ void MediaLibManager::runBindJob (juce::Array<VTMediaLibFile*> items, juce::Arra
                 }
                 else
                 {
-                    item->m_tags.removeAllInstancesOf (tag);
+                    item->removeTag (tag);
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -342,10 +343,196 @@ struct RebuildInterrupted
 };
 } // namespace
 
+namespace
+{
+/** Lists with fewer rows are filtered by testing every row: an index would not pay. */
+constexpr size_t smallestIndexedList = 512;
+} // namespace
+
+size_t MediaLibListProxyModel::TagIndex::slotOf (const std::shared_ptr<VTMediaLibTag>& tag)
+{
+    // An open-addressing table of the tag objects seen (a list names few distinct ones), at most half full.
+    if (table.empty())
+        table.assign (256, { nullptr, 0 });
+
+    const auto mask = table.size() - 1;
+    const auto hash = (juce::uint64)(reinterpret_cast<uintptr_t> (tag.get()) >> 4) * 0x9e3779b97f4a7c15ull;
+
+    for (auto i = (size_t)(hash >> 40) & mask;; i = (i + 1) & mask)
+    {
+        if (table[i].first == tag.get())
+            return table[i].second;
+
+        if (table[i].first == nullptr)
+        {
+            table[i] = { tag.get(), postings.size() };
+            postings.push_back ({ tag, {} });
+
+            if (postings.size() * 2 > table.size())
+            {
+                // Twice the room, every tag seen placed again.
+                std::vector<std::pair<const VTMediaLibTag*, size_t>> old (table.size() * 2, { nullptr, 0 });
+                old.swap (table);
+                const auto biggerMask = table.size() - 1;
+
+                for (const auto& entry : old)
+                {
+                    if (entry.first == nullptr)
+                        continue;
+
+                    const auto h = (juce::uint64)(reinterpret_cast<uintptr_t> (entry.first) >> 4) * 0x9e3779b97f4a7c15ull;
+                    auto k = (size_t)(h >> 40) & biggerMask;
+
+                    while (table[k].first != nullptr)
+                        k = (k + 1) & biggerMask;
+
+                    table[k] = entry;
+                }
+            }
+
+            return postings.size() - 1;
+        }
+    }
+}
+
+void MediaLibListProxyModel::TagIndex::addRow (int row, const VTMediaLibFile& item)
+{
+    for (auto& tag : item.m_tags)
+    {
+        if (tag == nullptr)
+            continue;
+
+        auto& list = postings[slotOf (tag)].second;
+
+        if (list.empty() || list.back() != row)
+            list.push_back (row);
+    }
+}
+
+std::vector<int> MediaLibListProxyModel::rowsCarryingAll (const TagIndex& index, const std::vector<int>& lookupIds)
+{
+    std::vector<int> result, merged, scratch;
+    bool first = true;
+
+    for (auto id : lookupIds)
+    {
+        // Tag objects are matched by their lookup id as it is now (an offline tag may have taken its
+        // service id since the index was made), as the row test matches them.
+        merged.clear();
+
+        for (auto& [tag, list] : index.postings)
+        {
+            if (tag->getLookupId() != id)
+                continue;
+
+            scratch.clear();
+            std::set_union (merged.begin(), merged.end(), list.begin(), list.end(), std::back_inserter (scratch));
+            merged.swap (scratch);
+        }
+
+        if (first)
+        {
+            result.swap (merged);
+            first = false;
+        }
+        else
+        {
+            scratch.clear();
+            std::set_intersection (result.begin(), result.end(), merged.begin(), merged.end(), std::back_inserter (scratch));
+            result.swap (scratch);
+        }
+
+        if (result.empty())
+            break;
+    }
+
+    return result;
+}
+
+bool MediaLibListProxyModel::candidatesFromIndex (const std::vector<VTMediaLibFile*>& rows, const Criteria& c,
+                                                  std::vector<int>& out)
+{
+    // Only a filter with tags narrows the rows; and a row that does not carry the filter's other tags still
+    // has its instrument types collected when that list is empty, so every row counts then.
+    if (!c.hasFilter || c.tagIds.empty() || c.withoutTypesIds.empty() || rows.size() < smallestIndexedList)
+        return false;
+
+    const auto revision = VTMediaLibFile::tagsRevision();
+    const std::lock_guard<std::mutex> lock (m_tagIndexLock);
+
+    if (m_tagIndex == nullptr || m_tagIndex->tagsRevision != revision || m_tagIndex->rows != rows)
+    {
+        m_tagIndex.reset();
+        return false;
+    }
+
+    out = rowsCarryingAll (*m_tagIndex, c.tagIds);
+
+    if (!c.withoutTypesAreTags)
+    {
+        const auto others = rowsCarryingAll (*m_tagIndex, c.withoutTypesIds);
+        std::vector<int> both;
+        std::set_union (out.begin(), out.end(), others.begin(), others.end(), std::back_inserter (both));
+        out.swap (both);
+    }
+
+    return true;
+}
+
 bool MediaLibListProxyModel::filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& c, Found& found,
                                             std::vector<int>& accepted, bool interruptible)
 {
     accepted.clear();
+    std::vector<int> candidates;
+
+    if (candidatesFromIndex (rows, c, candidates))
+    {
+        // Only the rows that carry the filter's tags can pass or add to what is collected.
+        accepted.reserve (candidates.size());
+
+        for (size_t k = 0; k < candidates.size(); ++k)
+        {
+            if (interruptible && (k & 1023) == 0 && threadShouldExit())
+                return false;
+
+#if defined(__GNUC__)
+            if (k + 8 < candidates.size())
+                __builtin_prefetch (rows[(size_t)candidates[k + 8]]);
+#endif
+
+            if (accept (rows[(size_t)candidates[k]], c, found))
+                accepted.push_back (candidates[k]);
+        }
+    }
+    else
+    {
+        // The next filter with tags over the same rows starts from the rows that carry them.
+        std::unique_ptr<TagIndex> index;
+
+        if (c.hasFilter && !c.tagIds.empty() && rows.size() >= smallestIndexedList)
+        {
+            index = std::make_unique<TagIndex>();
+            index->tagsRevision = VTMediaLibFile::tagsRevision();
+        }
+
+        if (!filterAll (rows, c, found, accepted, interruptible, index.get()))
+            return false;
+
+        if (index != nullptr)
+        {
+            index->rows = rows;
+            index->table = {};
+            const std::lock_guard<std::mutex> lock (m_tagIndexLock);
+            m_tagIndex = std::move (index);
+        }
+    }
+
+    return sortAccepted (rows, c, accepted, interruptible);
+}
+
+bool MediaLibListProxyModel::filterAll (const std::vector<VTMediaLibFile*>& rows, const Criteria& c, Found& found,
+                                        std::vector<int>& accepted, bool interruptible, TagIndex* index)
+{
     accepted.reserve (rows.size());
 
     for (size_t i = 0; i < rows.size(); ++i)
@@ -364,8 +551,18 @@ bool MediaLibListProxyModel::filterAndSort (const std::vector<VTMediaLibFile*>& 
 
         if (accept (rows[i], c, found))
             accepted.push_back ((int)i);
+
+        // The row's tags were just read: noting them now costs little.
+        if (index != nullptr && rows[i] != nullptr)
+            index->addRow ((int)i, *rows[i]);
     }
 
+    return true;
+}
+
+bool MediaLibListProxyModel::sortAccepted (const std::vector<VTMediaLibFile*>& rows, const Criteria& c,
+                                           std::vector<int>& accepted, bool interruptible)
+{
     int comparisons = 0;
     const auto before = [&] (int a, int b)
     {

@@ -5,6 +5,8 @@
 #include "model/VTMediaLibFile.h"
 #include "model/VTSortFilterProxyListModel.h"
 
+#include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -22,7 +24,11 @@
     at the end, to check that the rows are still the same and put the new map in place; filtering and
     sorting run without it, so views and loaders are never held up for long. Until the new map is in place
     the views keep the old one, adjusted for removed rows; rows appended meanwhile are taken up by the
-    rebuild; one posted modelChanged follows. */
+    rebuild; one posted modelChanged follows.
+
+    A filtered pass over all rows also notes, per tag object, the rows that carry it. While the rows and
+    every item's tags stay the same (VTMediaLibFile::tagsRevision), the next filter with tags starts from
+    those lists (the rows that carry every tag asked for) and tests only them, instead of every row. */
 class MediaLibListProxyModel : public VTSortFilterProxyListModel<VTMediaLibFile*>, private juce::Timer
 {
 public:
@@ -99,6 +105,8 @@ public:
     int m_asyncRebuildThreshold = 2000;
 
 private:
+    struct TagIndex;
+
     /** A removed source row below the considered ones moves that bound down by one. */
     void sourceRowRemoved (int index) override;
 
@@ -149,10 +157,38 @@ private:
     static bool sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows);
     bool filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
                         std::vector<int>& accepted, bool interruptible);
+    bool filterAll (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
+                    std::vector<int>& accepted, bool interruptible, TagIndex* index);
+    bool sortAccepted (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, std::vector<int>& accepted,
+                       bool interruptible);
     bool rebuildFromCopy (SourceModel& source, const Criteria& criteria);
     void rebuildLocked (SourceModel& source, const Criteria& criteria);
     void publish (juce::Array<int>& map, Found& found, int coveredRows);
     void keep (Found& found);
+
+    /** Per tag object, the rows that carry it, in row order; made by a full filtered pass. */
+    struct TagIndex
+    {
+        /** Notes the item's tags as carried by the row (rows are added in order). */
+        void addRow (int row, const VTMediaLibFile& item);
+
+        std::vector<VTMediaLibFile*> rows;
+        std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::vector<int>>> postings;
+        juce::uint64 tagsRevision = 0;
+        /** While the index is made: each tag object's place in postings. */
+        size_t slotOf (const std::shared_ptr<VTMediaLibTag>& tag);
+        std::vector<std::pair<const VTMediaLibTag*, size_t>> table;
+    };
+
+    /** The rows that may pass the criteria's tag tests (a superset: each is still tested), in row order; false
+        when the index cannot answer for these rows and criteria. */
+    bool candidatesFromIndex (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, std::vector<int>& out);
+    static std::vector<int> rowsCarryingAll (const TagIndex& index, const std::vector<int>& lookupIds);
+
+    /** Guards m_tagIndex (rebuilds on the message thread and on the proxy's thread never overlap, but either
+        may run). */
+    std::mutex m_tagIndexLock;
+    std::unique_ptr<TagIndex> m_tagIndex;
 
     /** Handed to the rebuild thread before it starts; the thread only reads it. */
     Criteria m_workCriteria;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/FoldersManager.h"
+#include "core/JsonLineWriter.h"
 #include "core/VTJson.h"
 #include "core/VTStringUtils.h"
 #include "model/TagLookup.h"
@@ -90,15 +91,23 @@ RelativePath folderPath (FoldersManager::FolderType type)
 } // namespace
 
 //==============================================================================
-VTMediaLibFile::VTMediaLibFile() = default;
+std::atomic<juce::uint64> VTMediaLibFile::s_tagsRevision { 0 };
+
+VTMediaLibFile::VTMediaLibFile()
+{
+    noteTagsChanged();
+}
 
 VTMediaLibFile::VTMediaLibFile (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
 {
+    noteTagsChanged();
     setData (data, parent, origin);
 }
 
 VTMediaLibFile::VTMediaLibFile (VTMediaLibFile* other)
 {
+    noteTagsChanged();
+
     if (other == nullptr)
         return;
 
@@ -122,7 +131,10 @@ VTMediaLibFile::VTMediaLibFile (VTMediaLibFile* other)
     m_plugins = other->m_plugins;
 }
 
-VTMediaLibFile::~VTMediaLibFile() = default;
+VTMediaLibFile::~VTMediaLibFile()
+{
+    noteTagsChanged();
+}
 
 //==============================================================================
 void VTMediaLibFile::notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how)
@@ -443,6 +455,136 @@ juce::var VTMediaLibFile::getData()
     return juce::var (object);
 }
 
+std::string VTMediaLibFile::getDataText()
+{
+    JsonLineWriter out;
+    out.reserve (1536);
+    writeData (out);
+    return out.take();
+}
+
+// Member for member what getData builds, in the same order, so that the text is the same.
+void VTMediaLibFile::writeData (JsonLineWriter& out)
+{
+    out.beginObject();
+    out.key ("version").integer (m_version);
+    out.key ("tempo").integer (m_tempo);
+    out.key ("hash").string (m_hash);
+    out.key ("localHash").string (m_localHash);
+    out.key ("soundtype").string (tableText (api_soundType, m_mainType));
+    out.key ("filetype").string (tableText (api_fileTypes, m_mainType));
+    out.key ("soundSourceType").integer ((int)m_soundSourceType);
+    out.key ("style");
+
+    bool anyTag = false;
+
+    for (const auto& tag : m_tags)
+    {
+        if (tag == nullptr)
+            continue;
+
+        if (!anyTag)
+            out.beginArray();
+
+        anyTag = true;
+        out.beginObject().key ("name").string (tag->value).key ("style_id").integer (tag->getLookupId()).endObject();
+    }
+
+    if (anyTag)
+        out.endArray();
+    else
+        out.null();
+
+    out.key ("id").integer (m_id);
+    out.key ("localId").integer (m_localId);
+    out.key ("parent").integer (m_parent != nullptr ? m_parent->getLookupId() : m_parentId);
+    out.key ("key").string (m_key);
+    out.key ("rating").number (m_rating);
+    out.key ("popularity").number (m_popularity);
+    out.key ("relative_popularity").number (m_relativePopularity);
+    out.key ("favourite").boolean (m_favourite);
+    out.key ("title").string (m_title);
+    out.key ("filename").string (m_fileName);
+    out.key ("owner").integer (m_owner);
+    out.key ("shared").boolean (m_shared);
+    out.key ("factory").boolean (m_factory);
+    out.key ("local").boolean (m_local);
+    out.key ("size").integer (m_size);
+    out.key ("localSize").integer (m_localSize);
+    out.key ("total_size").integer (m_totalSize);
+    out.key ("components_size").integer (m_componentsSize);
+    out.key ("created").string (m_created.toString());
+    out.key ("modified").string (m_modified.toString());
+    out.key ("localModifiedTime").string (m_localModifiedTime.toStringWithMilliseconds());
+    out.key ("plugins");
+
+    // Most items have none: the text "null" (or nothing) reads as no object, without asking the parser.
+    if (m_plugins.isEmpty() || m_plugins == "null")
+        out.null();
+    else
+        out.value (VTJson::parse (m_plugins));
+
+    out.key ("type").string (m_isFolder ? "folder" : "");
+    out.key ("pack_id").integer (m_packId);
+    out.key ("root_pack_id").integer (m_rootPackId);
+    out.key ("free").boolean (m_free);
+    out.key ("collection_id").integer (m_collectionId);
+    out.key ("fullPath").string (m_localFile != juce::File() ? m_localFile.getFullPathName() : juce::String());
+    out.key ("relativePath").string (m_relativePath.toString());
+    out.key ("is_viewable").boolean (m_viewable);
+    out.key ("isSoundSource").boolean (m_mainType == MediaMainType::SoundSource);
+    out.key ("synced").boolean (m_synced);
+    out.key ("collections_id");
+
+    if (m_collectionIds.isEmpty())
+    {
+        out.null();
+    }
+    else
+    {
+        out.beginArray();
+
+        for (auto id : m_collectionIds)
+            out.integer (id);
+
+        out.endArray();
+    }
+
+    out.key ("preview").beginObject();
+    out.key ("url").string (m_previewUrl);
+    out.key ("hash").string (m_previewHash);
+    out.key ("localPreviewHash").string (m_localPreviewHash);
+    out.key ("name").string ({});
+    out.endObject();
+
+    out.key ("image").string (getThumbnail()->getURL());
+    out.key ("components");
+
+    {
+        const juce::ScopedLock sl (m_contentLock);
+        bool anyComponent = false;
+
+        for (auto* component : m_components)
+        {
+            if (component == nullptr)
+                continue;
+
+            if (!anyComponent)
+                out.beginArray();
+
+            anyComponent = true;
+            component->writeData (out);
+        }
+
+        if (anyComponent)
+            out.endArray();
+        else
+            out.null();
+    }
+
+    out.endObject();
+}
+
 bool VTMediaLibFile::setTagsData (const juce::var& tags)
 {
     const auto* elements = tags.getArray();
@@ -477,6 +619,7 @@ bool VTMediaLibFile::setTagsData (const juce::var& tags)
     }
 
     m_tags.clear();
+    noteTagsChanged();
 
     for (int i = 0; i < n; ++i)
         if (auto tag = TagLookup::find ((int)elements->getReference (i).getProperty ("style_id", 0)))
@@ -518,7 +661,14 @@ bool VTMediaLibFile::addTag (std::shared_ptr<VTMediaLibTag> tag)
         return false;
 
     m_tags.add (std::move (tag));
+    noteTagsChanged();
     return true;
+}
+
+void VTMediaLibFile::removeTag (const std::shared_ptr<VTMediaLibTag>& tag)
+{
+    m_tags.removeAllInstancesOf (tag);
+    noteTagsChanged();
 }
 
 //==============================================================================
@@ -541,14 +691,38 @@ juce::File VTMediaLibFile::resolveInUserFolder() const
     return resolveIn (FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false));
 }
 
+namespace
+{
+/** True for a contained relative path that is already in its normal form: no empty element, no "." element,
+    no separator at either end. Joined to a folder's path as text, it gives what File::getChildFile gives, and
+    a place inside that folder. */
+bool isNormalRelativePath (const juce::String& path)
+{
+    if (path.isEmpty() || path == "." || path.startsWith ("./") || path.endsWithChar ('/') || path.endsWith ("/."))
+        return false;
+
+    return !path.contains ("//") && !path.contains ("/./");
+}
+} // namespace
+
 juce::File VTMediaLibFile::resolveIn (const juce::File& userFolder) const
 {
+    const auto& relative = m_relativePath.toString();
+
     // A path ending in "/" has no name of its own: it names a folder (a record written before a missing name
     // was refused may hold "User/").
-    if (userFolder == juce::File() || !isContainedRelativePath (m_relativePath.toString()) || m_relativePath.toString().endsWithChar ('/'))
+    if (userFolder == juce::File() || !isContainedRelativePath (relative) || relative.endsWithChar ('/'))
         return {};
 
-    const auto file = userFolder.getChildFile (m_relativePath.toString());
+    // The common case as text: a library scan resolves every item this way.
+    if (isNormalRelativePath (relative))
+    {
+        const auto& folder = userFolder.getFullPathName();
+        return juce::File::createFileWithoutCheckingPath (folder.endsWithChar ('/') ? folder + relative
+                                                                                    : folder + "/" + relative);
+    }
+
+    const auto file = userFolder.getChildFile (relative);
     return file.isAChildOf (userFolder) ? file : juce::File();
 }
 

@@ -14,9 +14,11 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
+class JsonLineWriter;
 class VTUser;
 
 /** What a sound is. JSON names 1 to 4 "loop", "one_shot", "instruments", "sound_source". */
@@ -158,6 +160,10 @@ public:
     /** The item as a new JSON object with every key of its stored form. */
     juce::var getData();
 
+    /** The stored form as one-line JSON text, written directly: the same text as
+        juce::JSON::toString (getData(), true), without the object tree. */
+    std::string getDataText();
+
     /** Replaces the tags from an array of {"style_id"} objects through the registered tag lookup; false, and
         nothing changed, when the ids are those of the current tags. */
     bool setTagsData (const juce::var& tags);
@@ -168,6 +174,15 @@ public:
     /** Adds a tag unless it is null or that object is already there (a sound source without a sound-source
         type first takes one from the tag's value). */
     bool addTag (std::shared_ptr<VTMediaLibTag> tag);
+
+    /** Removes every occurrence of the tag object. */
+    void removeTag (const std::shared_ptr<VTMediaLibTag>& tag);
+
+    /** A number that changes whenever any item's tags may have changed (through the members above or
+        setData) and whenever an item is made or destroyed: what lists index by tag stays valid while it
+        holds. Code that changes m_tags directly calls noteTagsChanged() after. */
+    static juce::uint64 tagsRevision() noexcept { return s_tagsRevision.load (std::memory_order_acquire); }
+    static void noteTagsChanged() noexcept { s_tagsRevision.fetch_add (1, std::memory_order_acq_rel); }
 
     //==============================================================================
     /** The item's file on disk: the local file when one is set, else the signed-in user's folder joined with
@@ -298,7 +313,7 @@ public:
     juce::Array<VTMediaLibFile*> m_components;
     /** A folder's list model, made on first request. */
     std::shared_ptr<MediaLibListModel> m_contentModel;
-    /** Each tag object at most once. */
+    /** Each tag object at most once. Changed through addTag, removeTag and setTagsData (see tagsRevision). */
     juce::Array<std::shared_ptr<VTMediaLibTag>> m_tags;
     std::shared_ptr<VTThumbnail> m_thumbnail;
     /** The creator's profile, when known. */
@@ -373,10 +388,13 @@ public:
     juce::CriticalSection m_contentLock;
 
 private:
+    void writeData (JsonLineWriter& out);
     void notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how);
     juce::File resolveInUserFolder() const;
     juce::File resolveIn (const juce::File& userFolder) const;
     std::shared_ptr<MediaLibListModel> existingContentModel() const;
+
+    static std::atomic<juce::uint64> s_tagsRevision;
 
     /** Guards the making and reading of m_contentModel. */
     mutable juce::SpinLock m_contentModelLock;

@@ -1,6 +1,7 @@
 #include "model/VTTime.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <sys/time.h>
@@ -152,10 +153,6 @@ juce::int64 parse (const juce::String& text)
     return days * millisecondsPerDay + hours * (juce::int64)3600000 + minutes * (juce::int64)60000 + milliseconds - epochOffset;
 }
 
-juce::String twoDigits (int value)
-{
-    return juce::String (value).paddedLeft ('0', 2);
-}
 } // namespace
 
 VTTime::VTTime (const juce::String& text) : time (parse (text))
@@ -169,27 +166,71 @@ VTTime VTTime::now()
     return VTTime ((juce::int64)tv.tv_sec * 1000 + tv.tv_usec / 1000);
 }
 
-juce::String VTTime::toString() const
+namespace
+{
+/** The text of toString (with the milliseconds, when asked and not zero) written into `out`; its length, or 0
+    when the time cannot be shown. */
+int formatTime (juce::int64 time, bool withMilliseconds, char* out, size_t size)
 {
     const time_t seconds = (time_t)floorDiv (time, 1000);
     std::tm fields {};
 
     // The reentrant conversion: entities are written to JSON on several threads at once.
     if (gmtime_r (&seconds, &fields) == nullptr)
-        return {};
+        return 0;
 
-    return juce::String ((juce::int64)fields.tm_year + 1900) + "-" + twoDigits (fields.tm_mon + 1) + "-"
-        + twoDigits (fields.tm_mday) + " " + twoDigits (fields.tm_hour) + ":" + twoDigits (fields.tm_min) + ":"
-        + twoDigits (fields.tm_sec);
+    const auto milliseconds = (int)floorMod (time, 1000);
+    const auto year = (long long)fields.tm_year + 1900;
+    const bool showMilliseconds = withMilliseconds && milliseconds != 0;
+
+    // Four-digit years, nearly every time there is, written digit by digit.
+    if (year >= 1000 && year <= 9999 && size >= 24)
+    {
+        auto put = [&out] (int at, int value, int digits)
+        {
+            for (int i = digits - 1; i >= 0; --i, value /= 10)
+                out[at + i] = (char)('0' + value % 10);
+        };
+
+        put (0, (int)year, 4);
+        out[4] = '-';
+        put (5, fields.tm_mon + 1, 2);
+        out[7] = '-';
+        put (8, fields.tm_mday, 2);
+        out[10] = ' ';
+        put (11, fields.tm_hour, 2);
+        out[13] = ':';
+        put (14, fields.tm_min, 2);
+        out[16] = ':';
+        put (17, fields.tm_sec, 2);
+
+        if (!showMilliseconds)
+            return 19;
+
+        out[19] = '.';
+        put (20, milliseconds, 3);
+        return 23;
+    }
+
+    const int length = showMilliseconds
+                         ? std::snprintf (out, size, "%lld-%02d-%02d %02d:%02d:%02d.%03d", year, fields.tm_mon + 1,
+                                          fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec, milliseconds)
+                         : std::snprintf (out, size, "%lld-%02d-%02d %02d:%02d:%02d", year, fields.tm_mon + 1,
+                                          fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
+    return length > 0 && (size_t)length < size ? length : 0;
+}
+} // namespace
+
+juce::String VTTime::toString() const
+{
+    char text[64];
+    const int length = formatTime (time, false, text, sizeof (text));
+    return juce::String (text, (size_t)length);
 }
 
 juce::String VTTime::toStringWithMilliseconds() const
 {
-    const auto text = toString();
-    const auto milliseconds = floorMod (time, 1000);
-
-    if (milliseconds == 0 || text.isEmpty())
-        return text;
-
-    return text + "." + juce::String (milliseconds).paddedLeft ('0', 3);
+    char text[64];
+    const int length = formatTime (time, true, text, sizeof (text));
+    return juce::String (text, (size_t)length);
 }

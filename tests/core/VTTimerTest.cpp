@@ -126,3 +126,10 @@ TEST (VTTimer, ArmedFromAnotherThreadTicksOnTheMessageThread)
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 0; }));
     EXPECT_TRUE (onMessageThread);
 }
+
+TEST (VTTimer, ATickWithoutAFunctionIsTheHoldersMistake)
+{
+    VTTimer timer (true, false);
+    EXPECT_THROW (timer.timerCallback(), std::bad_function_call);
+    EXPECT_FALSE (timer.isTimerRunning());
+}

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <deque>
 
 using Origin = VTMediaLibFile::DataOrigin;
@@ -560,5 +562,171 @@ TEST_F (OffThreadProxyTest, ViewsMayChangeTheFilterWhileARebuildRuns)
 
     rebuildAndWait ([&] { proxy.filterChangedAsync(); });
     EXPECT_EQ (proxy.size(), 5000);
+}
+
+//==============================================================================
+/** What a rebuild shows and collects. */
+struct Outcome
+{
+    std::vector<juce::int64> ids;
+    std::set<int> usedTags;
+    juce::StringArray usedKeys;
+    juce::Array<int> usedMainTypes;
+
+    bool operator== (const Outcome& other) const
+    {
+        return ids == other.ids && usedTags == other.usedTags && usedKeys == other.usedKeys
+            && usedMainTypes == other.usedMainTypes;
+    }
+};
+
+class IndexedFilterTest : public ProxyFixture
+{
+protected:
+    void SetUp() override
+    {
+        const char* names[] = { "Kick", "Snare", "Pad", "Bass", "Vox" };
+        const char* keys[] = { "Am", "C", "F#m", "" };
+        std::mt19937 random (7);
+        auto pick = [&random] (int count) { return (int)(random() % (unsigned)count); };
+
+        for (int id = 1; id <= 8; ++id)
+            tags.push_back (lookup.add (id, id <= 3 ? TagType::Type : (id <= 5 ? TagType::Genre : TagType::Mood), "t", id == 8));
+
+        const juce::ScopedLock sl (source->getLock());
+
+        for (int i = 0; i < 1500; ++i)
+        {
+            auto* row = items.emplace_back (std::make_unique<VTMediaLibFile>()).get();
+            row->m_id = i + 1;
+            row->m_title = juce::String (names[pick (5)]) + " " + juce::String (pick (40));
+            row->m_key = keys[pick (4)];
+            row->m_local = pick (4) != 0;
+            row->m_favourite = pick (3) == 0;
+            row->m_mainType = (MediaMainType)pick (3);
+
+            for (int t = 0; t < 3; ++t)
+                row->addTag (tags[(size_t)pick ((int)tags.size())]);
+
+            source->add (row, false);
+        }
+    }
+
+    /** Sets the criteria and rebuilds; with `fresh`, the rebuild cannot use what an earlier one noted. */
+    Outcome rebuild (const std::function<void()>& criteria, bool fresh)
+    {
+        criteria();
+
+        if (fresh)
+            VTMediaLibFile::noteTagsChanged();
+
+        proxy.m_usedTags.clear();
+        proxy.m_usedKeys.clear();
+        proxy.m_usedMediaMainTypes.clear();
+        proxy.filterChanged();
+
+        Outcome outcome { {}, proxy.m_usedTags, proxy.m_usedKeys, proxy.m_usedMediaMainTypes };
+
+        for (int i = 0; i < proxy.size(); ++i)
+            outcome.ids.push_back (proxy.getDataPointer (i)->m_id);
+
+        return outcome;
+    }
+
+    std::shared_ptr<MediaLibFilterModel> tagFilter (std::vector<int> withTags, std::vector<int> withoutTypes)
+    {
+        return filterWith (
+            [&] (auto& f)
+            {
+                for (auto t : withTags)
+                    f.tags.add (tags[(size_t)t]);
+
+                for (auto t : withoutTypes)
+                    f.tagsWithoutTypes.add (tags[(size_t)t]);
+            });
+    }
+
+    std::vector<std::shared_ptr<VTMediaLibTag>> tags;
+};
+
+TEST_F (IndexedFilterTest, FiltersWithTagsShowAndCollectWhatAFullPassDoes)
+{
+    proxy.m_serverBacked = false;
+    proxy.setModel (source);
+
+    const std::vector<std::function<void()>> steps {
+        [&] { proxy.m_filterModel = tagFilter ({ 3 }, { 3 }); },
+        [&] { proxy.m_filterModel = tagFilter ({ 3, 5 }, { 3, 5 }); },
+        [&] { proxy.m_name = "kick"; },
+        [&] { proxy.m_filterModel = tagFilter ({ 0, 6 }, { 6 }); },
+        [&] { proxy.m_favouritesOnly = true; },
+        [&] { proxy.m_sortAll = true; },
+        [&] { proxy.m_filterModel = tagFilter ({ 7 }, { 7 }); },
+        [&] { proxy.m_filterModel = tagFilter ({ 1, 2, 4 }, { 4 }); },
+        [&] { proxy.m_filterModel = tagFilter ({ 5 }, {}); },
+        [&] { proxy.m_name = {}; proxy.m_favouritesOnly = false; proxy.m_filterModel = tagFilter ({ 4 }, { 4, 6 }); },
+    };
+
+    std::vector<Outcome> expected;
+
+    for (auto& step : steps)
+        expected.push_back (rebuild (step, true));
+
+    proxy.m_name = {};
+    proxy.m_favouritesOnly = false;
+    proxy.m_sortAll = false;
+    rebuild ([&] { proxy.m_filterModel = tagFilter ({ 3 }, { 3 }); }, true);
+
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const auto outcome = rebuild (steps[i], false);
+        EXPECT_FALSE (outcome.ids.empty() && !expected[i].ids.empty()) << i;
+        EXPECT_TRUE (outcome == expected[i]) << "step " << i << ": " << outcome.ids.size() << " rows against "
+                                             << expected[i].ids.size();
+    }
+}
+
+TEST_F (IndexedFilterTest, ChangedTagsAreSeenByTheNextFilter)
+{
+    proxy.m_serverBacked = false;
+    proxy.m_filterModel = tagFilter ({ 3 }, { 3 });
+    proxy.setModel (source);
+    proxy.filterChanged();
+
+    auto* untagged = items.front().get();
+    untagged->m_tags.clear();
+    untagged->m_tags.add (tags[0]); // a direct change, announced
+    VTMediaLibFile::noteTagsChanged();
+    proxy.filterChanged();
+    untagged->addTag (tags[3]);
+    proxy.filterChanged();
+
+    auto shows = [&] (VTMediaLibFile* row)
+    {
+        for (int i = 0; i < proxy.size(); ++i)
+            if (proxy.getDataPointer (i) == row)
+                return true;
+
+        return false;
+    };
+
+    EXPECT_TRUE (shows (untagged));
+
+    untagged->removeTag (tags[3]);
+    proxy.filterChanged();
+    EXPECT_FALSE (shows (untagged));
+
+    // An offline tag that takes its service id is found under that id.
+    auto* offline = tags[7].get();
+    proxy.m_filterModel = tagFilter ({ 7 }, { 7 });
+    proxy.filterChanged();
+    const auto before = proxy.size();
+    ASSERT_GT (before, 0);
+    offline->offline = false;
+    offline->id = 80;
+    auto renamed = std::make_shared<VTMediaLibTag> (80, TagType::Mood, "t", juce::StringArray(), 0);
+    proxy.m_filterModel = filterWith ([&] (auto& f) { f.tags = f.tagsWithoutTypes = { renamed }; });
+    proxy.filterChanged();
+    EXPECT_EQ (proxy.size(), before);
 }
 } // namespace

@@ -814,6 +814,30 @@ TEST_F (MediaItemPathsTest, ResolvedFilesStayInsideTheUserFolder)
     EXPECT_EQ (item.getItemAsFile(), juce::File());
 }
 
+TEST (MediaItemPathTextTest, JoinedAsTextAsTheFileWalkJoinsThem)
+{
+    // What the item resolved to before paths were joined as text: the folder's child, when inside it (a path
+    // ending in "/" names no file).
+    auto walked = [] (const juce::File& folder, const juce::String& relative)
+    {
+        if (!VTMediaLibFile::isContainedRelativePath (relative) || relative.endsWithChar ('/'))
+            return juce::File();
+
+        const auto file = folder.getChildFile (relative);
+        return file.isAChildOf (folder) ? file : juce::File();
+    };
+
+    for (const juce::File folder : { juce::File ("/home/u/Velkora/demo"), juce::File ("/") })
+        for (const char* relative : { "User/k.wav", "a", ".hidden/x.wav", "..x/y", "a..b/c", "a/./b", "./a", "a//b", "a/",
+                                      "x/.", ".", "", "/abs", "a/../b", "~/x", "sp ace/\xc3\xa9.wav" })
+        {
+            VTMediaLibFile item;
+            item.m_relativePath = RelativePath (juce::String::fromUTF8 (relative));
+            EXPECT_EQ (item.getItemAsFile (folder).getFullPathName(), walked (folder, item.m_relativePath.toString()).getFullPathName())
+                << folder.getFullPathName() << " + " << relative;
+        }
+}
+
 TEST_F (MediaItemPathsTest, PlayableWithAPreviewUrlOrAPreviewFile)
 {
     auto item = itemFrom (R"({"soundtype": "loop", "filename": "k.wav"})");

@@ -22,16 +22,19 @@ size_t appendToString (char* data, size_t size, size_t count, void* target)
 }
 } // namespace
 
-DevService::DevService()
+DevService::DevService (const char* catalogue)
 {
     m_dataFolder = makeTempFolder ("devservice");
 
     const auto script = getSourceRoot().getChildFile ("tools/devservice/devservice.py");
     // The seeded state comes from the build's template; the emulator ends with this process, however it ends.
-    const juce::StringArray command {
+    juce::StringArray command {
         VT_PYTHON,    script.getFullPathName(),   "--data",   m_dataFolder.getFullPathName(), "--test", "--quiet",
         "--template", VT_DEVSERVICE_TEMPLATE_DIR, "--parent", juce::String ((int)::getpid())
     };
+
+    if (catalogue != nullptr)
+        command.addArray ({ "--catalogue", catalogue });
 
     if (!m_process.start (command, 0))
         throw std::runtime_error ("cannot start the service emulator");

@@ -9,8 +9,9 @@ namespace vt::test
 class DevService
 {
 public:
-    /** Starts the emulator and waits (bounded) until it answers; throws std::runtime_error when it does not. */
-    DevService();
+    /** Starts the emulator and waits (bounded) until it answers; throws std::runtime_error when it does not.
+        `catalogue` ("full", "small" or "none") replaces the test mode's small demo library. */
+    explicit DevService (const char* catalogue = nullptr);
     ~DevService();
 
     static constexpr const char* demoEmail = "demo@velkora.example";

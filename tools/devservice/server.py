@@ -290,6 +290,9 @@ class Service:
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "VelkoraDevService/1"
+    # Each answer leaves at once: with Nagle's algorithm the body waited for the client's delayed
+    # acknowledgement of the headers, about 40 ms an answer on a reused connection.
+    disable_nagle_algorithm = True
 
     def setup(self):
         # Every read and write of the connection gives up after the service's time-out.
@@ -454,7 +457,12 @@ class Handler(BaseHTTPRequestHandler):
     def _send_headers(self, response):
         self.send_response(response.status)
         self.send_header("Content-Type", response.content_type)
-        self.send_header("Content-Length", str(response.length))
+        if getattr(response, "unsized", False):
+            # The body ends where the connection does.
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(response.length))
         for name, value in response.headers.items():
             self.send_header(name, value)
         self.end_headers()

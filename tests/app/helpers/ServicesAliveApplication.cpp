@@ -10,6 +10,7 @@
 #include "app/VantrelleClientApplication.h"
 #include "core/FeatureManager.h"
 #include "core/FileSystemWatcher.h"
+#include "audio/PrelistenManager.h"
 #include "core/FoldersManager.h"
 #include "core/NativeFileSystemWatcher.h"
 #include "core/UserSettings.h"
@@ -26,6 +27,10 @@
 class ServicesAliveApplication : public VantrelleClientApplication
 {
 public:
+    // Test runs side by side on one machine each start their own copy: JUCE's single-instance lock is
+    // machine-wide, and the second copy would otherwise hand over to the first and end at once.
+    bool moreThanOneInstanceAllowed() override { return true; }
+
     void initialise (const juce::String& commandLine) override
     {
         VantrelleClientApplication::initialise (commandLine);
@@ -41,6 +46,7 @@ public:
         UserInfoManager::getInstance();
         SoundPacksManager::getInstance();
         MediaLibManager::getInstance();
+        PrelistenManager::singletonHolder.get();
 
         VTHttp::m_checkOnlineHandler = [] { OnlineChecker::getInstance()->startThread(); };
         auto* checker = OnlineChecker::getInstance();
@@ -72,6 +78,8 @@ public:
             left.add ("UserInfoManager");
         if (MediaLibManager::getInstanceWithoutCreating() != nullptr)
             left.add ("MediaLibManager");
+        if (PrelistenManager::getInstanceWithoutCreating() != nullptr)
+            left.add ("PrelistenManager");
         if (SoundPacksManager::getInstanceWithoutCreating() != nullptr)
             left.add ("SoundPacksManager");
         if (DBConnector::getInstanceWithoutCreating() != nullptr)

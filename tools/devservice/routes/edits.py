@@ -202,6 +202,13 @@ def packs_for_sounds(service, request):
         return refused(400, "Ids are numbers")
     open_collections = lib.visible_collection_ids(user)
     rows = lib.sounds(ids)
+    # The collections of every asked sound in one query per chunk of ids, not one query per sound.
+    collections_of = {}
+    for chunk in library_module.chunks(set(ids)):
+        for entry in service.store.execute(
+                "SELECT sound_id, collection_id FROM collection_sounds WHERE sound_id IN (%s) "
+                "ORDER BY sound_id, collection_id" % library_module.placeholders(chunk), chunk):
+            collections_of.setdefault(entry["sound_id"], []).append(entry["collection_id"])
     cache = {}
     answer = []
     for sound_id in ids:
@@ -209,9 +216,8 @@ def packs_for_sounds(service, request):
         packs = []
         if lib.can_see(user, row):
             pack_ids = [row["pack_id"]] if row["pack_id"] else []
-            pack_ids += [entry["collection_id"] for entry in service.store.execute(
-                "SELECT collection_id FROM collection_sounds WHERE sound_id = ? ORDER BY collection_id", (sound_id,))
-                if entry["collection_id"] in open_collections]
+            pack_ids += [collection_id for collection_id in collections_of.get(sound_id, [])
+                         if collection_id in open_collections]
             for pack_id in pack_ids:
                 if pack_id not in cache:
                     pack = lib.pack(pack_id)

@@ -4,7 +4,8 @@ address whose signature is missing, wrong or expired.
 /files/gen/<size>/<name>   `size` bytes (at most MAX_GENERATED) of content derived from `name`, the same on
                            every request, made while they are sent; the query "rate=<bytes per second>"
                            throttles the answer.
-/files/static/<path>       a file of the data folder's "files" folder.
+/files/static/<path>       a file of the data folder's "files" folder; with --test, the query "length=none"
+                           sends it without a Content-Length (the connection closes after the body).
 GET /_test/sign?path=<path>[&lifetime=<seconds>]
                            (--test only) {"url": the absolute signed address of the path}.
 """
@@ -98,8 +99,10 @@ def static(service, request):
     if os.path.commonpath([root, target]) != root or not os.path.isfile(target):
         return error_response(404, "Not found")
     size = os.path.getsize(target)
-    return Response(200, b"", "application/octet-stream", stream=streamer(file_chunks(target), rate_of(request)),
-                    length=size)
+    response = Response(200, b"", "application/octet-stream", stream=streamer(file_chunks(target), rate_of(request)),
+                        length=size)
+    response.unsized = service.test_mode and request.query.get("length") == ["none"]
+    return response
 
 
 def sign(service, request):

@@ -75,6 +75,18 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
                      "/files/static//etc/passwd"):
             self.assertEqual(self.request("GET", signing.sign_url(path))[0], 404, path)
 
+    def test_static_file_without_its_length(self):
+        os.makedirs(os.path.join(self.folder.name, "files"))
+        with open(os.path.join(self.folder.name, "files", "b.bin"), "wb") as stream:
+            stream.write(b"x" * 1000)
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        url = urllib.parse.urlsplit(signing.sign_url("/files/static/b.bin"))
+        connection.request("GET", url.path + "?" + url.query + "&length=none")
+        answer = connection.getresponse()
+        self.assertIsNone(answer.getheader("Content-Length"))
+        self.assertEqual(answer.read(), b"x" * 1000)
+        connection.close()
+
     def test_environment_lists_every_endpoint_in_order(self):
         config = json.loads(environment.render("http://127.0.0.1:1/"))
         self.assertEqual(list(config["endpoints"]), [key for key, _, _ in environment.ENDPOINTS])
