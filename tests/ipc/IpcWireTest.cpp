@@ -60,11 +60,11 @@ TEST (IpcFrameReaderTest, CutsFramesHoweverTheBytesArrive)
 {
     const auto stream = frameOf ("{\"type\":9}") + frameOf ("") + frameOf ("second") + frameOf (std::string (70000, 'x'));
 
-    for (const size_t piece : { (size_t)1, (size_t)3, (size_t)8, (size_t)9, (size_t)4096, stream.size() })
+    for (const size_t chunk : { (size_t)1, (size_t)3, (size_t)8, (size_t)9, (size_t)4096, stream.size() })
     {
         IpcFrameReader reader;
-        const auto payloads = readAll (reader, stream, piece);
-        ASSERT_EQ (payloads.size(), 3u) << "pieces of " << piece;
+        const auto payloads = readAll (reader, stream, chunk);
+        ASSERT_EQ (payloads.size(), 3u) << "chunks of " << chunk;
         EXPECT_EQ (payloads[0], "{\"type\":9}");
         EXPECT_EQ (payloads[1], "second");
         EXPECT_EQ (payloads[2].size(), 70000u);

@@ -122,20 +122,20 @@ int main (int argc, char** argv)
         if (random() % 4 != 0)
             stream = mutate (stream, random);
 
-        // Fed in pieces of random sizes, as a socket hands them over.
+        // Fed in chunks of random sizes, as a socket hands them over.
         IpcFrameReader reader (IpcCommon::MAGIC, 1 << 16);
         size_t offset = 0;
 
         while (offset < stream.size() && reader.getState() == IpcFrameReader::State::Reading)
         {
-            const size_t piece = juce::jmin<size_t> (stream.size() - offset, 1 + random() % 97);
-            reader.feed (stream.data() + offset, piece,
+            const size_t chunk = juce::jmin<size_t> (stream.size() - offset, 1 + random() % 97);
+            reader.feed (stream.data() + offset, chunk,
                          [&] (juce::MemoryBlock&& payload)
                          {
                              ++payloads;
                              readRequest (payload);
                          });
-            offset += piece;
+            offset += chunk;
         }
 
         refused += reader.getState() != IpcFrameReader::State::Reading ? 1 : 0;
