@@ -7,7 +7,7 @@
 #include <functional>
 
 /** Cuts a byte stream into the payloads of its frames (magic number, length, payload; both numbers unsigned
-    32-bit little-endian). Bytes may arrive in pieces of any size; a payload is handed on once it is whole.
+    32-bit little-endian). Bytes may arrive in chunks of any size; a payload is handed on once it is whole.
     A frame of length 0 carries nothing and is skipped. The first frame with another magic number, or with an
     announced length above the limit, stops the reader for good: nothing after it is handed on, and no memory
     is set aside for an announced length before it has been checked. */

@@ -1,4 +1,4 @@
-// The plugin protocol's pieces that need no server: frames, messages, addresses, the peer's owner and the
+// The parts of the plugin protocol that need no server: frames, messages, addresses, the peer's owner and the
 // reading of request arguments.
 #include "core/VTJson.h"
 #include "ipc/IpcClientProcess.h"
@@ -38,12 +38,12 @@ std::string frameOf (const std::string& payload)
     return frameOf (IpcCommon::MAGIC, payload, (std::uint32_t)payload.size());
 }
 
-std::vector<std::string> readAll (IpcFrameReader& reader, const std::string& stream, size_t pieceSize)
+std::vector<std::string> readAll (IpcFrameReader& reader, const std::string& stream, size_t chunkSize)
 {
     std::vector<std::string> payloads;
 
-    for (size_t offset = 0; offset < stream.size(); offset += pieceSize)
-        reader.feed (stream.data() + offset, juce::jmin (pieceSize, stream.size() - offset),
+    for (size_t offset = 0; offset < stream.size(); offset += chunkSize)
+        reader.feed (stream.data() + offset, juce::jmin (chunkSize, stream.size() - offset),
                      [&] (juce::MemoryBlock&& payload) { payloads.push_back (payload.toString().toStdString()); });
 
     return payloads;
