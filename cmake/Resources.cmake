@@ -23,7 +23,26 @@ add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_vt_resour
 
 configure_file("${CMAKE_SOURCE_DIR}/cmake/VTVersion.h.in" "${CMAKE_BINARY_DIR}/generated/VTVersion.h" @ONLY)
 
-# The text fonts of the user interface: free fonts from Debian (fonts-dejavu-core), embedded.
+# The text fonts of the user interface: free fonts from Debian, embedded (installed by scripts/install-deps;
+# the README's "Fonts" says which stands under which name, and their licences).
 juce_add_binary_data(vt_ui_fonts NAMESPACE UIFonts HEADER_NAME UIFonts.h SOURCES
-    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Italic.ttf
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Black.ttf
+    /usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreadventor-regular.otf
+    /usr/share/fonts/opentype/inter/Inter-Bold.otf
+    /usr/share/fonts/opentype/inter/Inter-ExtraBold.otf
+    /usr/share/fonts/opentype/inter/Inter-Light.otf
+    /usr/share/fonts/opentype/inter/Inter-LightItalic.otf
+    /usr/share/fonts/opentype/inter/Inter-Medium.otf
+    /usr/share/fonts/opentype/inter/Inter-MediumItalic.otf
+    /usr/share/fonts/opentype/inter/Inter-Regular.otf
+    /usr/share/fonts/opentype/inter/Inter-SemiBold.otf
+    /usr/share/fonts/opentype/inter/Inter-Italic.otf
+    /usr/share/fonts/opentype/league-spartan/LeagueSpartan-Medium.otf
+    /usr/share/fonts/opentype/league-spartan/LeagueSpartan-SemiBold.otf
+    /usr/share/fonts/opentype/jura/Jura-Regular.otf
+    /usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf
+    /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf)

@@ -1,10 +1,15 @@
 #include "app/MediaLibHelper.h"
 
+#include "app/VTDialogs.h"
+#include "audio/AudioPlayManager.h"
+#include "audio/AudioPlayThread.h"
+#include "audio/PlayerCache.h"
 #include "library/MediaLibManager.h"
-#include "library/PackPermissions.h"
+#include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
+#include "model/PostImportTask.h"
 #include "model/VTFavoritesModel.h"
 
 #include <set>
@@ -29,6 +34,7 @@ juce::int64 signedPackId (const VTSoundPack& pack)
 } // namespace
 
 std::function<bool (const juce::String&, const juce::String&)> MediaLibHelper::confirm = askOkCancel;
+std::function<IVTDialog* (VTMediaLibFile*, std::shared_ptr<PostImportTask>)> MediaLibHelper::makeImportFilesDialog;
 
 juce::int64 MediaLibHelper::getListId (const VTMediaLibFile& item)
 {
@@ -79,7 +85,7 @@ bool MediaLibHelper::cancelDownloadingFiles (juce::Array<VTMediaLibFile*> items)
         item->m_cancelId = juce::String();
 
         if (item->getProgress() < 1.0f)
-            item->setProgress (-1.0f, juce::sendNotificationSync);
+            item->setProgress (-1.0f, juce::sendNotification);
     }
 
     auto* manager = MediaLibManager::getInstance();
@@ -100,12 +106,12 @@ void MediaLibHelper::cancelDownloadingPack (std::shared_ptr<VTSoundPack> pack)
     if (pack == nullptr)
         return;
 
-    pack->setProgress (-1.0f, juce::sendNotificationSync);
+    pack->setProgress (-1.0f, juce::sendNotification);
 
     auto model = pack->getModel();
     for (int i = 0; i < model->size(); ++i)
         if (auto* item = model->getDataPointer (i); item != nullptr && !item->getItemAsFile().existsAsFile() && item->getProgress() < 1.0f)
-            item->setProgress (-1.0f, juce::sendNotificationSync);
+            item->setProgress (-1.0f, juce::sendNotification);
 
     auto& tasks = MediaLibManager::getInstance()->m_cancellableTasks;
     const auto task = tasks.get (getCancellationTaskIdFromPack (pack.get()), nullptr);
@@ -205,7 +211,147 @@ void MediaLibHelper::setPackFav (std::shared_ptr<VTSoundPack> pack, bool favouri
 
 bool MediaLibHelper::checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack)
 {
-    auto* users = UserInfoManager::getInstanceWithoutCreating();
-    const auto user = users != nullptr ? users->getCurrentUser() : nullptr;
-    return userMayEditPack (pack.get(), user.get());
+    return SoundPacksManager::checkDesignerPackPermissions (pack);
+}
+
+bool MediaLibHelper::prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList,
+                                bool restart, AudioPlayManager* manager)
+{
+    if (item == nullptr || !item->isPlayable() || manager == nullptr)
+        return false;
+
+    switch (item->m_playerState.load())
+    {
+        case SoundsPlayerState::Paused:
+            manager->resume();
+            return true;
+
+        case SoundsPlayerState::Playing:
+            if (restart)
+                manager->restart();
+            else
+                manager->pause();
+            return true;
+
+        case SoundsPlayerState::Loading:
+        case SoundsPlayerState::Stopped:
+            break;
+    }
+
+    VTPrelistenEntity entity;
+    entity.setData (item->m_title, item->m_previewUrl, item->getPreviewFile(), item->m_previewHash, ".ogg",
+                    item->getThumbnail(), std::move (showCallback), playList, item->m_previewLength);
+    item->setPlayerState (SoundsPlayerState::Loading, juce::sendNotification);
+    manager->play (entity);
+    manager->addListener (item);
+    return true;
+}
+
+bool MediaLibHelper::prelisten (std::shared_ptr<VTSoundPack> pack, std::function<void()> showCallback,
+                                AudioPlayList* playList, AudioPlayManager* manager)
+{
+    if (pack == nullptr)
+        return true;
+    if (pack->previewHash.isEmpty() || manager == nullptr)
+        return false;
+
+    switch (pack->playerState.load())
+    {
+        case SoundsPlayerState::Paused:
+            manager->resume();
+            return true;
+
+        case SoundsPlayerState::Playing:
+            manager->pause();
+            return true;
+
+        case SoundsPlayerState::Loading:
+        case SoundsPlayerState::Stopped:
+            break;
+    }
+
+    VTPrelistenEntity entity;
+    entity.setData (pack->name, pack->previewUrl, pack->getPreviewFile(), pack->previewHash, ".ogg", pack->getThumbnail(),
+                    std::move (showCallback), playList, -1);
+    pack->playerState = SoundsPlayerState::Loading;
+    pack->listeners.call (&VTSoundPack::Listener::updatePlayerState, pack.get());
+    manager->play (entity);
+    manager->addListener (pack.get());
+    return true;
+}
+
+bool MediaLibHelper::addToCache (VTMediaLibFile* item)
+{
+    if (item == nullptr || !item->isPlayable() || item->getPreviewFile().existsAsFile())
+        return false;
+
+    // Held only for this call: the cache goes again when nobody else holds it.
+    juce::SharedResourcePointer<PlayerCache> cache;
+    const auto hash = item->m_previewHash.isNotEmpty() ? item->m_previewHash : item->m_hash;
+    // The player finds a prefetched preview under the same key.
+    const auto key = PlayerCache::keyFor (hash, item->m_previewUrl);
+
+    const juce::ScopedLock lock (cache->getStreamLock());
+    const auto cached = cache->getCachedFile (key);
+    if (cached.existsAsFile())
+        return true;
+    if (item->m_previewUrl.isNotEmpty() && cache->findStream (item->m_previewUrl) == nullptr)
+        cache->addStream (item->m_previewUrl, cache->makeStream (item->m_previewUrl, key));
+    return true;
+}
+
+void MediaLibHelper::showDialog (IVTDialog* dialog, juce::Component* origin)
+{
+    std::unique_ptr<IVTDialog> owned (dialog);
+    auto* holder = VTDialogHolder::findFor (origin);
+    if (owned == nullptr || holder == nullptr)
+        return;
+
+    auto* shown = owned.release();
+    holder->addDialog (shown);
+    shown->setDarkTopMaskMainWindowVisible (true);
+    shown->show();
+}
+
+bool MediaLibHelper::importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin)
+{
+    if (paths.isEmpty())
+        return true;
+
+    juce::Array<juce::File> files;
+    bool anyRecording = false;
+    for (const auto& path : paths)
+    {
+        files.add (juce::File (path));
+        anyRecording = anyRecording || files.getLast().hasFileExtension (".wav");
+    }
+
+    auto* manager = MediaLibManager::getInstance();
+    if (anyRecording)
+    {
+        manager->importPreviewsAsync (files);
+        return true;
+    }
+
+    auto* target = folder != nullptr && folder->m_isFolder ? folder : manager->m_userFolder;
+    if (target == nullptr)
+        return true;
+
+    if (target == manager->m_soundSourcesFolder)
+    {
+        manager->addSoundSources (files, UserInfoManager::getInstance()->getCurrentUser());
+    }
+    else if (target == manager->m_userFolder)
+    {
+        auto task = std::make_shared<PostImportTask>();
+        task->m_numOfFiles = paths.size();
+        task->m_folderName = paths.size() == 1 && files[0].isDirectory() ? files[0].getFileName() : juce::String();
+        showDialog (makeImportFilesDialog != nullptr ? makeImportFilesDialog (target, task) : nullptr, origin);
+        manager->addFilesAsync (files, target, {}, nullptr, task);
+    }
+    else
+    {
+        manager->addFilesAsync (files, target, {}, nullptr, nullptr);
+    }
+    return true;
 }

@@ -9,6 +9,10 @@
 #include <functional>
 #include <memory>
 
+class AudioPlayList;
+class AudioPlayManager;
+class IVTDialog;
+class PostImportTask;
 class MediaLibFilterModel;
 class MediaLibListModel;
 
@@ -18,6 +22,33 @@ class MediaLibHelper
 {
 public:
     MediaLibHelper() = delete;
+
+    /** Previews an item through the manager: resumes it when paused, pauses it when playing (or plays it again
+        from the start with `restart`), else starts it. False for a missing or unplayable item. */
+    static bool prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList,
+                           bool restart, AudioPlayManager* manager);
+
+    /** Previews a pack the same way (a pack's preview has no restart). False when it has no preview. */
+    static bool prelisten (std::shared_ptr<VTSoundPack> pack, std::function<void()> showCallback,
+                           AudioPlayList* playList, AudioPlayManager* manager);
+
+    /** Starts fetching an item's preview into the preview cache unless it lies beside the item or is cached.
+        False for a missing or unplayable item, or one whose preview file exists; true when the cache was
+        consulted. */
+    static bool addToCache (VTMediaLibFile* item);
+
+    /** Imports dropped files: WAV recordings (any among them) make all the files previews of existing items;
+        otherwise into the folder item (the User folder when null or not a folder), sound sources through
+        their own import, and into the User folder with the import dialog shown from the origin's dialog
+        holder. */
+    static bool importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin);
+
+    /** Makes the import dialog for a target folder following the task; set by the views (null: no dialog). */
+    static std::function<IVTDialog* (VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task)> makeImportFilesDialog;
+
+    /** Hands the dialog to the holder that is the origin or its nearest ancestor, turns the mask on and shows
+        it; without a holder (or a dialog) nothing is shown and the dialog is deleted. */
+    static void showDialog (IVTDialog* dialog, juce::Component* origin);
 
     /** The id under which lists, favourites and downloads know an item: its id, or -100 - id when local. */
     static juce::int64 getListId (const VTMediaLibFile& item);

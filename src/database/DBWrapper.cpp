@@ -49,6 +49,8 @@ const TableCreation rawTables[] = {
       -1 },
     { "SOUNDS_PATH", "CREATE TABLE SOUNDS_PATH (id INTEGER primary key, path varchar(200));", -1 },
     { "PACK_CONTENT_OFFLINE", "CREATE TABLE PACK_CONTENT_OFFLINE (packId integer, type integer, mediaId integer);", -1 },
+    { "PACK_CONTENT_REMOVED_OFFLINE",
+      "CREATE TABLE PACK_CONTENT_REMOVED_OFFLINE (packId integer, type integer, mediaId integer);", -1 },
     { "SOUNDS_OFFLINE",
       "CREATE TABLE SOUNDS_OFFLINE (id INTEGER primary key, parentId integer, localParent boolean, path varchar(200) not null "
       "unique, "
@@ -82,7 +84,7 @@ const TableCreation rawTables[] = {
 
 // The tables that a file of another schema version loses.
 const char* const droppedOnVersionChange[]
-    = { "DOWNLOADED_SOUNDS", "VERSION",   "PACKS_OFFLINE", "PACK_CONTENT_OFFLINE", "CLIENT_SETTINGS",
+    = { "DOWNLOADED_SOUNDS", "VERSION",   "PACKS_OFFLINE", "PACK_CONTENT_OFFLINE", "PACK_CONTENT_REMOVED_OFFLINE", "CLIENT_SETTINGS",
         "MEDIALOCALPATH",    "SOFTWARES", "TIPS",          "SOFTWARES_OSFILTER" };
 
 bool exec (sqlite3* handle, const char* sql)

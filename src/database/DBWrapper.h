@@ -209,6 +209,12 @@ public:
     juce::Array<long long> getOfflinePackContent (long long packKey, PackType type);
     int getNumOfOfflinePackContent (long long packKey, PackType type);
 
+    /** Removals of items from service packs that have not reached the service yet: one row per item, kept until
+        the removal is sent (or the item is added again). Kinds as for the offline contents. */
+    void addMediaRemovalOffline (long long packKey, PackType type, long long mediaId);
+    void removeMediaRemovalOffline (long long packKey, PackType type, long long mediaId);
+    std::map<long long, juce::Array<long long>> getOfflinePacksRemovals (PackType type);
+
     /** Records an offline edit of the item (stamping its modification time), and its download when its file exists. */
     void editSound (VTMediaLibFile* item);
     void removeEditedSound (VTMediaLibFile* item);

@@ -156,6 +156,28 @@ std::map<long long, juce::Array<long long>> DBWrapper::getOfflinePacksContent (P
     return contents;
 }
 
+void DBWrapper::addMediaRemovalOffline (long long packKey, PackType type, long long mediaId)
+{
+    removeMediaRemovalOffline (packKey, type, mediaId);
+    rawExecute ("INSERT INTO PACK_CONTENT_REMOVED_OFFLINE VALUES (?1, ?2, ?3);", { packKey, contentKind (type), mediaId });
+}
+
+void DBWrapper::removeMediaRemovalOffline (long long packKey, PackType type, long long mediaId)
+{
+    rawExecute ("DELETE FROM PACK_CONTENT_REMOVED_OFFLINE WHERE packId = ?1 AND mediaId = ?2 AND type = ?3;",
+                { packKey, mediaId, contentKind (type) });
+}
+
+std::map<long long, juce::Array<long long>> DBWrapper::getOfflinePacksRemovals (PackType type)
+{
+    std::map<long long, juce::Array<long long>> removals;
+
+    for (const auto& row : rawQuery ("SELECT * FROM PACK_CONTENT_REMOVED_OFFLINE WHERE type = ?1;", { contentKind (type) }))
+        removals[row.at ("packId").toString().getLargeIntValue()].add (row.at ("mediaId").toString().getLargeIntValue());
+
+    return removals;
+}
+
 juce::Array<long long> DBWrapper::getOfflinePackContent (long long packKey, PackType type)
 {
     juce::Array<long long> ids;

@@ -335,6 +335,10 @@ public:
         `remove`): stores its offline item count and its record, then updates, notifies and stores the items. */
     void updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, const juce::Array<long long>& ids, bool remove);
 
+    /** Gives the items the pack's picture (those of a collection only when they belong to no pack), tells them,
+        and stores their records. */
+    void showPackImage (const std::shared_ptr<VTSoundPack>& pack, const juce::Array<VTMediaLibFile*>& items);
+
     // Helpers of the above.
     std::shared_ptr<VTServerTask> startEditTask (std::function<bool (VTServerTask*)> job, const juce::String& name);
     /** Stores each item's current fields where they live: a local item in its own record (a sound source in its

@@ -253,6 +253,12 @@ void MediaLibManager::updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, cons
             item->setCollectionId (packKey);
     }
 
+    showPackImage (pack, items);
+}
+
+void MediaLibManager::showPackImage (const std::shared_ptr<VTSoundPack>& pack, const juce::Array<VTMediaLibFile*>& items)
+{
+    const bool isPack = pack->type == PackType::Pack;
     const auto imageUrl = pack->getThumbnail()->getURL();
     // Keyed by the whole id: two cloud items never share a record.
     std::map<juce::int64, VTMediaLibFile*> cloudItems;

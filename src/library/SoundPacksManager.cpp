@@ -1,12 +1,126 @@
 #include "library/SoundPacksManager.h"
 
+#include "database/DBWrapper.h"
+#include "library/MediaLibManager.h"
+#include "library/PackPermissions.h"
+#include "library/UserInfoManager.h"
+#include "model/VTUser.h"
+
 JUCE_IMPLEMENT_SINGLETON (SoundPacksManager)
+
+//==============================================================================
+void PostTaskAction::setPostAction (const std::function<bool()>& action)
+{
+    const juce::ScopedLock sl (m_lock);
+    m_postAction = action;
+
+    if (m_completed && m_postAction != nullptr)
+        m_postAction();
+}
+
+void PostTaskAction::complete (bool succeeded)
+{
+    const juce::ScopedLock sl (m_lock);
+    m_completed = true;
+    m_failed = !succeeded;
+
+    if (m_postAction != nullptr)
+        m_postAction();
+}
+
+bool PostTaskAction::isCompleted() const
+{
+    const juce::ScopedLock sl (m_lock);
+    return m_completed;
+}
+
+bool PostTaskAction::hasFailed() const
+{
+    const juce::ScopedLock sl (m_lock);
+    return m_failed;
+}
+
+//==============================================================================
+namespace
+{
+const MediaType modelTypes[] = { MediaType::Reserved1,     MediaType::Factory,         MediaType::Collections,
+                                 MediaType::Saved,         MediaType::Shared,          MediaType::Liked,
+                                 MediaType::LatestReleases, MediaType::Popular,        MediaType::Slideshow,
+                                 MediaType::CuratedCollections, MediaType::UserCollections, MediaType::SharedCollections,
+                                 MediaType::Reserved14 };
+
+std::shared_ptr<PackFilterModel> listFilter (int sortBy)
+{
+    auto filter = std::make_shared<PackFilterModel>();
+    filter->sortBy = sortBy;
+    filter->loadRemainingFilters = false;
+    return filter;
+}
+} // namespace
+
+SoundPacksManager::SoundPacksManager()
+{
+    // The media library manager comes first: the packs manager reads its items and its database.
+    MediaLibManager::getInstance();
+
+    for (auto type : modelTypes)
+        m_models[type] = std::make_shared<PackListModel>();
+
+    m_addToCollectionsModel = std::make_shared<PackListModel>();
+    m_db = std::make_shared<DBWrapper>();
+
+    juce::Array<std::shared_ptr<VTSoundPack>> loaded;
+    loadPacksFromDB (m_db->getDownloadedPacks(), loaded);
+    loadPacksFromDB (m_db->getOfflinePacks(), loaded);
+    loadPacksFromDB (m_db->getEditedPacks(), loaded);
+
+    auto offline = m_offlinePacks;
+    m_addToCollectionsModel->addPage (offline, 1, false);
+
+    reloadCollections();
+    {
+        const juce::ScopedLock sl (m_taskLock);
+        startTask ([this] (VTServerTask*) { return loadAddToCollections(); }, "loadAddToCollectionsAsync");
+    }
+    syncOfflineChanges();
+    OnlineChecker::getInstance()->addListener (this);
+}
 
 SoundPacksManager::~SoundPacksManager()
 {
+    OnlineChecker::removeListenerWithoutCreating (this);
+
+    juce::Array<std::shared_ptr<VTServerTask>> tasks;
+    {
+        const juce::ScopedLock sl (m_runningTasks.getLock());
+        tasks.addArray (m_runningTasks);
+    }
+
+    {
+        const juce::ScopedLock sl (m_taskLock);
+
+        for (auto& [type, loads] : m_loadTasks)
+            for (auto& task : loads)
+                task->removeListener (this);
+    }
+
+    for (auto& task : tasks)
+    {
+        task->removeListener (this);
+        task->abort (juce::sendNotificationSync);
+    }
+
+    for (auto& task : tasks)
+        while (!task->waitForThreadToExit (2))
+        {
+        }
+
+    m_runningTasks.clear();
+    m_loadTasks.clear();
     clearSingletonInstance();
 }
 
+//==============================================================================
 std::shared_ptr<VTSoundPack> SoundPacksManager::getPackById (const SoundPackId& id)
 {
     if ((int)id.type == -1)
@@ -25,6 +139,104 @@ void SoundPacksManager::addPackById (std::shared_ptr<VTSoundPack> pack)
     map.set (SoundPackId::keyOf (pack->id, pack->offline), pack);
 }
 
-void SoundPacksManager::syncOfflineChanges()
+std::shared_ptr<PackListModel> SoundPacksManager::getModel (MediaType type)
 {
+    const auto found = m_models.find (type);
+    return found != m_models.end() ? found->second : nullptr;
+}
+
+void SoundPacksManager::addPackToModel (std::shared_ptr<VTSoundPack> pack)
+{
+    if (pack == nullptr)
+        return;
+
+    if (auto model = getModel (pack->type == PackType::Collection ? MediaType::Saved : MediaType::Factory))
+        model->add (pack, true);
+
+    m_addToCollectionsModel->add (pack, false);
+}
+
+void SoundPacksManager::removePackFromModel (std::shared_ptr<VTSoundPack> pack)
+{
+    if (pack == nullptr)
+        return;
+
+    const auto types = pack->type == PackType::Collection ? juce::Array<MediaType> { MediaType::Saved, MediaType::Liked }
+                                                          : juce::Array<MediaType> { MediaType::Factory };
+
+    for (auto type : types)
+        if (auto model = getModel (type))
+            model->remove (pack);
+
+    m_addToCollectionsModel->remove (pack);
+}
+
+void SoundPacksManager::reloadHomePageModels()
+{
+    auto slideshow = listFilter (4);
+    loadPacksAsync (MediaType::Slideshow, slideshow);
+
+    auto latest = listFilter (2);
+    latest->pageSize = 8;
+    loadPacksAsync (MediaType::LatestReleases, latest);
+
+    loadPacksAsync (MediaType::CuratedCollections, listFilter (2));
+    loadPacksAsync (MediaType::Popular, listFilter (2));
+}
+
+void SoundPacksManager::reloadCollections()
+{
+    loadPacksAsync (MediaType::UserCollections, listFilter (2));
+}
+
+bool SoundPacksManager::checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack)
+{
+    auto* users = UserInfoManager::getInstanceWithoutCreating();
+    const auto user = users != nullptr ? users->getCurrentUser() : nullptr;
+    return userMayEditPack (pack.get(), user.get());
+}
+
+//==============================================================================
+void SoundPacksManager::onlineStateChanged (bool online)
+{
+    if (!online)
+        return;
+
+    reloadHomePageModels();
+    reloadCollections();
+    syncOfflineChanges();
+}
+
+void SoundPacksManager::taskFinished (std::shared_ptr<VTServerTask> task)
+{
+    removeRunningTask (task);
+}
+
+void SoundPacksManager::taskAborted (std::shared_ptr<VTServerTask> task)
+{
+    removeRunningTask (task);
+}
+
+void SoundPacksManager::removeRunningTask (const std::shared_ptr<VTServerTask>& task)
+{
+    // Notifications the task posted before it ended must not reach the manager once it is gone.
+    task->removeListener (this);
+    const juce::ScopedLock sl (m_runningTasks.getLock());
+    m_runningTasks.removeFirstMatchingValue (task);
+}
+
+std::shared_ptr<VTServerTask> SoundPacksManager::startTask (std::function<bool (VTServerTask*)> job, const juce::String& name)
+{
+    const juce::ScopedLock sl (m_taskLock);
+    auto task = std::make_shared<VTServerTask> (std::move (job), name);
+    startListed (task);
+    return task;
+}
+
+void SoundPacksManager::startListed (const std::shared_ptr<VTServerTask>& task)
+{
+    // A finished task leaves the list when its end is heard, so that what its job captured goes with it.
+    task->addListener (this);
+    m_runningTasks.add (task);
+    task->start();
 }

@@ -117,11 +117,12 @@ juce::File freshPropertiesFolder (int pluginPort = ListeningPort().port)
     return folder;
 }
 
-/** Runs a command line to its end (bounded) and gives its output. */
+/** Runs a command line to its end (bounded) and gives its standard output (what it says on its error stream,
+    such as a display's complaints, is not part of the answer). */
 juce::String runCommand (const juce::StringArray& command, int timeoutMs = 20000)
 {
     juce::ChildProcess process;
-    if (!process.start (command))
+    if (!process.start (command, juce::ChildProcess::wantStdOut))
         return {};
     auto output = process.readAllProcessOutput();
     process.waitForProcessToFinish (timeoutMs);

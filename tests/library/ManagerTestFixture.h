@@ -25,6 +25,17 @@
 
 namespace vt::test
 {
+/** A JSON object of the members, in order. */
+inline juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> members)
+{
+    auto* object = new juce::DynamicObject();
+
+    for (const auto& [name, value] : members)
+        object->setProperty (name, value);
+
+    return juce::var (object);
+}
+
 /** A fault rule of the emulator; times 0 applies it to every matching request. */
 inline juce::var faultRule (const juce::String& path, const juce::String& kind, const juce::var& value, int times = 0,
                             const juce::String& method = {})

@@ -15,12 +15,7 @@ namespace
 {
 juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
 {
-    auto* o = new juce::DynamicObject();
-
-    for (const auto& [name, value] : members)
-        o->setProperty (name, value);
-
-    return juce::var (o);
+    return jsonObject (members);
 }
 } // namespace
 

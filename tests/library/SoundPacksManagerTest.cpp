@@ -1,10 +1,67 @@
-#include "library/SoundPacksManager.h"
+// The packs manager as the rest of the application uses it (its members and signatures, checked when this file
+// compiles), its records and models, and its loads, edits, contents, favourites, deletion and offline changes
+// against the emulator.
+#include "library/ManagerTestFixture.h"
 
-#include <gtest/gtest.h>
+#include "core/Fingerprint.h"
+#include "library/RecordingAlerts.h"
+#include "library/SoundPacksManager.h"
+#include "model/VTFavoritesModel.h"
+#include "server/VTHttp.h"
+
+#include <sqlite3.h>
+
+#include <set>
+#include <thread>
+#include <type_traits>
+
+using namespace vt::test;
+
+/** Names the manager in the compile-time checks below; never called. */
+SoundPacksManager& packsApi();
 
 namespace
 {
-std::shared_ptr<VTSoundPack> makePack (int id, const char* type, bool offline = false)
+using TaskPtr = std::shared_ptr<VTServerTask>;
+using Ids = juce::Array<juce::int64>;
+using PackPtr = std::shared_ptr<VTSoundPack>;
+using ActionPtr = std::shared_ptr<PostTaskAction>;
+
+//==============================================================================
+// The calls later parts of the application make, with their argument and result types.
+
+static_assert (std::is_same_v<decltype (packsApi().loadPacksAsync (MediaType::Factory, std::shared_ptr<PackFilterModel>())), void>);
+static_assert (std::is_same_v<decltype (packsApi().loadPacksAsync (std::shared_ptr<PackListModel>(), std::shared_ptr<PackFilterModel>())),
+                              TaskPtr>);
+static_assert (std::is_same_v<decltype (packsApi().loadPackAsync (std::declval<const SoundPackId&>(), ActionPtr())), void>);
+static_assert (std::is_same_v<decltype (packsApi().addToPackAsync (std::declval<const SoundPackId&>(), Ids(), ActionPtr())), void>);
+static_assert (std::is_same_v<decltype (packsApi().addToPack (std::declval<const SoundPackId&>(), std::declval<const Ids&>())), bool>);
+static_assert (std::is_same_v<decltype (packsApi().removeFromPackAsync (std::declval<const SoundPackId&>(), Ids())), void>);
+static_assert (std::is_same_v<decltype (packsApi().addPackToCollectionAsync (juce::int64(), juce::int64())), void>);
+static_assert (std::is_same_v<decltype (packsApi().setPackFavAsync (PackPtr(), true)), TaskPtr>);
+static_assert (std::is_same_v<decltype (packsApi().deletePackAsync (PackPtr())), void>);
+static_assert (std::is_same_v<decltype (packsApi().addOrEditPackAsync (PackPtr(), juce::File(), juce::File(), ActionPtr())), void>);
+static_assert (std::is_same_v<decltype (packsApi().reloadCollections()), void>);
+static_assert (std::is_same_v<decltype (packsApi().reloadHomePageModels()), void>);
+static_assert (std::is_same_v<decltype (packsApi().syncOfflineChanges()), void>);
+static_assert (std::is_same_v<decltype (packsApi().getPackById (std::declval<const SoundPackId&>())), PackPtr>);
+static_assert (std::is_same_v<decltype (packsApi().addPackById (PackPtr())), void>);
+static_assert (std::is_same_v<decltype (packsApi().getModel (MediaType::Slideshow)), std::shared_ptr<PackListModel>>);
+static_assert (std::is_same_v<decltype (SoundPacksManager::checkDesignerPackPermissions (PackPtr())), bool>);
+static_assert (std::is_same_v<decltype (SoundPacksManager::getInstance()), SoundPacksManager*>);
+static_assert (std::is_same_v<decltype (SoundPacksManager::getInstanceWithoutCreating()), SoundPacksManager*>);
+static_assert (std::is_same_v<decltype (SoundPacksManager::deleteInstance()), void>);
+static_assert (std::is_same_v<decltype (&PostTaskAction::setPostAction), void (PostTaskAction::*) (const std::function<bool()>&)>);
+
+// The members read directly.
+static_assert (std::is_same_v<decltype (SoundPacksManager::m_models), std::unordered_map<MediaType, std::shared_ptr<PackListModel>>>);
+static_assert (std::is_same_v<decltype (SoundPacksManager::m_addToCollectionsModel), std::shared_ptr<PackListModel>>);
+static_assert (std::is_same_v<decltype (SoundPacksManager::m_packListLock), juce::CriticalSection>);
+static_assert (std::is_base_of_v<OnlineChecker::Listener, SoundPacksManager>);
+static_assert (std::is_base_of_v<VTServerTask::Listener, SoundPacksManager>);
+static_assert (std::is_base_of_v<LocalPacksManager, SoundPacksManager>);
+
+PackPtr makePack (int id, const char* type, bool offline = false)
 {
     auto* object = new juce::DynamicObject();
     object->setProperty ("id", id);
@@ -14,28 +71,210 @@ std::shared_ptr<VTSoundPack> makePack (int id, const char* type, bool offline = 
     return pack;
 }
 
-struct ScopedPacksManager
+std::set<int> idsOf (PackListModel& model)
 {
-    ~ScopedPacksManager() { SoundPacksManager::deleteInstance(); }
-    SoundPacksManager& operator*() const { return *SoundPacksManager::getInstance(); }
-};
+    std::set<int> ids;
+    const juce::ScopedLock sl (model.getLock());
+
+    for (auto& pack : model.m_items)
+        ids.insert (pack->id);
+
+    return ids;
+}
+
+bool contains (PackListModel& model, const PackPtr& pack)
+{
+    const juce::ScopedLock sl (model.getLock());
+    return model.m_items.contains (pack);
+}
+
 } // namespace
 
-TEST (SoundPacksManager, PacksAreFoundByKeyInTheMapOfTheirKind)
+//==============================================================================
+TEST (PostTaskAction, RunsOnceWhicheverComesLast)
 {
-    ScopedPacksManager packs;
+    // Set before the end: runs on the thread that completes, once.
+    auto before = std::make_shared<PostTaskAction>();
+    std::atomic<int> runs { 0 };
+    std::thread::id ranOn;
+    before->setPostAction ([&] {
+        ++runs;
+        ranOn = std::this_thread::get_id();
+        return true;
+    });
+    EXPECT_EQ (runs, 0);
+    std::thread worker ([&] { before->complete(); });
+    const auto workerId = worker.get_id();
+    worker.join();
+    EXPECT_EQ (runs, 1);
+    EXPECT_EQ (ranOn, workerId);
+    EXPECT_FALSE (before->hasFailed());
+
+    // Set after the end: runs at once on the setting thread, every time it is set.
+    auto after = std::make_shared<PostTaskAction>();
+    after->complete (false);
+    after->setPostAction ([&] {
+        ++runs;
+        ranOn = std::this_thread::get_id();
+        return true;
+    });
+    EXPECT_EQ (runs, 2);
+    EXPECT_EQ (ranOn, std::this_thread::get_id());
+    after->setPostAction ([&] { return ++runs > 0; });
+    EXPECT_EQ (runs, 3);
+    EXPECT_TRUE (after->hasFailed());
+    after->setPostAction ({});
+    EXPECT_EQ (runs, 3);
+}
+
+//==============================================================================
+class SoundPacksManagerTest : public ManagerTestFixture
+{
+protected:
+    static void SetUpTestSuite() { startServiceWithSnapshot(); }
+    static void TearDownTestSuite() { stopServiceAndRestore(); }
+
+    void SetUp() override
+    {
+        startTestOnline (true);
+        // The demo account's id on the service.
+        user->id = 1;
+    }
+
+    void TearDown() override
+    {
+        service->clearFaults();
+        SoundPacksManager::deleteInstance();
+        deleteManagerAndProfile();
+        testState->restore();
+    }
+
+    /** The manager once its start-up work and the media library manager's are over; their requests are
+        forgotten, and the media library manager's own synchronisation is held still. */
+    SoundPacksManager& packs()
+    {
+        if (!ready)
+        {
+            ready = true;
+            auto& m = *MediaLibManager::getInstance();
+            waitForFirstScan (m);
+            m.m_offlineSyncTimer.stopTimer();
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return isIdle (*m.m_offlineSyncTask); }, 15000));
+            SoundPacksManager::getInstance();
+            waitForPacks();
+            user->id = 1;
+            user->permissions = 0;
+            service->forgetRequests();
+        }
+
+        return *SoundPacksManager::getInstance();
+    }
+
+    /** Waits until every task the manager started has ended (a finished task leaves its list). */
+    static void waitForPacks()
+    {
+        auto* p = SoundPacksManager::getInstanceWithoutCreating();
+        ASSERT_NE (p, nullptr);
+        const auto idle = [p] {
+            const juce::ScopedLock sl (p->m_runningTasks.getLock());
+            return p->m_runningTasks.isEmpty();
+        };
+        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
+        runMessageLoopFor (30);
+    }
+
+    void loadAndWait (MediaType type, std::shared_ptr<PackFilterModel> filter)
+    {
+        packs().loadPacksAsync (type, filter);
+        waitForPacks();
+    }
+
+    static bool waitForAction (const ActionPtr& action)
+    {
+        return runMessageLoopUntil ([&] { return action->isCompleted(); }, 20000);
+    }
+
+    /** An item of the media library manager under its wire id. */
+    VTMediaLibFile* libraryItem (juce::int64 id, bool local, const juce::String& name)
+    {
+        auto& m = *MediaLibManager::getInstance();
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("id", id);
+        object->setProperty ("title", name);
+        object->setProperty ("filename", name);
+        object->setProperty ("relativePath", "User/Packs/" + name);
+        object->setProperty ("local", local);
+        auto* item = m.createMediaFile (juce::var (object), nullptr);
+        m.m_filesById.set (item->getLookupId(), item);
+
+        if (local)
+            m.m_offlineFilesById.set (item->m_id, item);
+
+        return item;
+    }
+
+    /** The demo account's own collections on the service, by id. */
+    static std::map<int, juce::String> ownCollections()
+    {
+        VTAPI::Params params;
+        params.insert ({ "type", { "user", TextPart } });
+        const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getCollections, {}, params, nullptr));
+        std::map<int, juce::String> found;
+
+        for (const auto& pack : *answer["results"].getArray())
+            found[(int)pack["id"]] = pack["name"].toString();
+
+        return found;
+    }
+
+    /** The ids of the sounds in a collection on the service. */
+    static std::set<juce::int64> collectionSounds (int collectionId)
+    {
+        VTAPI::Params params;
+        params.insert ({ "all", { "1", TextPart } });
+        const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getCollectionSounds, { juce::String (collectionId) }, params, nullptr));
+        std::set<juce::int64> ids;
+
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& item : *results)
+                if (item.isObject())
+                    ids.insert ((juce::int64)item["id"]);
+
+        return ids;
+    }
+
+    /** A sound the demo account sees on the service (its own first, then the factory's) that the collection
+        does not hold. */
+    static juce::int64 soundOutside (int collectionId)
+    {
+        const auto inside = collectionSounds (collectionId);
+
+        for (const auto* category : { "personal", "factory" })
+            for (const auto& item : serviceList (category, "sound", 200))
+                if (item["type"] == "file" && inside.count ((juce::int64)item["id"]) == 0)
+                    return (juce::int64)item["id"];
+
+        return 0;
+    }
+
+    bool ready = false;
+};
+
+TEST_F (SoundPacksManagerTest, PacksAreFoundByKeyInTheMapOfTheirKind)
+{
+    auto& p = packs();
     auto pack = makePack (7, "pack");
     auto collection = makePack (7, "collection");
     auto factory = makePack (9, "factory");
     auto offline = makePack (3, "collection", true);
 
-    for (auto& p : { pack, collection, factory, offline })
-        (*packs).addPackById (p);
+    for (auto& record : { pack, collection, factory, offline })
+        p.addPackById (record);
 
     struct Case
     {
         SoundPackId id;
-        std::shared_ptr<VTSoundPack> expected;
+        PackPtr expected;
     };
 
     const Case cases[] = {
@@ -50,10 +289,661 @@ TEST (SoundPacksManager, PacksAreFoundByKeyInTheMapOfTheirKind)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ ((*packs).getPackById (c.id), c.expected) << c.id.id << " " << (int)c.id.type;
+        EXPECT_EQ (p.getPackById (c.id), c.expected) << c.id.id << " " << (int)c.id.type;
 
     // A later record of the same key replaces the earlier one.
     auto newer = makePack (7, "pack");
-    (*packs).addPackById (newer);
-    EXPECT_EQ ((*packs).getPackById ({ 7, PackType::Pack }), newer);
+    p.addPackById (newer);
+    EXPECT_EQ (p.getPackById ({ 7, PackType::Pack }), newer);
+
+    // Collections join "Saved", other packs "Factory"; both the add-to list. Leaving is the reverse.
+    p.addPackToModel (collection);
+    p.addPackToModel (newer);
+    EXPECT_TRUE (contains (*p.getModel (MediaType::Saved), collection));
+    EXPECT_FALSE (contains (*p.getModel (MediaType::Factory), collection));
+    EXPECT_TRUE (contains (*p.getModel (MediaType::Factory), newer));
+    EXPECT_TRUE (contains (*p.m_addToCollectionsModel, collection));
+    p.removePackFromModel (collection);
+    p.removePackFromModel (newer);
+    EXPECT_FALSE (contains (*p.getModel (MediaType::Saved), collection));
+    EXPECT_FALSE (contains (*p.getModel (MediaType::Factory), newer));
+    EXPECT_FALSE (contains (*p.m_addToCollectionsModel, newer));
+}
+
+TEST_F (SoundPacksManagerTest, StartUpLoadsTheCollectionsAndTheAddToListAndForgetsItsFinishedTasks)
+{
+    auto& p = packs();
+
+    for (int type : { 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14 })
+        EXPECT_NE (p.getModel ((MediaType)type), nullptr) << type;
+
+    EXPECT_EQ (p.getModel (MediaType::All), nullptr);
+    EXPECT_EQ (p.getModel (MediaType::Sources), nullptr);
+
+    std::set<int> own;
+
+    for (const auto& [id, name] : ownCollections())
+        own.insert (id);
+
+    EXPECT_FALSE (own.empty());
+    EXPECT_EQ (idsOf (*p.getModel (MediaType::UserCollections)), own);
+
+    const auto addTo = idsOf (*p.m_addToCollectionsModel);
+
+    for (auto id : own)
+        EXPECT_EQ (addTo.count (id), 1u) << id;
+
+    const juce::ScopedLock sl (p.m_runningTasks.getLock());
+    EXPECT_TRUE (p.m_runningTasks.isEmpty());
+}
+
+TEST_F (SoundPacksManagerTest, APageOneReplacesLaterPagesAppendAndTheEmptyMarkerEndsTheList)
+{
+    auto& p = packs();
+    auto model = p.getModel (MediaType::Factory);
+
+    auto filter = std::make_shared<PackFilterModel>();
+    filter->pageSize = 2;
+    filter->sortBy = 0;
+    loadAndWait (MediaType::Factory, filter);
+    EXPECT_EQ (model->size(), 2);
+    EXPECT_FALSE (model->isLoading());
+
+    auto requests = requestsTo ("sounds/content/packs-factory-collections", "POST");
+    ASSERT_EQ (requests.size(), 1);
+    EXPECT_EQ (formValues (requests[0], "page"), juce::StringArray { "1" });
+    EXPECT_EQ (formValues (requests[0], "num_per_page"), juce::StringArray { "2" });
+    EXPECT_EQ (formValues (requests[0], "sort"), juce::StringArray { "name" });
+    EXPECT_EQ (formValues (requests[0], "type"), juce::StringArray { "user" });
+    EXPECT_EQ (formValues (requests[0], "remaining_styles[0][styles][]"), juce::StringArray { "" });
+    EXPECT_TRUE (formValues (requests[0], "tempo[]").isEmpty());
+
+    const auto first = idsOf (*model);
+    filter->page = 2;
+    loadAndWait (MediaType::Factory, filter);
+    EXPECT_EQ (model->size(), 4);
+    EXPECT_EQ (model->page(), 2);
+    requests = requestsTo ("sounds/content/packs-factory-collections", "POST");
+    EXPECT_TRUE (formValues (requests.getLast(), "remaining_styles[0][styles][]").isEmpty());
+
+    for (auto id : first)
+        EXPECT_EQ (idsOf (*model).count (id), 1u);
+
+    filter->page = 99;
+    loadAndWait (MediaType::Factory, filter);
+    EXPECT_EQ (model->size(), 4);
+    EXPECT_FALSE (model->isLoading());
+
+    filter->page = 1;
+    loadAndWait (MediaType::Factory, filter);
+    EXPECT_EQ (idsOf (*model), first);
+
+    // "Collection" in Factory lists the service's collections, every one a factory collection.
+    auto collections = std::make_shared<PackFilterModel>();
+    collections->options = 2048;
+    loadAndWait (MediaType::Factory, collections);
+    requests = requestsTo ("sounds/content/collections", "POST");
+    ASSERT_FALSE (requests.isEmpty());
+    EXPECT_EQ (formValues (requests.getLast(), "type"), juce::StringArray { "factory" });
+    ASSERT_GT (model->size(), 0);
+
+    const juce::ScopedLock sl (model->getLock());
+
+    for (auto& pack : model->m_items)
+        EXPECT_EQ (pack->type, PackType::FactoryCollection);
+}
+
+TEST_F (SoundPacksManagerTest, AKnownRecordIsRewrittenOnlyWhenTheServiceChangedIt)
+{
+    auto& p = packs();
+    auto model = p.getModel (MediaType::LatestReleases);
+    auto filter = std::make_shared<PackFilterModel>();
+    loadAndWait (MediaType::LatestReleases, filter);
+    ASSERT_GT (model->size(), 0);
+
+    const auto pack = model->getDataPointer (0);
+    const auto name = pack->name;
+    pack->name = "Changed here";
+    loadAndWait (MediaType::LatestReleases, filter);
+    EXPECT_EQ (model->getDataPointer (0), pack); // the same record
+    EXPECT_EQ (pack->name, "Changed here");
+
+    // A record of an older version is always rewritten.
+    pack->version = 1;
+    loadAndWait (MediaType::LatestReleases, filter);
+    EXPECT_EQ (pack->name, name);
+    EXPECT_EQ (pack->version, 2);
+}
+
+TEST_F (SoundPacksManagerTest, ALocalLoadListsTheKnownPacksWithDownloadedSoundsPerCategory)
+{
+    auto& p = packs();
+    auto& m = *MediaLibManager::getInstance();
+
+    const auto record = [&] (int id, const char* type, int owner, bool visible, bool favourite) {
+        auto pack = makePack (id, type);
+        pack->userId = owner;
+        pack->visible = visible;
+        pack->favourite = favourite;
+        p.addPackById (pack);
+        return pack;
+    };
+
+    record (9001, "pack", 0, true, true);
+    record (9002, "pack", 0, true, false);
+    record (9003, "pack", 0, false, true);         // a draft
+    record (9101, "collection", 1, true, false);   // the user's own
+    record (9102, "collection", 5, true, true);    // someone else's
+    record (9201, "factory", 0, true, true);
+    record (9202, "factory", 0, true, false);
+
+    int next = 950001;
+
+    for (int pack : { 9001, 9002, 9003, 9101, 9102, 9201, 9202 })
+    {
+        auto* item = libraryItem (next++, false, "Held " + juce::String (pack) + ".wav");
+
+        if (pack < 9100)
+            item->m_packId = pack;
+        else
+            item->m_collectionIds.add (pack);
+
+        item->getItemAsFile().create();
+        const juce::ScopedLock sl (m.m_downloadedLock);
+        m.m_downloadedFiles.add (item);
+    }
+
+    struct Case
+    {
+        MediaType type;
+        std::set<int> expected;
+    };
+
+    const Case cases[] = {
+        { MediaType::Factory, { 9001, 9002, 9201, 9202 } },
+        { MediaType::Saved, { 9101 } },
+        { MediaType::Liked, { 9001, 9201 } },
+        { MediaType::LatestReleases, { 9001, 9002 } },
+        { MediaType::Collections, { 9101, 9201, 9202 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto filter = std::make_shared<PackFilterModel>();
+        filter->options = 4;
+        loadAndWait (c.type, filter);
+        auto model = p.getModel (c.type);
+        EXPECT_EQ (idsOf (*model), c.expected) << (int)c.type;
+        EXPECT_EQ (model->page(), -1);
+    }
+
+    EXPECT_TRUE (requestsTo ("sounds/content/").isEmpty());
+}
+
+TEST_F (SoundPacksManagerTest, OneRecordIsFetchedThenTheActionRunsAlsoAfterAFailure)
+{
+    auto& p = packs();
+    auto curated = std::make_shared<PackFilterModel>();
+    loadAndWait (MediaType::CuratedCollections, curated);
+    ASSERT_GT (p.getModel (MediaType::CuratedCollections)->size(), 0);
+    const auto id = p.getModel (MediaType::CuratedCollections)->getDataPointer (0)->id;
+
+    // A factory collection the manager does not know yet.
+    {
+        const juce::ScopedWriteLock wl (p.m_collectionsById.getLock());
+        p.m_collectionsById.getMap().erase (id);
+    }
+
+    auto action = std::make_shared<PostTaskAction>();
+    PackPtr found;
+    std::thread::id ranOn;
+    action->setPostAction ([&] {
+        found = p.getPackById ({ id, PackType::FactoryCollection });
+        ranOn = std::this_thread::get_id();
+        return true;
+    });
+    p.loadPackAsync ({ id, PackType::FactoryCollection }, action);
+    ASSERT_TRUE (waitForAction (action));
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->type, PackType::FactoryCollection);
+    EXPECT_NE (ranOn, std::this_thread::get_id());
+    EXPECT_FALSE (action->hasFailed());
+    EXPECT_EQ (requestsTo ("sounds/collection/" + juce::String (id), "GET").size(), 1);
+
+    // An offline pack goes by its key; the service does not know it: the action still runs.
+    auto failed = std::make_shared<PostTaskAction>();
+    p.loadPackAsync ({ SoundPackId::keyOf (3, true), PackType::Collection }, failed);
+    ASSERT_TRUE (waitForAction (failed));
+    EXPECT_TRUE (failed->hasFailed());
+    EXPECT_EQ (requestsTo ("sounds/collection/-8", "GET").size(), 1);
+    waitForPacks();
+}
+
+TEST_F (SoundPacksManagerTest, CreatingACollectionSendsItsFormAndFilesTheNewRecord)
+{
+    auto& p = packs();
+    const auto folder = makeTempFolder ("chosen");
+    const auto imageFile = folder.getChildFile ("cover.png");
+    {
+        juce::Image image (juce::Image::RGB, 2000, 1000, true);
+        juce::Graphics (image).fillAll (juce::Colours::orange);
+        juce::PNGImageFormat png;
+        juce::FileOutputStream out (imageFile);
+        ASSERT_TRUE (png.writeImageToStream (image, out));
+    }
+    const auto previewFile = folder.getChildFile ("take.ogg");
+    ASSERT_TRUE (previewFile.replaceWithText ("not really audio"));
+
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->type = PackType::Collection;
+    pack->name = "Fresh Box";
+    pack->description = "Made in a test";
+    pack->styleIds = { 3, 12, 40 };
+    pack->visible = true;
+
+    service->send ("DELETE", "_test/library/pack-forms");
+    auto action = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (pack, previewFile, imageFile, action);
+    ASSERT_TRUE (waitForAction (action));
+    EXPECT_FALSE (action->hasFailed());
+
+    EXPECT_GT (pack->id, 0);
+    EXPECT_FALSE (pack->offline);
+    EXPECT_EQ (p.getPackById ({ pack->id, PackType::Collection }), pack);
+    EXPECT_TRUE (contains (*p.getModel (MediaType::Saved), pack));
+    EXPECT_TRUE (contains (*p.m_addToCollectionsModel, pack));
+    EXPECT_EQ (ownCollections()[pack->id], "Fresh Box");
+
+    const auto forms = juce::JSON::parse (service->send ("GET", "_test/library/pack-forms").body);
+    ASSERT_EQ (forms.size(), 1);
+    const auto& form = forms[0];
+    EXPECT_EQ (form["route"].toString(), "sounds/collection");
+    EXPECT_EQ (form["fields"]["name"].toString(), "Fresh Box");
+    EXPECT_EQ (form["fields"]["description"].toString(), "Made in a test");
+    EXPECT_EQ (form["fields"]["styles"].toString(), "3,12,40");
+    EXPECT_EQ (form["fields"]["visible"].toString(), "1");
+    EXPECT_EQ (form["files"]["preview"]["sha256"].toString(), Fingerprint::ofFile (previewFile));
+    EXPECT_EQ (form["files"]["preview"]["filename"].toString(), Fingerprint::ofFile (previewFile) + ".ogg");
+
+    // The pictures are kept in the image cache under the digest of their bytes.
+    const auto cache = FoldersManager::getFolder (FoldersManager::FolderType::IMAGES_CACHE, false);
+    const auto square = juce::ImageFileFormat::loadFrom (cache.getChildFile (form["files"]["image"]["sha256"].toString()));
+    const auto wide = juce::ImageFileFormat::loadFrom (cache.getChildFile (form["files"]["image_rectangular"]["sha256"].toString()));
+    EXPECT_EQ (square.getBounds(), juce::Rectangle<int> (0, 0, 400, 400));
+    EXPECT_EQ (wide.getBounds(), juce::Rectangle<int> (0, 0, 1000, 500));
+
+    // The same image chosen again gives the same files.
+    auto again = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (pack, {}, imageFile, again);
+    ASSERT_TRUE (waitForAction (again));
+    const auto edits = juce::JSON::parse (service->send ("GET", "_test/library/pack-forms").body);
+    ASSERT_EQ (edits.size(), 2);
+    EXPECT_EQ (edits[1]["route"].toString(), "sounds/collection/edit/" + juce::String (pack->id));
+    EXPECT_EQ (edits[1]["files"]["image"]["sha256"].toString(), form["files"]["image"]["sha256"].toString());
+    EXPECT_FALSE (edits[1]["files"].hasProperty ("preview"));
+}
+
+TEST_F (SoundPacksManagerTest, AnEditTheUserMayNotMakeCompletesItsActionWithAFailure)
+{
+    auto& p = packs();
+    auto other = makePack (777, "collection");
+    other->userId = 5;
+    auto action = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (other, {}, {}, action);
+    EXPECT_TRUE (action->isCompleted());
+    EXPECT_TRUE (action->hasFailed());
+
+    struct Case
+    {
+        const char* type;
+        int owner;
+        int permissions;
+        bool allowed;
+    };
+
+    const Case cases[] = {
+        { "collection", 0, 0, true }, { "collection", 1, 0, true }, { "collection", 5, 2, false },
+        { "pack", 1, 0, false },      { "pack", 0, 1, true },       { "factory", 0, 0, false },
+        { "factory", 0, 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto pack = makePack (50, c.type);
+        pack->userId = c.owner;
+        user->permissions = c.permissions;
+        EXPECT_EQ (SoundPacksManager::checkDesignerPackPermissions (pack), c.allowed) << c.type << " " << c.owner << " " << c.permissions;
+    }
+
+    user->permissions = 0;
+    runMessageLoopFor (50);
+    EXPECT_TRUE (requestsTo ("sounds/collection").isEmpty());
+}
+
+TEST_F (SoundPacksManagerTest, AnEditRefusedAsTooLargeIsShownOnceAndSentAgainLater)
+{
+    auto& p = packs();
+    const auto own = ownCollections();
+    ASSERT_FALSE (own.empty());
+    const auto id = own.begin()->first;
+    auto pack = p.getPackById ({ id, PackType::Collection });
+    ASSERT_NE (pack, nullptr);
+
+    RecordingAlerts alerts;
+    BlockingAlerts::ScopedResponder responder (alerts);
+    const auto route = "/api/v3/sounds/collection/edit/" + juce::String (id);
+    service->injectFault (faultRule (route, "status", 413, 1, "POST"));
+    pack->description = "Edited while too large";
+    auto action = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (pack, {}, {}, action);
+    ASSERT_TRUE (waitForAction (action));
+    EXPECT_EQ (alerts.all(), juce::StringArray { "message|Upload error|Server rejected upload as too large" });
+
+    const auto edited = [&] {
+        for (const auto& row : p.m_db->getEditedPacks())
+            if ((int)row["id"] == id)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (edited());
+
+    p.syncOfflineChanges();
+    waitForPacks();
+    EXPECT_FALSE (edited());
+    EXPECT_EQ (requestsTo (route.fromFirstOccurrenceOf ("/api/v3/", false, false), "POST").size(), 2);
+    EXPECT_EQ (alerts.all().size(), 1);
+}
+
+TEST_F (SoundPacksManagerTest, ACollectionMadeOfflineWaitsWithItsContentAndGoesUpInOrder)
+{
+    auto& p = packs();
+    service->injectFault (faultRule ("/api/v3/sounds/collection", "status", 503, 1, "POST"));
+
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->type = PackType::Collection;
+    pack->name = "Offline Box";
+    pack->visible = true;
+    auto action = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (pack, {}, {}, action);
+    ASSERT_TRUE (waitForAction (action));
+    EXPECT_FALSE (action->hasFailed());
+
+    ASSERT_TRUE (pack->offline);
+    ASSERT_GT (pack->id, 0);
+    const auto key = SoundPackId::keyOf (pack->id, true);
+    EXPECT_EQ (p.getPackById ({ key, PackType::Collection }), pack);
+    EXPECT_TRUE (p.m_offlinePacks.contains (pack));
+    EXPECT_TRUE (contains (*p.getModel (MediaType::Saved), pack));
+
+    // A sound added to it waits under its key; the synchronisation that follows creates it and sends the sound.
+    const auto own = ownCollections();
+    const auto soundId = soundOutside (own.begin()->first);
+    ASSERT_GT (soundId, 0);
+    libraryItem (soundId, false, "Wanted.wav");
+    service->forgetRequests();
+    p.addToPackAsync ({ key, PackType::Collection }, { soundId }, nullptr);
+    waitForPacks();
+
+    EXPECT_FALSE (pack->offline);
+    EXPECT_FALSE (p.m_offlinePacks.contains (pack));
+    EXPECT_EQ (ownCollections()[pack->id], "Offline Box");
+    EXPECT_EQ (collectionSounds (pack->id), (std::set<juce::int64> { soundId }));
+    EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection).empty());
+
+    const auto requests = service->recentRequests();
+    int created = -1, added = -1;
+
+    for (int i = 0; i < requests.size(); ++i)
+    {
+        const auto path = pathOf (requests[i]);
+
+        if (path.endsWith ("sounds/collection") && requests[i]["method"] == "POST")
+            created = i;
+        else if (path.contains ("/sound/[" + juce::String (soundId) + "]"))
+            added = i;
+    }
+
+    EXPECT_GE (created, 0);
+    EXPECT_GT (added, created);
+}
+
+TEST_F (SoundPacksManagerTest, ACollectionThatCannotBeStoredOfflineIsReportedAndNotKept)
+{
+    auto& p = packs();
+    service->injectFault (faultRule ("/api/v3/sounds/collection", "status", 503, 1, "POST"));
+
+    // The offline table cannot take the row.
+    {
+        const auto file = FoldersManager::getFolder (FoldersManager::FolderType::MISC, false).getChildFile ("vantrelle.sqlite");
+        sqlite3* handle = nullptr;
+        ASSERT_EQ (sqlite3_open (file.getFullPathName().toRawUTF8(), &handle), SQLITE_OK);
+        EXPECT_EQ (sqlite3_exec (handle, "DROP TABLE PACKS_OFFLINE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close (handle);
+    }
+
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->type = PackType::Collection;
+    pack->name = "Nowhere";
+    auto action = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (pack, {}, {}, action);
+    ASSERT_TRUE (waitForAction (action));
+    EXPECT_TRUE (action->hasFailed());
+    EXPECT_FALSE (pack->offline);
+    EXPECT_FALSE (p.m_offlinePacks.contains (pack));
+    EXPECT_EQ (p.getPackById ({ SoundPackId::keyOf (0, true), PackType::Collection }), nullptr);
+    EXPECT_EQ (p.getPackById ({ 0, PackType::Collection }), nullptr);
+    EXPECT_FALSE (contains (*p.getModel (MediaType::Saved), pack));
+}
+
+TEST_F (SoundPacksManagerTest, AdditionsSkipMembersAndKeepLocalItemsOffline)
+{
+    auto& p = packs();
+    const auto collection = (juce::int64)ownCollections().begin()->first;
+    const auto soundId = soundOutside ((int)collection);
+    ASSERT_GT (soundId, 0);
+    libraryItem (soundId, false, "Cloud.wav");
+    auto* local = libraryItem (5, true, "Local.wav");
+    const auto localId = local->getLookupId();
+    EXPECT_EQ (localId, -105);
+
+    EXPECT_TRUE (p.addToPack ({ collection, PackType::Collection }, { soundId, localId, soundId }));
+    const auto path = "sounds/collection/" + juce::String (collection) + "/sound/";
+    auto requests = requestsTo (path, "POST");
+    ASSERT_EQ (requests.size(), 1);
+    EXPECT_TRUE (pathOf (requests[0]).endsWith (path + "[" + juce::String (soundId) + "]"));
+    EXPECT_EQ (p.m_db->getOfflinePacksContent (PackType::Collection)[collection], Ids { localId });
+    EXPECT_EQ (collectionSounds ((int)collection).count (soundId), 1u);
+
+    // Now a member: nothing is sent again.
+    EXPECT_TRUE (p.addToPack ({ collection, PackType::Collection }, { soundId }));
+    EXPECT_EQ (requestsTo (path, "POST").size(), 1);
+
+    // A factory collection takes nothing from here.
+    EXPECT_TRUE (p.addToPack ({ 600, PackType::FactoryCollection }, { soundId }));
+    EXPECT_TRUE (requestsTo ("sounds/pack/600").isEmpty());
+    EXPECT_TRUE (requestsTo ("sounds/collection/600").isEmpty());
+
+    // A removal of the local item only forgets its row.
+    p.removeFromPackAsync ({ collection, PackType::Collection }, { localId });
+    waitForPacks();
+    EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[collection].isEmpty());
+    EXPECT_TRUE (requestsTo (path, "DELETE").isEmpty());
+}
+
+TEST_F (SoundPacksManagerTest, AFailedRemovalIsKeptAndSentByTheNextSynchronisation)
+{
+    auto& p = packs();
+    const auto collection = (juce::int64)ownCollections().begin()->first;
+    const auto inside = collectionSounds ((int)collection);
+    ASSERT_FALSE (inside.empty());
+    const auto soundId = *inside.begin();
+
+    const auto route = "/api/v3/sounds/collection/" + juce::String (collection) + "/sound/*";
+    service->injectFault (faultRule (route, "status", 500, 0, "DELETE"));
+    p.removeFromPackAsync ({ collection, PackType::Collection }, { soundId });
+    waitForPacks();
+    EXPECT_EQ (p.m_db->getOfflinePacksRemovals (PackType::Collection)[collection], Ids { soundId });
+    EXPECT_EQ (collectionSounds ((int)collection).count (soundId), 1u);
+
+    service->clearFaults();
+    p.syncOfflineChanges();
+    waitForPacks();
+    EXPECT_TRUE (p.m_db->getOfflinePacksRemovals (PackType::Collection).empty());
+    EXPECT_EQ (collectionSounds ((int)collection).count (soundId), 0u);
+}
+
+TEST_F (SoundPacksManagerTest, AFavouriteTheServiceRefusesIsPutBack)
+{
+    auto& p = packs();
+    auto& m = *MediaLibManager::getInstance();
+    auto filter = std::make_shared<PackFilterModel>();
+    loadAndWait (MediaType::LatestReleases, filter);
+    const auto pack = p.getModel (MediaType::LatestReleases)->getDataPointer (0);
+    ASSERT_NE (pack, nullptr);
+    ASSERT_FALSE (pack->favourite);
+
+    const FavoriteItem entry { pack->id, 1, pack->name };
+    const auto listed = [&] { return m.m_favoritesModel->m_items.contains (entry); };
+    const auto route = "/api/v3/sounds/pack/favorites/" + juce::String (pack->id);
+
+    struct Case
+    {
+        const char* what;
+        juce::var fault;
+        const char* kind;
+    };
+
+    const Case cases[] = { { "an answer without success", R"({"success": false})", "body" }, { "an error status", 500, "status" } };
+
+    for (const auto& c : cases)
+    {
+        service->injectFault (faultRule (route, c.kind, c.fault, 1, "POST"));
+        m.m_favoritesModel->insertItem (entry, 0); // as the caller does
+        auto task = p.setPackFavAsync (pack, true);
+        ASSERT_NE (task, nullptr);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !task->isThreadRunning() && !listed(); }, 10000)) << c.what;
+        EXPECT_TRUE (task->m_failed) << c.what;
+        EXPECT_FALSE (pack->favourite) << c.what;
+    }
+
+    m.m_favoritesModel->insertItem (entry, 0);
+    auto task = p.setPackFavAsync (pack, true);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !task->isThreadRunning(); }, 10000));
+    runMessageLoopFor (30);
+    EXPECT_FALSE (task->m_failed);
+    EXPECT_TRUE (pack->favourite);
+    EXPECT_TRUE (listed());
+
+    auto liked = std::make_shared<PackFilterModel>();
+    loadAndWait (MediaType::Liked, liked);
+    EXPECT_EQ (idsOf (*p.getModel (MediaType::Liked)).count (pack->id), 1u);
+    m.m_favoritesModel->removeItem (entry);
+    waitForPacks();
+}
+
+TEST_F (SoundPacksManagerTest, DeletingAnOfflinePackSendsNothingAndForgetsItsRows)
+{
+    auto& p = packs();
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->type = PackType::Collection;
+    pack->name = "Short Lived";
+    ASSERT_TRUE (p.addOrEditPackOffline (pack, {}, {}, {}));
+    ASSERT_TRUE (pack->offline);
+    const auto key = SoundPackId::keyOf (pack->id, true);
+    p.m_db->addMediaToPackOffline (key, PackType::Collection, 123);
+
+    p.deletePackAsync (pack);
+    waitForPacks();
+    EXPECT_FALSE (p.m_offlinePacks.contains (pack));
+    EXPECT_FALSE (contains (*p.getModel (MediaType::Saved), pack));
+    EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[key].isEmpty());
+    EXPECT_EQ (p.getPackById ({ key, PackType::Collection }), pack); // the record stays known
+    EXPECT_TRUE (requestsTo ("sounds/collection").isEmpty());
+    EXPECT_TRUE (requestsTo ("sounds/pack").isEmpty());
+}
+
+TEST_F (SoundPacksManagerTest, TheSynchronisationWakesTheLibraryUploadOnlyForNewlyMarkedItems)
+{
+    auto& p = packs();
+    auto& m = *MediaLibManager::getInstance();
+    const auto collection = (juce::int64)ownCollections().begin()->first;
+    auto record = p.getPackById ({ collection, PackType::Collection });
+    ASSERT_NE (record, nullptr);
+    record->synced = true;
+    auto* local = libraryItem (7, true, "To Share.wav");
+    p.m_db->addMediaToPackOffline (collection, PackType::Collection, local->getLookupId());
+
+    p.syncOfflineChanges();
+    waitForPacks();
+    EXPECT_TRUE (local->m_synced);
+    EXPECT_TRUE (m.m_offlineSyncTimer.isTimerRunning());
+    m.m_offlineSyncTimer.stopTimer();
+
+    // Nothing new to mark: the library's upload is left alone.
+    p.syncOfflineChanges();
+    waitForPacks();
+    EXPECT_FALSE (m.m_offlineSyncTimer.isTimerRunning());
+    record->synced = false;
+}
+
+TEST_F (SoundPacksManagerTest, TheSynchronisationSendsOnlyFilesKeptInTheirOwnFolders)
+{
+    auto& p = packs();
+    const auto secret = makeTempFolder ("secrets").getChildFile ("secret.jpg");
+    ASSERT_TRUE (secret.replaceWithText ("not for the service"));
+    const auto cache = FoldersManager::getFolder (FoldersManager::FolderType::IMAGES_CACHE, true);
+    ASSERT_TRUE (secret.createSymbolicLink (cache.getChildFile ("linked"), true));
+    const auto offlineFiles = FoldersManager::getFolder (FoldersManager::FolderType::OFFLINE_FILES, true);
+    ASSERT_TRUE (offlineFiles.getChildFile ("kept.ogg").replaceWithText ("a preview"));
+
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->type = PackType::Collection;
+    pack->name = "Crafted";
+    ASSERT_TRUE (p.addOrEditPackOffline (pack, {}, {}, {}));
+
+    // Names as a damaged database or a crafted record might hold them.
+    pack->getThumbnail()->setThumbnailURL ("linked");
+    pack->getRectangularThumbnail()->setThumbnailURL ("../../" + secret.getFileName());
+    pack->previewFile = "kept.ogg";
+
+    service->send ("DELETE", "_test/library/pack-forms");
+    p.syncOfflineChanges();
+    waitForPacks();
+
+    EXPECT_FALSE (pack->offline);
+    const auto forms = juce::JSON::parse (service->send ("GET", "_test/library/pack-forms").body);
+    ASSERT_EQ (forms.size(), 1);
+    EXPECT_EQ (forms[0]["fields"]["name"].toString(), "Crafted");
+    EXPECT_EQ (forms[0]["files"]["preview"]["filename"].toString(), "kept.ogg");
+    EXPECT_FALSE (forms[0]["files"].hasProperty ("image"));
+    EXPECT_FALSE (forms[0]["files"].hasProperty ("image_rectangular"));
+
+    // A name that is not plain names no preview at all.
+    pack->previewFile = "../" + secret.getFileName();
+    EXPECT_EQ (pack->getPreviewFile(), juce::File());
+}
+
+TEST_F (SoundPacksManagerTest, AnAdditionThatFailedIsSentLaterThoughTheItemAlreadyShowsTheCollection)
+{
+    auto& p = packs();
+    const auto collection = (juce::int64)ownCollections().begin()->first;
+    const auto soundId = soundOutside ((int)collection);
+    ASSERT_GT (soundId, 0);
+    auto* item = libraryItem (soundId, false, "Retried.wav");
+
+    const auto route = "/api/v3/sounds/collection/" + juce::String (collection) + "/sound/*";
+    service->injectFault (faultRule (route, "status", 500, 0, "POST"));
+    auto action = std::make_shared<PostTaskAction>();
+    p.addToPackAsync ({ collection, PackType::Collection }, { soundId }, action);
+    waitForPacks();
+    ASSERT_TRUE (action->isCompleted());
+    EXPECT_TRUE (action->hasFailed());
+    EXPECT_TRUE (item->m_collectionIds.contains (collection)); // bound here at once
+    EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[collection].contains (soundId));
+
+    service->clearFaults();
+    p.syncOfflineChanges();
+    waitForPacks();
+    EXPECT_EQ (collectionSounds ((int)collection).count (soundId), 1u);
+    EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[collection].isEmpty());
 }

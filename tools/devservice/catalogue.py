@@ -104,6 +104,11 @@ CREATE TABLE IF NOT EXISTS collection_sounds (
     position INTEGER NOT NULL,
     PRIMARY KEY (collection_id, sound_id)
 );
+CREATE TABLE IF NOT EXISTS pack_favourites (
+    user_id INTEGER NOT NULL,
+    pack_id INTEGER NOT NULL,
+    PRIMARY KEY (user_id, pack_id)
+);
 CREATE TABLE IF NOT EXISTS collection_shares (
     collection_id INTEGER NOT NULL,
     user_id INTEGER NOT NULL,

@@ -6,12 +6,15 @@ Parameters (form fields of the POST):
   all             "1": no paging at all: page 1 holds every match and every later page is ["empty"]
   title           text searched in titles (case ignored). Without a title, a personal list or a folder shows
                   only the direct content (folders and sounds) of that level; with one, matches at any depth
+  name            the same as title, when title is absent or empty
   sort            "title", "total_size_desc", "recent" (the default; later "modified" first), "popular";
                   folders always come first, ordered by title
   include_components "1": every item carries its "components" (nested for sound sources), "0": none
   published       "yes": published factory content only; "any": drafts too, honoured for permissions 1 and 2
   soundtypes[]    "loops", "one_shots" (empty values ignored): keep items of these main types
-  filetypes[]     "sound", "instruments", "sound_source": keep items of these file types
+  filetypes[]     "sound", "instruments", "sound_source": keep items of these file types; "dispatch_table",
+                  "sample", "preview": in the factory list, also the components of these file types (the look-up of
+                  a component by its name)
   styles[]        tag ids; an item must carry every one of them (ids of offline tags, below 0, are ignored)
   key[]           keep items in one of these keys
   tempo[]         two values, the lowest and highest tempo kept
@@ -34,6 +37,7 @@ MAX_PAGE_SIZE = 500
 SORTS = ("title", "total_size_desc", "recent", "popular")
 SOUNDTYPE_WORDS = {"loops": "loop", "one_shots": "one_shot", "loop": "loop", "one_shot": "one_shot"}
 FILETYPE_KINDS = {"sound": ("sound",), "instruments": ("instrument",), "sound_source": ("sound_source",)}
+COMPONENT_FILETYPES = ("dispatch_table", "sample", "preview")
 GROUP_FIELD = re.compile(r"^remaining_styles\[(\d{1,2})\]\[(styles|key)\](\[\])?$")
 
 
@@ -65,7 +69,7 @@ class Query:
         if self.page < 1 or not 1 <= self.page_size <= MAX_PAGE_SIZE:
             raise BadRequest("page or num_per_page out of range")
         self.all = one("all", "0") == "1"
-        self.title = one("title").strip()
+        self.title = (one("title") or one("name")).strip()
         self.sort = one("sort") if one("sort") in SORTS else "recent"
         self.components = one("include_components", "1") != "0"
         self.drafts = one("published", "yes") == "any" and user["permissions"] in (1, 2)
@@ -73,6 +77,7 @@ class Query:
         self.filetypes = set()
         for word in form.get("filetypes[]", []):
             self.filetypes.update(FILETYPE_KINDS.get(word, ()))
+        self.component_types = {word for word in form.get("filetypes[]", []) if word in COMPONENT_FILETYPES}
         self.styles = [_int(value, "styles[]") for value in form.get("styles[]", []) if value != ""]
         self.styles = [style for style in self.styles if style > 0]
         self.keys = {value.upper() for value in form.get("key[]", []) if value}
@@ -137,6 +142,9 @@ class Listing:
     def base_filter(self, row):
         """The request's filters other than its tags and key."""
         query = self.query
+        if row["kind"] == "component":
+            return (row["state"] == "ready" and row["filetype"] in query.component_types
+                    and (not query.title or query.title.lower() in row["title"].lower()))
         if row["state"] != "ready" or not row["viewable"]:
             return False
         if row["factory"] and not row["published"] and not query.drafts:

@@ -17,7 +17,7 @@ const UIModel::VTAppColourTheme& theme()
 }
 } // namespace
 
-AppLookAndFeel::AppLookAndFeel() : m_font (VTFonts::getFont (VTFonts::SofiaProMedium).withHeight (16.5f))
+AppLookAndFeel::AppLookAndFeel() : m_font (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (16.5f))
 {
 }
 
@@ -279,7 +279,7 @@ void AppLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle
     }
     inset = juce::jmin (inset, area.getWidth());
 
-    g.setFont (VTFonts::getFont (VTFonts::SofiaProMedium).withHeight (16.5f));
+    g.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (16.5f));
     g.setColour (colour);
     g.drawText (text, area.getX() + inset, area.getY(), juce::jmax (0, area.getWidth() - inset - 15), area.getHeight(),
                 juce::Justification::centredLeft, false);

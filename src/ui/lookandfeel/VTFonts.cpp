@@ -1,13 +1,64 @@
 #include "ui/lookandfeel/VTFonts.h"
 
+#include "core/VTLogger.h"
+
 #include <UIFonts.h>
 
 JUCE_IMPLEMENT_SINGLETON (VTFonts)
 
-VTFonts::VTFonts()
-    : m_regular (juce::Typeface::createSystemTypefaceFor (UIFonts::DejaVuSans_ttf, UIFonts::DejaVuSans_ttfSize)),
-      m_bold (juce::Typeface::createSystemTypefaceFor (UIFonts::DejaVuSansBold_ttf, UIFonts::DejaVuSansBold_ttfSize))
+namespace
 {
+/** The embedded file of each name, by its original file name. */
+const char* const fontFiles[VTFonts::numNames] = {
+    "Roboto-Bold.ttf",           // RobotoBold
+    "Roboto-Regular.ttf",        // RobotoRegular
+    "Roboto-Medium.ttf",         // RobotoMedium
+    "Roboto-Italic.ttf",         // RobotoItalic
+    "Roboto-Black.ttf",          // RobotoBlack
+    "texgyreadventor-regular.otf", // CenturyGothic
+    "Inter-Bold.otf",            // SFProTextBold
+    "Inter-ExtraBold.otf",       // SFProTextHeavy
+    "Inter-Light.otf",           // SFProTextLight
+    "Inter-LightItalic.otf",     // SFProTextLightItalic
+    "Inter-Medium.otf",          // SFProTextMedium
+    "Inter-MediumItalic.otf",    // SFProTextMediumItalic
+    "Inter-Regular.otf",         // SFProTextRegular
+    "Inter-SemiBold.otf",        // SFProTextSemibold
+    "Inter-Italic.otf",          // SofiaProRegularItalic
+    "LeagueSpartan-Medium.otf",  // SofiaProMedium
+    "LeagueSpartan-SemiBold.otf", // SofiaProSemiBold
+    "Jura-Regular.otf",          // AnitaSemiSquare
+    "Comfortaa-Regular.ttf",     // EightOne
+};
+} // namespace
+
+juce::Font VTFonts::makeFont (const juce::String& fileName)
+{
+    for (int i = 0; i < UIFonts::namedResourceListSize; ++i)
+    {
+        if (fileName != UIFonts::getNamedResourceOriginalFilename (UIFonts::namedResourceList[i]))
+            continue;
+
+        int size = 0;
+        const auto* data = UIFonts::getNamedResource (UIFonts::namedResourceList[i], size);
+        auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        if (typeface == nullptr || typeface->getName().isEmpty())
+            break;
+
+        return juce::Font (typeface);
+    }
+
+    VTLogger::writeToLog ({ "The font ", fileName, " could not be made; text in it is drawn in the default font" },
+                          LogLevel::Error);
+    return {};
+}
+
+VTFonts::VTFonts()
+{
+    for (int name = 0; name < numNames; ++name)
+        m_fonts[(Names) name] = makeFont (fontFiles[name]);
+
+    m_liberationSans = makeFont ("LiberationSans-Regular.ttf");
 }
 
 VTFonts::~VTFonts()
@@ -17,17 +68,5 @@ VTFonts::~VTFonts()
 
 juce::Font VTFonts::getFont (Names name)
 {
-    auto* fonts = getInstance();
-
-    switch (name)
-    {
-        case SFProTextRegular:
-        case SofiaProRegular:
-        case SofiaProMedium:
-            return juce::Font (fonts->m_regular);
-        case SFProTextBold:
-            return juce::Font (fonts->m_bold);
-        default:
-            return juce::Font();
-    }
+    return m_fonts[name];
 }

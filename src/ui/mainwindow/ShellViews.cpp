@@ -1,8 +1,10 @@
 #include "ui/mainwindow/ShellViews.h"
 
+#include "app/MediaLibHelper.h"
 #include "app/VantrelleClientApplication.h"
 #include "core/UrlPolicy.h"
 #include "server/VTAPI.h"
+#include "ui/dialogs/VTImportFilesDialog.h"
 #include "ui/lookandfeel/AppLookAndFeel.h"
 #include "ui/mainwindow/VTLaunchWindow.h"
 #include "ui/mainwindow/VTLoginWindow.h"
@@ -22,12 +24,20 @@ ShellViews::ShellViews()
             if (auto* window = dynamic_cast<VTLaunchWindow*> (app->getMainWindow()))
                 window->setVisibleWithDock (true);
     };
+
+    MediaLibHelper::makeImportFilesDialog = [] (VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task) -> IVTDialog*
+    {
+        auto* dialog = new VTImportFilesDialog();
+        dialog->getContent().setInfo (folder, std::move (task));
+        return dialog;
+    };
 }
 
 ShellViews::~ShellViews()
 {
     AppLookAndFeel::findAlertParent = nullptr;
     AppLookAndFeel::showAlertParent = nullptr;
+    MediaLibHelper::makeImportFilesDialog = nullptr;
 }
 
 std::unique_ptr<juce::LookAndFeel> ShellViews::createLookAndFeel()

@@ -3,9 +3,10 @@
 #include "app/ApplicationCommandDispatcher.h"
 #include "app/VantrelleClientApplication.h"
 #include "library/UserInfoManager.h"
+#include "ui/dialogs/VTDialogHost.h"
 #include "ui/lookandfeel/VTFonts.h"
 
-class VTLaunchWindow::Content : public juce::Component, public UIModel::VTUIModelDefaultListener
+class VTLaunchWindow::Content : public VTDialogHost, public UIModel::VTUIModelDefaultListener
 {
 public:
     Content()
@@ -14,7 +15,7 @@ public:
 
         const auto user = UserInfoManager::getInstance()->getCurrentUser();
         userLabel.setText ("Signed in as " + juce::String (user->email), juce::dontSendNotification);
-        userLabel.setFont (VTFonts::getFont (VTFonts::SofiaProMedium).withHeight (16.5f));
+        userLabel.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (16.5f));
 
         nightMode.setButtonText ("Night mode");
         nightMode.setToggleState (isNight(), juce::dontSendNotification);
@@ -61,6 +62,7 @@ public:
 
     void resized() override
     {
+        VTDialogHost::resized();
         auto area = getLocalBounds();
         auto side = area.removeFromLeft (sideMenuWidth).reduced (12);
         progress.setBounds (side.removeFromBottom (30));

@@ -11,7 +11,7 @@ public:
     Content()
     {
         title.setText ("Velkora Harbex", juce::dontSendNotification);
-        title.setFont (VTFonts::getFont (VTFonts::SofiaProMedium).withHeight (24.0f));
+        title.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (24.0f));
         title.setJustificationType (juce::Justification::centred);
         email.setTextToShowWhenEmpty ("E-mail", juce::Colours::grey);
         password.setTextToShowWhenEmpty ("Password", juce::Colours::grey);

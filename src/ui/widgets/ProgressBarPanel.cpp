@@ -38,7 +38,7 @@ void ProgressBarPanel::ProgressBarPanelLookAndFeel::drawProgressBar (juce::Graph
     g.fillAll (juce::Colours::transparentBlack);
 
     const auto text = juce::String ((int) (progress * 100.0)) + "%";
-    const auto font = VTFonts::getFont (VTFonts::SFProTextRegular);
+    const auto font = VTFonts::getInstance()->getFont (VTFonts::SFProTextRegular);
     const int textWidth = juce::jmin (width, (int) std::ceil (font.getStringWidthFloat (text)));
 
     g.setFont (font);
@@ -116,7 +116,6 @@ void ProgressBarPanel::applyColours()
     m_bar.setColour (juce::ProgressBar::foregroundColourId,
                      m_online ? theme->getSliderTrackForegroundColour() : theme->getSliderTrackBackgroundColour());
     m_bar.setColour (juce::ProgressBar::backgroundColourId, theme->getSliderTrackBackgroundColour().withAlpha ((juce::uint8) 0xFC));
-    m_spinner.setColour (theme->getLoadingAnimatingColour());
 }
 
 void ProgressBarPanel::taskPanelUpdated()

@@ -18,7 +18,7 @@ public:
     {
         auto area = getLocalBounds().reduced (8, 4);
         g.setColour (juce::Colours::grey);
-        g.setFont (VTFonts::getFont (VTFonts::SFProTextRegular).withHeight (13.0f));
+        g.setFont (VTFonts::getInstance()->getFont (VTFonts::SFProTextRegular).withHeight (13.0f));
         const juce::String message (task->m_message);
         g.drawFittedText (message.isNotEmpty() ? message : task->getJobName(), area.removeFromTop (20),
                           juce::Justification::centredLeft, 1);

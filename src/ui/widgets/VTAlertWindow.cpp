@@ -4,12 +4,12 @@
 
 juce::Font VTAlertWindow::VTAlertWindowLookAndFeel::getAlertWindowTitleFont()
 {
-    return VTFonts::getFont (VTFonts::SFProTextBold).withHeight (17.0f);
+    return VTFonts::getInstance()->getFont (VTFonts::SFProTextBold).withHeight (17.0f);
 }
 
 juce::Font VTAlertWindow::VTAlertWindowLookAndFeel::getAlertWindowMessageFont()
 {
-    return VTFonts::getFont (VTFonts::SFProTextRegular).withHeight (14.0f);
+    return VTFonts::getInstance()->getFont (VTFonts::SFProTextRegular).withHeight (14.0f);
 }
 
 void VTAlertWindow::VTAlertWindowLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,

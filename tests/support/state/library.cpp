@@ -1,4 +1,5 @@
 // The library layer's process-wide state that tests must leave as they found it.
+#include "library/BlockingAlerts.h"
 #include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
 #include "support/SharedState.h"
@@ -15,4 +16,9 @@ const bool userInfoManager = registerSharedState ({ "the UserInfoManager singlet
 const bool soundPacksManager = registerSharedState ({ "the SoundPacksManager singleton",
                                                       [] { return describeInstance (SoundPacksManager::getInstanceWithoutCreating()); },
                                                       [] { SoundPacksManager::deleteInstance(); } });
+
+// A test that answers the workers' alerts puts the responder back when it ends.
+const bool alertResponder = registerSharedState (
+    { "the responder of the workers' alerts",
+      [] { return juce::String::toHexString ((juce::pointer_sized_int)&BlockingAlerts::current()); }, {} });
 } // namespace

@@ -18,7 +18,7 @@ GET  sounds/<[ids]>/folder/<folder>       addSoundToFolder: {"results": true}; r
 
 import time
 
-from listing import BadRequest, Listing, Query, natural_key
+from listing import COMPONENT_FILETYPES, BadRequest, Listing, Query, natural_key
 from routes.common import API, form_values, library, path_id, refused
 from server import json_response
 import library as library_module
@@ -53,8 +53,10 @@ def get_sounds(service, request):
         title = (request.form().get("title") or [""])[0].strip()
         return _list(service, request, rows, rows if title else [row for row in rows if row["parent"] == 0])
     if category == "factory":
-        rows = _rows(store, "SELECT * FROM sounds WHERE factory = 1 AND kind NOT IN ('component', 'folder') "
-                            "AND state = 'ready'")
+        # Components are listed only to a look-up that asks for their file types.
+        left_out = "('folder')" if set(request.form().get("filetypes[]", [])) & set(COMPONENT_FILETYPES) \
+            else "('component', 'folder')"
+        rows = _rows(store, "SELECT * FROM sounds WHERE factory = 1 AND kind NOT IN %s AND state = 'ready'" % left_out)
         hidden = {row["id"] for row in store.execute("SELECT id FROM packs WHERE kind = 1 AND visible = 0")}
         if hidden and not lib.is_editor(user):
             rows = [row for row in rows if row["pack_id"] not in hidden]

@@ -1,0 +1,429 @@
+// What packs contain, favourites and deletion; and the replay of the changes kept offline.
+#include "library/SoundPacksManager.h"
+
+#include "core/FoldersManager.h"
+#include "core/PathGuard.h"
+#include "core/VTJson.h"
+#include "database/DBWrapper.h"
+#include "library/MediaLibManager.h"
+#include "library/PackRequests.h"
+#include "model/VTFavoritesModel.h"
+#include "server/VTHttp.h"
+
+#include <set>
+
+juce::File getOfflineImage (std::shared_ptr<VTSoundPack> pack);
+juce::File getOfflineRecImage (std::shared_ptr<VTSoundPack> pack);
+
+namespace
+{
+/** The answer of a change: its "success", false for an answer that is not an object. */
+bool succeeded (const juce::String& answer)
+{
+    return (bool)VTJson::parse (answer)["success"];
+}
+
+/** The item of a wire id: by that id among all items, else among the local items by local id. */
+VTMediaLibFile* findItem (MediaLibManager& media, juce::int64 wireId)
+{
+    if (auto* item = media.m_filesById.get (wireId, nullptr))
+        return item;
+
+    return wireId <= -100 ? media.m_offlineFilesById.get (-100 - wireId, nullptr) : nullptr;
+}
+
+/** The path of a file that a pack upload may send: one that lies inside the folder it is kept in; empty for
+    anything else, so that a crafted name never sends another file. */
+juce::String uploadablePath (const juce::File& file, FoldersManager::FolderType folderType)
+{
+    const auto folder = FoldersManager::getFolder (folderType, false);
+
+    if (file == juce::File() || !file.existsAsFile() || !PathGuard::isContentInside (file, folder))
+        return {};
+
+    return file.getFullPathName();
+}
+} // namespace
+
+//==============================================================================
+bool SoundPacksManager::addToPack (const SoundPackId& pack, const juce::Array<juce::int64>& ids)
+{
+    auto* media = MediaLibManager::getInstanceWithoutCreating();
+
+    if (media == nullptr)
+        return false;
+
+    // Items whose addition is still pending are sent even though their local binding already names the pack.
+    const auto pendingIds = m_db->getOfflinePackContent (pack.id, pack.type);
+    juce::Array<juce::int64> toSend;
+
+    for (auto id : ids)
+    {
+        auto* item = findItem (*media, id);
+
+        if (item == nullptr)
+            continue;
+
+        if (pack.id <= 0 || id <= 0)
+        {
+            m_db->removeMediaRemovalOffline (pack.id, pack.type, id);
+            m_db->addMediaToPackOffline (pack.id, pack.type, id);
+            continue;
+        }
+
+        const bool pending = pendingIds.contains (id);
+
+        if (pack.type == PackType::Collection)
+        {
+            if (!item->m_collectionIds.contains (pack.id) || pending)
+                toSend.addIfNotAlreadyThere (id);
+        }
+        else if (pack.type == PackType::Pack)
+        {
+            if (item->m_packId == 0 || (pending && item->m_packId == pack.id))
+                toSend.addIfNotAlreadyThere (id);
+        }
+    }
+
+    auto record = getPackById (pack);
+    media->updateSoundsBinds (record, ids, false);
+
+    if (toSend.isEmpty())
+        return true;
+
+    try
+    {
+        const auto endpoint = pack.type == PackType::Collection ? VTAPI::addSoundToCollection : VTAPI::addSoundToPack;
+
+        if (!succeeded (VTAPI::call (endpoint, { juce::String (pack.id), PackRequests::idList (toSend) }, PackRequests::emptyParams(), nullptr)))
+            return false;
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+
+    for (auto id : toSend)
+    {
+        m_db->removeMediaFromPackOffline (pack.id, pack.type, id);
+        m_db->removeMediaRemovalOffline (pack.id, pack.type, id);
+    }
+
+    if (record != nullptr)
+    {
+        record->items += toSend.size();
+        m_db->updatePack (pack.id, record->getData());
+        record->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, record.get());
+    }
+
+    return true;
+}
+
+void SoundPacksManager::addToPackAsync (const SoundPackId& pack, juce::Array<juce::int64> ids, std::shared_ptr<PostTaskAction> postAction)
+{
+    startTask (
+        [this, pack, ids, postAction] (VTServerTask*)
+        {
+            const bool ok = addToPack (pack, ids);
+
+            if (!ok)
+                for (auto id : ids)
+                    m_db->addMediaToPackOffline (pack.id, pack.type, id);
+
+            if (postAction != nullptr)
+                postAction->complete (ok);
+
+            syncOfflineChanges();
+            return ok;
+        },
+        "addToPackAsync");
+}
+
+void SoundPacksManager::removeFromPackAsync (const SoundPackId& pack, juce::Array<juce::int64> ids)
+{
+    startTask (
+        [this, pack, ids] (VTServerTask*)
+        {
+            juce::Array<juce::int64> kept;
+
+            for (auto id : ids)
+            {
+                if (pack.id <= 0 || id <= 0)
+                    m_db->removeMediaFromPackOffline (pack.id, pack.type, id);
+                else
+                    kept.add (id);
+            }
+
+            auto record = getPackById (pack);
+
+            if (auto* media = MediaLibManager::getInstanceWithoutCreating())
+                media->updateSoundsBinds (record, ids, true);
+
+            if (kept.isEmpty())
+                return true;
+
+            for (auto id : kept)
+                m_db->removeMediaFromPackOffline (pack.id, pack.type, id);
+
+            // The items are out of the pack here already: a removal that fails waits for the next synchronisation.
+            if (!sendRemoval (pack, kept))
+                for (auto id : kept)
+                    m_db->addMediaRemovalOffline (pack.id, pack.type, id);
+
+            return true;
+        },
+        "removeFromPackAsync");
+}
+
+bool SoundPacksManager::sendRemoval (const SoundPackId& pack, const juce::Array<juce::int64>& ids)
+{
+    try
+    {
+        const auto endpoint = pack.type == PackType::Pack ? VTAPI::removeSoundFromPack : VTAPI::removeSoundFromCollection;
+
+        if (!succeeded (VTAPI::call (endpoint, { juce::String (pack.id), PackRequests::idList (ids) }, PackRequests::emptyParams(), nullptr)))
+            return false;
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+
+    for (auto id : ids)
+        m_db->removeMediaRemovalOffline (pack.id, pack.type, id);
+
+    if (auto record = getPackById (pack))
+    {
+        record->removeDownloadedItems (ids);
+        record->items -= ids.size();
+    }
+
+    return true;
+}
+
+void SoundPacksManager::addPackToCollectionAsync (juce::int64 packId, juce::int64 collectionId)
+{
+    startTask (
+        [packId, collectionId] (VTServerTask*)
+        {
+            try
+            {
+                const auto answer = VTJson::parse (VTAPI::call (VTAPI::addPackToCollection,
+                                                                { juce::String (packId), juce::String (collectionId) },
+                                                                PackRequests::emptyParams(), nullptr));
+                return answer["status"].toString() == "success";
+            }
+            catch (const VTHttp::HttpException&)
+            {
+                return false;
+            }
+        },
+        "addPackToCollectionAsync");
+}
+
+std::shared_ptr<VTServerTask> SoundPacksManager::setPackFavAsync (std::shared_ptr<VTSoundPack> pack, bool favourite)
+{
+    if (pack == nullptr)
+        return {};
+
+    return startTask (
+        [pack, favourite] (VTServerTask*)
+        {
+            const auto key = SoundPackId::keyOf (pack->id, pack->offline);
+            bool ok = false;
+
+            try
+            {
+                const auto endpoint = pack->type == PackType::Pack ? (favourite ? VTAPI::addPackToFav : VTAPI::removePackFromFav)
+                                                                   : (favourite ? VTAPI::addCollectionToFav : VTAPI::removeCollectionFromFav);
+                ok = succeeded (VTAPI::call (endpoint, { juce::String (key) }, PackRequests::emptyParams(), nullptr));
+            }
+            catch (const VTHttp::HttpException&)
+            {
+            }
+
+            if (ok)
+            {
+                pack->favourite = favourite;
+                return true;
+            }
+
+            // The caller changed the favourites list already: it goes back to what the service keeps.
+            if (auto* media = MediaLibManager::getInstanceWithoutCreating(); media != nullptr && media->m_favoritesModel != nullptr)
+            {
+                const FavoriteItem entry { key, pack->type == PackType::Pack ? 1 : 2, pack->name };
+                juce::MessageManager::callAsync (
+                    [model = media->m_favoritesModel, entry, favourite]
+                    {
+                        if (favourite)
+                            model->removeItem (entry);
+                        else
+                            model->insertItem (entry, model->size());
+                    });
+            }
+
+            return false;
+        },
+        "setPackFavAsync");
+}
+
+void SoundPacksManager::deletePackAsync (std::shared_ptr<VTSoundPack> pack)
+{
+    if (pack == nullptr)
+        return;
+
+    startTask (
+        [this, pack] (VTServerTask*)
+        {
+            if (pack->offline)
+            {
+                m_db->removeOfflinePack (pack->id, 0);
+                {
+                    const juce::ScopedLock sl (m_packListLock);
+                    m_offlinePacks.removeAllInstancesOf (pack);
+                }
+                removePackFromModel (pack);
+                return true;
+            }
+
+            try
+            {
+                const auto endpoint = pack->type == PackType::Pack ? VTAPI::deletePack : VTAPI::deleteCollection;
+
+                if (!succeeded (VTAPI::call (endpoint, { juce::String (pack->id) }, PackRequests::emptyParams(), nullptr)))
+                    return false;
+            }
+            catch (const VTHttp::HttpException&)
+            {
+                return false;
+            }
+
+            removePackFromModel (pack);
+            return true;
+        },
+        "deletePackAsync");
+}
+
+//==============================================================================
+void SoundPacksManager::syncOfflineChanges()
+{
+    startTask (
+        [this] (VTServerTask* task)
+        {
+            runOfflineSync (task);
+            return true;
+        },
+        "syncOfflineChanges");
+}
+
+void SoundPacksManager::runOfflineSync (VTServerTask* task)
+{
+    const juce::ScopedLock sl (m_syncLock);
+    loadAddToCollections();
+
+    const auto files = [] (const std::shared_ptr<VTSoundPack>& pack) {
+        return std::array<juce::String, 3> { uploadablePath (pack->getPreviewFile(), FoldersManager::FolderType::OFFLINE_FILES),
+                                             uploadablePath (getOfflineImage (pack), FoldersManager::FolderType::IMAGES_CACHE),
+                                             uploadablePath (getOfflineRecImage (pack), FoldersManager::FolderType::IMAGES_CACHE) };
+    };
+
+    juce::Array<std::shared_ptr<VTSoundPack>> created;
+    {
+        const juce::ScopedLock listLock (m_packListLock);
+        created = m_offlinePacks;
+    }
+
+    for (auto& pack : created)
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            return;
+
+        const auto paths = files (pack);
+        addPack (pack, paths[0], paths[1], paths[2], task);
+    }
+
+    for (const auto& row : m_db->getEditedPacks())
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            return;
+
+        if (auto pack = getPackById ({ (juce::int64)row["id"], (PackType)(int)row["type"] }))
+        {
+            const auto paths = files (pack);
+            editPack (pack, paths[0], paths[1], paths[2], task);
+        }
+    }
+
+    for (auto type : { PackType::Collection, PackType::Pack, PackType::FactoryCollection })
+        syncContentByType (type);
+
+    auto* media = MediaLibManager::getInstanceWithoutCreating();
+
+    if (media == nullptr)
+        return;
+
+    juce::Array<juce::int64> localIds;
+
+    for (const auto& [collectionId, itemIds] : m_db->getOfflinePacksContent (PackType::Collection))
+    {
+        auto collection = collectionId > 0 ? getPackById ({ collectionId, PackType::Collection }) : nullptr;
+
+        if (collection == nullptr || !collection->synced)
+            continue;
+
+        for (auto id : itemIds)
+            if (id <= 0)
+                localIds.add (id);
+    }
+
+    bool marked = false;
+
+    for (auto id : localIds)
+    {
+        auto* item = findItem (*media, id);
+
+        if (item == nullptr || item->m_synced)
+            continue;
+
+        item->m_synced = true;
+        marked = true;
+
+        if (item->m_local)
+            media->getDB()->updateOfflineFile (item);
+        else
+            media->getDB()->addDownloadedSounds ({ item });
+    }
+
+    // Only what was newly marked needs the media library's upload; arming it for nothing would bring this
+    // synchronisation back after its upload pass, again and again.
+    if (marked)
+        juce::MessageManager::callAsync ([] {
+            if (auto* m = MediaLibManager::getInstanceWithoutCreating())
+                m->m_offlineSyncTimer.arm (200);
+        });
+}
+
+void SoundPacksManager::syncContentByType (PackType type)
+{
+    for (const auto& [packId, itemIds] : m_db->getOfflinePacksContent (type))
+    {
+        if (packId <= 0)
+            continue;
+
+        juce::Array<juce::int64> remaining;
+
+        for (auto id : itemIds)
+            if (id > 0)
+                remaining.add (id);
+
+        addToPack ({ packId, type }, remaining);
+    }
+
+    for (const auto& [packId, itemIds] : m_db->getOfflinePacksRemovals (type))
+    {
+        if (packId <= 0 || itemIds.isEmpty() || type == PackType::FactoryCollection)
+            continue;
+
+        sendRemoval ({ packId, type }, itemIds);
+    }
+}

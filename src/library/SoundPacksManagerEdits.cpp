@@ -1,0 +1,342 @@
+// Creating and editing packs and collections, and keeping such changes offline.
+#include "library/SoundPacksManager.h"
+
+#include "core/Fingerprint.h"
+#include "core/FoldersManager.h"
+#include "core/VTJson.h"
+#include "core/VTNotificationCenter.h"
+#include "database/DBWrapper.h"
+#include "library/BlockingAlerts.h"
+#include "library/MediaLibManager.h"
+#include "library/PackRequests.h"
+#include "model/ImageCacher.h"
+#include "server/TaskQueue.h"
+#include "server/VTHttp.h"
+
+#include <map>
+
+namespace
+{
+bool isExistingFile (const juce::File& file)
+{
+    return file != juce::File() && file.existsAsFile();
+}
+
+juce::File fileOf (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+/** Stores the picture as a JPEG of the highest quality in the image cache; its path, or empty. */
+juce::String storeJpeg (const juce::Image& picture)
+{
+    if (!picture.isValid())
+        return {};
+
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (1.0f);
+    const auto file = ImageCacher::saveImageForCaching (picture, &jpeg);
+    return isExistingFile (file) ? file.getFullPathName() : juce::String();
+}
+
+/** The copy of the preview in the offline-files folder, named by the SHA-256 of its content. */
+juce::String copyPreview (const juce::File& preview)
+{
+    const auto folder = FoldersManager::getFolder (FoldersManager::FolderType::OFFLINE_FILES, true);
+
+    if (folder == juce::File())
+        return {};
+
+    const auto copy = folder.getChildFile (Fingerprint::ofFile (preview) + preview.getFileExtension());
+
+    if (!copy.existsAsFile())
+        preview.copyFileTo (copy);
+
+    return copy.getFullPathName();
+}
+
+juce::int64 sizeOf (const juce::String& path)
+{
+    const auto file = fileOf (path);
+    return isExistingFile (file) ? file.getSize() : 0;
+}
+} // namespace
+
+namespace
+{
+/** A picture of a pack kept in the image cache: its address there is a plain file name, never a web address. */
+juce::File offlinePicture (const std::shared_ptr<VTThumbnail>& thumbnail)
+{
+    const auto url = thumbnail->getURL();
+
+    if (url.isEmpty() || juce::URL::isProbablyAWebsiteURL (url))
+        return {};
+
+    const auto file = PackRequests::plainChild (FoldersManager::getFolder (FoldersManager::FolderType::IMAGES_CACHE, false), url);
+    return isExistingFile (file) ? file : juce::File();
+}
+} // namespace
+
+/** The pack's square picture kept in the image cache, or an empty File. */
+juce::File getOfflineImage (std::shared_ptr<VTSoundPack> pack)
+{
+    return pack != nullptr ? offlinePicture (pack->getThumbnail()) : juce::File();
+}
+
+/** The pack's 2:1 picture kept in the image cache, or an empty File. */
+juce::File getOfflineRecImage (std::shared_ptr<VTSoundPack> pack)
+{
+    return pack != nullptr ? offlinePicture (pack->getRectangularThumbnail()) : juce::File();
+}
+
+//==============================================================================
+void SoundPacksManager::addOrEditPackAsync (std::shared_ptr<VTSoundPack> pack, juce::File preview, juce::File image,
+                                            std::shared_ptr<PostTaskAction> postAction)
+{
+    if (pack == nullptr)
+        return;
+
+    if (SoundPackId::keyOf (pack->id, pack->offline) > 0 && !checkDesignerPackPermissions (pack))
+    {
+        // Whoever waits for the end of the edit hears of the refusal.
+        if (postAction != nullptr)
+            postAction->complete (false);
+
+        return;
+    }
+
+    const juce::ScopedLock sl (m_taskLock);
+    auto task = std::make_shared<VTServerTask> (
+        [this, pack, preview, image, postAction] (VTServerTask* self) { return runAddOrEdit (self, pack, preview, image, postAction); },
+        "addOrEditPackAsync");
+    TaskQueue::get().addTask (task);
+}
+
+bool SoundPacksManager::runAddOrEdit (VTServerTask* task, std::shared_ptr<VTSoundPack> pack, juce::File preview,
+                                      juce::File image, std::shared_ptr<PostTaskAction> postAction)
+{
+    juce::String imagePath, rectImagePath, previewPath;
+
+    if (isExistingFile (image))
+    {
+        const auto decoded = juce::ImageFileFormat::loadFrom (image);
+
+        if (decoded.isValid())
+        {
+            const auto pictures = PackRequests::cutPictures (decoded);
+            imagePath = storeJpeg (pictures.square);
+            rectImagePath = storeJpeg (pictures.wide);
+        }
+    }
+
+    if (isExistingFile (preview))
+        previewPath = copyPreview (preview);
+
+    const auto complete = [&postAction] (bool ok) {
+        if (postAction != nullptr)
+            postAction->complete (ok);
+    };
+
+    if (pack->offline)
+    {
+        addOrEditPackOffline (pack, fileOf (previewPath), fileOf (imagePath), fileOf (rectImagePath));
+        complete (true);
+        propagatePackImage (pack);
+        return true;
+    }
+
+    const bool existing = SoundPackId::keyOf (pack->id, pack->offline) > 0;
+    task->m_totalDataSize = (unsigned long long)(sizeOf (previewPath) + sizeOf (imagePath) + sizeOf (rectImagePath));
+    task->setMessage ("Uploading collection data", VTIcomoonIcons::NONE);
+
+    bool sent;
+
+    if (existing)
+    {
+        sent = editPack (pack, previewPath, imagePath, rectImagePath, task);
+    }
+    else
+    {
+        sent = addPack (pack, previewPath, imagePath, rectImagePath, task);
+
+        if (sent)
+            addPackToModel (pack);
+    }
+
+    bool kept = true;
+
+    if (!sent)
+        kept = addOrEditPackOffline (pack, fileOf (previewPath), fileOf (imagePath), fileOf (rectImagePath));
+
+    pack->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, pack.get());
+
+    if (!kept)
+    {
+        // Neither sent nor stored: the task says so rather than keep a pack that nothing knows.
+        task->m_errorText = "The collection could not be saved";
+        complete (false);
+        return false;
+    }
+
+    complete (true);
+
+    if (existing)
+        propagatePackImage (pack);
+
+    return true;
+}
+
+bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String previewPath, juce::String imagePath,
+                                 juce::String rectImagePath, VTHttpProgress* progress)
+{
+    if (pack == nullptr)
+        return false;
+
+    juce::var answer;
+
+    try
+    {
+        const auto endpoint = pack->type == PackType::Pack ? VTAPI::createPack : VTAPI::createCollection;
+        answer = VTJson::parse (VTAPI::call (endpoint, {}, PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath), progress));
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return false;
+    }
+
+    if (!(bool)answer["success"])
+        return false;
+
+    const auto insertedId = answer.hasProperty ("inserted_id") ? answer["inserted_id"].toString().getLargeIntValue() : -1;
+
+    if (insertedId <= 0)
+        return false;
+
+    if (pack->offline)
+        m_db->removeOfflinePack (pack->id, insertedId);
+
+    {
+        const juce::ScopedLock sl (m_packListLock);
+
+        for (int i = m_offlinePacks.size(); --i >= 0;)
+            if (m_offlinePacks.getUnchecked (i) == pack)
+                m_offlinePacks.remove (i);
+    }
+
+    pack->id = (int)insertedId;
+    pack->offline = false;
+    loadPack (pack);
+    addPackById (pack);
+    VTNotificationCenter::displayMessage ("New collection", "A new sound collection has been created", {}, 0);
+    return true;
+}
+
+bool SoundPacksManager::editPack (std::shared_ptr<VTSoundPack> pack, juce::String previewPath, juce::String imagePath,
+                                  juce::String rectImagePath, VTHttpProgress* progress)
+{
+    if (pack == nullptr)
+        return false;
+
+    const auto key = SoundPackId::keyOf (pack->id, pack->offline);
+
+    if (key < 0)
+        return false;
+
+    try
+    {
+        const auto endpoint = pack->type == PackType::Pack ? VTAPI::editPack : VTAPI::editCollection;
+        const auto answer = VTJson::parse (VTAPI::call (endpoint, { juce::String (key) },
+                                                        PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath), progress));
+
+        if (!(bool)answer["success"])
+            return false;
+
+        m_db->removeEditedPack (pack);
+        loadPack (pack);
+        return true;
+    }
+    catch (const VTHttp::HttpException& error)
+    {
+        if (error.code == 413)
+            BlockingAlerts::showMessage ("Upload error", "Server rejected upload as too large");
+
+        return false;
+    }
+}
+
+bool SoundPacksManager::addOrEditPackOffline (std::shared_ptr<VTSoundPack> pack, juce::File preview, juce::File image,
+                                              juce::File rectImage)
+{
+    if (pack == nullptr)
+        return false;
+
+    if (isExistingFile (image))
+        pack->getThumbnail()->setThumbnailURL (image.getFileName());
+
+    if (isExistingFile (rectImage))
+        pack->getRectangularThumbnail()->setThumbnailURL (rectImage.getFileName());
+
+    if (isExistingFile (preview))
+    {
+        pack->previewUrl = {};
+        pack->previewHash = preview.getFileNameWithoutExtension();
+        pack->previewFile = preview.getFileName();
+    }
+
+    bool kept = true;
+
+    if (pack->offline)
+    {
+        m_db->updateOfflinePack (pack);
+    }
+    else if (pack->id <= 0)
+    {
+        pack->updatedAt = VTTime (juce::Time::currentTimeMillis());
+        const auto rowId = m_db->addOfflinePack (pack);
+
+        if (rowId > 0)
+        {
+            pack->id = (int)rowId;
+            pack->offline = true;
+            {
+                const juce::ScopedLock sl (m_packListLock);
+                m_offlinePacks.add (pack);
+            }
+            addPackById (pack);
+            addPackToModel (pack);
+        }
+        else
+        {
+            kept = false;
+        }
+    }
+    else
+    {
+        m_db->updatePack (pack->id, pack->getData());
+        m_db->editPack (pack);
+    }
+
+    pack->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, pack.get());
+    return kept;
+}
+
+void SoundPacksManager::propagatePackImage (std::shared_ptr<VTSoundPack> pack)
+{
+    auto* media = MediaLibManager::getInstanceWithoutCreating();
+
+    if (pack == nullptr || media == nullptr)
+        return;
+
+    const auto key = SoundPackId::keyOf (pack->id, pack->offline);
+    const bool isPack = pack->type == PackType::Pack;
+    juce::Array<VTMediaLibFile*> items;
+    {
+        const juce::ScopedReadLock rl (media->m_filesById.getLock());
+
+        for (auto& entry : media->m_filesById.getMap())
+            if (auto* item = entry.second; item != nullptr && (isPack ? item->m_packId : item->m_collectionId) == key)
+                items.addIfNotAlreadyThere (item);
+    }
+
+    media->showPackImage (pack, items);
+}

@@ -1,0 +1,4 @@
+#include "ui/widgets/VTIconWithTextButton.h"
+
+VTIconWithTextButton::~VTIconWithTextButton() = default;
+VTIconWithTextToggleButton::~VTIconWithTextToggleButton() = default;

@@ -1,0 +1,126 @@
+// The widget gallery: every page in the day and the night theme, written as PNG files
+// (vt_gallery --out DIR) or shown in a window (vt_gallery).
+#include "GalleryPages.h"
+
+#include "app/VTUIModel.h"
+#include "ui/lookandfeel/AppLookAndFeel.h"
+#include "ui/lookandfeel/VTFonts.h"
+
+#include <iostream>
+
+namespace
+{
+const std::pair<int, const char*> themes[] = { { UIModel::VTAppColourTheme::DefaultDay, "day" },
+                                               { UIModel::VTAppColourTheme::Night, "night" } };
+
+int writePages (const juce::File& folder)
+{
+    if (! folder.createDirectory())
+    {
+        std::cerr << "Cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    int failures = 0;
+    for (const auto& [theme, themeName] : themes)
+    {
+        UIModel::VTUIModel::getInstance()->setAppColourTheme (theme);
+        for (const auto& page : gallery::pages())
+        {
+            auto component = page.build();
+            const auto image = component->createComponentSnapshot (component->getLocalBounds(), true, 1.0f);
+            const auto file = folder.getChildFile (page.name + "-" + themeName + ".png");
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+            juce::PNGImageFormat png;
+            if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+            {
+                std::cerr << "Cannot write " << file.getFullPathName() << "\n";
+                ++failures;
+                continue;
+            }
+            std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+/** The pages in tabs, with a switch between day and night that builds them again. */
+class GalleryWindow : public juce::DocumentWindow
+{
+public:
+    GalleryWindow() : juce::DocumentWindow ("Widget gallery", juce::Colours::darkgrey, juce::DocumentWindow::allButtons)
+    {
+        setUsingNativeTitleBar (true);
+        m_night.setButtonText ("Night");
+        m_night.onClick = [this] {
+            UIModel::VTUIModel::getInstance()->setAppColourTheme (m_night.getToggleState() ? UIModel::VTAppColourTheme::Night
+                                                                                           : UIModel::VTAppColourTheme::DefaultDay);
+            buildTabs();
+        };
+        m_content.addAndMakeVisible (m_tabs);
+        m_content.addAndMakeVisible (m_night);
+        buildTabs();
+        setContentNonOwned (&m_content, false);
+        setResizable (true, false);
+        centreWithSize (1060, 800);
+        setVisible (true);
+    }
+
+    ~GalleryWindow() override { m_tabs.clearTabs(); }
+
+    void closeButtonPressed() override { juce::MessageManager::getInstance()->stopDispatchLoop(); }
+
+    void resized() override
+    {
+        juce::DocumentWindow::resized();
+        m_night.setBounds (m_content.getWidth() - 90, 4, 80, 24);
+        m_tabs.setBounds (m_content.getLocalBounds());
+    }
+
+private:
+    void buildTabs()
+    {
+        const auto current = juce::jmax (0, m_tabs.getCurrentTabIndex());
+        m_tabs.clearTabs();
+        for (const auto& page : gallery::pages())
+        {
+            auto* viewport = new juce::Viewport();
+            viewport->setViewedComponent (page.build().release(), true);
+            m_tabs.addTab (page.name, juce::Colours::darkgrey, viewport, true);
+        }
+        m_tabs.setCurrentTabIndex (current);
+    }
+
+    juce::Component m_content;
+    juce::TabbedComponent m_tabs { juce::TabbedButtonBar::TabsAtTop };
+    juce::ToggleButton m_night;
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        AppLookAndFeel lookAndFeel;
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+        if (argc == 3 && juce::String (argv[1]) == "--out")
+        {
+            result = writePages (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+        }
+        else
+        {
+            gallery::keepDisplayErrorsQuiet();
+            GalleryWindow window;
+            juce::MessageManager::getInstance()->runDispatchLoop();
+        }
+
+        gallery::runExitCleanups();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        UIModel::VTUIModel::deleteInstance();
+        VTFonts::deleteInstance();
+    }
+    return result;
+}
