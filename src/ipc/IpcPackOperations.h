@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
-/** The packs manager's asynchronous operations that plugin requests start. The application registers an
-    implementation with the server (VTIpcServer::setPackOperations); without one, the pack list and favourite
-    requests start nothing and stay unanswered, and a pack request is answered at once with the pack as the
-    packs manager knows it. */
+/** The packs manager's asynchronous operations that plugin requests start (PacksManagerOperations, the
+    server's default, calls the packs manager; tests put their own in with VTIpcServer::setPackOperations).
+    Without any, the pack list and favourite requests start nothing and stay unanswered, and a pack request is
+    answered at once with the pack as the packs manager knows it. */
 class IpcPackOperations
 {
 public:

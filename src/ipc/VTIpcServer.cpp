@@ -2,6 +2,7 @@
 
 #include "core/VTLogger.h"
 #include "ipc/IpcListenerRelay.h"
+#include "ipc/PacksManagerOperations.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -27,7 +28,8 @@ private:
     VTIpcServer& server;
 };
 
-VTIpcServer::VTIpcServer() : peerPolicy (IpcPeerCheck::isSameUser)
+VTIpcServer::VTIpcServer()
+    : packOperations (std::make_shared<PacksManagerOperations>()), peerPolicy (IpcPeerCheck::isSameUser)
 {
 }
 

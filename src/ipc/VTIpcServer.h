@@ -45,7 +45,8 @@ public:
     void setSignedIn (bool signedIn);
     bool isSignedIn() const noexcept { return signedInFlag.load(); }
 
-    /** How the packs manager's asynchronous operations are reached (see IpcPackOperations); empty by default. */
+    /** How the packs manager's asynchronous operations are reached (see IpcPackOperations); the packs manager
+        itself (PacksManagerOperations) by default. */
     void setPackOperations (std::shared_ptr<IpcPackOperations> operations);
     std::shared_ptr<IpcPackOperations> getPackOperations() const;
 

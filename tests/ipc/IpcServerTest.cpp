@@ -738,3 +738,31 @@ TEST_F (IpcServerTest, MutatedRequestsOfEveryTypeLeaveTheServerServing)
     client->send (IpcMessage::GET_STATE, 5);
     EXPECT_TRUE ((bool)client->recvReply (IpcMessage::GET_STATE, 5)["ok"]);
 }
+
+TEST_F (IpcServerTest, PackRequestsGoThroughThePacksManager)
+{
+    signIn();
+    connect();
+
+    client->send (IpcMessage::LOAD_PACKS, 141, object ({ { "filterModel", object ({ { "mediaType", (int)MediaType::Factory } }) } }));
+    const auto list = client->recvReply (IpcMessage::LOAD_PACKS, 141, 15.0);
+    ASSERT_TRUE ((bool)list["ok"]) << list["error"].toString();
+    const auto model = list["message"]["body"]["model"];
+    EXPECT_FALSE ((bool)model["isLoadingMediaItems"]);
+    ASSERT_TRUE (model["packsList"].isArray());
+    ASSERT_GT (model["packsList"].size(), 0);
+    const auto first = model["packsList"][0];
+    const auto body = object ({ { "packId", first["id"] }, { "packType", (int)VTSoundPack (first).type } });
+
+    client->send (IpcMessage::LOAD_PACK, 142, body);
+    const auto one = client->recvReply (IpcMessage::LOAD_PACK, 142, 15.0);
+    ASSERT_TRUE ((bool)one["ok"]) << one["error"].toString();
+    EXPECT_EQ ((int)one["message"]["body"]["pack"]["id"], (int)first["id"]);
+
+    auto favourite = body.clone();
+    favourite.getDynamicObject()->setProperty ("isFavorite", true);
+    client->send (IpcMessage::SET_PACK_FAVORITE, 143, favourite);
+    const auto stored = client->recvReply (IpcMessage::SET_PACK_FAVORITE, 143, 15.0);
+    ASSERT_TRUE ((bool)stored["ok"]) << stored["error"].toString();
+    EXPECT_EQ (namesOf (stored["keys"]), juce::StringArray ({ "type", "requestHash", "hash" }));
+}
