@@ -10,6 +10,7 @@
 // No service is needed: requests fail at once and the manager works offline. "restore" prints "items <n>"; "scan"
 // prints "scan_ms <milliseconds>", "items <n>" (downloaded items checked) and "hashed <n>" (items whose recorded
 // time or size changed, each of which was hashed).
+#include "BenchSession.h"
 #include "core/FileStatus.h"
 #include "core/Fingerprint.h"
 #include "core/FoldersManager.h"
@@ -65,18 +66,7 @@ MediaLibManager* startManager (const juce::File& root)
 
     auto* manager = MediaLibManager::getInstance();
 
-    if (!waitFor (
-            [manager]
-            {
-                const juce::ScopedLock sl (manager->m_runningTasks.getLock());
-
-                for (auto& task : manager->m_runningTasks)
-                    if (task->isThreadRunning())
-                        return false;
-
-                return !manager->m_loadTagsTask->isThreadRunning();
-            },
-            120000))
+    if (!waitFor ([manager] { return bench::startupEnded (*manager); }, 120000))
         return nullptr;
 
     return manager;

@@ -6,6 +6,7 @@
 //
 // Prints the milliseconds; exits non-zero when a sound did not arrive or was not recorded. HOME (and the XDG
 // folders) should point at an empty folder: the library and the settings go there.
+#include "BenchSession.h"
 #include "core/FoldersManager.h"
 #include "core/UserSettings.h"
 #include "database/DBWrapper.h"
@@ -20,21 +21,6 @@
 
 namespace
 {
-bool runUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
-
-    return true;
-}
-
 int fail (const char* what)
 {
     std::fprintf (stderr, "vt_pack_bench: %s\n", what);
@@ -54,33 +40,10 @@ int main (int argc, char** argv)
     const auto packId = juce::String (argv[4]).getIntValue();
     const auto sounds = juce::String (argv[5]).getIntValue();
 
-    // The service's environment, selected in a settings file of this run.
-    const auto properties = FoldersManager::getPropertiesFolder();
-    auto installed = properties.getChildFile ("Environments").getChildFile ("LocalEnvironment");
-    installed.getParentDirectory().createDirectory();
-    environment.copyFileTo (installed);
-    juce::PropertiesFile settings (properties.getChildFile ("bench.settings"), UserSettings::getOptions());
-    settings.setValue (UserSettings::SELECTED_ENVIRONMENT, installed.getFullPathName());
-    VTAPI::getInstance()->setUserSettings (&settings);
+    std::unique_ptr<juce::PropertiesFile> settings;
 
-    juce::String token;
-
-    try
-    {
-        VTAPI::Params params;
-        params.insert ({ "email", { email, TextPart } });
-        params.insert ({ "password", { password, TextPart } });
-        token = juce::JSON::parse (VTAPI::call (VTAPI::login, {}, params, nullptr))["token"].toString();
-    }
-    catch (const VTHttp::HttpException&)
-    {
-    }
-
-    if (token.isEmpty())
+    if (!bench::signIn (environment, email, password, settings))
         return fail ("cannot sign in");
-
-    VTAPI::getInstance()->setToken (token);
-    OnlineChecker::setProbeAddress (VTAPI::getInstance()->getOnlineCheckURL());
 
     const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Velkora");
     FoldersManager::getInstance()->setUserFolders (email, "LocalEnvironment", root.getFullPathName());
@@ -90,16 +53,7 @@ int main (int argc, char** argv)
     auto* manager = MediaLibManager::getInstance();
 
     // The start-up loads end first, so that they do not share the service with the download.
-    runUntil (
-        [manager]
-        {
-            const juce::ScopedLock sl (manager->m_runningTasks.getLock());
-            for (auto& task : manager->m_runningTasks)
-                if (task->isThreadRunning())
-                    return false;
-            return !manager->m_loadTagsTask->isThreadRunning();
-        },
-        60000);
+    bench::runUntil ([manager] { return bench::startupEnded (*manager); }, 60000);
 
     auto* object = new juce::DynamicObject();
     object->setProperty ("id", packId);
@@ -114,7 +68,7 @@ int main (int argc, char** argv)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     auto task = manager->downloadPackAsync (pack, "bench", nullptr);
-    const bool done = runUntil ([&] { return !task->m_pending && recorded() >= sounds; }, 600000);
+    const bool done = bench::runUntil ([&] { return !task->m_pending && recorded() >= sounds; }, 600000);
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     task.reset();
 

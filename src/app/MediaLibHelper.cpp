@@ -7,6 +7,7 @@
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
+#include "library/TransferRules.h"
 #include "library/UserInfoManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
@@ -54,11 +55,8 @@ juce::String MediaLibHelper::getCallerId (const juce::Array<VTMediaLibFile*>& it
 
 juce::String MediaLibHelper::getCancellationTaskIdFromPack (const VTSoundPack* pack)
 {
-    if (pack == nullptr)
-        return {};
-
-    const int id = pack->offline ? -5 - pack->id : pack->id;
-    return juce::String (id) + ":" + pack->name;
+    // The plugin server names a pack's download by the same rule.
+    return pack != nullptr ? DownloadRules::packCancellationId (*pack) : juce::String();
 }
 
 bool MediaLibHelper::downloadFiles (juce::Array<VTMediaLibFile*> items)

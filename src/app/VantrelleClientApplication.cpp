@@ -125,6 +125,13 @@ void VantrelleClientApplication::initialise (const juce::String&)
     const int port = m_settings->getIntValue (UserSettings::IPC_PORT, defaultIpcPort);
     m_pluginAddress = host + ":" + juce::String (port);
 
+    m_pluginServer.getServer().setShowWindowAction (
+        [] (bool checkForUpdates)
+        {
+            if (auto* app = getApp())
+                app->showMainWindowForPlugin (checkForUpdates);
+        });
+
     if (m_pluginServer.beginListening (host, port))
     {
         VTLogger::writeToLog ("Velkora IPC Server listening on " + m_pluginAddress, LogLevel::Info);
@@ -445,6 +452,20 @@ void VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
         login();
 }
 
+namespace
+{
+/** Un-minimises the window, shows it, brings it to the front and gives it the keyboard focus. */
+void bringToFront (juce::Component& window)
+{
+    if (auto* peer = window.getPeer(); peer != nullptr && peer->isMinimised())
+        peer->setMinimised (false);
+
+    window.setVisible (true);
+    window.toFront (true);
+    window.grabKeyboardFocus();
+}
+} // namespace
+
 void VantrelleClientApplication::showMainWindowOrLogin()
 {
     juce::Component* window = m_mainWindow != nullptr ? m_mainWindow.get() : nullptr;
@@ -456,15 +477,17 @@ void VantrelleClientApplication::showMainWindowOrLogin()
         window = m_loginWindow.get();
     }
 
-    if (window == nullptr)
-        return;
+    if (window != nullptr)
+        bringToFront (*window);
+}
 
-    if (auto* peer = window->getPeer(); peer != nullptr && peer->isMinimised())
-        peer->setMinimised (false);
+void VantrelleClientApplication::showMainWindowForPlugin (bool checkForUpdates)
+{
+    if (m_mainWindow != nullptr)
+        bringToFront (*m_mainWindow);
 
-    window->setVisible (true);
-    window->toFront (true);
-    window->grabKeyboardFocus();
+    if (checkForUpdates)
+        ApplicationUpdater::getInstance()->checkForUpdates();
 }
 
 juce::String VantrelleClientApplication::getPluginServerAddress() const

@@ -67,6 +67,10 @@ public:
     /** Brings the main window to the front, or the login window when nobody is signed in. */
     void showMainWindowOrLogin();
 
+    /** What the plugin asks for: the main window, when there is one, shown and brought to the front; then,
+        when asked, an update check whose outcome the user hears. Message thread. */
+    void showMainWindowForPlugin (bool checkForUpdates);
+
     juce::Component* getMainWindow() const { return m_mainWindow.get(); }
     juce::Component* getLoginWindow() const { return m_loginWindow.get(); }
     juce::ApplicationCommandManager& getCommandManager() { return *m_commandManager; }

@@ -428,6 +428,13 @@ bool MediaLibManager::runLoadTagsJob()
 
     if (const auto* results = answer["results"].getArray())
     {
+        // Known tags are refreshed in place; whoever reads the tag list's tags on another thread (a plugin's
+        // tag request) holds the list's lock, so the refresh holds it too.
+        std::unique_ptr<juce::ScopedLock> listLock;
+
+        if (m_tagsModel != nullptr)
+            listLock = std::make_unique<juce::ScopedLock> (m_tagsModel->getLock());
+
         for (const auto& element : *results)
         {
             auto known = m_tagsById.get (static_cast<int> (element["id"]), nullptr);

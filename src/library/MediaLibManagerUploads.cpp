@@ -258,7 +258,10 @@ void MediaLibManager::addFiles (const juce::Array<VTMediaLibFile*>& items, Media
             m_alerts.queueNotification (notice);
         }
 
-        SoundPacksManager::getInstance()->syncOfflineChanges();
+        // Not made here: this task may end while the manager is being deleted, and a packs manager made now would
+        // ask for this one and wait for its deletion. A packs manager synchronises its offline changes when made.
+        if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
+            packs->syncOfflineChanges();
     }
 
     task->removeListener (&waker);

@@ -67,6 +67,12 @@ PackType DownloadRules::packTypeOf (const juce::String& type)
     return PackType::Collection;
 }
 
+juce::String DownloadRules::packCancellationId (const VTSoundPack& pack)
+{
+    const int key = pack.offline ? -5 - pack.id : pack.id;
+    return juce::String (key) + ":" + pack.name;
+}
+
 //==============================================================================
 void processAndValidateDownloadedComponents (const VTMediaLibFile& item, int level, juce::int64 packId,
                                              juce::Array<PackSoundMapping>& mappings)

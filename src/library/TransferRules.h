@@ -37,6 +37,11 @@ PackSoundMapping mappingOf (const VTMediaLibFile& item, juce::int64 packId, int 
 /** The kind of pack named by the service's "type" text: "f..." factory collection, "p..." pack, else a
     collection. */
 PackType packTypeOf (const juce::String& type);
+
+/** The id under which a pack's download is registered and can be cancelled: the pack's key (its id, or
+    -5 - id for a pack created offline, as a 32-bit number), ":" and its name; pack 42 "Deep House" gives
+    "42:Deep House". */
+juce::String packCancellationId (const VTSoundPack& pack);
 } // namespace DownloadRules
 
 /** Records the pack mappings of an item downloaded as part of the pack `packId` (nothing when it is below 1):

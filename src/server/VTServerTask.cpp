@@ -26,6 +26,10 @@ void VTServerTask::start()
 {
     setMessage ("Starting...", VTIcomoonIcons::NONE);
     m_listeners.call (&Listener::taskStarted, shared_from_this());
+
+    if (!isThreadRunning())
+        m_ended = false;
+
     startThread();
 }
 
@@ -49,6 +53,7 @@ juce::ThreadPoolJob::JobStatus VTServerTask::runJob()
 void VTServerTask::run()
 {
     m_failed = !m_job (this);
+    m_ended = true;
 
     // Empty when the last owner let go while the job ran: the task is being destroyed and waits for
     // this thread, so there is no one left to tell.
@@ -128,6 +133,7 @@ void VTServerTask::reset()
     m_processedDataSize = 0;
     m_failed = false;
     m_aborted = false;
+    m_ended = false;
     m_totalDataSize = 0;
     m_numOfSubTasks = 0;
     m_pending = false;

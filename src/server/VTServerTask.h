@@ -207,6 +207,10 @@ public:
 
     /** abort was called. */
     std::atomic<bool> m_aborted { false };
+    /** The job of the latest run has returned; set before taskFinished is told, cleared when start begins a
+        new run and by reset. A listener that registers after the task began can read it once registered to
+        learn whether it may already have missed taskFinished. */
+    std::atomic<bool> m_ended { false };
 
     /** Status text shown for the task; read with get(), replaced whole by setMessage. */
     VTAtomicString m_message;

@@ -160,6 +160,60 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
     EXPECT_EQ (reports.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
 }
 
+// Before anybody signs in, a plugin that connects is served: it hears the online state first.
+TEST (Application, APluginConnectedBeforeSignInHearsTheOnlineState)
+{
+    int port = 0;
+    {
+        const ListeningPort free;
+        port = free.port;
+    }
+    freshPropertiesFolder (port);
+
+    Program app ({ VT_APP_EXECUTABLE });
+    ASSERT_TRUE (app.started());
+
+    int fd = -1;
+    ASSERT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            fd = ::socket (AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons ((uint16_t)port);
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+
+            if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+                return true;
+
+            ::close (fd);
+            return app.exited();
+        },
+        30000));
+    ASSERT_FALSE (app.exited());
+
+    const timeval timeout { 10, 0 };
+    ::setsockopt (fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof (timeout));
+    std::string received;
+    char buffer[4096];
+
+    while (received.size() < 8 || received.size() < 8 + (size_t)(unsigned char)received[4] + ((size_t)(unsigned char)received[5] << 8))
+    {
+        const auto got = ::recv (fd, buffer, sizeof (buffer), 0);
+
+        if (got <= 0)
+            break;
+
+        received.append (buffer, (size_t)got);
+    }
+
+    ::close (fd);
+    ASSERT_GE (received.size(), 8u);
+    EXPECT_EQ (received.substr (0, 4), std::string ("\xAD\xFF\x00\x00", 4));
+    EXPECT_NE (received.find ("\"type\": 10"), std::string::npos) << received.substr (8);
+    EXPECT_TRUE (app.quitCleanly());
+}
+
 TEST (Application, QuitsWithEveryServiceAliveAndDeletesThemInShutdown)
 {
     const auto properties = freshPropertiesFolder();

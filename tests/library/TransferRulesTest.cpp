@@ -226,6 +226,17 @@ TEST (DownloadRules, TheServicesPackKindsByTheirFirstLetter)
     EXPECT_EQ (DownloadRules::packTypeOf (""), PackType::Collection);
 }
 
+TEST (DownloadRules, APacksDownloadIsNamedByItsKeyAndItsName)
+{
+    VTSoundPack pack;
+    pack.id = 42;
+    pack.name = "Deep House";
+    EXPECT_EQ (DownloadRules::packCancellationId (pack), "42:Deep House");
+    pack.id = 3;
+    pack.offline = true;
+    EXPECT_EQ (DownloadRules::packCancellationId (pack), "-8:Deep House");
+}
+
 TEST (DownloadRules, ASoundSourceRecordsItsPreviewTableAndPlainSamples)
 {
     const auto folder = vt::test::makeTempFolder ("source");

@@ -876,3 +876,44 @@ TEST_F (VTServerTaskTest, OutsideCallersSeeTheOwnThreadRunAndWaitForItsEnd)
     EXPECT_TRUE (task->waitForThreadToExit (5000));
     EXPECT_FALSE (task->isThreadRunning());
 }
+
+TEST_F (VTServerTaskTest, TheEndOfARunIsReadableBeforeTaskFinishedAndANewRunClearsIt)
+{
+    Gate gate;
+    std::atomic<bool> endedWhenTold { false };
+    auto task = makeTask (
+        [&] (VTServerTask*)
+        {
+            gate.waitInside();
+            return true;
+        });
+
+    struct Listener : VTServerTask::Listener
+    {
+        std::atomic<bool>& seen;
+        explicit Listener (std::atomic<bool>& s) : seen (s) { }
+        void taskFinished (TaskPtr t) override { seen = t->m_ended.load(); }
+    } listener (endedWhenTold);
+    task->addListener (&listener);
+
+    EXPECT_FALSE (task->m_ended);
+
+    // Each run: not ended while the job runs, ended once it has returned; a second start tells of the new run.
+    for (int run = 0; run < 2; ++run)
+    {
+        gate.entered = false;
+        gate.open = false;
+        task->start();
+        ASSERT_TRUE (vt::test::waitUntil ([&] { return gate.entered.load(); }));
+        EXPECT_FALSE (task->m_ended);
+        gate.open = true;
+        ASSERT_TRUE (task->waitForThreadToExit (5000));
+        EXPECT_TRUE (task->m_ended);
+        EXPECT_TRUE (endedWhenTold);
+        endedWhenTold = false;
+    }
+
+    task->reset();
+    EXPECT_FALSE (task->m_ended);
+    task->removeListener (&listener);
+}

@@ -1,0 +1,90 @@
+#include "ipc/IpcMessage.h"
+
+#include "core/VTJson.h"
+#include "ipc/IpcRequestArguments.h"
+
+const juce::Identifier IpcMessage::typeKey ("type"), IpcMessage::hashKey ("hash"), IpcMessage::requestHashKey ("requestHash"),
+    IpcMessage::bodyKey ("body");
+
+IpcMessage::IpcMessage (MessageType messageType, ReplyBuilder replyBuilder, juce::int64 answered)
+    : type (messageType), object (new juce::DynamicObject()), builder (std::move (replyBuilder)), requestHash (answered)
+{
+    auto* dynamicObject = object.getDynamicObject();
+    dynamicObject->setProperty (typeKey, (int)type);
+    dynamicObject->setProperty (requestHashKey, requestHash);
+    computeHash();
+}
+
+IpcMessage IpcMessage::parse (const juce::MemoryBlock& payload)
+{
+    IpcMessage message;
+    const auto* text = static_cast<const char*> (payload.getData());
+
+    // Text that is not UTF-8 is no request.
+    if (payload.getSize() == 0 || !juce::CharPointer_UTF8::isValidString (text, (int)payload.getSize()))
+        return message;
+
+    message.object = VTJson::parse (juce::String::fromUTF8 (text, (int)payload.getSize()));
+
+    if (message.object.isObject())
+    {
+        const int typeValue = IpcRequestArguments::smallIntegerOf (message.object.getProperty (typeKey, 0));
+        message.type = typeValue >= 1 && typeValue <= 19 ? (MessageType)typeValue : INVALID;
+        message.hash = IpcRequestArguments::integerOf (message.object.getProperty (hashKey, 0));
+        message.requestHash = IpcRequestArguments::integerOf (message.object.getProperty (requestHashKey, 0));
+    }
+
+    return message;
+}
+
+void IpcMessage::setBody (const juce::var& body)
+{
+    if (auto* dynamicObject = object.getDynamicObject())
+        dynamicObject->setProperty (bodyKey, body);
+
+    computeHash();
+}
+
+juce::String IpcMessage::toJson()
+{
+    if (auto* dynamicObject = object.getDynamicObject())
+        dynamicObject->setProperty (hashKey, hash);
+
+    return juce::JSON::toString (object, true, 15);
+}
+
+bool IpcMessage::isUniquePerType (const MessageType& messageType)
+{
+    return messageType == LOAD_PACKS || messageType == LOAD_TAGS;
+}
+
+bool IpcMessage::isRequestType (int value)
+{
+    switch (value)
+    {
+        case LOAD_SOUNDS:
+        case LOAD_PACKS:
+        case LOAD_TAGS:
+        case DOWNLOAD_FILES:
+        case LOAD_PACK:
+        case SET_PACK_FAVORITE:
+        case TOGGLE_FILES_FAVORITE:
+        case GET_STATE:
+        case CANCEL_DOWNLOAD:
+        case DELETE_FILES:
+        case CHECK_FOR_UPDATES:
+        case DOWNLOAD_PACK:
+        case SHOW_WINDOW:
+        case CANCEL_PACK_DOWNLOAD:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void IpcMessage::computeHash()
+{
+    // The identifier the plugin sees: the 64-bit string hash of the object's text form, which names the
+    // object's address, so messages alive at the same time differ.
+    hash = object.toString().hashCode64();
+}

@@ -1,0 +1,528 @@
+#include "ipc/IpcServer.h"
+
+#include "core/VTLogger.h"
+#include "ipc/IpcListenerRelay.h"
+#include "ipc/VTIpcServer.h"
+#include "library/MediaLibManager.h"
+#include "library/UserInfoManager.h"
+#include "server/OnlineChecker.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <string_view>
+#include <thread>
+#include <sys/socket.h>
+#include <unistd.h>
+
+class IpcServer::ReaderThread : public juce::Thread
+{
+public:
+    explicit ReaderThread (IpcServer& c) : juce::Thread ("IPC connection"), connection (c) { }
+    void run() override { connection.readLoop(); }
+
+private:
+    IpcServer& connection;
+};
+
+//==============================================================================
+IpcServer::IpcServer (VTIpcServer& server, int handle)
+    : owner (server), socketHandle (handle), relay (std::make_shared<IpcListenerRelay> (this)),
+      reader (std::make_unique<ReaderThread> (*this))
+{
+}
+
+IpcServer::~IpcServer()
+{
+    shuttingDown = true;
+    ::shutdown (socketHandle, SHUT_RDWR);
+
+    // From here on no callback, reply or push enters this connection; those under way have ended.
+    relay->detach();
+    reader->stopThread (-1);
+    owner.forgetLostConnection (this);
+
+    removeRegistrations();
+
+    {
+        const juce::ScopedReadLock sl (pendingRequests.getLock());
+
+        for (auto& entry : pendingRequests.getMap())
+            entry.first->removeListener (relay.get());
+    }
+
+    {
+        const juce::ScopedLock sl (queueLock);
+        queue.clear();
+    }
+
+    ::close (socketHandle);
+    owner.retireRelay (relay);
+}
+
+//==============================================================================
+void IpcServer::connectionMade()
+{
+    attached = true;
+
+    if (owner.isSignedIn())
+        folderChanged (FoldersManager::FolderType::ROOT);
+
+    onlineStateChanged (OnlineChecker::getInstance()->isOnline());
+    reader->startThread();
+}
+
+void IpcServer::readLoop()
+{
+    std::vector<char> buffer (65536);
+
+    while (!reader->threadShouldExit())
+    {
+        const auto received = ::recv (socketHandle, buffer.data(), buffer.size(), 0);
+
+        if (received < 0 && errno == EINTR)
+            continue;
+
+        if (received <= 0)
+            break;
+
+        bool keep = true;
+        const auto state = frames.feed (buffer.data(), (size_t)received,
+                                        [&] (juce::MemoryBlock&& payload)
+                                        {
+                                            if (keep)
+                                                keep = messageReceived (std::move (payload));
+                                        });
+
+        if (!keep)
+        {
+            VTLogger::writeToLog ("Plugin connection closed: more than " + juce::String (IpcCommon::MAX_QUEUED_REQUESTS)
+                                      + " requests waiting for sign-in",
+                                  Error);
+            break;
+        }
+
+        if (state == IpcFrameReader::State::BadMagic)
+        {
+            VTLogger::writeToLog ("Plugin connection closed: a frame without the protocol's magic number", Error);
+            break;
+        }
+
+        if (state == IpcFrameReader::State::TooLong)
+        {
+            VTLogger::writeToLog ("Plugin connection closed: a frame announced " + juce::String (frames.getRefusedLength())
+                                      + " bytes, more than the limit of " + juce::String (IpcCommon::MAX_FRAME_LENGTH),
+                                  Error);
+            break;
+        }
+    }
+
+    if (!shuttingDown)
+        lost();
+}
+
+void IpcServer::lost()
+{
+    ::shutdown (socketHandle, SHUT_RDWR);
+    owner.connectionLost (this);
+}
+
+bool IpcServer::messageReceived (juce::MemoryBlock&& payload)
+{
+    if (shuttingDown || reader->threadShouldExit())
+        return true;
+
+    const juce::ScopedLock pl (processLock);
+
+    {
+        const juce::ScopedLock ql (queueLock);
+
+        if (!owner.isSignedIn() || !initialised)
+        {
+            if ((int)queue.size() >= IpcCommon::MAX_QUEUED_REQUESTS)
+                return false;
+
+            queue.push_back (std::move (payload));
+            return true;
+        }
+    }
+
+    processMessage (payload);
+    return true;
+}
+
+//==============================================================================
+void IpcServer::init()
+{
+    const juce::ScopedLock pl (processLock);
+
+    {
+        const juce::ScopedLock ql (queueLock);
+
+        if (initialised)
+            return;
+    }
+
+    OnlineChecker::getInstance()->addListener (relay.get());
+    FoldersManager::getInstance()->addListener (relay.get());
+    UserInfoManager::getInstance()->addListener (relay.get());
+
+    if (auto* manager = MediaLibManager::getInstance())
+        manager->addListener (relay.get());
+
+    folderChanged (FoldersManager::FolderType::ROOT);
+    currentUserChanged();
+
+    for (;;)
+    {
+        juce::MemoryBlock payload;
+
+        {
+            const juce::ScopedLock ql (queueLock);
+
+            if (queue.empty())
+            {
+                initialised = true;
+                break;
+            }
+
+            payload.swapWith (queue.front());
+            queue.pop_front();
+        }
+
+        processMessage (payload);
+    }
+}
+
+void IpcServer::release()
+{
+    const juce::ScopedLock pl (processLock);
+
+    {
+        const juce::ScopedLock ql (queueLock);
+        initialised = false;
+    }
+
+    removeRegistrations();
+
+    // The replies still waiting are built now, while what they read still exists: the user's services and
+    // their tasks go next.
+    std::vector<std::shared_ptr<IpcMessage>> replies;
+
+    {
+        const juce::ScopedWriteLock sl (pendingRequests.getLock());
+
+        for (auto& entry : pendingRequests.getMap())
+        {
+            entry.first->removeListener (relay.get());
+            replies.push_back (entry.second);
+        }
+
+        pendingRequests.getMap().clear();
+    }
+
+    for (auto& reply : replies)
+    {
+        if (reply->builder)
+            reply->builder (*reply, {});
+
+        sendIpcMessage (*reply);
+    }
+}
+
+void IpcServer::removeRegistrations()
+{
+    auto* listener = relay.get();
+    OnlineChecker::removeListenerWithoutCreating (listener);
+    FoldersManager::removeListenerWithoutCreating (listener);
+    UserInfoManager::removeListenerWithoutCreating (listener);
+
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+    {
+        manager->removeListener (listener);
+
+        // Items that a pack download registered the connection with are not known one by one: every item of the
+        // library lets go of it.
+        if (listensToItems.exchange (false))
+        {
+            const juce::ScopedLock sl (manager->m_files.getLock());
+
+            for (auto* item : manager->m_files)
+                item->removeListener (listener);
+        }
+    }
+
+    listensToItems = false;
+    std::set<std::shared_ptr<VTSoundPack>> packs;
+
+    {
+        const juce::ScopedLock sl (packsLock);
+        packs.swap (listenedPacks);
+    }
+
+    for (auto& pack : packs)
+        pack->removeListener (listener);
+}
+
+bool IpcServer::isInitialised() const
+{
+    const juce::ScopedLock ql (queueLock);
+    return initialised;
+}
+
+int IpcServer::getQueuedCount() const
+{
+    const juce::ScopedLock ql (queueLock);
+    return (int)queue.size();
+}
+
+int IpcServer::getPendingCount() const
+{
+    const juce::ScopedReadLock sl (pendingRequests.getLock());
+    return (int)pendingRequests.getMap().size();
+}
+
+//==============================================================================
+bool IpcServer::sendIpcMessage (const IpcMessage& message)
+{
+    if (!attached || shuttingDown)
+        return false;
+
+    auto object = message.object;
+
+    if (auto* dynamicObject = object.getDynamicObject())
+        dynamicObject->setProperty (IpcMessage::hashKey, message.hash);
+
+    // The header first, with the length filled in once the text is written behind it.
+    juce::MemoryBlock block;
+
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt ((int)IpcCommon::MAGIC);
+        out.writeInt (0);
+        juce::JSON::writeToStream (out, object, true, 15);
+    }
+
+    const auto length = (std::uint32_t)(block.getSize() - IpcCommon::HEADER_SIZE);
+    auto* bytes = static_cast<char*> (block.getData());
+
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes[4 + shift / 8] = (char)((length >> shift) & 0xff);
+
+    const std::string_view frame (bytes, block.getSize());
+
+    const juce::ScopedLock sl (sendLock);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)IpcCommon::SEND_TIMEOUT_MS;
+    size_t sent = 0;
+
+    // The whole frame must be taken within the time limit, however little the peer reads now and then.
+    while (sent < frame.size())
+    {
+        const auto written = ::send (socketHandle, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+
+        if (written > 0)
+        {
+            sent += (size_t)written;
+            continue;
+        }
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            pollfd writable { socketHandle, POLLOUT, 0 };
+
+            if (now < deadline && (::poll (&writable, 1, (int)(deadline - now)) >= 0 || errno == EINTR))
+                continue;
+
+            VTLogger::writeToLog ("Plugin connection closed: the plugin has not read for "
+                                      + juce::String (IpcCommon::SEND_TIMEOUT_MS) + " ms",
+                                  Error);
+            ::shutdown (socketHandle, SHUT_RDWR);
+        }
+
+        return false;
+    }
+
+    return true;
+}
+
+std::shared_ptr<IpcMessage> IpcServer::removeMessageAndReturn (std::shared_ptr<VTServerTask> task)
+{
+    std::shared_ptr<IpcMessage> message;
+
+    {
+        const juce::ScopedReadLock sl (pendingRequests.getLock());
+        const auto found = pendingRequests.getMap().find (task);
+
+        if (found == pendingRequests.getMap().end() || found->second == nullptr)
+            return {};
+
+        message = found->second;
+    }
+
+    const juce::ScopedWriteLock sl (pendingRequests.getLock());
+    const auto found = pendingRequests.getMap().find (task);
+
+    // Another thread took it meanwhile: that thread answers.
+    if (found == pendingRequests.getMap().end() || found->second != message)
+        return {};
+
+    pendingRequests.getMap().erase (found);
+    return message;
+}
+
+//==============================================================================
+void IpcServer::taskFinished (std::shared_ptr<VTServerTask> task)
+{
+    task->removeListener (relay.get());
+
+    if (auto message = removeMessageAndReturn (task))
+    {
+        if (message->builder)
+            message->builder (*message, {});
+
+        sendIpcMessage (*message);
+    }
+}
+
+void IpcServer::taskAborted (std::shared_ptr<VTServerTask> task)
+{
+    task->removeListener (relay.get());
+
+    if (auto message = removeMessageAndReturn (task))
+    {
+        // Answered from a thread of its own: the abort may come from a request being handled on the reader
+        // thread, under the pending requests' lock.
+        auto keeper = relay;
+        std::thread (
+            [keeper, message]
+            {
+                keeper->with (
+                    [&] (IpcServer& connection)
+                    {
+                        if (message->builder)
+                            message->builder (*message, {});
+
+                        connection.sendIpcMessage (*message);
+                    });
+            })
+            .detach();
+    }
+}
+
+//==============================================================================
+void IpcServer::sendItemProgress (VTMediaLibFile* item)
+{
+    IpcMessage message (IpcMessage::PROGRESS_UPDATE, nullptr, 0);
+    auto* body = new juce::DynamicObject();
+    const auto progress = item->getProgress();
+    body->setProperty ("fileId", item->getLookupId());
+    body->setProperty ("progress", (double)progress);
+
+    if (progress <= 0.0f)
+    {
+        body->setProperty ("cancelId", item->m_cancelId.get());
+        body->setProperty ("fileData", item->getData());
+    }
+
+    if (progress < 0.0f)
+        item->removeListener (relay.get());
+
+    message.setBody (juce::var (body));
+    sendIpcMessage (message);
+}
+
+void IpcServer::VTMediaLibFileProgressChanged (VTMediaLibFile* item)
+{
+    sendItemProgress (item);
+}
+
+void IpcServer::downloadPackProgressChanged (VTSoundPack* pack)
+{
+    IpcMessage message (IpcMessage::PROGRESS_UPDATE, nullptr, 0);
+    auto* body = new juce::DynamicObject();
+    const float progress = pack->getProgress();
+    body->setProperty ("packId", (int)SoundPackId::keyOf (pack->id, pack->offline));
+    body->setProperty ("packType", (int)pack->type);
+    body->setProperty ("progress", (double)progress);
+
+    if (progress < 0.0f)
+    {
+        pack->removeListener (relay.get());
+
+        {
+            const juce::ScopedLock sl (packsLock);
+
+            for (auto it = listenedPacks.begin(); it != listenedPacks.end(); ++it)
+                if (it->get() == pack)
+                {
+                    listenedPacks.erase (it);
+                    break;
+                }
+        }
+
+        body->setProperty ("packData", pack->getData());
+    }
+
+    message.setBody (juce::var (body));
+    sendIpcMessage (message);
+}
+
+void IpcServer::onlineStateChanged (bool isOnline)
+{
+    IpcMessage message (IpcMessage::ONLINE_STATUS, nullptr, 0);
+    auto* body = new juce::DynamicObject();
+    body->setProperty ("isOnline", isOnline);
+    message.setBody (juce::var (body));
+    sendIpcMessage (message);
+}
+
+void IpcServer::folderChanged (FoldersManager::FolderType)
+{
+    IpcMessage message (IpcMessage::FOLDERS_UPDATE, nullptr, 0);
+    auto* body = new juce::DynamicObject();
+    body->setProperty ("foldersManager", FoldersManager::getInstance()->getData());
+    message.setBody (juce::var (body));
+    sendIpcMessage (message);
+}
+
+void IpcServer::currentUserChanged()
+{
+    IpcMessage message (IpcMessage::USER_UPDATE, nullptr, 0);
+    auto* body = new juce::DynamicObject();
+    body->setProperty ("currentUser", UserInfoManager::getInstance()->getCurrentUser()->getData());
+    message.setBody (juce::var (body));
+    sendIpcMessage (message);
+}
+
+void IpcServer::filesChanged (juce::Array<VTMediaLibFile*> items)
+{
+    IpcMessage message (IpcMessage::FILES_UPDATE, nullptr, 0);
+    auto* body = new juce::DynamicObject();
+    juce::var files;
+
+    for (auto* item : items)
+        files.append (item->getData());
+
+    body->setProperty ("files", files);
+    message.setBody (juce::var (body));
+    sendIpcMessage (message);
+}
+
+void IpcServer::downloadStarted (juce::Array<VTMediaLibFile*> items)
+{
+    for (auto* item : items)
+    {
+        listensToItems = true;
+        item->addListener (relay.get());
+        sendItemProgress (item);
+    }
+}
+
+void IpcServer::downloadFinished (juce::Array<VTMediaLibFile*> items)
+{
+    for (auto* item : items)
+        sendItemProgress (item);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/FoldersManager.h"
+#include "core/VTMap.h"
+#include "ipc/IpcFrameReader.h"
+#include "ipc/IpcMessage.h"
+#include "model/VTMediaLibFile.h"
+#include "model/VTSoundPack.h"
+#include "server/VTServerTask.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <set>
+
+class VTIpcServer;
+class IpcListenerRelay;
+
+/** One connected plugin: reads its frames on a thread of its own, handles each request (IpcRequests.cpp),
+    keeps the replies that wait for a background task, and sends replies and pushes as framed JSON.
+
+    Requests that arrive while nobody is signed in, or before the connection has been initialised for the
+    signed-in user, wait in a queue (at most IpcCommon::MAX_QUEUED_REQUESTS) and are handled, oldest first, when
+    it is initialised. Sign-out releases the connection's registrations with the user's services; the next
+    sign-in initialises it again.
+
+    Every service, task, item and pack hears the connection through a listener relay, never the connection
+    itself: the relay outlives the connection, and once the connection is going no callback, reply or push
+    reaches it (see IpcListenerRelay). */
+class IpcServer
+{
+public:
+    /** Takes over the connected socket; reading starts with startReading. */
+    IpcServer (VTIpcServer& owner, int socketHandle);
+
+    /** Closes the socket, stops the reader thread and removes every registration of the connection. Waiting
+        requests are not answered. Message thread. */
+    ~IpcServer();
+
+    /** Registers with the user's services, sends the folders and the user, then handles the queued requests
+        oldest first. Does nothing when already initialised. */
+    void init();
+
+    /** Sign-out: removes the registrations made by init and on items and packs; requests are queued until the
+        next init. Message thread, before the user's services are deleted. */
+    void release();
+
+    /** Handles one received payload (IpcRequests.cpp). */
+    void processMessage (const juce::MemoryBlock& payload);
+
+    /** Sets the message's "hash" and writes it as one frame under the send lock; false when nothing or not the
+        whole frame could be written (no socket yet, peer gone, send timed out). */
+    bool sendIpcMessage (const IpcMessage& message);
+
+    /** Takes the reply that waits for the task out of the pending requests; empty when there is none. */
+    std::shared_ptr<IpcMessage> removeMessageAndReturn (std::shared_ptr<VTServerTask> task);
+
+    /** Called once the connection is among the server's connections: sends the folders while a user is signed
+        in, then the online state, and starts the reader thread. */
+    void connectionMade();
+
+    bool isInitialised() const;
+    int getQueuedCount() const;
+    int getPendingCount() const;
+
+    //==============================================================================
+    // What the relay hands on (the services' listener callbacks).
+    void taskFinished (std::shared_ptr<VTServerTask> task);
+    void taskAborted (std::shared_ptr<VTServerTask> task);
+    void VTMediaLibFileProgressChanged (VTMediaLibFile* item);
+    void downloadPackProgressChanged (VTSoundPack* pack);
+    void onlineStateChanged (bool isOnline);
+    void folderChanged (FoldersManager::FolderType type);
+    void currentUserChanged();
+    void filesChanged (juce::Array<VTMediaLibFile*> items);
+    void downloadStarted (juce::Array<VTMediaLibFile*> items);
+    void downloadFinished (juce::Array<VTMediaLibFile*> items);
+
+private:
+    class ReaderThread;
+
+    void readLoop();
+    /** False when the payload cannot be kept (the queue is full): the connection then closes. */
+    bool messageReceived (juce::MemoryBlock&& payload);
+    void lost();
+    void removeRegistrations();
+    void sendItemProgress (VTMediaLibFile* item);
+
+    // Request handling (IpcRequests.cpp).
+    void supersede (IpcMessage::MessageType type);
+    void waitForTask (std::shared_ptr<VTServerTask> task, IpcMessage::MessageType type, IpcMessage::ReplyBuilder builder,
+                      juce::int64 requestHash);
+    void replyAtOnce (IpcMessage::MessageType type, juce::int64 requestHash);
+    void loadSounds (const juce::var& body, juce::int64 requestHash);
+    void loadPacks (const juce::var& body, juce::int64 requestHash);
+    void loadTags (juce::int64 requestHash);
+    void downloadFiles (const juce::var& body, juce::int64 requestHash);
+    void loadPack (const juce::var& body, juce::int64 requestHash);
+    void setPackFavorite (const juce::var& body, juce::int64 requestHash);
+    void toggleFilesFavorite (const juce::var& body, juce::int64 requestHash);
+    void getState (juce::int64 requestHash);
+    void cancelDownload (const juce::var& body, juce::int64 requestHash);
+    void deleteFiles (const juce::var& body, juce::int64 requestHash);
+    void downloadPack (const juce::var& body, juce::int64 requestHash);
+    void cancelPackDownload (const juce::var& body, juce::int64 requestHash);
+
+    VTIpcServer& owner;
+    const int socketHandle;
+    std::shared_ptr<IpcListenerRelay> relay;
+    std::unique_ptr<ReaderThread> reader;
+    IpcFrameReader frames;
+
+    /** Held while one frame is written. */
+    juce::CriticalSection sendLock;
+    /** False until connectionMade: messages built before then reach nobody. */
+    std::atomic<bool> attached { false };
+    std::atomic<bool> shuttingDown { false };
+
+    /** For every task started for a request of this connection, the reply that waits for it. */
+    VTMap<std::shared_ptr<VTServerTask>, std::shared_ptr<IpcMessage>> pendingRequests;
+
+    /** Held while a request is handled, by init and by release, so that sign-out never meets a request
+        half-way. Recursive. */
+    juce::CriticalSection processLock;
+    /** Guards the queue and the initialised flag. */
+    mutable juce::CriticalSection queueLock;
+    std::deque<juce::MemoryBlock> queue;
+    bool initialised = false;
+
+    /** Packs the connection listens to for a download it asked for. */
+    juce::CriticalSection packsLock;
+    std::set<std::shared_ptr<VTSoundPack>> listenedPacks;
+    /** Set once the relay may have been added to a media item. */
+    std::atomic<bool> listensToItems { false };
+
+    JUCE_DECLARE_NON_COPYABLE (IpcServer)
+};

@@ -1,0 +1,768 @@
+// The plugin server driven through the independent client (tools/ipcclient) as the instrument plugin drives it,
+// against the media library manager on the service emulator.
+#include "core/VTJson.h"
+#include "ipc/IpcClientProcess.h"
+#include "ipc/VTIpcServer.h"
+#include "library/ManagerTestFixture.h"
+#include "library/SoundPacksManager.h"
+#include "library/TransferRules.h"
+#include "support/LogCapture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using vt::test::array;
+using vt::test::IpcClientProcess;
+using vt::test::object;
+
+namespace
+{
+juce::StringArray namesOf (const juce::var& list)
+{
+    juce::StringArray names;
+
+    if (const auto* elements = list.getArray())
+        for (const auto& element : *elements)
+            names.add (element.toString());
+
+    return names;
+}
+
+juce::Array<int> typesOf (const juce::var& collected)
+{
+    juce::Array<int> types;
+
+    if (const auto* messages = collected["messages"].getArray())
+        for (const auto& message : *messages)
+            types.add ((int)message["message"]["type"]);
+
+    return types;
+}
+
+/** A task that runs until it is aborted or released, as a slow load of the packs manager would. */
+std::shared_ptr<VTServerTask> heldTask (std::shared_ptr<std::atomic<bool>> release, const juce::String& name)
+{
+    return std::make_shared<VTServerTask> (
+        [release] (VTServerTask* task)
+        {
+            while (!task->m_aborted && !*release)
+                juce::Thread::sleep (2);
+
+            return true;
+        },
+        name);
+}
+
+/** The packs manager's operations as the tests arrange them: pack lists that load until released, a favourite
+    task that has ended before it is handed over, and pack loads that answer when released. */
+struct FakePackOperations : IpcPackOperations
+{
+    std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>> (false);
+    juce::CriticalSection lock;
+    std::vector<std::shared_ptr<VTServerTask>> started;
+    std::vector<PackFilterModel> filters;
+    std::vector<std::function<bool()>> packLoads;
+
+    std::shared_ptr<VTServerTask> loadPacksAsync (std::shared_ptr<PackListModel> model, std::shared_ptr<PackFilterModel> filter) override
+    {
+        auto task = heldTask (release, "loadPacksAsync");
+        model->isLoadingMediaItems = true;
+        task->start();
+        const juce::ScopedLock sl (lock);
+        started.push_back (task);
+        filters.push_back (*filter);
+        return task;
+    }
+
+    bool loadPackAsync (const SoundPackId&, std::function<bool()> whenEnded) override
+    {
+        const juce::ScopedLock sl (lock);
+        packLoads.push_back (std::move (whenEnded));
+        return true;
+    }
+
+    std::shared_ptr<VTServerTask> startedTask (size_t index)
+    {
+        const juce::ScopedLock sl (lock);
+        return index < started.size() ? started[index] : nullptr;
+    }
+
+    PackFilterModel filter (size_t index)
+    {
+        const juce::ScopedLock sl (lock);
+        return filters.at (index);
+    }
+
+    std::function<bool()> packLoad (size_t index)
+    {
+        const juce::ScopedLock sl (lock);
+        return packLoads.at (index);
+    }
+
+    std::shared_ptr<VTServerTask> setPackFavAsync (std::shared_ptr<VTSoundPack>, bool) override
+    {
+        auto task = std::make_shared<VTServerTask> ([] (VTServerTask*) { return true; }, "setPackFavAsync");
+        task->start();
+        task->waitForThreadToExit (-1);
+        const juce::ScopedLock sl (lock);
+        started.push_back (task);
+        return task;
+    }
+};
+} // namespace
+
+class IpcServerTest : public vt::test::ManagerTestFixture
+{
+protected:
+    static void SetUpTestSuite() { startServiceWithSnapshot(); }
+    static void TearDownTestSuite() { stopServiceAndRestore(); }
+
+    void SetUp() override
+    {
+        startTestOnline (true);
+        server = std::make_unique<VTIpcServer>();
+        ASSERT_TRUE (server->beginWaitingForSocket (0));
+        client = std::make_unique<IpcClientProcess> (server->getBoundPort());
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        server.reset();
+        vt::test::runMessageLoopFor (20);
+
+        if (auto* m = MediaLibManager::getInstanceWithoutCreating())
+            waitForStartupTasks (*m);
+
+        deleteManagerAndProfile();
+        SoundPacksManager::deleteInstance();
+        testState->restore();
+    }
+
+    /** Signs in as the application does, and lets the library's start-up end. */
+    void signIn()
+    {
+        server->setSignedIn (true);
+        waitForStartupTasks (*MediaLibManager::getInstance());
+    }
+
+    /** Connects a client and reads what the server sends first. */
+    juce::var connect (const juce::String& name = "a")
+    {
+        EXPECT_TRUE ((bool)client->connect (name)["ok"]);
+        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() > 0; }));
+        return client->collect (0.3, name);
+    }
+
+    /** The waiting replies of every connection. */
+    int pendingReplies()
+    {
+        int count = 0;
+        server->forEachConnection ([&] (IpcServer& c) { count += c.getPendingCount(); });
+        return count;
+    }
+
+    /** The ids of the cloud items the manager knows, at most `count`. */
+    juce::Array<juce::int64> knownCloudIds (int count)
+    {
+        auto& manager = *MediaLibManager::getInstance();
+        juce::Array<juce::int64> ids;
+        const juce::ScopedReadLock sl (manager.m_filesById.getLock());
+
+        for (auto& entry : manager.m_filesById.getMap())
+            if (entry.first > 0 && entry.second != nullptr && !entry.second->m_isFolder && ids.size() < count)
+                ids.add (entry.first);
+
+        return ids;
+    }
+
+    std::unique_ptr<VTIpcServer> server;
+    std::unique_ptr<IpcClientProcess> client;
+};
+
+//==============================================================================
+TEST_F (IpcServerTest, BeforeSignInOnlyTheOnlineStateArrivesAndRequestsWaitForTheSignIn)
+{
+    const auto first = connect();
+    EXPECT_EQ (typesOf (first), juce::Array<int> ({ IpcMessage::ONLINE_STATUS }));
+    EXPECT_EQ (first["messages"][0]["text"].toString(),
+               "{\"type\": 10, \"requestHash\": 0, \"body\": {\"isOnline\": true}, \"hash\": "
+                   + first["messages"][0]["message"]["hash"].toString() + "}");
+
+    client->send (IpcMessage::GET_STATE, 7);
+    client->send (IpcMessage::CANCEL_DOWNLOAD, 8, object ({ { "cancelId", "nothing" } }));
+    EXPECT_EQ (client->collect (0.3)["messages"].size(), 0);
+
+    signIn();
+
+    const auto folders = client->recv();
+    EXPECT_EQ ((int)folders["message"]["type"], IpcMessage::FOLDERS_UPDATE);
+    EXPECT_EQ (folders["message"]["body"]["foldersManager"]["rootFolder"].toString(), root.getFullPathName());
+    const auto user = client->recv();
+    EXPECT_EQ ((int)user["message"]["type"], IpcMessage::USER_UPDATE);
+    EXPECT_EQ ((int)user["message"]["body"]["currentUser"]["id"], 2);
+
+    const auto state = client->recv();
+    EXPECT_EQ ((int)state["message"]["type"], IpcMessage::GET_STATE);
+    EXPECT_EQ ((juce::int64)state["message"]["requestHash"], 7);
+    EXPECT_EQ (namesOf (state["keys"]), juce::StringArray ({ "type", "requestHash", "body", "hash" }));
+    EXPECT_EQ (namesOf (state["bodyKeys"]), juce::StringArray ({ "foldersManager", "currentUser", "lastUpdateDate" }));
+    EXPECT_EQ (state["message"]["body"]["lastUpdateDate"].toString(),
+               VTTime (MediaLibManager::lastUpdateDate.load()).toString());
+
+    const auto cancel = client->recv();
+    EXPECT_EQ ((juce::int64)cancel["message"]["requestHash"], 8);
+    EXPECT_EQ (namesOf (cancel["keys"]), juce::StringArray ({ "type", "requestHash", "hash" }));
+}
+
+TEST_F (IpcServerTest, AConnectionMadeWhileSignedInGetsTheFoldersThenTheOnlineStateAndNoUser)
+{
+    signIn();
+    EXPECT_EQ (typesOf (connect()), juce::Array<int> ({ IpcMessage::FOLDERS_UPDATE, IpcMessage::ONLINE_STATUS }));
+
+    // Requests are handled at once; a request without "hash" is answered with requestHash 0.
+    client->sendWithoutHash (IpcMessage::GET_STATE);
+    const auto state = client->recvType (IpcMessage::GET_STATE);
+    EXPECT_EQ ((juce::int64)state["message"]["requestHash"], 0);
+    EXPECT_TRUE (namesOf (state["skipped"]).isEmpty());
+}
+
+TEST_F (IpcServerTest, PayloadsThatAreNoRequestsAreIgnoredAndTheConnectionStays)
+{
+    signIn();
+    connect();
+
+    for (const char* text : { "[1, 2]", "null", "{\"type\": 9", "\"text\"", "{\"type\": 42, \"hash\": 1}", "{\"hash\": 2}",
+                              "{\"type\": 10, \"hash\": 3}", "{\"type\": 17, \"hash\": 4}", "{\"type\": 5, \"hash\": 5}",
+                              "{\"type\": 13, \"hash\": 6, \"body\": {\"cancelId\": 12}}" })
+        client->sendPayload (text);
+
+    // A frame of length 0 carries nothing.
+    client->sendBytes ("adff000000000000");
+    EXPECT_EQ (client->collect (0.4)["messages"].size(), 0);
+
+    client->send (IpcMessage::GET_STATE, -3);
+    EXPECT_EQ ((juce::int64)client->recvType (IpcMessage::GET_STATE)["message"]["requestHash"], -3);
+    EXPECT_EQ (server->getNumConnections(), 1);
+}
+
+TEST_F (IpcServerTest, ABadMagicNumberOrAnOverlongFrameEndsTheConnection)
+{
+    signIn();
+
+    for (const char* header : { "aeff000004000000", "adff0000ffffffff", "adff000001004000" })
+    {
+        connect();
+        client->sendBytes (juce::String (header) + "7b7d7b7d");
+        client->send (IpcMessage::GET_STATE, 5);
+        EXPECT_TRUE (client->closedByServer (5.0)) << header;
+        client->close();
+        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; })) << header;
+    }
+}
+
+TEST_F (IpcServerTest, ConnectionsThatWaitForSignInKeepOnlyAFewRequests)
+{
+    connect();
+
+    for (int i = 0; i < IpcCommon::MAX_QUEUED_REQUESTS; ++i)
+        client->send (IpcMessage::GET_STATE, i + 1);
+
+    EXPECT_TRUE (vt::test::runMessageLoopUntil (
+        [&]
+        {
+            int queued = 0;
+            server->forEachConnection ([&] (IpcServer& c) { queued = c.getQueuedCount(); });
+            return queued == IpcCommon::MAX_QUEUED_REQUESTS;
+        }));
+    EXPECT_FALSE (client->closedByServer (0.2));
+
+    client->send (IpcMessage::GET_STATE, 1000);
+    EXPECT_TRUE (client->closedByServer (5.0));
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }));
+}
+
+TEST_F (IpcServerTest, ConnectionsBeyondTheLimitAndOfOtherUsersAreClosed)
+{
+    for (int i = 0; i < IpcCommon::MAX_CONNECTIONS; ++i)
+        ASSERT_TRUE ((bool)client->connect ("c" + juce::String (i))["ok"]);
+
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == IpcCommon::MAX_CONNECTIONS; }, 20000));
+    client->connect ("over");
+    EXPECT_TRUE (client->closedByServer (5.0, "over"));
+    EXPECT_FALSE (client->closedByServer (0.1, "c0"));
+
+    for (int i = 0; i < IpcCommon::MAX_CONNECTIONS; ++i)
+        client->close ("c" + juce::String (i));
+
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }));
+
+    // A peer that the check refuses gets nothing at all.
+    std::atomic<int> asked { 0 };
+    server->setPeerPolicy ([&] (int) { ++asked; return false; });
+    client->connect ("stranger");
+    EXPECT_TRUE (client->closedByServer (5.0, "stranger"));
+    EXPECT_EQ (asked.load(), 1);
+    EXPECT_EQ (server->getNumConnections(), 0);
+}
+
+TEST_F (IpcServerTest, ListensOnLoopbackOnlyAndRefusesBadPorts)
+{
+    vt::test::CapturingLogger log;
+    vt::test::ScopedLogLevel level (Trace);
+
+    for (const char* host : { "", "0.0.0.0" })
+    {
+        ASSERT_TRUE (server->beginWaitingForSocket (0, host)) << host;
+        const auto port = server->getBoundPort();
+
+        // Only the loopback address answers; the server is reached there.
+        const int probe = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t)port);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        EXPECT_EQ (::connect (probe, (sockaddr*)&address, sizeof (address)), 0);
+        sockaddr_in bound {};
+        socklen_t length = sizeof (bound);
+        EXPECT_EQ (::getsockname (probe, (sockaddr*)&bound, &length), 0);
+        ::close (probe);
+    }
+
+    EXPECT_TRUE (log.getRecords().joinIntoString ("\n").contains ("\"0.0.0.0\" is not a loopback address"));
+
+    VTIpcServer other;
+    EXPECT_FALSE (other.beginWaitingForSocket (server->getBoundPort()));
+    EXPECT_FALSE (other.beginWaitingForSocket (70000));
+    EXPECT_FALSE (other.beginWaitingForSocket (-1));
+}
+
+TEST_F (IpcServerTest, ASupersededPackListLoadIsAnsweredAtOnceAndTheNextOneLater)
+{
+    auto packs = std::make_shared<FakePackOperations>();
+    server->setPackOperations (packs);
+    signIn();
+    connect();
+
+    client->send (IpcMessage::LOAD_PACKS, 1, object ({ { "filterModel", object ({ { "tags", array ({ 3, "7", object ({ { "id", 2 } }) }) }, { "numPerPage", 5 } }) } }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pendingReplies() == 1; }));
+    client->send (IpcMessage::LOAD_PACKS, 2);
+
+    const auto first = client->recvReply (IpcMessage::LOAD_PACKS, 1);
+    ASSERT_TRUE ((bool)first["ok"]) << first["error"].toString();
+    EXPECT_EQ (namesOf (first["bodyKeys"]), juce::StringArray ({ "model" }));
+    const auto model = first["message"]["body"]["model"];
+    EXPECT_TRUE ((bool)model["isLoadingMediaItems"]);
+    EXPECT_TRUE (model["packsList"].isVoid());
+    EXPECT_TRUE (model["usedTags"].isVoid());
+    EXPECT_EQ (model.getDynamicObject()->getProperties().size(), 5);
+    EXPECT_TRUE (packs->startedTask (0)->m_aborted);
+
+    EXPECT_EQ (client->collect (0.2)["messages"].size(), 0);
+    *packs->release = true;
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_PACKS, 2)["ok"]);
+
+    EXPECT_EQ (packs->filter (0).tags, juce::Array<int> ({ 3, 7, 0 }));
+    EXPECT_EQ (packs->filter (0).pageSize, 40);
+    EXPECT_FALSE (packs->filter (0).abortPrevious);
+    EXPECT_EQ (pendingReplies(), 0);
+}
+
+TEST_F (IpcServerTest, ATaskThatEndedBeforeTheConnectionListenedIsStillAnswered)
+{
+    auto packs = std::make_shared<FakePackOperations>();
+    server->setPackOperations (packs);
+    signIn();
+    connect();
+
+    auto pack = std::make_shared<VTSoundPack> (object ({ { "id", 31 }, { "type", "pack" }, { "name", "Fast" } }));
+    SoundPacksManager::getInstance()->addPackById (pack);
+
+    client->send (IpcMessage::SET_PACK_FAVORITE, 44, object ({ { "packId", 31 }, { "packType", 1 }, { "isFavorite", true } }));
+    const auto reply = client->recvReply (IpcMessage::SET_PACK_FAVORITE, 44);
+    ASSERT_TRUE ((bool)reply["ok"]) << reply["error"].toString();
+    EXPECT_EQ (namesOf (reply["keys"]), juce::StringArray ({ "type", "requestHash", "hash" }));
+
+    // An unknown pack starts nothing and is not answered.
+    client->send (IpcMessage::SET_PACK_FAVORITE, 45, object ({ { "packId", 32 }, { "packType", 1 } }));
+    client->send (IpcMessage::DOWNLOAD_PACK, 46, object ({ { "packId", 32 }, { "packType", 1 } }));
+    client->send (IpcMessage::CANCEL_PACK_DOWNLOAD, 47, object ({ { "packId", 32 }, { "packType", 1 } }));
+    const auto cancelled = client->recvType (IpcMessage::CANCEL_PACK_DOWNLOAD);
+    EXPECT_EQ ((juce::int64)cancelled["message"]["requestHash"], 47);
+    EXPECT_EQ (client->collect (0.3)["messages"].size(), 0);
+}
+
+TEST_F (IpcServerTest, APackIsAnsweredWhenItsLoadEndsAndNeverOnAConnectionThatHasGone)
+{
+    auto packs = std::make_shared<FakePackOperations>();
+    server->setPackOperations (packs);
+    signIn();
+    connect();
+
+    auto pack = std::make_shared<VTSoundPack> (object ({ { "id", 3 }, { "type", "collection" }, { "name", "Mine" } }));
+    pack->offline = true;
+    SoundPacksManager::getInstance()->addPackById (pack);
+
+    client->send (IpcMessage::LOAD_PACK, 61, object ({ { "packId", -8 }, { "packType", 0 } }));
+    client->send (IpcMessage::LOAD_PACK, 62, object ({ { "packId", 99 }, { "packType", 0 } }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { const juce::ScopedLock sl (packs->lock); return packs->packLoads.size() == 2; }));
+
+    std::thread ([&] { EXPECT_TRUE (packs->packLoad (0)()); EXPECT_TRUE (packs->packLoad (1)()); }).join();
+    const auto known = client->recvReply (IpcMessage::LOAD_PACK, 61);
+    EXPECT_EQ ((int)known["message"]["body"]["pack"]["id"], 3);
+    const auto unknown = client->recvReply (IpcMessage::LOAD_PACK, 62);
+    EXPECT_EQ (unknown["message"]["body"].getDynamicObject()->getProperties().size(), 0);
+
+    // Another load whose answer comes after the plugin has gone.
+    client->send (IpcMessage::LOAD_PACK, 63, object ({ { "packId", -8 }, { "packType", 0 } }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { const juce::ScopedLock sl (packs->lock); return packs->packLoads.size() == 3; }));
+    client->close();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }));
+    bool sent = true;
+    std::thread ([&] { sent = packs->packLoad (2)(); }).join();
+    EXPECT_FALSE (sent);
+}
+
+TEST_F (IpcServerTest, AConnectionThatGoesLeavesNoListenerOnItsTasks)
+{
+    auto packs = std::make_shared<FakePackOperations>();
+    server->setPackOperations (packs);
+    signIn();
+    connect();
+
+    client->send (IpcMessage::LOAD_PACKS, 1);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pendingReplies() == 1; }));
+    auto task = packs->startedTask (0);
+    EXPECT_EQ (task->m_listeners.size(), 1);
+
+    client->close();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }));
+    EXPECT_EQ (task->m_listeners.size(), 0);
+
+    *packs->release = true;
+    EXPECT_TRUE (task->waitForThreadToExit (5000));
+}
+
+TEST_F (IpcServerTest, SignOutQueuesRequestsAndTheNextSignInAnswersThem)
+{
+    signIn();
+    connect();
+
+    server->setSignedIn (false);
+    client->send (IpcMessage::GET_STATE, 71);
+    EXPECT_EQ (client->collect (0.3)["messages"].size(), 0);
+
+    // The user's services go at sign-out and come back at the next sign-in.
+    deleteManagerAndProfile();
+    useDemoProfile();
+    signIn();
+
+    const auto answers = client->collect (1.0);
+    EXPECT_EQ (typesOf (answers), juce::Array<int> ({ IpcMessage::FOLDERS_UPDATE, IpcMessage::USER_UPDATE, IpcMessage::GET_STATE }));
+    EXPECT_EQ ((juce::int64)answers["messages"][2]["message"]["requestHash"], 71);
+
+    client->send (IpcMessage::GET_STATE, 72);
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::GET_STATE, 72)["ok"]);
+}
+
+TEST_F (IpcServerTest, TagsAreLoadedAndASupersededTagLoadIsAnsweredToo)
+{
+    signIn();
+    connect();
+
+    client->send (IpcMessage::LOAD_TAGS, 81);
+    const auto tags = client->recvReply (IpcMessage::LOAD_TAGS, 81);
+    ASSERT_TRUE ((bool)tags["ok"]) << tags["error"].toString();
+    const auto* list = tags["message"]["body"]["model"]["tagsList"].getArray();
+    ASSERT_NE (list, nullptr);
+    ASSERT_FALSE (list->isEmpty());
+    EXPECT_EQ (namesOf (juce::var (juce::StringArray ({ "id", "type", "value", "user_id", "parent_tag_id", "aliases" }))),
+               [&] {
+                   juce::StringArray names;
+                   for (auto& p : list->getFirst().getDynamicObject()->getProperties())
+                       names.add (p.name.toString());
+                   return names;
+               }());
+
+    // While the service is slow, a second request aborts the first, which is answered at once.
+    service->injectFault (vt::test::faultRule ("*", "delay_ms", 1500, 1));
+    client->send (IpcMessage::LOAD_TAGS, 82);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pendingReplies() == 1; }));
+    client->send (IpcMessage::LOAD_TAGS, 83);
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_TAGS, 82, 1.0)["ok"]);
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_TAGS, 83, 10.0)["ok"]);
+}
+
+TEST_F (IpcServerTest, SoundsAreLoadedIntoAModelOfTheRequestsOwn)
+{
+    signIn();
+    connect();
+
+    client->send (IpcMessage::LOAD_SOUNDS, 91, object ({ { "filterModel", object ({ { "mediaType", (int)MediaType::Factory }, { "page", 1 } }) } }));
+    const auto reply = client->recvReply (IpcMessage::LOAD_SOUNDS, 91, 15.0);
+    ASSERT_TRUE ((bool)reply["ok"]) << reply["error"].toString();
+    const auto model = reply["message"]["body"]["model"];
+    juce::StringArray keys;
+
+    for (auto& p : model.getDynamicObject()->getProperties())
+        keys.add (p.name.toString());
+
+    EXPECT_EQ (keys, juce::StringArray ({ "isLoadingMediaItems", "currentPage", "resetPages", "usedTags", "usedMediaMainTypes",
+                                          "usedKeys", "mediaList" }));
+    ASSERT_TRUE (model["mediaList"].isArray());
+    EXPECT_GT (model["mediaList"].size(), 0);
+
+    // Without a category or an owner the manager starts nothing, and nothing is answered.
+    client->send (IpcMessage::LOAD_SOUNDS, 92, object ({ { "filterModel", object ({ { "mediaType", 0 } }) } }));
+    EXPECT_EQ (client->collect (0.3)["messages"].size(), 0);
+}
+
+TEST_F (IpcServerTest, DownloadsPushTheirProgressToEveryConnectionBeforeTheReply)
+{
+    signIn();
+    connect ("a");
+    connect ("b");
+
+    const auto ids = knownCloudIds (2);
+    ASSERT_EQ (ids.size(), 2);
+    auto* item = MediaLibManager::getInstance()->m_filesById.get (ids[0], nullptr);
+    ASSERT_NE (item, nullptr);
+
+    juce::var idList;
+
+    for (auto id : ids)
+        idList.append (id);
+
+    idList.append ((juce::int64)987654321);
+    client->send (IpcMessage::DOWNLOAD_FILES, 101, object ({ { "filesIds", idList }, { "cancelId", "dl-1" }, { "previousCancelIds", array ({ "old" }) } }));
+
+    const auto reply = client->recvReply (IpcMessage::DOWNLOAD_FILES, 101, 20.0);
+    ASSERT_TRUE ((bool)reply["ok"]) << reply["error"].toString();
+    EXPECT_EQ (namesOf (reply["bodyKeys"]), juce::StringArray ({ "error" }));
+    EXPECT_TRUE (reply["skipped"].getArray()->contains (IpcMessage::PROGRESS_UPDATE));
+    EXPECT_EQ ((int)reply["skipped"][0], IpcMessage::PROGRESS_UPDATE);
+
+    // The other plugin hears the same progress: first 0 with the cancel id and the item, at last -1.
+    const auto first = client->recvType (IpcMessage::PROGRESS_UPDATE, 15.0, "b");
+    ASSERT_TRUE ((bool)first["ok"]) << first["error"].toString();
+    const auto body = first["message"]["body"];
+    EXPECT_EQ (namesOf (first["bodyKeys"]), juce::StringArray ({ "fileId", "progress", "cancelId", "fileData" }));
+    EXPECT_EQ ((double)body["progress"], 0.0);
+    EXPECT_EQ (body["cancelId"].toString(), "dl-1");
+    EXPECT_TRUE (ids.contains ((juce::int64)body["fileId"]));
+
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return item->getProgress() < 0.0f; }, 15000));
+    vt::test::runMessageLoopFor (100);
+    EXPECT_EQ (item->m_listeners.size(), 0);
+}
+
+TEST_F (IpcServerTest, FavouritesDeletionsAndCancelsAreAnsweredWithoutBody)
+{
+    signIn();
+    connect();
+    const auto ids = knownCloudIds (1);
+    ASSERT_EQ (ids.size(), 1);
+    auto* item = MediaLibManager::getInstance()->m_filesById.get (ids[0], nullptr);
+    const bool favourite = item->m_favourite;
+
+    // The same item twice: no change in the end.
+    const auto entry = object ({ { "id", ids[0] }, { "local", false } });
+    client->send (IpcMessage::TOGGLE_FILES_FAVORITE, 111, object ({ { "files", array ({ entry, entry, object ({ { "isSoundSource", true }, { "filename", "none.zbs" } }) }) } }));
+    const auto toggled = client->recvReply (IpcMessage::TOGGLE_FILES_FAVORITE, 111, 15.0);
+    ASSERT_TRUE ((bool)toggled["ok"]) << toggled["error"].toString();
+    EXPECT_EQ (namesOf (toggled["keys"]), juce::StringArray ({ "type", "requestHash", "hash" }));
+    EXPECT_EQ (item->m_favourite, favourite);
+
+    client->send (IpcMessage::DELETE_FILES, 112, object ({ { "filesIds", array ({ (juce::int64)987654321 }) } }));
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::DELETE_FILES, 112, 15.0)["ok"]);
+
+    client->send (IpcMessage::CANCEL_DOWNLOAD, 113, object ({ { "cancelId", "nothing-registered" } }));
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::CANCEL_DOWNLOAD, 113)["ok"]);
+}
+
+TEST_F (IpcServerTest, TheWindowAndTheUpdateCheckAreAskedOfTheApplicationWithoutReply)
+{
+    juce::Array<bool> asked;
+    server->setShowWindowAction ([&] (bool checkForUpdates) { asked.add (checkForUpdates); });
+    signIn();
+    connect();
+
+    client->send (IpcMessage::SHOW_WINDOW, 121);
+    client->send (IpcMessage::CHECK_FOR_UPDATES, 122);
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return asked.size() == 2; }));
+    EXPECT_EQ (asked, juce::Array<bool> ({ false, true }));
+    EXPECT_EQ (client->collect (0.2)["messages"].size(), 0);
+}
+
+TEST_F (IpcServerTest, PushesOfTheLibraryReachEveryInitialisedConnection)
+{
+    signIn();
+    connect ("a");
+    connect ("b");
+
+    // The manager passes a connectivity change on (offline: it starts no task of its own then), and tells of the
+    // items whose favourite it stored (none).
+    auto& manager = *MediaLibManager::getInstance();
+    manager.onlineStateChanged (false);
+    auto task = manager.modifyFavoriteAsync ({});
+    ASSERT_NE (task, nullptr);
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return (bool)task->m_ended; }, 10000));
+
+    for (const char* name : { "a", "b" })
+    {
+        // The two come from different threads, in either order.
+        const auto files = client->recvType (IpcMessage::FILES_UPDATE, 10.0, name);
+        ASSERT_TRUE ((bool)files["ok"]) << name << ": " << files["error"].toString();
+        EXPECT_TRUE (files["text"].toString().contains ("\"files\": null")) << name;
+        EXPECT_EQ ((juce::int64)files["message"]["requestHash"], 0);
+
+        juce::var online;
+
+        for (const auto& message : *files["passed"].getArray())
+            if ((int)message["type"] == IpcMessage::ONLINE_STATUS)
+                online = message;
+
+        if (online.isVoid())
+            online = client->recvType (IpcMessage::ONLINE_STATUS, 10.0, name)["message"];
+
+        EXPECT_FALSE ((bool)online["body"]["isOnline"]) << name;
+        EXPECT_TRUE (online["body"].hasProperty ("isOnline")) << name;
+    }
+}
+
+TEST_F (IpcServerTest, APackDownloadPushesThePacksProgressAndCanBeCancelled)
+{
+    signIn();
+    connect();
+
+    const auto makePack = [&] (int sounds, const juce::String& name)
+    {
+        const auto answer = service->send ("POST", "_test/library/pack", "{\"sounds\": " + juce::String (sounds) + "}");
+        const int id = (int)VTJson::parse (answer.body)["pack"];
+        auto pack = std::make_shared<VTSoundPack> (object ({ { "id", id }, { "type", "pack" }, { "name", name } }));
+        SoundPacksManager::getInstance()->addPackById (pack);
+        return pack;
+    };
+
+    auto pack = makePack (3, "Three");
+    client->send (IpcMessage::DOWNLOAD_PACK, 131, object ({ { "packId", pack->id }, { "packType", 1 } }));
+    const auto reply = client->recvReply (IpcMessage::DOWNLOAD_PACK, 131, 30.0);
+    ASSERT_TRUE ((bool)reply["ok"]) << reply["error"].toString();
+    EXPECT_EQ (reply["message"]["body"]["error"].toString(), "");
+
+    // The pack's own pushes: its key and kind, and with the end its record.
+    auto packPushes = reply["passed"].clone();
+    const auto later = client->collect (0.5);
+
+    for (const auto& message : *later["messages"].getArray())
+        packPushes.append (message["message"]);
+
+    juce::var last;
+
+    for (const auto& message : *packPushes.getArray())
+        if ((int)message["type"] == IpcMessage::PROGRESS_UPDATE && message["body"].hasProperty ("packId"))
+            last = message["body"];
+
+    ASSERT_TRUE (last.isObject());
+    EXPECT_EQ ((int)last["packId"], pack->id);
+    EXPECT_EQ ((int)last["packType"], 1);
+    EXPECT_LT ((double)last["progress"], 0.0);
+    EXPECT_EQ ((int)last["packData"]["id"], pack->id);
+    EXPECT_EQ (pack->listeners.size(), 0);
+
+    // A second pack, slowed down by the service, is cancelled; both requests are answered.
+    auto slow = makePack (2, "Slow");
+    service->injectFault (vt::test::faultRule ("*", "delay_ms", 3000, 1));
+    client->send (IpcMessage::DOWNLOAD_PACK, 132, object ({ { "packId", slow->id }, { "packType", 1 } }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pendingReplies() == 1; }));
+    client->send (IpcMessage::CANCEL_PACK_DOWNLOAD, 133, object ({ { "packId", slow->id }, { "packType", 1 } }));
+    const auto cancelled = client->recvReply (IpcMessage::CANCEL_PACK_DOWNLOAD, 133, 10.0);
+    ASSERT_TRUE ((bool)cancelled["ok"]) << cancelled["error"].toString();
+    bool downloadAnswered = false;
+
+    // The aborted download's reply comes from a thread of its own, before or after the cancel's.
+    for (const auto& message : *cancelled["passed"].getArray())
+        downloadAnswered = downloadAnswered || ((int)message["type"] == IpcMessage::DOWNLOAD_PACK && (int)message["requestHash"] == 132);
+
+    if (!downloadAnswered)
+        downloadAnswered = (bool)client->recvReply (IpcMessage::DOWNLOAD_PACK, 132, 10.0)["ok"];
+
+    EXPECT_TRUE (downloadAnswered);
+
+    // Once the plugin has gone, neither the pack nor its items hear of it.
+    client->close();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }));
+    for (auto& downloaded : { pack, slow })
+    {
+        EXPECT_EQ (downloaded->listeners.size(), 0);
+        auto model = downloaded->getModel();
+        const juce::ScopedLock sl (model->getLock());
+
+        for (auto* item : model->m_items)
+            EXPECT_EQ (item->m_listeners.size(), 0);
+    }
+
+    EXPECT_GT (pack->getModel()->size(), 0);
+}
+
+TEST_F (IpcServerTest, APluginThatStopsReadingIsDisconnected)
+{
+    signIn();
+    ASSERT_TRUE ((bool)client->call (object ({ { "op", "connect" }, { "name", "a" }, { "receiveBuffer", 4096 } }))["ok"]);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 1; }));
+
+    // Far more replies than the connection's buffers hold, and the plugin reads none of them: the server's
+    // send gives up after its time limit and the connection goes.
+    vt::test::CapturingLogger log;
+    vt::test::ScopedLogLevel level (Error);
+    const auto sent = client->call (object ({ { "op", "send_repeated" }, { "type", IpcMessage::GET_STATE }, { "count", 20000 } }), 30000);
+    EXPECT_NE (sent["error"].toString(), "no answer");
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }, IpcCommon::SEND_TIMEOUT_MS + 20000));
+    EXPECT_TRUE (log.getRecords().joinIntoString ("\n").contains ("the plugin has not read for"));
+}
+
+TEST_F (IpcServerTest, MutatedRequestsOfEveryTypeLeaveTheServerServing)
+{
+    auto packs = std::make_shared<FakePackOperations>();
+    *packs->release = true;
+    server->setPackOperations (packs);
+    signIn();
+    connect();
+
+    const auto fuzzed = client->call (object ({ { "op", "fuzz" }, { "seed", 7 }, { "count", 1500 } }), 120000);
+    ASSERT_TRUE ((bool)fuzzed["ok"]) << fuzzed["error"].toString();
+    EXPECT_EQ (server->getNumConnections(), 1);
+
+    client->send (IpcMessage::GET_STATE, 5);
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::GET_STATE, 5)["ok"]);
+}
+
+TEST_F (IpcServerTest, PackRequestsGoThroughThePacksManager)
+{
+    signIn();
+    connect();
+
+    client->send (IpcMessage::LOAD_PACKS, 141, object ({ { "filterModel", object ({ { "mediaType", (int)MediaType::Factory } }) } }));
+    const auto list = client->recvReply (IpcMessage::LOAD_PACKS, 141, 15.0);
+    ASSERT_TRUE ((bool)list["ok"]) << list["error"].toString();
+    const auto model = list["message"]["body"]["model"];
+    EXPECT_FALSE ((bool)model["isLoadingMediaItems"]);
+    ASSERT_TRUE (model["packsList"].isArray());
+    ASSERT_GT (model["packsList"].size(), 0);
+    const auto first = model["packsList"][0];
+    const auto body = object ({ { "packId", first["id"] }, { "packType", (int)VTSoundPack (first).type } });
+
+    client->send (IpcMessage::LOAD_PACK, 142, body);
+    const auto one = client->recvReply (IpcMessage::LOAD_PACK, 142, 15.0);
+    ASSERT_TRUE ((bool)one["ok"]) << one["error"].toString();
+    EXPECT_EQ ((int)one["message"]["body"]["pack"]["id"], (int)first["id"]);
+
+    auto favourite = body.clone();
+    favourite.getDynamicObject()->setProperty ("isFavorite", true);
+    client->send (IpcMessage::SET_PACK_FAVORITE, 143, favourite);
+    const auto stored = client->recvReply (IpcMessage::SET_PACK_FAVORITE, 143, 15.0);
+    ASSERT_TRUE ((bool)stored["ok"]) << stored["error"].toString();
+    EXPECT_EQ (namesOf (stored["keys"]), juce::StringArray ({ "type", "requestHash", "hash" }));
+}
