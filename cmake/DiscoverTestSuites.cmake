@@ -5,14 +5,15 @@ if(NOT EXISTS "${VT_SUITES_EXECUTABLE}")
     return()
 endif()
 
-# Listed again when the program is newer than the list, or when the split suites have changed.
+# Listed again when the program is newer than the list, or when the split suites or the lock have changed.
 set(split_stamp "${VT_SUITES_LIST_FILE}.split")
 set(old_split "")
 if(EXISTS "${split_stamp}")
     file(READ "${split_stamp}" old_split)
 endif()
-if("${VT_SUITES_EXECUTABLE}" IS_NEWER_THAN "${VT_SUITES_LIST_FILE}" OR NOT old_split STREQUAL "${VT_SUITES_SPLIT}")
-    file(WRITE "${split_stamp}" "${VT_SUITES_SPLIT}")
+set(new_split "${VT_SUITES_SPLIT}|${VT_SUITES_RESOURCE_LOCK}")
+if("${VT_SUITES_EXECUTABLE}" IS_NEWER_THAN "${VT_SUITES_LIST_FILE}" OR NOT old_split STREQUAL new_split)
+    file(WRITE "${split_stamp}" "${new_split}")
     execute_process(COMMAND "${VT_SUITES_EXECUTABLE}" --gtest_list_tests
         OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
     if(NOT result EQUAL 0)
@@ -56,6 +57,9 @@ if("${VT_SUITES_EXECUTABLE}" IS_NEWER_THAN "${VT_SUITES_LIST_FILE}" OR NOT old_s
                 string(APPEND content
                     "add_test([=[${name}]=] [=[${VT_SUITES_EXECUTABLE}]=] [=[--gtest_filter=${filter}]=])\n"
                     "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT ${VT_SUITES_TIMEOUT})\n")
+                if(VT_SUITES_RESOURCE_LOCK)
+                    string(APPEND content "set_tests_properties([=[${name}]=] PROPERTIES RESOURCE_LOCK ${VT_SUITES_RESOURCE_LOCK})\n")
+                endif()
             endforeach()
         endif()
         set(suite "")

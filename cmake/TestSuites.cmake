@@ -6,6 +6,10 @@
 # A long suite whose tests share nothing costly can be split into one entry per test, "<prefix>.<Suite>.<Test>",
 # so that it does not hold up the whole run on a small machine:
 #     set_property(TARGET vt_server_tests APPEND PROPERTY VT_SPLIT_SUITES DownloadManagerTest)
+#
+# The suites of a program that need something no two of them may use at once (the input focus of the one
+# test display) take a resource lock, so that CTest runs them one after another:
+#     set_property(TARGET vt_ui_tests PROPERTY VT_RESOURCE_LOCK display)
 set(VT_DISCOVER_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/DiscoverTestSuites.cmake")
 
 function(vt_add_test_suites target)
@@ -21,6 +25,7 @@ set(VT_SUITES_PREFIX \"${ARG_PREFIX}\")
 set(VT_SUITES_TIMEOUT \"${ARG_TIMEOUT}\")
 set(VT_SUITES_LIST_FILE \"${list_file}\")
 set(VT_SUITES_SPLIT \"$<TARGET_PROPERTY:${target},VT_SPLIT_SUITES>\")
+set(VT_SUITES_RESOURCE_LOCK \"$<TARGET_PROPERTY:${target},VT_RESOURCE_LOCK>\")
 include(\"${VT_DISCOVER_SUITES_SCRIPT}\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
