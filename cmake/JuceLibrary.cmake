@@ -39,7 +39,11 @@ target_compile_definitions(vt_juce INTERFACE $<TARGET_PROPERTY:vt_juce,COMPILE_D
 set_target_properties(vt_juce PROPERTIES UNITY_BUILD OFF)
 # JUCE's own sources are not ours to change: keep their deprecation notices (libcurl's old calls) quiet.
 target_compile_options(vt_juce PRIVATE -Wno-deprecated-declarations)
+# JUCE's JSON reader adds up the digits of an integer in a signed 64-bit value, which overflows on a number too
+# long for it; such numbers come from outside (the plugin, the service). Overflow wraps in JUCE's code, so that
+# reading them is defined (the value read is wrong, which the readers of the fields check).
+target_compile_options(vt_juce PRIVATE -fwrapv)
 # JUCE's FLAC reader shifts negative samples left (defined from C++20 on, undefined before): not ours to change.
 if(VT_SANITIZE AND NOT VT_SANITIZE STREQUAL "thread")
-    target_compile_options(vt_juce PRIVATE -fno-sanitize=shift-base)
+    target_compile_options(vt_juce PRIVATE -fno-sanitize=shift-base,signed-integer-overflow)
 endif()

@@ -18,9 +18,14 @@ struct TaskPanelTest : public vt::test::DrawingTest
     {
         for (auto* e : gates)
             e->signal();
+        if (onLeave != nullptr)
+            onLeave();
         TaskPanel::deleteInstance();
         vt::test::DrawingTest::TearDown();
     }
+
+    /** Run before the panel goes, whether the test ended or stopped at a failed assertion. */
+    std::function<void()> onLeave;
 
     /** A task whose job records its run and then waits for its gate (or its abort). */
     std::shared_ptr<VTServerTask> gatedTask (const juce::String& name, juce::WaitableEvent& gate)
@@ -66,6 +71,10 @@ struct TaskPanelTest : public vt::test::DrawingTest
     std::mutex runMutex;
     juce::StringArray runs;
     juce::Array<juce::WaitableEvent*> gates;
+
+    /** A gate that lives as long as the fixture, so that the tear-down may still open it. */
+    juce::WaitableEvent& newGate() { return *ownedGates.add (new juce::WaitableEvent()); }
+    juce::OwnedArray<juce::WaitableEvent> ownedGates;
 };
 
 struct UpdateCounter : public TaskPanel::Listener
@@ -89,7 +98,7 @@ TEST_F (TaskPanelTest, RegistersAsTheTaskQueueWhileItExists)
 TEST_F (TaskPanelTest, HandingOverTwiceListsOnceAndAGoneTaskMayComeBack)
 {
     auto* panel = TaskPanel::getInstance();
-    juce::WaitableEvent gate;
+    auto& gate = newGate();
     auto task = gatedTask ("a", gate);
 
     EXPECT_TRUE (panel->addTask (task));
@@ -124,7 +133,7 @@ TEST_F (TaskPanelTest, HandingOverTwiceListsOnceAndAGoneTaskMayComeBack)
 TEST_F (TaskPanelTest, QueuedRowsShowTheQueuedTextUnlessTheTaskHasAMessage)
 {
     auto* panel = TaskPanel::getInstance();
-    juce::WaitableEvent gate;
+    auto& gate = newGate();
     auto first = gatedTask ("first", gate);
     auto plain = quickTask ("plain");
     auto told = quickTask ("told");
@@ -158,7 +167,7 @@ TEST_F (TaskPanelTest, QueuedRowsShowTheQueuedTextUnlessTheTaskHasAMessage)
 TEST_F (TaskPanelTest, CancellingAQueuedRowRemovesItAndItsJobNeverRuns)
 {
     auto* panel = TaskPanel::getInstance();
-    juce::WaitableEvent gate;
+    auto& gate = newGate();
     auto running = gatedTask ("running", gate);
     auto queued = quickTask ("queued");
     panel->addTask (running);
@@ -207,9 +216,13 @@ TEST_F (TaskPanelTest, ListenersHearEveryTickThenOneMoreAfterTheLastRemoval)
     UpdateCounter counter;
     panel->addListener (&counter);
     panel->addListener (&counter);
+    // The counter leaves however the test ends: the panel tells its listeners once more when it goes.
+    // (The address is only compared, so calling this after a normal end is harmless.)
+    onLeave = [panel, listener = &counter] { panel->removeListener (listener); };
 
+    // A quick task may come and go between two looks at the list: the ticks it caused are what count.
     panel->addTask (quickTask ("one"));
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return panel->getNumTasks() == 1; }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return counter.updates >= 1; }));
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return panel->getNumTasks() == 0; }));
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return ! panel->isTicking(); }));
     const int afterLast = counter.updates;
@@ -222,7 +235,7 @@ TEST_F (TaskPanelTest, ListenersHearEveryTickThenOneMoreAfterTheLastRemoval)
 TEST_F (TaskPanelTest, DeletingThePanelLetsGoOfItsTasks)
 {
     auto* panel = TaskPanel::getInstance();
-    juce::WaitableEvent gate;
+    auto& gate = newGate();
     auto running = gatedTask ("running", gate);
     auto queued = quickTask ("queued");
     auto pending = quickTask ("pending");
@@ -271,7 +284,7 @@ TEST_F (TaskPanelTest, DeletingThePanelDoesNotWaitForeverForAJobThatWaitsForTheM
 TEST_F (TaskPanelTest, ProgressIsAMessageThreadCopyThatTheBarDraws)
 {
     auto* panel = TaskPanel::getInstance();
-    juce::WaitableEvent gate;
+    auto& gate = newGate();
     auto task = gatedTask ("progress", gate);
     panel->addTask (task);
     panel->tick();
