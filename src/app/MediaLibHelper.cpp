@@ -29,6 +29,30 @@ VTMediaLibFile* lookUp (VTMap<long long, VTMediaLibFile*>& map, juce::int64 id)
     return map.get (id, nullptr);
 }
 
+/** Resumes a paused preview, and pauses (or, with restart, replays from the start) a playing one; false when
+    the preview is loading or stopped and has to be started. */
+bool steerRunningPreview (SoundsPlayerState state, bool restart, AudioPlayManager& manager)
+{
+    switch (state)
+    {
+        case SoundsPlayerState::Paused:
+            manager.resume();
+            return true;
+
+        case SoundsPlayerState::Playing:
+            if (restart)
+                manager.restart();
+            else
+                manager.pause();
+            return true;
+
+        case SoundsPlayerState::Loading:
+        case SoundsPlayerState::Stopped:
+            break;
+    }
+    return false;
+}
+
 juce::int64 signedPackId (const VTSoundPack& pack)
 {
     return pack.offline ? -5 - (juce::int64) pack.id : (juce::int64) pack.id;
@@ -222,23 +246,8 @@ bool MediaLibHelper::prelisten (VTMediaLibFile* item, std::function<void()> show
     if (item == nullptr || !item->isPlayable() || manager == nullptr)
         return false;
 
-    switch (item->m_playerState.load())
-    {
-        case SoundsPlayerState::Paused:
-            manager->resume();
-            return true;
-
-        case SoundsPlayerState::Playing:
-            if (restart)
-                manager->restart();
-            else
-                manager->pause();
-            return true;
-
-        case SoundsPlayerState::Loading:
-        case SoundsPlayerState::Stopped:
-            break;
-    }
+    if (steerRunningPreview (item->m_playerState, restart, *manager))
+        return true;
 
     VTPrelistenEntity entity;
     entity.setData (item->m_title, item->m_previewUrl, item->getPreviewFile(), item->m_previewHash, ".ogg",
@@ -257,20 +266,8 @@ bool MediaLibHelper::prelisten (std::shared_ptr<VTSoundPack> pack, std::function
     if (pack->previewHash.isEmpty() || manager == nullptr)
         return false;
 
-    switch (pack->playerState.load())
-    {
-        case SoundsPlayerState::Paused:
-            manager->resume();
-            return true;
-
-        case SoundsPlayerState::Playing:
-            manager->pause();
-            return true;
-
-        case SoundsPlayerState::Loading:
-        case SoundsPlayerState::Stopped:
-            break;
-    }
+    if (steerRunningPreview (pack->playerState, false, *manager)) // a pack's preview has no restart
+        return true;
 
     VTPrelistenEntity entity;
     entity.setData (pack->name, pack->previewUrl, pack->getPreviewFile(), pack->previewHash, ".ogg", pack->getThumbnail(),
