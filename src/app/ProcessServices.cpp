@@ -37,10 +37,12 @@ void deleteAll (const std::function<void()>& deleteTaskPanel)
 
     FoldersManager::deleteInstance();
 
-    // The rest, each before what it uses. A failed request must not bring the checker back.
+    // The rest, each before what it uses. The updater's thread is the last that sends requests: it ends before
+    // the request layer's handler is cleared (which it reads when a request fails), and a failed request after
+    // that must not bring the checker back.
+    ApplicationUpdater::deleteInstance();
     VTHttp::m_checkOnlineHandler = nullptr;
     NativeFileSystemWatcher::deleteInstance();
-    ApplicationUpdater::deleteInstance();
     VTAPI::deleteInstance();
     OnlineChecker::deleteInstance();
     // Last: the connection state that every transfer above uses.

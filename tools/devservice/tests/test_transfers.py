@@ -140,7 +140,7 @@ class UploadTest(FreshEmulator, unittest.TestCase):
         self.assertEqual(self.call("POST", "sounds/upload/confirm", [("hash", answer["hash"]), ("id", str(answer["id"]))])[0],
                          409)
         self.assertEqual(self.put(answer["signedUrl"], data[:-1])[0], 400)
-        self.assertEqual(self.put(answer["signedUrl"], data[:-1] + b"x")[0], 400)
+        self.assertEqual(self.put(answer["signedUrl"], data[:-1] + bytes([data[-1] ^ 0xFF]))[0], 400)
         self.assertEqual(self.put(answer["signedUrl"], data)[0], 200)
         confirmed = self.ok("POST", "sounds/upload/confirm", [("hash", answer["hash"]), ("id", str(answer["id"]))])
         record = confirmed["results"]["success_main"]
