@@ -14,28 +14,28 @@ const juce::Colour emptyPackLargeGlyph { 0xFF5C5C5E };
 const juce::Colour completedCircle { 0xFF69D690 };
 const juce::Colour plainTrack { 0xFF939393 };
 
-struct GlyphSpec
+struct StyledGlyph
 {
     int codePoint;
     float height;
 };
 
 /** Glyphs and heights of one button in the three styles. */
-struct ButtonSpec
+struct ButtonGlyphs
 {
     const char* name;
-    GlyphSpec byStyle[3];
+    StyledGlyph byStyle[3];
 };
 
-const ButtonSpec downloadSpec { "ignDownloadButon", { { 0xE92A, 25 }, { 0xE92A, 16 }, { 0xE91F, 33 } } };
-const ButtonSpec failedSpec { "ignFailedDownloadButton", { { 0xE90A, 25 }, { 0xE90A, 16 }, { 0xE90A, 33 } } };
-const ButtonSpec cancelSpec { "ignCanceldButon", { { 0xE90F, 25 }, { 0xE95D, 14 }, { 0xE95D, 17 } } };
-const ButtonSpec completedSpec { "ignCompletedButton", { { 0xE966, 27 }, { 0xE966, 18 }, { 0xE967, 33 } } };
+const ButtonGlyphs downloadGlyphs { "ignDownloadButon", { { 0xE92A, 25 }, { 0xE92A, 16 }, { 0xE91F, 33 } } };
+const ButtonGlyphs failedGlyphs { "ignFailedDownloadButton", { { 0xE90A, 25 }, { 0xE90A, 16 }, { 0xE90A, 33 } } };
+const ButtonGlyphs cancelGlyphs { "ignCanceldButon", { { 0xE90F, 25 }, { 0xE95D, 14 }, { 0xE95D, 17 } } };
+const ButtonGlyphs completedGlyphs { "ignCompletedButton", { { 0xE966, 27 }, { 0xE966, 18 }, { 0xE967, 33 } } };
 
-std::unique_ptr<VTIconWithTextButton> makeButton (const ButtonSpec& spec, int style)
+std::unique_ptr<VTIconWithTextButton> makeButton (const ButtonGlyphs& glyphs, int style)
 {
-    const auto& glyph = spec.byStyle[style];
-    return std::make_unique<VTIconWithTextButton> (spec.name, (VTIcomoonIcons::ICON) glyph.codePoint, glyph.height,
+    const auto& glyph = glyphs.byStyle[style];
+    return std::make_unique<VTIconWithTextButton> (glyphs.name, (VTIcomoonIcons::ICON) glyph.codePoint, glyph.height,
                                                    juce::String(), Layout::ICON_ONLY);
 }
 
@@ -101,10 +101,10 @@ VTSoundItemDownloadComponent::VTSoundItemDownloadComponent (const juce::String& 
     : juce::Component (componentName), m_style (style), m_baseColour (VTAppColours::GlobalGrey)
 {
     const int column = juce::jlimit (0, 2, (int) style);
-    m_downloadButton = makeButton (downloadSpec, column);
-    m_failedDownloadButton = makeButton (failedSpec, column);
-    m_cancelButton = makeButton (cancelSpec, column);
-    m_completedButton = makeButton (completedSpec, column);
+    m_downloadButton = makeButton (downloadGlyphs, column);
+    m_failedDownloadButton = makeButton (failedGlyphs, column);
+    m_cancelButton = makeButton (cancelGlyphs, column);
+    m_completedButton = makeButton (completedGlyphs, column);
 
     if (m_style == CIRCLED)
         for (auto* button : { m_downloadButton.get(), m_failedDownloadButton.get(), m_completedButton.get() })
