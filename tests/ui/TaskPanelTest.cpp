@@ -220,9 +220,11 @@ TEST_F (TaskPanelTest, ListenersHearEveryTickThenOneMoreAfterTheLastRemoval)
     // (The address is only compared, so calling this after a normal end is harmless.)
     onLeave = [panel, listener = &counter] { panel->removeListener (listener); };
 
-    // A quick task may come and go between two looks at the list: the ticks it caused are what count.
-    panel->addTask (quickTask ("one"));
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return counter.updates >= 1; }));
+    // The task waits for its gate, so that the list is seen holding it before it ends.
+    auto& gate = newGate();
+    panel->addTask (gatedTask ("one", gate));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return panel->getNumTasks() == 1; }));
+    gate.signal();
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return panel->getNumTasks() == 0; }));
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return ! panel->isTicking(); }));
     const int afterLast = counter.updates;

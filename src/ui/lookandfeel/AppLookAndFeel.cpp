@@ -184,7 +184,10 @@ void AppLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar,
         textY = 0;
         trackLength = width - 35;
     }
-    g.drawText (textToShow, textX, textY, 30, height, juce::Justification::centredRight, true);
+    // The figure follows the fill; it stays whole and inside the bar at either end ("0%" and "100%").
+    const int textWidth = juce::jmax (30, (int) std::ceil (g.getCurrentFont().getStringWidthFloat (textToShow)));
+    const int textRight = juce::jlimit (textWidth, juce::jmax (textWidth, width), textX + 30);
+    g.drawText (textToShow, textRight - textWidth, textY, textWidth, height, juce::Justification::centredRight, true);
 
     const int y = (height - 5) / 2;
     juce::Path track;
