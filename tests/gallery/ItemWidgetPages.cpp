@@ -4,7 +4,7 @@
 
 #include "app/MediaLibHelper.h"
 #include "app/VTUIModel.h"
-#include "ui/samplestab/VTMediaFileContextMenuTagsItem.h"
+#include "ui/tags/VTMediaFileContextMenuTagsItem.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
 #include "ui/widgets/ItemIndicators.h"
 #include "ui/widgets/MediaItemPlaceHolder.h"

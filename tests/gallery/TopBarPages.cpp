@@ -4,7 +4,7 @@
 
 #include "app/VTUIModel.h"
 #include "ui/mainwindow/VTLaunchWindowTabContentComponent.h"
-#include "ui/samples/VTSoundLibraryHeaderBar.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/widgets/VTGenericDropdownList.h"
 #include "ui/widgets/VTLandingPage.h"
 #include "ui/widgets/VTMainTopBar.h"

@@ -1,6 +1,6 @@
 // Context-menu entries (sizes, separators, header shapes, colours), the two-way arrows and the viewport's glide.
 #include "support/TestEnvironment.h"
-#include "ui/samplestab/VTMediaFileContextMenuTagsItem.h"
+#include "ui/tags/VTMediaFileContextMenuTagsItem.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"

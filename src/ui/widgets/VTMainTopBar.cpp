@@ -3,7 +3,7 @@
 #include "core/UrlOpener.h"
 #include "core/VTXml.h"
 #include "ui/home/HomePageSoundLibraryOpener.h"
-#include "ui/samples/VTSoundLibraryHeaderBar.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/widgets/VTSearchBar.h"
 
 #include <BinaryData.h>

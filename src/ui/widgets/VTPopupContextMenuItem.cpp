@@ -2,7 +2,7 @@
 
 #include "app/VTUIModel.h"
 #include "ui/lookandfeel/VTFonts.h"
-#include "ui/samplestab/VTMediaFileContextMenuTagsItem.h"
+#include "ui/tags/VTMediaFileContextMenuTagsItem.h"
 
 namespace
 {

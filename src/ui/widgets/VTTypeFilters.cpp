@@ -2,7 +2,7 @@
 
 #include "app/VantrelleClientApplication.h"
 #include "ui/lookandfeel/VTCallOutBoxLookAndFeels.h"
-#include "ui/packviews/VTMainTypeFiltersPanel.h"
+#include "ui/packs/VTMainTypeFiltersPanel.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ui/samples/VTSoundLibraryHeaderBar.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 
 VTSoundLibraryHeaderBar::VTSoundLibraryHeaderBar()
     : m_searchBar (std::make_unique<VTSearchBar>())

@@ -1,7 +1,7 @@
-#include "ui/packviews/VTMainTypeFiltersPanel.h"
+#include "ui/packs/VTMainTypeFiltersPanel.h"
 
 #include "app/VTUIModel.h"
-#include "ui/samples/VTSoundLibraryHeaderBar.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 
 namespace
 {
