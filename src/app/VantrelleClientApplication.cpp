@@ -276,7 +276,9 @@ void VantrelleClientApplication::openGLModeChanged()
     if (m_mainWindow == nullptr)
         return;
 
-    if (UIModel::VTUIModel::getInstance()->isOpenGLMode())
+    // Switched on, the window paints through OpenGL only where the check found it working (a display without
+    // OpenGL, or with a renderer that draws on the processor, keeps the framework's own painting).
+    if (attachOpenGL())
     {
         m_openGLContext->attachTo (*m_mainWindow);
         triggerAsyncUpdate();

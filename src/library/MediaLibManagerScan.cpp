@@ -15,6 +15,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -88,48 +93,132 @@ struct ScanLists
     juce::Array<VTMediaLibFile*> downloadedToStore, offlineToStore;
 };
 
-/** An item whose file's time or size differs from its record. */
+/** How many threads share the scan's file work: one per processor core, at most eight, never more than
+    there are pieces of work. */
+size_t workerCount (size_t pieces)
+{
+    const auto cores = static_cast<size_t> (std::max (1u, std::thread::hardware_concurrency()));
+    return std::max (size_t { 1 }, std::min ({ cores, size_t { 8 }, pieces }));
+}
+
+/** Runs work(i) for every i below count, spread over a few threads (the calling thread one of them). */
+void forEachOnThreads (size_t count, const std::function<void (size_t)>& work)
+{
+    // A few hundred status queries cost less than starting a thread.
+    constexpr size_t perThread = 256;
+    const auto threads = workerCount ((count + perThread - 1) / perThread);
+    std::atomic<size_t> next { 0 };
+
+    auto run = [&]
+    {
+        for (size_t start = next.fetch_add (perThread); start < count; start = next.fetch_add (perThread))
+            for (size_t i = start; i < std::min (count, start + perThread); ++i)
+                work (i);
+    };
+
+    std::vector<std::thread> helpers;
+
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back (run);
+
+    run();
+
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+/** An item whose file's time or size differs from its record, with the recorded values (the hashing threads
+    read these, never the item, which the scan's thread changes meanwhile). */
 struct PendingCheck
 {
     VTMediaLibFile* item;
     juce::File file;
+    juce::int64 modifiedMs;
+    juce::int64 size;
+    juce::String hash;
 };
 
-/** The change check of each file, spread over a few threads (one per processor core, at most eight, the
-    calling thread one of them). A stop request of the calling thread ends the work early; the files not
-    reached then count as unchanged. */
-std::vector<MediaLibScanRules::ChangeCheck> checkForChanges (const std::vector<PendingCheck>& pending)
+/** The change check of each file, spread over a few threads (one per processor core, at most eight), while
+    the calling thread hands each answer to `take` in the walk's order as soon as it and those before it are
+    there: what is done with the answers (log lines, records written) runs beside the hashing rather than
+    after it. A stop request of the calling thread ends the work early; the files not reached then count as
+    unchanged (they are not handed over). */
+void checkForChanges (const std::vector<PendingCheck>& pending,
+                      const std::function<void (size_t, const MediaLibScanRules::ChangeCheck&)>& take)
 {
-    std::vector<MediaLibScanRules::ChangeCheck> checks (pending.size());
-    std::atomic<size_t> next { 0 };
-    std::atomic<bool> stop { false };
+    const auto count = pending.size();
 
-    auto work = [&] (bool caller)
+    if (count == 0)
+        return;
+
+    std::vector<MediaLibScanRules::ChangeCheck> checks (count);
+    const std::unique_ptr<std::atomic<bool>[]> done (new std::atomic<bool>[count]);
+
+    for (size_t i = 0; i < count; ++i)
+        done[i].store (false, std::memory_order_relaxed);
+
+    std::atomic<size_t> next { 0 }, awaited { 0 };
+    std::atomic<bool> stop { false };
+    std::mutex lock;
+    std::condition_variable arrived;
+
+    auto work = [&]
     {
-        for (size_t i = next++; i < pending.size() && !stop; i = next++)
+        for (size_t i = next++; i < count && !stop; i = next++)
         {
             const auto& entry = pending[i];
-            checks[i] = MediaLibScanRules::checkForChange (entry.file, entry.item->m_localModifiedTime.time,
-                                                           entry.item->m_localSize, entry.item->m_hash);
+            checks[i] = MediaLibScanRules::checkForChange (entry.file, entry.modifiedMs, entry.size, entry.hash);
+            done[i].store (true);
 
-            if (caller && stopRequested())
-                stop = true;
+            // Only the answer the calling thread waits for wakes it (it also looks again every few ms).
+            if (awaited.load() == i)
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                arrived.notify_one();
+            }
         }
     };
 
-    const auto cores = static_cast<size_t> (std::max (1u, std::thread::hardware_concurrency()));
-    const auto threads = std::min ({ cores, size_t { 8 }, pending.size() });
     std::vector<std::thread> helpers;
 
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back (work, false);
+    for (size_t t = 0, threads = workerCount (count); t < threads; ++t)
+        helpers.emplace_back (work);
 
-    work (true);
+    size_t i = 0;
+
+    for (; i < count; ++i)
+    {
+        awaited.store (i);
+
+        if (!done[i].load())
+        {
+            std::unique_lock<std::mutex> guard (lock);
+
+            while (!done[i].load() && !stop)
+                if (!arrived.wait_for (guard, std::chrono::milliseconds (5), [&] { return done[i].load(); }) && stopRequested())
+                    stop = true;
+        }
+
+        if (stop)
+            break;
+
+        take (i, checks[i]);
+
+        if ((i & 255) == 0 && stopRequested())
+        {
+            stop = true;
+            ++i;
+            break;
+        }
+    }
 
     for (auto& helper : helpers)
         helper.join();
 
-    return checks;
+    // After a stop: the answers that came in still count.
+    for (; i < count; ++i)
+        if (done[i].load())
+            take (i, checks[i]);
 }
 } // namespace
 
@@ -154,9 +243,16 @@ void MediaLibManager::checkLocalFiles()
     const auto userFolder = folderOf (FoldersManager::FolderType::CURRENT_USER);
 
     // Downloads write only inside the user's folder: the temporary files there that no transfer of this process
-    // is writing were left by a process that was killed.
-    if (const auto removed = DownloadMediaFileTask::removeStaleTemporaryFiles (userFolder); removed > 0)
-        VTLogger::writeToLog ("Library scan: removed " + juce::String (removed) + " stale download file(s)", LogLevel::Info);
+    // is writing were left by a process that was killed. That walk of the folder runs beside the items' status
+    // queries (it touches no item, and no item is a temporary file).
+    std::vector<juce::File> files ((size_t)snapshot.size());
+    std::vector<FileStatus> statuses ((size_t)snapshot.size());
+    std::thread sweep (
+        [userFolder]
+        {
+            if (const auto removed = DownloadMediaFileTask::removeStaleTemporaryFiles (userFolder); removed > 0)
+                VTLogger::writeToLog ("Library scan: removed " + juce::String (removed) + " stale download file(s)", LogLevel::Info);
+        });
 
     juce::Array<juce::File> searchRoots { userFolder };
 
@@ -192,12 +288,24 @@ void MediaLibManager::checkLocalFiles()
     auto store = [&] (VTMediaLibFile* item) { (item->m_local ? lists.offlineToStore : lists.downloadedToStore).add (item); };
     std::vector<PendingCheck> toCheck;
 
+    // One status query per item: whether the file exists, and its time and size for the change check. The
+    // queries of a large library are spread over a few threads; the walk below takes their answers in order.
+    forEachOnThreads ((size_t)snapshot.size(),
+                      [&] (size_t i)
+                      {
+                          files[i] = snapshot.getUnchecked ((int)i)->getItemAsFile (userFolder);
+
+                          if (files[i].getFullPathName().isNotEmpty())
+                              statuses[i] = FileStatus::of (files[i]);
+                      });
+    sweep.join();
+
     // First pass: every offline root and every downloaded item against its file.
-    for (auto* item : snapshot)
+    for (size_t i = 0; i < files.size(); ++i)
     {
-        const auto file = item->getItemAsFile (userFolder);
-        // One status query per item: whether the file exists, and its time and size for the change check.
-        const auto status = file.getFullPathName().isNotEmpty() ? FileStatus::of (file) : FileStatus();
+        auto* item = snapshot.getUnchecked ((int)i);
+        const auto& file = files[i];
+        const auto& status = statuses[i];
         const bool exists = status.exists;
 
         if (item->m_mainType == MediaMainType::SoundSource)
@@ -214,7 +322,7 @@ void MediaLibManager::checkLocalFiles()
             }
             else if (checkContent && (status.modifiedMs != item->m_localModifiedTime.time || status.size != item->m_localSize))
             {
-                toCheck.push_back ({ item, file });
+                toCheck.push_back ({ item, file, item->m_localModifiedTime.time, item->m_localSize, item->m_hash });
             }
         }
         else
@@ -237,30 +345,34 @@ void MediaLibManager::checkLocalFiles()
         }
     }
 
-    // The changed files are hashed together, then taken in the walk's order.
-    const auto checks = checkForChanges (toCheck);
+    // The changed files are hashed together and taken in the walk's order as they come; their records are
+    // written in batches meanwhile, each batch one transaction.
+    constexpr int recordsPerBatch = 512;
 
-    for (size_t i = 0; i < checks.size(); ++i)
-    {
-        const auto& check = checks[i];
-        auto* item = toCheck[i].item;
-        const auto& file = toCheck[i].file;
+    checkForChanges (toCheck,
+                     [&] (size_t i, const MediaLibScanRules::ChangeCheck& check)
+                     {
+                         auto* item = toCheck[i].item;
+                         const auto& file = toCheck[i].file;
 
-        if (!check.changed)
-            continue;
+                         if (!check.changed)
+                             return;
 
-        VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(), LogLevel::Info);
+                         VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(), LogLevel::Info);
 
-        if (check.differsFromHash)
-        {
-            item->m_localHash = check.fingerprint;
-            VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
-        }
+                         if (check.differsFromHash)
+                         {
+                             item->m_localHash = check.fingerprint;
+                             VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
+                         }
 
-        item->m_localModifiedTime = VTTime (check.modifiedMs);
-        item->m_localSize = check.size;
-        store (item);
-    }
+                         item->m_localModifiedTime = VTTime (check.modifiedMs);
+                         item->m_localSize = check.size;
+                         store (item);
+
+                         if (lists.downloadedToStore.size() + lists.offlineToStore.size() >= recordsPerBatch)
+                             storeChanged();
+                     });
 
     storeChanged();
 

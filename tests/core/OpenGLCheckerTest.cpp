@@ -73,15 +73,48 @@ HelperRun runHelper (const juce::StringArray& prefix, const juce::StringArray& a
 
 TEST (OpenGLChecker, AnswersUnderTheTestDisplayOnceWithTheWindowGoneFirst)
 {
-    const auto run = runHelper ({ "env" }, { "check", "20000" }, 40000);
+    // The test display's OpenGL is Mesa's software renderer: accepted here, so that the answer is yes.
+    const auto run = runHelper ({ "env" }, { "check", "20000", "software" }, 40000);
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
 
     EXPECT_EQ (run["works"], 1) << run.output;
+    EXPECT_TRUE (run.values["renderer"].isNotEmpty()) << run.output;
     EXPECT_EQ (run["told"], 1);
     EXPECT_EQ (run["windows-during"], run["windows-before"] + 1);
     EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
     EXPECT_EQ (run["attached-when-told"], 0);
+}
+
+TEST (OpenGLChecker, ASoftwareRendererCountsAsNotWorking)
+{
+    const auto run = runHelper ({ "env" }, { "check", "20000" }, 40000);
+    ASSERT_TRUE (run.ended) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run["told"], 1);
+    ASSERT_NE (run["software"], -1) << run.output;
+
+    // Under the test display the renderer is Mesa's; on a display with a graphics card the answer is yes.
+    EXPECT_EQ (run["works"], run["software"] == 1 ? 0 : 1) << run.output;
+    EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
+    EXPECT_EQ (run["attached-when-told"], 0);
+}
+
+TEST (OpenGLChecker, RendererNamesThatDrawOnTheProcessor)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
+        { "softpipe", true },
+        { "Software Rasterizer", true },
+        { "Mesa X11 swrast", true },
+        { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false },
+        { "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false },
+        { "NVIDIA GeForce GTX 1060/PCIe/SSE2", false },
+        { "", false },
+    };
+
+    for (const auto& [name, software] : cases)
+        EXPECT_EQ (OpenGLChecker::isSoftwareRenderer (name), software) << name;
 }
 
 TEST (OpenGLChecker, ADriverThatCannotMakeAContextAnswersNoAtTheTimeOut)

@@ -686,6 +686,44 @@ TEST_F (IndexedFilterTest, FiltersWithTagsShowAndCollectWhatAFullPassDoes)
     }
 }
 
+TEST_F (IndexedFilterTest, AFewItemsTaggedAnewShowWhatAFullPassShows)
+{
+    proxy.m_serverBacked = false;
+    proxy.setModel (source);
+    std::mt19937 random (11);
+    auto pick = [&random] (size_t count) { return (size_t)(random() % (unsigned)count); };
+
+    // Each round changes the tags of a few items (added, removed, replaced, cleared through the data), then
+    // the filter is rebuilt from the mended index and compared with a full pass over every row.
+    const std::vector<std::pair<std::vector<int>, std::vector<int>>> filters { { { 3 }, { 3 } }, { { 4, 6 }, { 4, 6 } },
+                                                                               { { 0, 5 }, { 5 } }, { { 7 }, { 7 } } };
+
+    for (int round = 0; round < 24; ++round)
+    {
+        const auto& [with, without] = filters[(size_t)round % filters.size()];
+        auto criteria = [&] { proxy.m_filterModel = tagFilter (with, without); };
+        rebuild (criteria, false); // the index exists for these rows
+
+        for (int k = 0; k < 1 + round % 5; ++k)
+        {
+            auto& item = *items[pick (items.size())];
+            const auto& tag = tags[pick (tags.size())];
+
+            switch (pick (4))
+            {
+                case 0: item.addTag (tag); break;
+                case 1: item.removeTag (item.m_tags.isEmpty() ? tag : item.m_tags.getFirst()); break;
+                case 2: item.removeTag (tag); item.addTag (tags[pick (tags.size())]); break;
+                default: item.setTagsData (juce::var()); break;
+            }
+        }
+
+        const auto mended = rebuild (criteria, false);
+        const auto full = rebuild (criteria, true);
+        EXPECT_TRUE (mended == full) << "round " << round << ": " << mended.ids.size() << " rows against " << full.ids.size();
+    }
+}
+
 TEST_F (IndexedFilterTest, ChangedTagsAreSeenByTheNextFilter)
 {
     proxy.m_serverBacked = false;
