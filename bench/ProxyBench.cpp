@@ -379,7 +379,7 @@ int main (int argc, char** argv)
     auto range = [] (const std::vector<double>& values)
     {
         return juce::String (*std::min_element (values.begin(), values.end()), 2) + "-"
-             + juce::String (*std::max_element (values.begin(), values.end()), 2);
+            + juce::String (*std::max_element (values.begin(), values.end()), 2);
     };
 
     for (auto& sort : sorts)
@@ -447,8 +447,8 @@ int main (int argc, char** argv)
         std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8zu %11.2f %8.2f %12.2f %8.2f\n", sort.name, p, x, p / x, l, p / l,
                      ids.size(), c, c / x, f, f / x);
         std::printf ("%-12s %10s %12s %8s %10s %8s %8s %11s %8s %12s\n", "", range (proxyTimes).toRawUTF8(),
-                     range (indexedTimes).toRawUTF8(), "", range (likeTimes).toRawUTF8(), "", "", range (changedTimes).toRawUTF8(), "",
-                     range (fullTimes).toRawUTF8());
+                     range (indexedTimes).toRawUTF8(), "", range (likeTimes).toRawUTF8(), "", "",
+                     range (changedTimes).toRawUTF8(), "", range (fullTimes).toRawUTF8());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 

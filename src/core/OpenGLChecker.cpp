@@ -53,6 +53,31 @@ bool displayOffersOpenGL()
 
     return configs != nullptr && count > 0;
 }
+
+/** Whether the display lets a client draw with a graphics card of its own: the X extensions of direct
+    rendering (DRI3, DRI2, or the one of NVIDIA's driver). Without any of them, a client's OpenGL can only be a
+    software renderer, which is known here without loading an OpenGL driver (Mesa's, with its compiler, takes
+    tens of megabytes). Message thread. */
+bool displayOffersDirectRendering()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+    if (display == nullptr)
+        return false;
+
+    const juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+    for (const auto* extension : { "DRI3", "DRI2", "NV-GLX" })
+    {
+        int opcode = 0, eventBase = 0, errorBase = 0;
+
+        if (juce::X11Symbols::getInstance()->xQueryExtension (display, extension, &opcode, &eventBase, &errorBase))
+            return true;
+    }
+
+    return false;
+}
 } // namespace
 
 OpenGLRendererChecker::OpenGLRendererChecker (juce::OpenGLContext* context, OpenGLChecker* checker)
@@ -116,6 +141,15 @@ void OpenGLChecker::startCheck()
         return;
 
     m_started = true;
+
+    if (m_context != nullptr && !m_softwareAccepted && !displayOffersDirectRendering())
+    {
+        VTLogger::writeToLog ("The display offers no direct rendering, so OpenGL would draw on the processor: the windows "
+                              "are painted without OpenGL",
+                              LogLevel::Info);
+        triggerAsyncUpdate();
+        return;
+    }
 
     if (m_context == nullptr || !displayOffersOpenGL())
     {

@@ -251,7 +251,8 @@ void MediaLibManager::checkLocalFiles()
         [userFolder]
         {
             if (const auto removed = DownloadMediaFileTask::removeStaleTemporaryFiles (userFolder); removed > 0)
-                VTLogger::writeToLog ("Library scan: removed " + juce::String (removed) + " stale download file(s)", LogLevel::Info);
+                VTLogger::writeToLog ("Library scan: removed " + juce::String (removed) + " stale download file(s)",
+                                      LogLevel::Info);
         });
 
     juce::Array<juce::File> searchRoots { userFolder };

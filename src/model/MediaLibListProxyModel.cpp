@@ -356,7 +356,7 @@ size_t MediaLibListProxyModel::TagIndex::slotOf (const std::shared_ptr<VTMediaLi
         table.assign (256, { nullptr, 0 });
 
     const auto mask = table.size() - 1;
-    const auto hash = (juce::uint64)(reinterpret_cast<uintptr_t> (tag.get()) >> 4) * 0x9e3779b97f4a7c15ull;
+    const auto hash = (juce::uint64) (reinterpret_cast<uintptr_t> (tag.get()) >> 4) * 0x9e3779b97f4a7c15ull;
 
     for (auto i = (size_t)(hash >> 40) & mask;; i = (i + 1) & mask)
     {
@@ -380,7 +380,7 @@ size_t MediaLibListProxyModel::TagIndex::slotOf (const std::shared_ptr<VTMediaLi
                     if (entry.first == nullptr)
                         continue;
 
-                    const auto h = (juce::uint64)(reinterpret_cast<uintptr_t> (entry.first) >> 4) * 0x9e3779b97f4a7c15ull;
+                    const auto h = (juce::uint64) (reinterpret_cast<uintptr_t> (entry.first) >> 4) * 0x9e3779b97f4a7c15ull;
                     auto k = (size_t)(h >> 40) & biggerMask;
 
                     while (table[k].first != nullptr)

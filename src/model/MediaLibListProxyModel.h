@@ -157,8 +157,8 @@ private:
     static bool sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows);
     bool filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
                         std::vector<int>& accepted, bool interruptible);
-    bool filterAll (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
-                    std::vector<int>& accepted, bool interruptible, TagIndex* index);
+    bool filterAll (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found, std::vector<int>& accepted,
+                    bool interruptible, TagIndex* index);
     bool sortAccepted (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, std::vector<int>& accepted,
                        bool interruptible);
     bool rebuildFromCopy (SourceModel& source, const Criteria& criteria);

@@ -79,25 +79,26 @@ TEST (OpenGLChecker, AnswersUnderTheTestDisplayOnceWithTheWindowGoneFirst)
     EXPECT_EQ (run.exitCode, 0) << run.output;
 
     EXPECT_EQ (run["works"], 1) << run.output;
-    EXPECT_TRUE (run.values["renderer"].isNotEmpty()) << run.output;
+    EXPECT_EQ (run["software"], 1) << run.output;
     EXPECT_EQ (run["told"], 1);
     EXPECT_EQ (run["windows-during"], run["windows-before"] + 1);
     EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
     EXPECT_EQ (run["attached-when-told"], 0);
 }
 
-TEST (OpenGLChecker, ASoftwareRendererCountsAsNotWorking)
+TEST (OpenGLChecker, ADisplayWithoutDirectRenderingAnswersNoWithoutLoadingADriver)
 {
+    // The test display has no direct rendering: OpenGL there could only draw on the processor. The answer comes
+    // without a test window and without an OpenGL driver in the process.
     const auto run = runHelper ({ "env" }, { "check", "20000" }, 40000);
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (run["told"], 1);
-    ASSERT_NE (run["software"], -1) << run.output;
-
-    // Under the test display the renderer is Mesa's; on a display with a graphics card the answer is yes.
-    EXPECT_EQ (run["works"], run["software"] == 1 ? 0 : 1) << run.output;
+    EXPECT_EQ (run["works"], 0) << run.output;
+    EXPECT_EQ (run["driver-loaded"], 0) << run.output;
+    EXPECT_EQ (run["windows-during"], run["windows-before"]);
     EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
-    EXPECT_EQ (run["attached-when-told"], 0);
+    EXPECT_LT (run["elapsed"], 5000) << run.output;
 }
 
 TEST (OpenGLChecker, RendererNamesThatDrawOnTheProcessor)
@@ -119,10 +120,11 @@ TEST (OpenGLChecker, RendererNamesThatDrawOnTheProcessor)
 
 TEST (OpenGLChecker, ADriverThatCannotMakeAContextAnswersNoAtTheTimeOut)
 {
-    // The display offers frame buffers, but the OpenGL driver cannot be loaded: no context is ever made.
+    // The display offers frame buffers, but the OpenGL driver cannot be loaded: no context is ever made. (The
+    // software renderer is accepted, so that the check goes as far as making a context.)
     const int timeoutMs = 1500;
     const auto run = runHelper ({ "env", "LIBGL_DRIVERS_PATH=/nonexistent", "LIBGL_ALWAYS_SOFTWARE=1" },
-                                { "check", juce::String (timeoutMs) }, 30000);
+                                { "check", juce::String (timeoutMs), "software" }, 30000);
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
 
@@ -136,7 +138,8 @@ TEST (OpenGLChecker, ADriverThatCannotMakeAContextAnswersNoAtTheTimeOut)
 TEST (OpenGLChecker, ADisplayWithoutOpenGLAnswersNoAtOnce)
 {
     // A display of its own without the OpenGL extension: the context is never attached there.
-    const auto run = runHelper ({ "xvfb-run", "-a", "-s", "-screen 0 640x480x24 -extension GLX" }, { "check", "20000" }, 30000);
+    const auto run
+        = runHelper ({ "xvfb-run", "-a", "-s", "-screen 0 640x480x24 -extension GLX" }, { "check", "20000", "software" }, 30000);
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
 

@@ -24,7 +24,7 @@ public:
         const bool destroy = arguments[0] == "destroy";
 
         m_checker = std::make_unique<OpenGLChecker> (m_context, destroy ? 10000 : arguments[1].getIntValue());
-        m_checker->setSoftwareRendererAccepted (arguments[2] == "software");
+        m_checker->setSoftwareRendererAccepted (destroy || arguments[2] == "software");
         m_checker->addListener (this);
         m_windowsBefore = juce::Desktop::getInstance().getNumComponents();
         m_started = juce::Time::getMillisecondCounter();
@@ -51,6 +51,8 @@ private:
         std::cout << "works: " << (works ? 1 : 0) << std::endl;
         std::cout << "renderer: " << m_checker->getRendererName() << std::endl;
         std::cout << "software: " << (OpenGLChecker::isSoftwareRenderer (m_checker->getRendererName()) ? 1 : 0) << std::endl;
+        const auto maps = juce::File ("/proc/self/maps").loadFileAsString();
+        std::cout << "driver-loaded: " << (maps.contains ("_dri.so") || maps.contains ("libLLVM") ? 1 : 0) << std::endl;
         std::cout << "elapsed: " << (juce::Time::getMillisecondCounter() - m_started) << std::endl;
         std::cout << "windows-before: " << m_windowsBefore << std::endl;
         std::cout << "windows-when-told: " << juce::Desktop::getInstance().getNumComponents() << std::endl;
