@@ -17,11 +17,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -126,6 +128,76 @@ void forEachOnThreads (size_t count, const std::function<void (size_t)>& work)
     for (auto& helper : helpers)
         helper.join();
 }
+
+/** Writes batches of records on a thread of its own, in the order they were handed over, so that the thread
+    that hands them over goes on with its work meanwhile. finish() (or the destructor) waits for the last one. */
+class BatchWriter
+{
+public:
+    /** The downloaded items' records and the local items' records of one batch. */
+    using Batch = std::pair<juce::Array<VTMediaLibFile*>, juce::Array<VTMediaLibFile*>>;
+
+    explicit BatchWriter (std::function<void (const Batch&)> writeBatch)
+        : m_write (std::move (writeBatch)), m_thread ([this] { run(); })
+    {
+    }
+
+    ~BatchWriter() { finish(); }
+
+    void submit (Batch batch)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (m_lock);
+            m_queue.push_back (std::move (batch));
+        }
+
+        m_wake.notify_one();
+    }
+
+    void finish()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (m_lock);
+            m_ended = true;
+        }
+
+        m_wake.notify_one();
+
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        for (;;)
+        {
+            Batch batch;
+
+            {
+                std::unique_lock<std::mutex> guard (m_lock);
+
+                while (m_queue.empty() && !m_ended)
+                    m_wake.wait_for (guard, std::chrono::milliseconds (50));
+
+                if (m_queue.empty())
+                    return;
+
+                batch = std::move (m_queue.front());
+                m_queue.pop_front();
+            }
+
+            m_write (batch);
+        }
+    }
+
+    std::function<void (const Batch&)> m_write;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Batch> m_queue;
+    bool m_ended = false;
+    std::thread m_thread; // last: it starts once the members above exist
+};
 
 /** An item whose file's time or size differs from its record, with the recorded values (the hashing threads
     read these, never the item, which the scan's thread changes meanwhile). */
@@ -268,20 +340,24 @@ void MediaLibManager::checkLocalFiles()
     MovedFileFinder finder (searchRoots);
     ScanLists lists;
 
-    auto storeChanged = [&]
+    auto writeRecords = [this] (const juce::Array<VTMediaLibFile*>& downloaded, const juce::Array<VTMediaLibFile*>& offline)
     {
-        if (!lists.downloadedToStore.isEmpty())
-            m_db->addDownloadedSounds (lists.downloadedToStore);
+        if (!downloaded.isEmpty())
+            m_db->addDownloadedSounds (downloaded);
 
-        if (!lists.offlineToStore.isEmpty())
+        if (!offline.isEmpty())
             m_db->transaction (
                 [&]
                 {
-                    for (auto* item : lists.offlineToStore)
+                    for (auto* item : offline)
                         m_db->updateOfflineFile (item);
                     return true;
                 });
+    };
 
+    auto storeChanged = [&]
+    {
+        writeRecords (lists.downloadedToStore, lists.offlineToStore);
         lists.downloadedToStore.clear();
         lists.offlineToStore.clear();
     };
@@ -346,34 +422,52 @@ void MediaLibManager::checkLocalFiles()
         }
     }
 
-    // The changed files are hashed together and taken in the walk's order as they come; their records are
-    // written in batches meanwhile, each batch one transaction.
-    constexpr int recordsPerBatch = 512;
+    // The changed files are hashed together and taken in the walk's order as they come (the log lines, the
+    // items' new values); their records are written meanwhile on a thread of their own, in batches, each batch
+    // one transaction. An item handed to the writer is not touched here again.
+    {
+        constexpr int recordsPerBatch = 512;
+        BatchWriter writer ([&writeRecords] (const BatchWriter::Batch& batch) { writeRecords (batch.first, batch.second); });
 
-    checkForChanges (toCheck,
-                     [&] (size_t i, const MediaLibScanRules::ChangeCheck& check)
-                     {
-                         auto* item = toCheck[i].item;
-                         const auto& file = toCheck[i].file;
+        auto handOver = [&]
+        {
+            if (lists.downloadedToStore.isEmpty() && lists.offlineToStore.isEmpty())
+                return;
 
-                         if (!check.changed)
-                             return;
+            writer.submit ({ lists.downloadedToStore, lists.offlineToStore });
+            lists.downloadedToStore.clear();
+            lists.offlineToStore.clear();
+        };
 
-                         VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(), LogLevel::Info);
-
-                         if (check.differsFromHash)
+        checkForChanges (toCheck,
+                         [&] (size_t i, const MediaLibScanRules::ChangeCheck& check)
                          {
-                             item->m_localHash = check.fingerprint;
-                             VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
-                         }
+                             auto* item = toCheck[i].item;
+                             const auto& file = toCheck[i].file;
 
-                         item->m_localModifiedTime = VTTime (check.modifiedMs);
-                         item->m_localSize = check.size;
-                         store (item);
+                             if (!check.changed)
+                                 return;
 
-                         if (lists.downloadedToStore.size() + lists.offlineToStore.size() >= recordsPerBatch)
-                             storeChanged();
-                     });
+                             VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(),
+                                                   LogLevel::Info);
+
+                             if (check.differsFromHash)
+                             {
+                                 item->m_localHash = check.fingerprint;
+                                 VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
+                             }
+
+                             item->m_localModifiedTime = VTTime (check.modifiedMs);
+                             item->m_localSize = check.size;
+                             store (item);
+
+                             if (lists.downloadedToStore.size() + lists.offlineToStore.size() >= recordsPerBatch)
+                                 handOver();
+                         });
+
+        handOver();
+        writer.finish();
+    }
 
     storeChanged();
 
