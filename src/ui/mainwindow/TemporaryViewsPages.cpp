@@ -3,8 +3,10 @@
 #include "ui/mainwindow/TemporaryViewsHost.h"
 
 #include "ui/collections/CollectionsPage.h"
+#include "ui/collections/TagsAndTreePage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
     host.addPage ("Collections", [] { return std::make_unique<CollectionsPage>(); });
+    host.addPage ("Tags and tree", [] { return std::make_unique<TagsAndTreePage>(); });
 }
