@@ -2,8 +2,8 @@
 //
 // 1. The list's guesses rebuilt at every keystroke (updateData) over a vocabulary of 10,000 tags, against a
 //    plain loop that collects the same texts with containsIgnoreCase. Words are typed a character at a time.
-// 2. A tree of 20,000 items (rows of 20 px, each shown by a label) in a 600-px view, scrolled a page at a time
-//    from top to bottom and painted at every step, against JUCE's own TreeView with the same items.
+// 2. A tree of 20,000 items (rows of 20 px, each shown by a label) in a 600-px view, moved down by a page (and
+//    painted) at 30 places spread from top to bottom, against JUCE's own TreeView with the same items.
 //
 // Prints one "name milliseconds" line per measurement: keystroke-list, keystroke-plain, page-tree, page-juce.
 #include "app/VTUIModel.h"
@@ -20,6 +20,7 @@ namespace
 constexpr int vocabularySize = 10000;
 constexpr int treeItems = 20000;
 constexpr int treeHeight = 600;
+constexpr int pageStepsPerRun = 30;
 
 double nowMs()
 {
@@ -80,14 +81,21 @@ struct BenchRoot : public VTTreeViewItem
     bool mightContainSubItems() override { return true; }
 };
 
-template <typename Scroll> void pageThrough (juce::Component& view, juce::Viewport& viewport, const char* name, Scroll&& settle)
+/** Page steps at evenly spread places of the tree: the view is put one page above, then moved down by a page
+    (measured, with the paint of the view). JUCE's own tree spends time growing with the row number, so the
+    steps are spread rather than taken one after another through all 20,000 rows. */
+void pageSteps (juce::Component& view, juce::Viewport& viewport, const char* name, int steps)
 {
     const auto contentHeight = viewport.getViewedComponent()->getHeight();
-    for (int y = 0; y + treeHeight <= contentHeight; y += treeHeight)
+    const auto last = contentHeight - 2 * treeHeight;
+    for (int i = 0; i < steps; ++i)
     {
+        const auto from = (int)((juce::int64)last * i / juce::jmax (1, steps - 1));
+        viewport.setViewPosition (0, from);
+        juce::ignoreUnused (view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f));
+
         const auto start = nowMs();
-        viewport.setViewPosition (0, y);
-        settle();
+        viewport.setViewPosition (0, from + treeHeight);
         juce::ignoreUnused (view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f));
         std::cout << name << " " << (nowMs() - start) << "\n";
     }
@@ -168,8 +176,8 @@ int main (int argc, char** argv)
 
         for (int run = 0; run < runs; ++run)
         {
-            pageThrough (tree, *tree.getViewport(), "page-tree", [] {});
-            pageThrough (juceTree, *juceTree.getViewport(), "page-juce", [] {});
+            pageSteps (tree, *tree.getViewport(), "page-tree", pageStepsPerRun);
+            pageSteps (juceTree, *juceTree.getViewport(), "page-juce", pageStepsPerRun);
         }
 
         tree.setRootItem (nullptr);

@@ -455,31 +455,11 @@ public:
 
         if (auto* root = m_owner.m_rootItem)
         {
-            const auto rootShown = m_owner.m_rootItemVisible;
-            auto* item = root;
-            int y = rootShown ? 0 : -root->m_itemHeight;
-
-            while (item != nullptr && y < visibleBottom)
+            if (root->isVisible())
             {
-                const auto visible = item->isVisible();
-                if (visible)
-                {
-                    y += item->m_itemHeight;
-                    if (y >= visibleTop && (item != root || rootShown))
-                        keepOrCreate (*item);
-                }
-
-                // Next in display order: into an open visible item, else on to the next sibling, going up.
-                if (visible && item->isOpen() && !item->m_subItems.isEmpty())
-                    item = item->m_subItems.getFirst();
-                else
-                {
-                    while (item != nullptr && item != root && item->isLastOfSiblings())
-                        item = item->m_parentItem;
-                    if (item == nullptr || item == root)
-                        break;
-                    item = item->m_parentItem->m_subItems[item->getIndexInParent() + 1];
-                }
+                if (m_owner.m_rootItemVisible && root->m_y + root->m_itemHeight > visibleTop && root->m_y < visibleBottom)
+                    keepOrCreate (*root);
+                keepRowsIn (*root, visibleTop, visibleBottom);
             }
         }
 
@@ -591,6 +571,25 @@ private:
         int uid = -1;
         bool keep = false;
     };
+
+    /** Keeps (or makes) the components of the sub-items' rows that reach into the band, in display order.
+        Rows and open sub-trees wholly above the band are stepped over by their laid-out heights; false once a
+        row starts below the band (nothing further can show). */
+    bool keepRowsIn (VTTreeViewItem& parent, int visibleTop, int visibleBottom)
+    {
+        for (auto* item : parent.m_subItems)
+        {
+            if (!item->isVisible() || item->m_y + item->m_totalHeight <= visibleTop)
+                continue;
+            if (item->m_y >= visibleBottom)
+                return false;
+            if (item->m_y + item->m_itemHeight > visibleTop)
+                keepOrCreate (*item);
+            if (item->isOpen() && !item->m_subItems.isEmpty() && !keepRowsIn (*item, visibleTop, visibleBottom))
+                return false;
+        }
+        return true;
+    }
 
     void keepOrCreate (VTTreeViewItem& item)
     {
