@@ -135,6 +135,20 @@ TEST_F (TreeViewTest, NewItemsGoFirstAndRowsCountFromTheRootsFirstChild)
     f.tree.recalculateIfNeeded();
     EXPECT_EQ (f.tree.getNumRowsInTree(), 0);
     EXPECT_EQ (f.tree.getNumRowComponents(), 0);
+
+    // A root deleted while still set leaves the view without one (and its rows go with it).
+    VTTreeView other;
+    other.setSize (200, 100);
+    auto* doomed = new Item ("doomed", true);
+    other.setRootItem (doomed);
+    addInOrder (*doomed, { "x", "y" });
+    other.recalculateIfNeeded();
+    ASSERT_EQ (other.getNumRowComponents(), 3);
+    delete doomed;
+    EXPECT_EQ (other.getRootItem(), nullptr);
+    EXPECT_EQ (other.getNumRowComponents(), 0);
+    other.recalculateIfNeeded();
+    EXPECT_EQ (other.getNumRowsInTree(), 0);
 }
 
 TEST_F (TreeViewTest, KeysMoveTheSelectionOpenAndCloseItems)

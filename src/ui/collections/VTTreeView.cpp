@@ -18,7 +18,15 @@ VTTreeViewItem::VTTreeViewItem() : m_uid (nextTreeItemUid++)
 VTTreeViewItem::~VTTreeViewItem()
 {
     if (m_ownerView != nullptr)
+    {
         m_ownerView->itemBeingDeleted (this);
+        // A root deleted while still set (its owner should take it out first) leaves no dangling root.
+        if (m_ownerView->m_rootItem == this)
+        {
+            m_ownerView->m_rootItem = nullptr;
+            m_ownerView->itemsChanged();
+        }
+    }
 }
 
 void VTTreeViewItem::paintOpenCloseButton (juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour backgroundColour,
