@@ -207,6 +207,17 @@ void VTListBox::ListViewport::visibleAreaChanged (const juce::Rectangle<int>& ne
         model->listWasScrolled();
 }
 
+void VTListBox::ListViewport::updateVisibleArea()
+{
+    VTAutoShowHideScrollbarViewport::updateVisibleArea();
+
+    // The framework's viewport lays its content holder out on its own (with room for a bar beside the rows);
+    // this viewport's layout then gives it its final width, which the rows follow.
+    if (auto* content = getViewedComponent())
+        if (content->getWidth() != juce::jmax (m_owner.m_minimumRowWidth, getMaximumVisibleWidth()))
+            updateVisibleArea (true);
+}
+
 void VTListBox::ListViewport::updateVisibleArea (bool makeSureItUpdatesContent)
 {
     m_hasUpdated = false;

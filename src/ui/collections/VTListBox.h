@@ -158,7 +158,8 @@ public:
     /** The row component of an on-screen row, or null. */
     RowComponent* getComponentForRowIfOnscreen (int row) const noexcept;
 
-    using VTAutoShowHideScrollbarViewport::updateVisibleArea;
+    /** The base's layout step; afterwards the rows take the width that it gives them. */
+    void updateVisibleArea() override;
     /** Sizes the rows' holder to the row count (a shrunken list keeps its last row at the bottom), then binds
         the rows when asked and nothing else did. */
     void updateVisibleArea (bool makeSureItUpdatesContent);
