@@ -4,6 +4,7 @@
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
 #include "model/VTMediaLibFile.h"
+#include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
 
 namespace
@@ -76,9 +77,13 @@ CollectionsPage::CollectionsPage()
     applyColours();
     progressHasChanged (&m_seekBar);
 
-    // The user's own sounds, as the library manager loads them; without a signed-in library, none.
-    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+    // The user's own sounds, as the library manager loads them (made here as the library views make it, once
+    // a user is signed in); without a signed-in user, none.
+    const auto user = VTUser::getSignedInUser();
+
+    if (user != nullptr && juce::String (user->email).isNotEmpty())
     {
+        auto* manager = MediaLibManager::getInstance();
         m_model = std::make_shared<MediaLibListModel>();
         m_model->addListener (this);
         auto filter = std::make_shared<MediaLibFilterModel>();
