@@ -201,6 +201,14 @@ VTListBox::RowComponent* VTListBox::ListViewport::getComponentForRowIfOnscreen (
 void VTListBox::ListViewport::visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea)
 {
     VTAutoShowHideScrollbarViewport::visibleAreaChanged (newVisibleArea);
+
+    // The framework's own layout pass reports an area narrowed by a bar that this viewport lays over the rows,
+    // and the viewport's pass then reports the full one: the rows move only when the view did.
+    if (m_lastRowsArea.getY() == newVisibleArea.getY() && m_lastRowsArea.getHeight() == newVisibleArea.getHeight()
+        && m_lastRowsArea.getX() == newVisibleArea.getX())
+        return;
+
+    m_lastRowsArea = newVisibleArea;
     updateVisibleArea (true);
 
     if (auto* model = m_owner.getModel())
@@ -214,8 +222,14 @@ void VTListBox::ListViewport::updateVisibleArea()
     // The framework's viewport lays its content holder out on its own (with room for a bar beside the rows);
     // this viewport's layout then gives it its final width, which the rows follow.
     if (auto* content = getViewedComponent())
-        if (content->getWidth() != juce::jmax (m_owner.m_minimumRowWidth, getMaximumVisibleWidth()))
+        if (content->getWidth() != juce::jmax (m_owner.m_minimumRowWidth, rowsWidth()))
             updateVisibleArea (true);
+}
+
+int VTListBox::ListViewport::rowsWidth() const
+{
+    // A bar laid over the rows takes no width from them.
+    return areScrollBarsOverContent() ? getWidth() : getMaximumVisibleWidth();
 }
 
 void VTListBox::ListViewport::updateVisibleArea (bool makeSureItUpdatesContent)
@@ -225,7 +239,7 @@ void VTListBox::ListViewport::updateVisibleArea (bool makeSureItUpdatesContent)
     auto& content = *getViewedComponent();
     const auto visibleHeight = getMaximumVisibleHeight();
     auto newY = content.getY();
-    const auto newW = juce::jmax (m_owner.m_minimumRowWidth, getMaximumVisibleWidth());
+    const auto newW = juce::jmax (m_owner.m_minimumRowWidth, rowsWidth());
     const auto newH = m_owner.m_totalItems * m_owner.m_rowHeight;
 
     if (newY + newH < visibleHeight && newH > visibleHeight)

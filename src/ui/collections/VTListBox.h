@@ -179,8 +179,12 @@ public:
     void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
 
 private:
+    /** The width of the rows: the viewport's, or what its bars leave. */
+    int rowsWidth() const;
+
     VTListBox& m_owner;
     std::vector<std::unique_ptr<RowComponent>> m_rows;
+    juce::Rectangle<int> m_lastRowsArea { 0, 0, -1, -1 };
     int m_firstIndex = 0, m_firstWholeIndex = 0, m_lastWholeIndex = 0;
     bool m_hasUpdated = false;
 
