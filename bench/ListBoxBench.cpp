@@ -90,6 +90,7 @@ struct Subject
     virtual void setRowHeight (int h) = 0;
     virtual void setRows (int n) = 0;
     virtual int selectedRows() = 0;
+    virtual void deselectAll() = 0;
 };
 
 struct Ours : Subject
@@ -115,6 +116,7 @@ struct Ours : Subject
         box.updateContent();
     }
     int selectedRows() override { return box.getNumSelectedRows(); }
+    void deselectAll() override { box.deselectAllRows(); }
 
     OurModel model;
     VTListBox box { "ours" };
@@ -139,6 +141,7 @@ struct Reference : Subject
         box.updateContent();
     }
     int selectedRows() override { return box.getNumSelectedRows(); }
+    void deselectAll() override { box.deselectAllRows(); }
 
     ReferenceModel model;
     juce::ListBox box { "reference" };
@@ -162,50 +165,81 @@ void wheelStep (juce::Viewport& viewport)
     viewport.mouseWheelMove (e, wheel);
 }
 
-void scrollRun (Subject& subject, int rowHeight, int wheelSteps, Run& run)
+/** Times one step of a list: the scroll, then the painting of the whole list into the image. */
+double frame (Subject& subject, juce::Image& image, const std::function<void()>& scroll)
 {
-    subject.setRowHeight (rowHeight);
-    subject.setRows (numRows);
-    auto& viewport = subject.viewport();
+    const auto start = nowMs();
+    scroll();
+    juce::Graphics g (image);
+    subject.list().paintEntireComponent (g, true);
+    return nowMs() - start;
+}
+
+/** Both lists scrolled step by step, the two interleaved (which goes first alternating from step to step), so
+    that the machine's changing load falls on both alike. */
+void scrollRuns (Subject& ours, Subject& reference, int rowHeight, int wheelSteps, Run& oursRun, Run& referenceRun)
+{
+    Subject* subjects[] = { &ours, &reference };
+    Run* runs[] = { &oursRun, &referenceRun };
     juce::Image image (juce::Image::RGB, listWidth, listHeight, true);
     const auto bottom = numRows * rowHeight - listHeight;
 
-    const auto frame = [&] (const std::function<void()>& scroll)
+    for (auto* subject : subjects)
     {
-        const auto start = nowMs();
-        scroll();
-        juce::Graphics g (image);
-        subject.list().paintEntireComponent (g, true);
-        return nowMs() - start;
-    };
+        subject->setRowHeight (rowHeight);
+        subject->setRows (numRows);
+    }
 
     // Wheel notches spread over the whole list: each starts where the previous segment ends.
     for (int i = 0; i < wheelSteps; ++i)
-    {
-        viewport.setViewPosition (0, (int)((double)bottom * i / wheelSteps));
-        run.wheel.push_back (frame ([&] { wheelStep (viewport); }));
-    }
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto which = (i + k) % 2;
+            auto& viewport = subjects[which]->viewport();
+            viewport.setViewPosition (0, (int)((double)bottom * i / wheelSteps));
+            runs[which]->wheel.push_back (frame (*subjects[which], image, [&] { wheelStep (viewport); }));
+        }
 
     // Pages from the top to the bottom.
-    viewport.setViewPosition (0, 0);
-    while (viewport.getViewPositionY() < bottom)
-    {
-        const auto y = viewport.getViewPositionY();
-        run.pages.push_back (frame ([&] { viewport.setViewPosition (0, y + listHeight); }));
-    }
+    for (auto* subject : subjects)
+        subject->viewport().setViewPosition (0, 0);
 
-    run.components = subject.rowComponents();
+    for (int i = 0; subjects[0]->viewport().getViewPositionY() < bottom || subjects[1]->viewport().getViewPositionY() < bottom;
+         ++i)
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto which = (i + k) % 2;
+            auto& viewport = subjects[which]->viewport();
+            const auto y = viewport.getViewPositionY();
+            if (y < bottom)
+                runs[which]->pages.push_back (
+                    frame (*subjects[which], image, [&] { viewport.setViewPosition (0, y + listHeight); }));
+        }
+
+    oursRun.components = ours.rowComponents();
+    referenceRun.components = reference.rowComponents();
 }
 
-double selectAllMs (Subject& subject)
+/** Ctrl-A on a list of 1,000,000 rows scrolled to its top, timed `times` times (the selection cleared between,
+    untimed). */
+std::vector<double> selectAllMs (Subject& subject, int times)
 {
     subject.setRowHeight (22);
     subject.setRows (allRows);
-    const auto start = nowMs();
-    subject.list().keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
-    const auto ms = nowMs() - start;
-    if (subject.selectedRows() != allRows)
-        std::fprintf (stderr, "select-all selected %d rows\n", subject.selectedRows());
+    std::vector<double> ms;
+
+    for (int i = 0; i < times; ++i)
+    {
+        subject.deselectAll();
+        subject.viewport().setViewPosition (0, 0);
+        const auto start = nowMs();
+        subject.list().keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+        ms.push_back (nowMs() - start);
+
+        if (subject.selectedRows() != allRows)
+            std::fprintf (stderr, "select-all selected %d rows\n", subject.selectedRows());
+    }
+
     return ms;
 }
 
@@ -228,19 +262,9 @@ int main (int argc, char* argv[])
     {
         Run ours, reference;
         {
-            // Alternate which list goes first.
             Ours o;
             Reference r;
-            if (rowHeight == 22)
-            {
-                scrollRun (o, rowHeight, wheelSteps, ours);
-                scrollRun (r, rowHeight, wheelSteps, reference);
-            }
-            else
-            {
-                scrollRun (r, rowHeight, wheelSteps, reference);
-                scrollRun (o, rowHeight, wheelSteps, ours);
-            }
+            scrollRuns (o, r, rowHeight, wheelSteps, ours, reference);
         }
         print ("wheel step", rowHeight, ours, reference, false);
         print ("page step", rowHeight, ours, reference, true);
@@ -249,11 +273,11 @@ int main (int argc, char* argv[])
     {
         Ours o;
         Reference r;
-        const auto oursMs = selectAllMs (o);
-        const auto referenceMs = selectAllMs (r);
-        std::printf ("{\"measure\": \"Ctrl-A, 1000000 rows\", \"steps\": 1, \"ours\": [%.3f, %.3f, %.3f], \"reference\": "
+        const auto a = figuresOf (selectAllMs (o, 51));
+        const auto b = figuresOf (selectAllMs (r, 51));
+        std::printf ("{\"measure\": \"Ctrl-A, 1000000 rows\", \"steps\": %d, \"ours\": [%.3f, %.3f, %.3f], \"reference\": "
                      "[%.3f, %.3f, %.3f], \"ours_rows\": %d, \"reference_rows\": %d}\n",
-                     oursMs, oursMs, oursMs, referenceMs, referenceMs, referenceMs, o.rowComponents(), r.rowComponents());
+                     a.steps, a.p50, a.p95, a.max, b.p50, b.p95, b.max, o.rowComponents(), r.rowComponents());
     }
 
     UIModel::VTUIModel::deleteInstance();
