@@ -98,8 +98,9 @@ public:
     juce::Component* getComponentForRowNumber (int row) const noexcept;
     /** The number of whole rows the viewport shows. */
     int getNumRowsOnScreen() const noexcept;
-    /** The row viewport (its scroll bars, its position). */
+    /** The row viewport (its scroll bars, its position, its auto-scroll). */
     VTAutoShowHideScrollbarViewport* getViewport() const noexcept;
+    ListViewport* getListViewport() const noexcept { return m_viewport.get(); }
     /** How many row components exist now. */
     int getNumRowComponents() const noexcept;
     void scrollToEnsureRowIsOnscreen (int row);
