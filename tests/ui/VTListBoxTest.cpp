@@ -443,3 +443,26 @@ TEST_F (VTListBoxTest, ABackgroundClickReachesTheModelAndTheListIsNeverOpaque)
     EXPECT_FALSE (list.isOpaque());
     EXPECT_FALSE (list.getViewport()->isOpaque());
 }
+
+TEST_F (VTListBoxTest, AHeaderAndAnOutlineTakeTheirPlaceAroundTheRows)
+{
+    show (10, 20, 100);
+    auto header = std::make_unique<juce::Component>();
+    header->setSize (10, 24);
+    auto* added = header.get();
+    list.setHeaderComponent (std::move (header));
+    list.setOutlineThickness (2);
+    list.setColour (juce::ListBox::outlineColourId, juce::Colours::green);
+
+    EXPECT_EQ (list.getViewport()->getBounds(), juce::Rectangle<int> (2, 2 + 24, 196, 100 - 4 - 24));
+    EXPECT_EQ (added->getBounds(), juce::Rectangle<int> (2, 2, 196, 24));
+    EXPECT_EQ (list.getRowContainingPosition (50, 26 + 5), 0);
+    EXPECT_EQ (list.getRowContainingPosition (50, 26 + 25), 1);
+    EXPECT_EQ (list.getRowContainingPosition (-1, 30), -1);
+
+    const auto image = paintComponent (list);
+    EXPECT_EQ (image.getPixelAt (0, 50), juce::Colours::green);
+    EXPECT_EQ (image.getPixelAt (199, 50), juce::Colours::green);
+    EXPECT_EQ (image.getPixelAt (100, 99), juce::Colours::green);
+    EXPECT_EQ (image.getPixelAt (100, 40), juce::Colours::red); // row 0 below the header
+}
