@@ -14,23 +14,23 @@ const UIModel::VTAppColourTheme& theme()
 bool isEnabledWithParents (const juce::Component& component)
 {
     for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-        if (! c->isEnabled())
+        if (!c->isEnabled())
             return false;
     return true;
 }
 } // namespace
 
 VTMulticheckedComboBox::VTMulticheckedComboBox (const juce::String& componentName)
-    : juce::Component (componentName),
-      m_noChoicesMessage (TRANS ("(no choices)")),
-      m_arrowButton (std::make_unique<VTIconWithTextButton> ("arrowButton", VTIcomoonIcons::NONE, 0.0f, m_textWhenNothingSelected,
+    : juce::Component (componentName)
+    , m_noChoicesMessage (TRANS ("(no choices)"))
+    , m_arrowButton (std::make_unique<VTIconWithTextButton> ("arrowButton", VTIcomoonIcons::NONE, 0.0f, m_textWhenNothingSelected,
                                                              VTIconWithTextLookAndFeel::TEXT_AFTER_ICON))
 {
     UIModel::VTUIModel::getInstance()->addListener (this);
     setRepaintsOnMouseActivity (true);
 
     auto& look = m_arrowButton->getIconWithTextLookAndFeel();
-    look.m_trailingIcon = (VTIcomoonIcons::ICON) 0xE98A;
+    look.m_trailingIcon = (VTIcomoonIcons::ICON)0xE98A;
     look.m_trailingIconHeight = 16.0f;
     look.m_trailingIconGap = 5;
     look.m_iconYOffset = 2;
@@ -87,7 +87,7 @@ void VTMulticheckedComboBox::addItem (const juce::String& text, int itemId, int 
 void VTMulticheckedComboBox::removeItemById (int itemId)
 {
     for (int i = m_items.size(); --i >= 0;)
-        if (m_items.getUnchecked (i)->itemId == itemId && ! m_items.getUnchecked (i)->isSeparator())
+        if (m_items.getUnchecked (i)->itemId == itemId && !m_items.getUnchecked (i)->isSeparator())
         {
             m_items.remove (i);
             return;
@@ -155,7 +155,7 @@ VTMulticheckedComboBox::ItemInfo* VTMulticheckedComboBox::getItemForIndex (int i
 VTMulticheckedComboBox::ItemInfo* VTMulticheckedComboBox::getItemForId (int itemId) const
 {
     for (int i = m_items.size(); --i >= 0;)
-        if (auto* item = m_items.getUnchecked (i); item->itemId == itemId && ! item->isSeparator())
+        if (auto* item = m_items.getUnchecked (i); item->itemId == itemId && !item->isSeparator())
             return item;
     return nullptr;
 }
@@ -163,10 +163,10 @@ VTMulticheckedComboBox::ItemInfo* VTMulticheckedComboBox::getItemForId (int item
 void VTMulticheckedComboBox::toggleItemById (int itemId)
 {
     auto* item = getItemForId (itemId);
-    if (item == nullptr || ! item->isEnabled)
+    if (item == nullptr || !item->isEnabled)
         return;
 
-    item->isChecked = ! item->isChecked;
+    item->isChecked = !item->isChecked;
     if (item->groupId == -1)
         setTextWhenNothingSelected (item->text);
     triggerAsyncUpdate();
@@ -198,7 +198,7 @@ void VTMulticheckedComboBox::showPopup (juce::Component* target, bool useThisAsT
 {
     auto& dropDownLook = static_cast<VTSoftPopupMenuLookAndFeel&> (getDropDownLookAndFeel());
     static bool lookMade = false;
-    if (! lookMade)
+    if (!lookMade)
     {
         // Shared by every box; its item colour is the theme's at the first drop-down.
         lookMade = true;
@@ -232,7 +232,7 @@ void VTMulticheckedComboBox::showPopup (juce::Component* target, bool useThisAsT
 
     ItemInfo* chosen = nullptr;
     for (int i = m_items.size(); --i >= 0 && chosen == nullptr;)
-        if (m_items.getUnchecked (i)->itemId == result && ! m_items.getUnchecked (i)->isSeparator())
+        if (m_items.getUnchecked (i)->itemId == result && !m_items.getUnchecked (i)->isSeparator())
             chosen = m_items.getUnchecked (i);
 
     if (chosen != nullptr && chosen->isEnabled)
@@ -240,7 +240,7 @@ void VTMulticheckedComboBox::showPopup (juce::Component* target, bool useThisAsT
         const int group = chosen->groupId;
         if (group == 0)
         {
-            chosen->isChecked = ! chosen->isChecked;
+            chosen->isChecked = !chosen->isChecked;
         }
         else if (group > 0)
         {
@@ -248,7 +248,7 @@ void VTMulticheckedComboBox::showPopup (juce::Component* target, bool useThisAsT
             for (auto* item : m_items)
                 if (item->groupId == group)
                     item->isChecked = false;
-            chosen->isChecked = ! was;
+            chosen->isChecked = !was;
         }
         else
         {
@@ -282,14 +282,14 @@ void VTMulticheckedComboBox::mouseDown (const juce::MouseEvent& e)
     const bool popupClick = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
     if (e.eventComponent == m_arrowButton.get())
         m_facePressWasPopupClick = popupClick;
-    m_isButtonDown = isEnabledWithParents (*this) && ! popupClick;
+    m_isButtonDown = isEnabledWithParents (*this) && !popupClick;
     if (m_isButtonDown && e.eventComponent == this)
         showPopupIfNotActive();
 }
 
 void VTMulticheckedComboBox::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! e.mouseWasDraggedSinceMouseDown())
+    if (!e.mouseWasDraggedSinceMouseDown())
         return;
     juce::Desktop::getInstance().beginDragAutoRepeat (50);
     if (m_isButtonDown)
@@ -298,7 +298,7 @@ void VTMulticheckedComboBox::mouseDrag (const juce::MouseEvent& e)
 
 void VTMulticheckedComboBox::mouseUp (const juce::MouseEvent& e)
 {
-    if (! m_isButtonDown)
+    if (!m_isButtonDown)
         return;
     m_isButtonDown = false;
     repaint();
@@ -309,7 +309,8 @@ void VTMulticheckedComboBox::mouseUp (const juce::MouseEvent& e)
 bool VTMulticheckedComboBox::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::returnKey && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()))
+    if (key.getKeyCode() == juce::KeyPress::returnKey
+        && !(mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()))
     {
         showPopupIfNotActive();
         return true;
@@ -320,9 +321,10 @@ bool VTMulticheckedComboBox::keyPressed (const juce::KeyPress& key)
 bool VTMulticheckedComboBox::keyStateChanged (bool isKeyDown)
 {
     return isKeyDown
-           && (juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::upKey) || juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::downKey)
-               || juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::leftKey)
-               || juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::rightKey));
+        && (juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::upKey)
+            || juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::downKey)
+            || juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::leftKey)
+            || juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::rightKey));
 }
 
 void VTMulticheckedComboBox::resized()

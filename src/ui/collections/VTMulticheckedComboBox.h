@@ -24,7 +24,7 @@ public:
         int groupId = 0;
 
         bool isSeparator() const { return text.isEmpty(); }
-        bool isRealItem() const { return ! isSeparator() && ! isHeading; }
+        bool isRealItem() const { return !isSeparator() && !isHeading; }
     };
 
     class Listener
@@ -40,7 +40,7 @@ public:
     /** Inserts an item (at the end for an index out of range); nothing for an empty text or a present id. */
     void addItem (const juce::String& text, int itemId, int groupId, int index = -1);
     /** The next added item is preceded by a separator (when the box has items). */
-    void addSeparator() { m_separatorPending = ! m_items.isEmpty(); }
+    void addSeparator() { m_separatorPending = !m_items.isEmpty(); }
     /** Deletes the last item with the id. */
     void removeItemById (int itemId);
     void setTextWhenNothingSelected (const juce::String& text);
@@ -74,8 +74,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
-    void paint (juce::Graphics&) override {}
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { }
+    void paint (juce::Graphics&) override { }
     bool keyPressed (const juce::KeyPress&) override;
     bool keyStateChanged (bool isKeyDown) override;
     void focusGained (FocusChangeType) override { repaint(); }

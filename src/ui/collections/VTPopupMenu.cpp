@@ -15,7 +15,7 @@ constexpr int focusLossGrace = 10;
 constexpr int idleRecheck = 350;
 constexpr int scrollStep = 20;
 constexpr int fadeInMs = 100;
-const juce::DropShadow menuShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x66), 7, {});
+const juce::DropShadow menuShadow (juce::Colours::black.withAlpha ((juce::uint8)0x66), 7, {});
 } // namespace
 
 //==============================================================================
@@ -27,23 +27,23 @@ VTPopupMenu::CustomComponent::~CustomComponent() = default;
 
 bool VTPopupMenu::CustomComponent::isFirstItem() const
 {
-    return m_menu != nullptr && ! m_menu->getItems().isEmpty() && m_menu->getItems().getFirst()->customComponent.get() == this;
+    return m_menu != nullptr && !m_menu->getItems().isEmpty() && m_menu->getItems().getFirst()->customComponent.get() == this;
 }
 
 bool VTPopupMenu::CustomComponent::isLastItem() const
 {
-    return m_menu != nullptr && ! m_menu->getItems().isEmpty() && m_menu->getItems().getLast()->customComponent.get() == this;
+    return m_menu != nullptr && !m_menu->getItems().isEmpty() && m_menu->getItems().getLast()->customComponent.get() == this;
 }
 
 VTPopupMenu::Item::Item (const Item& other)
-    : itemId (other.itemId),
-      groupId (other.groupId),
-      text (other.text),
-      isEnabled (other.isEnabled),
-      isSeparator (other.isSeparator),
-      isTicked (other.isTicked),
-      customComponent (other.customComponent),
-      subMenu (other.subMenu != nullptr ? std::make_unique<VTPopupMenu> (*other.subMenu) : nullptr)
+    : itemId (other.itemId)
+    , groupId (other.groupId)
+    , text (other.text)
+    , isEnabled (other.isEnabled)
+    , isSeparator (other.isSeparator)
+    , isTicked (other.isTicked)
+    , customComponent (other.customComponent)
+    , subMenu (other.subMenu != nullptr ? std::make_unique<VTPopupMenu> (*other.subMenu) : nullptr)
 {
 }
 
@@ -104,19 +104,20 @@ int VTPopupMenu::showMenu (const Options& options)
     auto callback = std::make_unique<HelperClasses::PopupMenuCompletionCallback>();
     PopupMenuSettings::menuWasHiddenBecauseOfAppChange = false;
 
-    const bool aligned = options.targetArea.getWidth() > 0 && options.targetArea.getHeight() > 0 && ! options.withArrow;
+    const bool aligned = options.targetArea.getWidth() > 0 && options.targetArea.getHeight() > 0 && !options.withArrow;
     if (m_items.isEmpty())
         return 0;
 
     // The entries read the menu they are shown in from now on, before any window paints.
     prepareEntries();
     const bool anyButtonDown = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
-                               || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+        || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
     auto window = std::make_unique<MenuWindow> (*this, nullptr, options, aligned, anyButtonDown);
 
     window->setAlpha (0.0f);
     window->setVisible (true);
-    juce::Desktop::getInstance().getAnimator().animateComponent (window.get(), window->getBounds(), 1.0f, fadeInMs, false, 1.0, 1.0);
+    juce::Desktop::getInstance().getAnimator().animateComponent (window.get(), window->getBounds(), 1.0f, fadeInMs, false, 1.0,
+                                                                 1.0);
 
     auto* shown = window.get();
     callback->window = std::move (window);
@@ -153,7 +154,7 @@ VTPopupMenu::SubMenuLookAndFeel::~SubMenuLookAndFeel() = default;
 void VTPopupMenu::SubMenuLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     juce::Path path;
-    path.addRoundedRectangle (7.0f, 7.0f, (float) juce::jmax (0, width - 14), (float) juce::jmax (0, height - 14), 5.0f);
+    path.addRoundedRectangle (7.0f, 7.0f, (float)juce::jmax (0, width - 14), (float)juce::jmax (0, height - 14), 5.0f);
     menuShadow.drawForPath (g, path);
     g.setColour (theme().getPopupMenuBackgroundColour());
     g.fillPath (path);
@@ -176,8 +177,8 @@ void VTPopupMenu::SubMenuLookAndFeel::drawPopupMenuItem (juce::Graphics& g, cons
     }
 
     auto colour = colours.getPopupMenuItemFontColourOff();
-    if (! isActive)
-        colour = colour.withAlpha ((juce::uint8) 0x80);
+    if (!isActive)
+        colour = colour.withAlpha ((juce::uint8)0x80);
     else if (isHighlighted)
         colour = colours.getPopupMenuItemFontColourOn();
     g.setColour (colour);
@@ -282,7 +283,7 @@ Placement place (const juce::Array<juce::Point<int>>& sizes, const VTPopupMenu::
         y = (h < below || below >= above) ? T.getBottom() : T.getY() - h;
         if (options.shadowInset)
         {
-            if (! options.withArrow)
+            if (!options.withArrow)
                 x -= inset;
             y -= inset;
         }
@@ -321,11 +322,11 @@ Placement place (const juce::Array<juce::Point<int>>& sizes, const VTPopupMenu::
             x += right ? -pull : pull;
         }
 
-        const int d = (options.withArrow && ! chain.isSubMenu ? 13 : 0) + (options.shadowInset ? inset : 0);
+        const int d = (options.withArrow && !chain.isSubMenu ? 13 : 0) + (options.shadowInset ? inset : 0);
         y = T.getCentreY() > P.getCentreY() ? juce::jmax (P.getY(), T.getBottom() - h) + d : T.getY() - d;
         if (options.shadowInset)
         {
-            if (! options.withArrow)
+            if (!options.withArrow)
                 x -= inset;
             y -= inset;
         }
@@ -347,7 +348,7 @@ Scrolled bringIntoView (juce::Rectangle<int> windowPos, int childYOffset, int it
     Scrolled result { windowPos, childYOffset };
     if (windowPos.getHeight() <= scrollZone * 4)
         return result;
-    if (! (wantedY > 0 || itemY < 0 || itemY + itemHeight > windowPos.getHeight()))
+    if (!(wantedY > 0 || itemY < 0 || itemY + itemHeight > windowPos.getHeight()))
         return result;
 
     if (wantedY < 0)
@@ -455,8 +456,8 @@ void HelperClasses::ItemComponent::setHighlighted (bool shouldBeHighlighted)
 
 bool HelperClasses::ItemComponent::canBeTriggered() const
 {
-    return item.isEnabled && item.itemId != 0 && item.itemId != VTPopupMenu::sectionHeaderId && ! item.isSeparator
-           && (item.customComponent == nullptr || item.customComponent->isTriggeredAutomatically);
+    return item.isEnabled && item.itemId != 0 && item.itemId != VTPopupMenu::sectionHeaderId && !item.isSeparator
+        && (item.customComponent == nullptr || item.customComponent->isTriggeredAutomatically);
 }
 
 bool HelperClasses::ItemComponent::hasActiveSubMenu() const
@@ -464,7 +465,7 @@ bool HelperClasses::ItemComponent::hasActiveSubMenu() const
     if (item.subMenu == nullptr)
         return false;
     for (const auto* sub : item.subMenu->getItems())
-        if (! sub->isSeparator)
+        if (!sub->isSeparator)
             return true;
     return false;
 }
@@ -472,14 +473,14 @@ bool HelperClasses::ItemComponent::hasActiveSubMenu() const
 //==============================================================================
 HelperClasses::MenuWindow::MenuWindow (const VTPopupMenu& menu, MenuWindow* parentWindow, const VTPopupMenu::Options& opts,
                                        bool alignToRectangle, bool shouldDismissOnMouseUp)
-    : juce::Component ("menu"),
-      parent (parentWindow),
-      options (opts),
-      componentAttachedTo (opts.targetComponent),
-      dismissOnMouseUp (shouldDismissOnMouseUp),
-      windowCreationTime (juce::Time::getMillisecondCounter()),
-      lastFocusedTime (windowCreationTime),
-      timeEnteredCurrentChild (windowCreationTime)
+    : juce::Component ("menu")
+    , parent (parentWindow)
+    , options (opts)
+    , componentAttachedTo (opts.targetComponent)
+    , dismissOnMouseUp (shouldDismissOnMouseUp)
+    , windowCreationTime (juce::Time::getMillisecondCounter())
+    , lastFocusedTime (windowCreationTime)
+    , timeEnteredCurrentChild (windowCreationTime)
 {
     UIModel::VTUIModel::getInstance()->addListener (this);
     setWantsKeyboardFocus (false);
@@ -506,7 +507,7 @@ HelperClasses::MenuWindow::MenuWindow (const VTPopupMenu& menu, MenuWindow* pare
     }
 
     auto& lf = getLookAndFeel();
-    setOpaque (lf.findColour (juce::PopupMenu::backgroundColourId).isOpaque() && ! options.shadowInset);
+    setOpaque (lf.findColour (juce::PopupMenu::backgroundColourId).isOpaque() && !options.shadowInset);
 
     const auto& menuItems = menu.getItems();
     for (int i = 0; i < menuItems.size(); ++i)
@@ -646,7 +647,8 @@ void HelperClasses::MenuWindow::bringVisibleItemIntoView()
     auto targetTop = options.targetArea.getPosition();
     if (auto* pc = options.parentComponent)
         targetTop = pc->getLocalPoint (nullptr, targetTop);
-    const int wanted = juce::isPositiveAndBelow (targetTop.y - windowPos.getY(), windowPos.getHeight()) ? targetTop.y - windowPos.getY() : -1;
+    const int wanted
+        = juce::isPositiveAndBelow (targetTop.y - windowPos.getY(), windowPos.getHeight()) ? targetTop.y - windowPos.getY() : -1;
 
     auto U = VTPopupMenuLayout::usableAreaAt (options.parentComponent != nullptr
                                                   ? options.parentComponent->localPointToGlobal (windowPos.getPosition())
@@ -654,7 +656,8 @@ void HelperClasses::MenuWindow::bringVisibleItemIntoView()
     if (auto* pc = options.parentComponent)
         U = pc->getLocalArea (nullptr, U);
 
-    const auto scrolled = VTPopupMenuLayout::bringIntoView (windowPos, childYOffset, found->getY(), found->getHeight(), wanted, U);
+    const auto scrolled
+        = VTPopupMenuLayout::bringIntoView (windowPos, childYOffset, found->getY(), found->getHeight(), wanted, U);
     if (scrolled.windowPos != windowPos || scrolled.childYOffset != childYOffset)
     {
         windowPos = scrolled.windowPos;
@@ -700,7 +703,7 @@ void HelperClasses::MenuWindow::resizeToBestWindowPos()
     {
         r = r.withTop (juce::jmin (r.getBottom(), r.getY() - childYOffset));
     }
-    else if (childYOffset > 0 && ! options.withArrow)
+    else if (childYOffset > 0 && !options.withArrow)
     {
         // With the shadow inset the window is 14 px taller than its items.
         const int extra = content != nullptr ? 2 * VTPopupMenuLayout::inset : 0;
@@ -739,12 +742,13 @@ void HelperClasses::MenuWindow::paint (juce::Graphics& g)
     if (isOpaque())
         g.fillAll (juce::Colours::white);
 
-    if (! isBubble)
+    if (!isBubble)
     {
         if (options.shadowInset)
         {
             juce::Path path;
-            path.addRoundedRectangle (7.0f, 7.0f, (float) juce::jmax (0, getWidth() - 14), (float) juce::jmax (0, getHeight() - 14), 5.0f);
+            path.addRoundedRectangle (7.0f, 7.0f, (float)juce::jmax (0, getWidth() - 14), (float)juce::jmax (0, getHeight() - 14),
+                                      5.0f);
             menuShadow.drawForPath (g, path);
             g.setColour (theme().getPopupMenuBackgroundColour());
             g.fillPath (path);
@@ -775,10 +779,10 @@ void HelperClasses::MenuWindow::paint (juce::Graphics& g)
         body = body.withTrimmedRight (7.0f);
 
     juce::Rectangle<float> allowed;
-    if ((float) tip.x <= body.getX())
-        allowed = { (float) tip.x, body.getY(), body.getRight() - (float) tip.x, body.getHeight() };
-    else if ((float) tip.x >= body.getRight())
-        allowed = { body.getX(), body.getY(), (float) tip.x + 1.0f - body.getX(), body.getHeight() };
+    if ((float)tip.x <= body.getX())
+        allowed = { (float)tip.x, body.getY(), body.getRight() - (float)tip.x, body.getHeight() };
+    else if ((float)tip.x >= body.getRight())
+        allowed = { body.getX(), body.getY(), (float)tip.x + 1.0f - body.getX(), body.getHeight() };
 
     juce::Path path;
     if (allowed.isEmpty())
@@ -793,7 +797,7 @@ void HelperClasses::MenuWindow::paint (juce::Graphics& g)
 
 void HelperClasses::MenuWindow::paintOverChildren (juce::Graphics& g)
 {
-    if (! canScroll())
+    if (!canScroll())
         return;
 
     auto& lf = getLookAndFeel();
@@ -817,7 +821,8 @@ void HelperClasses::MenuWindow::paintOverChildren (juce::Graphics& g)
 
 void HelperClasses::MenuWindow::hide (const VTPopupMenu::Item* item, bool makeInvisible)
 {
-    if (! isVisible())
+    // A window that already left its modal state (closing) reports nothing more.
+    if (!isVisible() || exitingModalState)
         return;
 
     juce::WeakReference<juce::Component> deletionChecker (this);
@@ -910,7 +915,7 @@ void HelperClasses::MenuWindow::selectNextItem (int delta)
 bool HelperClasses::MenuWindow::showSubMenuFor (ItemComponent* child)
 {
     activeSubMenu.reset();
-    if (child == nullptr || ! child->item.isEnabled || ! child->hasActiveSubMenu())
+    if (child == nullptr || !child->item.isEnabled || !child->hasActiveSubMenu())
         return false;
 
     auto subOptions = options;
@@ -1043,7 +1048,7 @@ void HelperClasses::MenuWindow::mouseWheelMove (const juce::MouseEvent&, const j
 
 bool HelperClasses::MenuWindow::windowIsStillValid()
 {
-    if (! isVisible())
+    if (!isVisible())
         return false;
     if (componentAttachedTo.get() != options.targetComponent)
     {
@@ -1051,9 +1056,9 @@ bool HelperClasses::MenuWindow::windowIsStillValid()
         return false;
     }
     if (auto* modal = dynamic_cast<MenuWindow*> (juce::Component::getCurrentlyModalComponent()))
-        if (! treeContains (modal))
+        if (!treeContains (modal))
             return false;
-    return ! exitingModalState;
+    return !exitingModalState;
 }
 
 HelperClasses::MouseSourceState& HelperClasses::MenuWindow::getMouseState (juce::MouseInputSource source)
@@ -1095,7 +1100,7 @@ bool HelperClasses::MenuWindow::treeContains (const MenuWindow* window) const
 
 bool HelperClasses::MenuWindow::doesAnyComponentHaveFocus()
 {
-    if (! juce::Process::isForegroundProcess())
+    if (!juce::Process::isForegroundProcess())
         return false;
     if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
         return true;
@@ -1107,7 +1112,7 @@ bool HelperClasses::MenuWindow::doesAnyComponentHaveFocus()
             return true;
         }
     }
-    return ! someComponentHadFocus;
+    return !someComponentHadFocus;
 }
 
 //==============================================================================
@@ -1119,7 +1124,7 @@ HelperClasses::MouseSourceState::MouseSourceState (MenuWindow& w, juce::MouseInp
 
 void HelperClasses::MouseSourceState::handleMouseEvent (const juce::MouseEvent& e)
 {
-    if (! window.windowIsStillValid())
+    if (!window.windowIsStillValid())
         return;
     startTimer (50);
     handleMousePosition (e.getScreenPosition());
@@ -1141,8 +1146,8 @@ void HelperClasses::MouseSourceState::handleMousePosition (juce::Point<int> scre
     const auto local = window.getLocalPoint (nullptr, screenPosition);
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (now > window.timeEnteredCurrentChild + (juce::uint32) subMenuHoverDelay && window.reallyContains (local, true)
-        && window.currentChild != nullptr && ! window.mouseMovesDisabled && ! window.isSubMenuVisible())
+    if (now > window.timeEnteredCurrentChild + (juce::uint32)subMenuHoverDelay && window.reallyContains (local, true)
+        && window.currentChild != nullptr && !window.mouseMovesDisabled && !window.isSubMenuVisible())
         window.showSubMenuFor (window.currentChild);
 
     highlightItemUnderMouse (screenPosition, local, now);
@@ -1150,7 +1155,7 @@ void HelperClasses::MouseSourceState::handleMousePosition (juce::Point<int> scre
     const bool overScrollArea = scrollIfNecessary (local, now);
     const bool isOverAny = window.isOverAnyMenu();
 
-    if (window.hideOnExit && window.hasBeenOver && ! isOverAny)
+    if (window.hideOnExit && window.hasBeenOver && !isOverAny)
         window.hide (nullptr, true);
     else
         checkButtonState (local, now, isDown, overScrollArea, isOverAny);
@@ -1160,22 +1165,22 @@ void HelperClasses::MouseSourceState::checkButtonState (juce::Point<int> local, 
                                                         bool overScrollArea, bool isOverAny)
 {
     isDown = window.hasBeenOver
-             && (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
-                 || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown());
+        && (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+            || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown());
 
-    if (! window.doesAnyComponentHaveFocus())
+    if (!window.doesAnyComponentHaveFocus())
     {
-        if (now > window.lastFocusedTime + (juce::uint32) focusLossGrace)
+        if (now > window.lastFocusedTime + (juce::uint32)focusLossGrace)
         {
             PopupMenuSettings::menuWasHiddenBecauseOfAppChange = true;
             window.dismissMenu (nullptr); // may delete this
         }
     }
-    else if (wasDown && now > window.windowCreationTime + (juce::uint32) mouseUpGrace && ! (isDown || overScrollArea))
+    else if (wasDown && now > window.windowCreationTime + (juce::uint32)mouseUpGrace && !(isDown || overScrollArea))
     {
         if (window.reallyContains (local, true))
             window.triggerCurrentlyHighlightedItem();
-        else if ((window.hasBeenOver || ! window.dismissOnMouseUp) && ! isOverAny)
+        else if ((window.hasBeenOver || !window.dismissOnMouseUp) && !isOverAny)
             window.dismissMenu (nullptr);
         // this may be deleted now
     }
@@ -1185,16 +1190,17 @@ void HelperClasses::MouseSourceState::checkButtonState (juce::Point<int> local, 
     }
 }
 
-void HelperClasses::MouseSourceState::highlightItemUnderMouse (juce::Point<int> screenPosition, juce::Point<int> local, juce::uint32 now)
+void HelperClasses::MouseSourceState::highlightItemUnderMouse (juce::Point<int> screenPosition, juce::Point<int> local,
+                                                               juce::uint32 now)
 {
-    if (screenPosition == lastMousePos && now <= lastMouseMoveTime + (juce::uint32) idleRecheck)
+    if (screenPosition == lastMousePos && now <= lastMouseMoveTime + (juce::uint32)idleRecheck)
         return;
 
     const bool isMouseOver = window.reallyContains (local, true);
     if (isMouseOver)
         window.hasBeenOver = true;
 
-    if ((int) lastMousePos.getDistanceFrom (screenPosition) > 2)
+    if ((int)lastMousePos.getDistanceFrom (screenPosition) > 2)
     {
         lastMouseMoveTime = now;
         if (isMouseOver)
@@ -1218,11 +1224,11 @@ void HelperClasses::MouseSourceState::highlightItemUnderMouse (juce::Point<int> 
 
     if (itemUnderMouse == window.currentChild)
         return;
-    if (! isMouseOver && window.activeSubMenu != nullptr && window.activeSubMenu->isVisible())
+    if (!isMouseOver && window.activeSubMenu != nullptr && window.activeSubMenu->isVisible())
         return;
     if (isMouseOver && c != nullptr && window.activeSubMenu != nullptr)
         window.activeSubMenu->hide (nullptr, true);
-    if (! isMouseOver)
+    if (!isMouseOver)
         itemUnderMouse = nullptr;
     window.setCurrentlyHighlightedChild (itemUnderMouse);
 }
@@ -1234,7 +1240,7 @@ bool HelperClasses::MouseSourceState::isMovingTowardsSubmenu (juce::Point<int> n
 
     const auto S = window.activeSubMenu->getScreenBounds();
     auto from = lastMousePos;
-    float subX = (float) S.getX();
+    float subX = (float)S.getX();
     if (S.getX() > window.getScreenX())
     {
         from -= juce::Point<int> (2, 0);
@@ -1242,10 +1248,10 @@ bool HelperClasses::MouseSourceState::isMovingTowardsSubmenu (juce::Point<int> n
     else
     {
         from += juce::Point<int> (2, 0);
-        subX = (float) S.getRight();
+        subX = (float)S.getRight();
     }
     juce::Path triangle;
-    triangle.addTriangle ((float) from.x, (float) from.y, subX, (float) S.getY(), subX, (float) S.getBottom());
+    triangle.addTriangle ((float)from.x, (float)from.y, subX, (float)S.getY(), subX, (float)S.getBottom());
     return triangle.contains (newPosition.toFloat());
 }
 
@@ -1264,12 +1270,12 @@ bool HelperClasses::MouseSourceState::scrollIfNecessary (juce::Point<int> local,
 
         if (direction != 0)
         {
-            if (now > lastScrollTime + (juce::uint32) scrollStep)
+            if (now > lastScrollTime + (juce::uint32)scrollStep)
             {
                 scrollAcceleration = juce::jmin (4.0, scrollAcceleration * 1.04);
                 int amount = 0;
                 for (int i = 0; i < window.items.size() && amount == 0; ++i)
-                    amount = ((int) scrollAcceleration) * window.items.getUnchecked (i)->getHeight();
+                    amount = ((int)scrollAcceleration) * window.items.getUnchecked (i)->getHeight();
                 window.alterChildYPos (amount * direction);
                 lastScrollTime = now;
             }
@@ -1282,8 +1288,8 @@ bool HelperClasses::MouseSourceState::scrollIfNecessary (juce::Point<int> local,
 
 //==============================================================================
 HelperClasses::PopupMenuCompletionCallback::PopupMenuCompletionCallback()
-    : focusedComponent (juce::Component::getCurrentlyFocusedComponent()),
-      focusedTopLevel (focusedComponent != nullptr ? focusedComponent->getTopLevelComponent() : nullptr)
+    : focusedComponent (juce::Component::getCurrentlyFocusedComponent())
+    , focusedTopLevel (focusedComponent != nullptr ? focusedComponent->getTopLevelComponent() : nullptr)
 {
 }
 

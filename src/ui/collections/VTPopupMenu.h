@@ -53,7 +53,7 @@ public:
         bool isFirstItem() const;
         bool isLastItem() const;
 
-        bool isHighlighted = false;          ///< set by the menu while the entry is highlighted
+        bool isHighlighted = false; ///< set by the menu while the entry is highlighted
         const bool isTriggeredAutomatically; ///< a click on the entry (or Return) chooses its item
 
     private:
@@ -79,20 +79,20 @@ public:
     /** Display options of one showing; every field left at its default is not used. */
     struct Options
     {
-        juce::Rectangle<int> targetArea;           ///< screen area (or point, when empty) the menu is placed against
+        juce::Rectangle<int> targetArea; ///< screen area (or point, when empty) the menu is placed against
         juce::Component* targetComponent = nullptr; ///< the menu closes when it goes; a click on it closes the menu
         juce::Component* parentComponent = nullptr; ///< the menu's windows become its children instead of desktop windows
-        juce::Component* keyTarget = nullptr;       ///< receives the keys the menu does not use
+        juce::Component* keyTarget = nullptr; ///< receives the keys the menu does not use
         juce::Component* overlayComponent = nullptr; ///< added last to each window (not owned)
-        int visibleItemId = 0;                      ///< item scrolled into view at opening
+        int visibleItemId = 0; ///< item scrolled into view at opening
         int minWidth = 0;
         int maxWidth = 0;
         int minHeight = 0;
-        int maxHeight = 0;        ///< of the item area; 0 = the placement area's height less 24
-        int maxColumns = 0;       ///< 0 = 7
+        int maxHeight = 0; ///< of the item area; 0 = the placement area's height less 24
+        int maxColumns = 0; ///< 0 = 7
         int standardItemHeight = 0;
         bool centredOnTarget = false;
-        bool withArrow = false;   ///< a bubble pointing at the target, placed beside it
+        bool withArrow = false; ///< a bubble pointing at the target, placed beside it
         juce::Point<int> arrowTarget; ///< the arrow's tip (screen) when the target area is empty
         bool shadowInset = false; ///< items 7 px inside a window that draws its own shadow
         bool placedAtTarget = false;

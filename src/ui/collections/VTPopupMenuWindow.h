@@ -8,8 +8,8 @@
 /** Where a menu window goes and how its items are split into columns. */
 namespace VTPopupMenuLayout
 {
-constexpr int scrollZone = 24;  ///< scroll-arrow zones; margin of placement and of bringing an item into view
-constexpr int inset = 7;        ///< the content's inset in a window that draws its own shadow
+constexpr int scrollZone = 24; ///< scroll-arrow zones; margin of placement and of bringing an item into view
+constexpr int inset = 7; ///< the content's inset in a window that draws its own shadow
 constexpr int minItemHeight = 2;
 constexpr int maxItemHeight = 600;
 
@@ -18,10 +18,10 @@ struct Columns
 {
     int numColumns = 1;
     juce::Array<int> widths;
-    int contentHeight = 0;  ///< the tallest column
-    int visibleHeight = 0;  ///< height of the item area shown
-    int width = 0;          ///< sum of the column widths
-    int height = 0;         ///< window height (with the shadow inset), at least the minimum height
+    int contentHeight = 0; ///< the tallest column
+    int visibleHeight = 0; ///< height of the item area shown
+    int width = 0; ///< sum of the column widths
+    int height = 0; ///< window height (with the shadow inset), at least the minimum height
     bool needsToScroll = false;
 };
 
@@ -37,8 +37,8 @@ Columns layoutMenuItems (const juce::Array<juce::Point<int>>& sizes, const VTPop
 struct Chain
 {
     bool isSubMenu = false;
-    bool parentHasParent = false;      ///< the opening window is itself a sub-menu window
-    bool parentGoesRight = false;      ///< its centre lies right of its own opener's centre
+    bool parentHasParent = false; ///< the opening window is itself a sub-menu window
+    bool parentGoesRight = false; ///< its centre lies right of its own opener's centre
     juce::Rectangle<int> parentWindowPos;
 };
 
@@ -105,8 +105,8 @@ struct VTPopupMenu::HelperClasses
     /** A window of the menu: the top-level one, or one per open sub-menu. */
     struct MenuWindow : public juce::Component, public UIModel::VTUIModelDefaultListener
     {
-        MenuWindow (const VTPopupMenu& menu, MenuWindow* parentWindow, const VTPopupMenu::Options& options,
-                    bool alignToRectangle, bool dismissOnMouseUp);
+        MenuWindow (const VTPopupMenu& menu, MenuWindow* parentWindow, const VTPopupMenu::Options& options, bool alignToRectangle,
+                    bool dismissOnMouseUp);
         ~MenuWindow() override;
 
         void mouseMove (const juce::MouseEvent&) override;
