@@ -66,7 +66,8 @@ void VTMulticheckedComboBox::addItem (const juce::String& text, int itemId, int 
     if (text.isEmpty() || getItemForId (itemId) != nullptr)
         return;
 
-    if (index < 0 || index > m_items.size())
+    const bool append = index < 0 || index >= m_items.size();
+    if (append)
         index = m_items.size();
 
     if (m_separatorPending)
@@ -75,6 +76,8 @@ void VTMulticheckedComboBox::addItem (const juce::String& text, int itemId, int 
         auto* separator = new ItemInfo();
         separator->isEnabled = false;
         m_items.insert (index, separator);
+        if (append)
+            ++index; // after its separator; inside the list the item is inserted before it
     }
 
     auto* item = new ItemInfo();
