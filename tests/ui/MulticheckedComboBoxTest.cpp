@@ -3,6 +3,7 @@
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/collections/VTPopupMenuWindow.h"
 #include "ui/support/DrawingTest.h"
+#include "ui/support/PaintSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,7 @@ TEST_F (MulticheckedComboBoxTest, ChoicesFollowTheGroupsWithOneLateNotificationE
     box->addListener (&counter);
 
     // The drop-down: two items, a separator, three items; the face and its look.
+    box->getItemForId (2)->isChecked = true;
     withDropDown (
         [] (ComboMenuWindow& w)
         {
@@ -119,8 +121,27 @@ TEST_F (MulticheckedComboBoxTest, ChoicesFollowTheGroupsWithOneLateNotificationE
             EXPECT_TRUE (w.options.shadowInset);
             EXPECT_EQ (w.options.maxColumns, 1);
             EXPECT_FALSE (w.isOnDesktop()) << "inside the box's window";
+            // The checked item (Recent) is drawn in the theme's call-out "on" colour.
+            const auto recent = w.items[4]->getBounds();
+            const auto image = vt::test::paintComponent (*w.items[4]);
+            EXPECT_TRUE (vt::test::hasColourIn (
+                image, image.getBounds(), UIModel::VTUIModel::getInstance()->getAppColourTheme()->getCallOutBoxFontColourOn(), 10,
+                0xC0))
+                << recent.toString();
         });
     EXPECT_FALSE (box->isMenuActive());
+    // A theme switch while it is open: the checked item shows in the new theme's colour.
+    withDropDown (
+        [] (ComboMenuWindow& w)
+        {
+            UIModel::VTUIModel::getInstance()->setAppColourTheme (1);
+            const auto image = vt::test::paintComponent (*w.items[4]);
+            EXPECT_TRUE (vt::test::hasColourIn (
+                image, image.getBounds(), UIModel::VTUIModel::getInstance()->getAppColourTheme()->getCallOutBoxFontColourOn(), 10,
+                0xC0));
+        });
+    UIModel::VTUIModel::getInstance()->setAppColourTheme (0);
+    box->getItemForId (2)->isChecked = false;
     vt::test::runMessageLoopFor (30);
     EXPECT_EQ (counter.calls, 0) << "closed with no choice";
 

@@ -55,8 +55,16 @@ void VTMulticheckedComboBox::applyColours()
     m_arrowButton->setColour (juce::TextButton::textColourOffId, theme().getFilterFontColourOff());
 }
 
+void VTMulticheckedComboBox::refreshDropDownColours()
+{
+    // One look shared by every box. Its item colour follows the theme (also while a drop-down is open): kept
+    // from the first drop-down, a checked item would be drawn in the other theme's colour after a switch.
+    static_cast<VTSoftPopupMenuLookAndFeel&> (getDropDownLookAndFeel()).m_textColourOn = theme().getCallOutBoxFontColourOn();
+}
+
 void VTMulticheckedComboBox::appColourThemeChanged()
 {
+    refreshDropDownColours();
     applyColours();
     repaint();
 }
@@ -200,14 +208,8 @@ void VTMulticheckedComboBox::addItemsToMenu (VTPopupMenu& menu) const
 void VTMulticheckedComboBox::showPopup (juce::Component* target, bool useThisAsTarget)
 {
     auto& dropDownLook = static_cast<VTSoftPopupMenuLookAndFeel&> (getDropDownLookAndFeel());
-    static bool lookMade = false;
-    if (!lookMade)
-    {
-        // Shared by every box; its item colour is the theme's at the first drop-down.
-        lookMade = true;
-        dropDownLook.m_textColourOn = theme().getCallOutBoxFontColourOn();
-        dropDownLook.m_scale = 1.0f;
-    }
+    dropDownLook.m_scale = 1.0f;
+    refreshDropDownColours();
 
     VTPopupMenu menu;
     menu.setLookAndFeel (&dropDownLook);

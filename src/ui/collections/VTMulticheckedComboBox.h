@@ -91,6 +91,7 @@ private:
     void handleAsyncUpdate() override;
     void showPopupIfNotActive();
     void applyColours();
+    static void refreshDropDownColours();
 
     juce::OwnedArray<ItemInfo> m_items;
     bool m_isButtonDown = false;
