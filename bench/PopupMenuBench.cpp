@@ -1,6 +1,6 @@
 // A one-column popup menu of 2,000 custom entries (an "Add to" list of many collections) opened to its first
 // painted frame, against JUCE's own popup menu with the same entries in the same run; and the steps of hover
-// scrolling in the open menu (one row moved and the window painted again).
+// scrolling in the open menu (one row moved and the whole window painted again, in software).
 //
 // Prints one "name milliseconds" line per measurement: open-menu, open-juce, scroll-step.
 #include "app/VTUIModel.h"
@@ -76,7 +76,7 @@ void openOurs (int scrollSteps)
     options.targetArea = { 300, 40, 0, 0 };
     options.maxColumns = 1;
     options.standardItemHeight = entryHeight;
-    options.shadowInset = true;
+    options.shadowInset = juce::SystemStats::getEnvironmentVariable ("VT_BENCH_NO_SHADOW", {}).isEmpty();
 
     firstPaint = -1.0;
     const auto start = nowMs();
@@ -90,10 +90,11 @@ void openOurs (int scrollSteps)
             {
                 for (int i = 0; i < scrollSteps; ++i)
                 {
+                    // One row on, and the whole window painted as its peer would paint it.
                     const auto stepStart = nowMs();
                     window->alterChildYPos (entryHeight);
-                    if (auto* peer = window->getPeer())
-                        peer->performAnyPendingRepaintsNow();
+                    const auto frame = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+                    juce::ignoreUnused (frame);
                     std::cout << "scroll-step " << (nowMs() - stepStart) << "\n";
                 }
             }
@@ -124,8 +125,15 @@ void openJuce()
 }
 } // namespace
 
+// After JUCE's headers: Xlib's macros would clash with them.
+#include <X11/Xlib.h>
+
 int main (int argc, char** argv)
 {
+    // Xlib's default handler would end the program at the first harmless error (a window property asked for
+    // on a display without a window manager); the application keeps them quiet, and so does this program.
+    ::XSetErrorHandler ([] (::Display*, ::XErrorEvent*) { return 0; });
+
     const int runs = argc > 1 ? juce::String (argv[1]).getIntValue() : 20;
     const int steps = argc > 2 ? juce::String (argv[2]).getIntValue() : 20;
 

@@ -16,6 +16,44 @@ constexpr int idleRecheck = 350;
 constexpr int scrollStep = 20;
 constexpr int fadeInMs = 100;
 const juce::DropShadow menuShadow (juce::Colours::black.withAlpha ((juce::uint8)0x66), 7, {});
+
+/** The shadow of a rounded rectangle 7 px inside a window of the size, drawn from nine slices of one small
+    blurred rectangle (made once): blurring the shadow of a tall window at every paint is far too dear. The
+    middle slice is left out: the panel is filled over it. */
+void drawPanelShadow (juce::Graphics& g, int width, int height)
+{
+    constexpr int edge = 20; // the margin, the blur and the corner lie within it
+    constexpr int size = 2 * edge + 4;
+    static const juce::Image slices = []
+    {
+        juce::Image image (juce::Image::ARGB, size, size, true);
+        juce::Graphics sg (image);
+        juce::Path path;
+        path.addRoundedRectangle (7.0f, 7.0f, (float)(size - 14), (float)(size - 14), 5.0f);
+        menuShadow.drawForPath (sg, path);
+        return image;
+    }();
+
+    if (width < 2 * edge || height < 2 * edge)
+    {
+        juce::Path path;
+        path.addRoundedRectangle (7.0f, 7.0f, (float)juce::jmax (0, width - 14), (float)juce::jmax (0, height - 14), 5.0f);
+        menuShadow.drawForPath (g, path);
+        return;
+    }
+
+    const int midW = width - 2 * edge, midH = height - 2 * edge, mid = size - 2 * edge;
+    juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImage (slices, 0, 0, edge, edge, 0, 0, edge, edge);
+    g.drawImage (slices, width - edge, 0, edge, edge, size - edge, 0, edge, edge);
+    g.drawImage (slices, 0, height - edge, edge, edge, 0, size - edge, edge, edge);
+    g.drawImage (slices, width - edge, height - edge, edge, edge, size - edge, size - edge, edge, edge);
+    g.drawImage (slices, edge, 0, midW, edge, edge, 0, mid, edge);
+    g.drawImage (slices, edge, height - edge, midW, edge, edge, size - edge, mid, edge);
+    g.drawImage (slices, 0, edge, edge, midH, 0, edge, edge, mid);
+    g.drawImage (slices, width - edge, edge, edge, midH, size - edge, edge, edge, mid);
+}
 } // namespace
 
 //==============================================================================
@@ -155,7 +193,7 @@ void VTPopupMenu::SubMenuLookAndFeel::drawPopupMenuBackground (juce::Graphics& g
 {
     juce::Path path;
     path.addRoundedRectangle (7.0f, 7.0f, (float)juce::jmax (0, width - 14), (float)juce::jmax (0, height - 14), 5.0f);
-    menuShadow.drawForPath (g, path);
+    drawPanelShadow (g, width, height);
     g.setColour (theme().getPopupMenuBackgroundColour());
     g.fillPath (path);
 }
@@ -505,6 +543,9 @@ HelperClasses::MenuWindow::MenuWindow (const VTPopupMenu& menu, MenuWindow* pare
         content->setInterceptsMouseClicks (false, true);
         addAndMakeVisible (*content);
     }
+    itemHolder = std::make_unique<juce::Component>();
+    itemHolder->setInterceptsMouseClicks (false, true);
+    (content != nullptr ? *content : static_cast<juce::Component&> (*this)).addAndMakeVisible (*itemHolder);
 
     auto& lf = getLookAndFeel();
     setOpaque (lf.findColour (juce::PopupMenu::backgroundColourId).isOpaque() && !options.shadowInset);
@@ -557,6 +598,7 @@ HelperClasses::MenuWindow::~MenuWindow()
     activeSubMenu.reset();
     items.clear();
     mouseSourceStates.clear();
+    itemHolder.reset();
     content.reset();
 }
 
@@ -615,6 +657,7 @@ void HelperClasses::MenuWindow::layOut (bool alignToRectangle)
                             placement.columns.visibleHeight);
 
     setTopLeftPosition (windowPos.getPosition());
+    layOutItems();
     updateYPositions();
 }
 
@@ -656,8 +699,8 @@ void HelperClasses::MenuWindow::bringVisibleItemIntoView()
     if (auto* pc = options.parentComponent)
         U = pc->getLocalArea (nullptr, U);
 
-    const auto scrolled
-        = VTPopupMenuLayout::bringIntoView (windowPos, childYOffset, found->getY(), found->getHeight(), wanted, U);
+    const auto scrolled = VTPopupMenuLayout::bringIntoView (windowPos, childYOffset, itemHolder->getY() + found->getY(),
+                                                            found->getHeight(), wanted, U);
     if (scrolled.windowPos != windowPos || scrolled.childYOffset != childYOffset)
     {
         windowPos = scrolled.windowPos;
@@ -676,10 +719,10 @@ juce::Rectangle<int> HelperClasses::MenuWindow::itemArea() const
     return content != nullptr ? content->getBounds() : getLocalBounds();
 }
 
-void HelperClasses::MenuWindow::updateYPositions()
+void HelperClasses::MenuWindow::layOutItems()
 {
-    const int y0 = windowPos.getY() - getY() - childYOffset;
-    int column = 0, x = 0, y = y0;
+    // The items stand still in their holder: scrolling moves the holder alone, whatever the number of items.
+    int column = 0, x = 0, y = 0;
     const int count = items.size();
     const int perColumn = juce::jmax (1, (count + juce::jmax (1, numColumns) - 1) / juce::jmax (1, numColumns));
     for (int i = 0; i < count; ++i)
@@ -688,12 +731,18 @@ void HelperClasses::MenuWindow::updateYPositions()
         {
             x += columnWidths[column];
             ++column;
-            y = y0;
+            y = 0;
         }
         auto* item = items.getUnchecked (i);
         item->setBounds (x, y, columnWidths[column], item->getHeight());
         y += item->getHeight();
     }
+    itemHolderWidth = x + (columnWidths.isEmpty() ? 0 : columnWidths[column]);
+}
+
+void HelperClasses::MenuWindow::updateYPositions()
+{
+    itemHolder->setBounds (0, windowPos.getY() - getY() - childYOffset, itemHolderWidth, juce::jmax (1, contentHeight));
 }
 
 void HelperClasses::MenuWindow::resizeToBestWindowPos()
@@ -727,7 +776,6 @@ void HelperClasses::MenuWindow::alterChildYPos (int delta)
             childYOffset = juce::jmax (childYOffset, 0);
         else if (delta > 0)
             childYOffset = juce::jmin (childYOffset, juce::jmax (0, contentHeight - visibleItemHeight()));
-        updateYPositions();
     }
     else
     {
@@ -749,7 +797,7 @@ void HelperClasses::MenuWindow::paint (juce::Graphics& g)
             juce::Path path;
             path.addRoundedRectangle (7.0f, 7.0f, (float)juce::jmax (0, getWidth() - 14), (float)juce::jmax (0, getHeight() - 14),
                                       5.0f);
-            menuShadow.drawForPath (g, path);
+            drawPanelShadow (g, getWidth(), getHeight());
             g.setColour (theme().getPopupMenuBackgroundColour());
             g.fillPath (path);
         }
@@ -790,9 +838,24 @@ void HelperClasses::MenuWindow::paint (juce::Graphics& g)
     else
         path.addBubble (body, allowed, tip.toFloat(), 5.0f, 7.0f);
     if (options.shadowInset)
-        menuShadow.drawForPath (g, path);
+        drawShadow (g, path, tip);
     g.setColour (theme().getPopupMenuBackgroundColour());
     g.fillPath (path);
+}
+
+void HelperClasses::MenuWindow::drawShadow (juce::Graphics& g, const juce::Path& path, juce::Point<int> tip)
+{
+    // Blurring the shadow of a tall window is the dearest part of a paint: it is made once per size and tip
+    // and kept while they stay (scrolling repaints the window at every step).
+    if (!shadowImage.isValid() || shadowImage.getWidth() != getWidth() || shadowImage.getHeight() != getHeight()
+        || shadowTip != tip)
+    {
+        shadowImage = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+        juce::Graphics shadowGraphics (shadowImage);
+        menuShadow.drawForPath (shadowGraphics, path);
+        shadowTip = tip;
+    }
+    g.drawImageAt (shadowImage, 0, 0);
 }
 
 void HelperClasses::MenuWindow::paintOverChildren (juce::Graphics& g)
@@ -1216,7 +1279,7 @@ void HelperClasses::MouseSourceState::highlightItemUnderMouse (juce::Point<int> 
         return;
 
     auto* c = window.getComponentAt (local);
-    if (c == &window || c == window.content.get())
+    if (c == &window || c == window.content.get() || c == window.itemHolder.get())
         c = nullptr;
     auto* itemUnderMouse = dynamic_cast<ItemComponent*> (c);
     if (itemUnderMouse == nullptr && c != nullptr)

@@ -145,13 +145,14 @@ struct VTPopupMenu::HelperClasses
         bool windowIsStillValid();
         bool doesAnyComponentHaveFocus();
         MouseSourceState& getMouseState (juce::MouseInputSource source);
-        juce::Component& itemParent() { return content != nullptr ? *content : *this; }
+        juce::Component& itemParent() { return *itemHolder; }
 
         /** The desktop and in-parent windows that are open, in opening order. */
         static juce::Array<MenuWindow*>& getActiveWindows();
 
         MenuWindow* parent;
         std::unique_ptr<juce::Component> content;
+        std::unique_ptr<juce::Component> itemHolder; ///< holds the items; moved to scroll them
         const VTPopupMenu::Options options;
         juce::OwnedArray<ItemComponent> items;
         juce::WeakReference<juce::Component> componentAttachedTo;
@@ -168,10 +169,16 @@ struct VTPopupMenu::HelperClasses
         std::unique_ptr<VTPopupMenu::SubMenuLookAndFeel> subMenuLookAndFeel;
 
     private:
+        juce::Image shadowImage;
+        int itemHolderWidth = 0;
+        juce::Point<int> shadowTip;
+
         void layOut (bool alignToRectangle);
         void bringVisibleItemIntoView();
         void resizeToBestWindowPos();
         void updateYPositions();
+        void layOutItems();
+        void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Point<int> tip);
         juce::Rectangle<int> placementArea (juce::Point<int> screenPoint) const;
 
         JUCE_DECLARE_NON_COPYABLE (MenuWindow)
