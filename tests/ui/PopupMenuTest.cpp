@@ -76,7 +76,8 @@ MenuWindow* topWindow()
     return nullptr;
 }
 
-/** Shows the menu and runs the script inside its modal loop (the menu is then closed if still open). */
+/** Shows the menu and runs the script inside its modal loop (the menu is then closed if still open). A script
+    that runs the message loop after closing the menu finds its window deleted. */
 int showWith (VTPopupMenu& menu, const VTPopupMenu::Options& options, const std::function<void (MenuWindow&)>& script)
 {
     bool ran = false;
@@ -550,7 +551,9 @@ TEST_F (PopupMenuTest, TheAttachedComponentAndFocusCloseTheMenu)
                   host.mouse (onButton, juce::ModifierKeys::leftButtonModifier);
                   EXPECT_FALSE (w.exitingModalState);
                   host.mouse (onButton);
-                  EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return w.exitingModalState; }, 2000));
+                  EXPECT_TRUE (vt::test::runMessageLoopUntil ([closing = juce::Component::SafePointer<MenuWindow> (&w)]
+                                                              { return closing == nullptr || closing->exitingModalState; },
+                                                              2000));
               });
 
     // A click elsewhere closes it at once.
@@ -569,13 +572,16 @@ TEST_F (PopupMenuTest, TheAttachedComponentAndFocusCloseTheMenu)
     options.targetComponent = doomed.get();
     options.resultReceiver = &menu;
     menu.callBack (0, 0);
-    const int result = showWith (menu, options,
-                                 [&] (MenuWindow& w)
-                                 {
-                                     host.key (juce::KeyPress::downKey);
-                                     doomed.reset();
-                                     EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return w.exitingModalState; }, 2000));
-                                 });
+    const int result
+        = showWith (menu, options,
+                    [&] (MenuWindow& w)
+                    {
+                        host.key (juce::KeyPress::downKey);
+                        doomed.reset();
+                        EXPECT_TRUE (vt::test::runMessageLoopUntil ([closing = juce::Component::SafePointer<MenuWindow> (&w)]
+                                                                    { return closing == nullptr || closing->exitingModalState; },
+                                                                    2000));
+                    });
     EXPECT_EQ (result, 0);
     EXPECT_EQ (menu.itemId, 0);
 }
