@@ -253,7 +253,7 @@ std::unique_ptr<juce::Component> menuPage()
 std::unique_ptr<juce::Component> comboBoxPage()
 {
     auto sheet = std::make_unique<Sheet> (600);
-    sheet->heading ("Multi-check combo box (closed; the drop-down is on the views host's Menus page)");
+    sheet->heading ("Multi-check combo box, closed (open: the views host's Menus page)");
     const auto box = [] (const juce::String& text)
     {
         auto made = std::make_unique<VTMulticheckedComboBox> ("sortByComboBox");
