@@ -3,7 +3,12 @@
 #include "ui/mainwindow/TemporaryViewsHost.h"
 #include "audio/AudioPlayManager.h"
 #include "core/FoldersManager.h"
+#include "library/MediaLibManager.h"
+#include "model/MediaLibFilterModel.h"
+#include "model/MediaLibListModel.h"
+#include "model/VTMediaLibFile.h"
 #include "support/TestEnvironment.h"
+#include "ui/collections/CollectionsPage.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/Screens.h"
 
@@ -126,4 +131,43 @@ TEST_F (TemporaryViewsHostTest, TheStandardPagesRenderDayAndNightWithTheDemoUser
             EXPECT_EQ (image.getHeight(), 720) << file.getFullPathName();
         }
     }
+}
+
+TEST_F (TemporaryViewsHostTest, TheCollectionsPageListsTheDemoUsersSoundsAndShowsTheFeedbackWidgets)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+
+    // What the service holds as the user's own sounds, as the page should list them.
+    juce::StringArray expected;
+    {
+        auto model = std::make_shared<MediaLibListModel>();
+        auto filter = std::make_shared<MediaLibFilterModel>();
+        filter->mediaType = MediaType::Saved;
+        auto task = demo.manager().loadSoundsAsync (model, filter);
+        ASSERT_NE (task, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return !task->isThreadRunning() && !model->isLoadingMediaItems; }, 15000));
+        runMessageLoopFor (20);
+        const juce::ScopedLock sl (model->getLock());
+        for (auto* item : model->m_items)
+            expected.add (item->m_title);
+    }
+    ASSERT_FALSE (expected.isEmpty());
+
+    const auto files
+        = renderHostPage ("Collections", 1000, 720,
+                          [&] (juce::Component& page)
+                          {
+                              auto& collections = dynamic_cast<CollectionsPage&> (page);
+                              ASSERT_TRUE (runMessageLoopUntil ([&] { return collections.getTitles() == expected; }, 15000));
+                              auto& list = collections.getListBox();
+                              EXPECT_EQ (list.getNumRows(), expected.size());
+                              list.selectRow (1);
+                              list.selectRow (3, false, false);
+                              EXPECT_EQ (list.getNumSelectedRows(), 2);
+                              EXPECT_TRUE (collections.getSpinner().isAnimating());
+                              EXPECT_EQ (collections.getSeekBar().getName(), "PB");
+                              EXPECT_TRUE (collections.getEmptyScreen (CollectionsPage::loadingLayout).m_isLoading);
+                          });
+    EXPECT_EQ (files.size(), 2);
 }
