@@ -130,7 +130,8 @@ void forEachOnThreads (size_t count, const std::function<void (size_t)>& work)
 }
 
 /** Writes batches of records on a thread of its own, in the order they were handed over, so that the thread
-    that hands them over goes on with its work meanwhile. finish() (or the destructor) waits for the last one. */
+    that hands them over goes on with its work meanwhile; the batches that wait are written together.
+    finish() (or the destructor) waits for the last one. */
 class BatchWriter
 {
 public:
@@ -183,8 +184,16 @@ private:
                 if (m_queue.empty())
                     return;
 
+                // Everything handed over while the last batch was written goes in one: each commit waits for
+                // the disk, so the number of commits follows how long one takes.
                 batch = std::move (m_queue.front());
                 m_queue.pop_front();
+
+                for (; !m_queue.empty(); m_queue.pop_front())
+                {
+                    batch.first.addArray (m_queue.front().first);
+                    batch.second.addArray (m_queue.front().second);
+                }
             }
 
             m_write (batch);
