@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -103,6 +104,35 @@ size_t workerCount (size_t pieces)
     return std::max (size_t { 1 }, std::min ({ cores, size_t { 8 }, pieces }));
 }
 
+/** Threads that are joined when it goes, whatever way the scope is left; a thread that cannot be started is
+    left out (the work is shared by those that run, the calling thread among them). */
+struct ThreadGroup
+{
+    ~ThreadGroup() { joinAll(); }
+
+    template <typename Function> void tryStart (Function&& function)
+    {
+        try
+        {
+            threads.emplace_back (std::forward<Function> (function));
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+
+    void joinAll()
+    {
+        for (auto& thread : threads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+    size_t size() const { return threads.size(); }
+
+    std::vector<std::thread> threads;
+};
+
 /** Runs work(i) for every i below count, spread over a few threads (the calling thread one of them). */
 void forEachOnThreads (size_t count, const std::function<void (size_t)>& work)
 {
@@ -118,15 +148,12 @@ void forEachOnThreads (size_t count, const std::function<void (size_t)>& work)
                 work (i);
     };
 
-    std::vector<std::thread> helpers;
+    ThreadGroup helpers;
 
     for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back (run);
+        helpers.tryStart (run);
 
     run();
-
-    for (auto& helper : helpers)
-        helper.join();
 }
 
 /** Writes batches of records on a thread of its own, in the order they were handed over, so that the thread
@@ -138,15 +165,28 @@ public:
     /** The downloaded items' records and the local items' records of one batch. */
     using Batch = std::pair<juce::Array<VTMediaLibFile*>, juce::Array<VTMediaLibFile*>>;
 
-    explicit BatchWriter (std::function<void (const Batch&)> writeBatch)
-        : m_write (std::move (writeBatch)), m_thread ([this] { run(); })
+    explicit BatchWriter (std::function<void (const Batch&)> writeBatch) : m_write (std::move (writeBatch))
     {
+        try
+        {
+            m_thread = std::thread ([this] { run(); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread of its own: each batch is written as it is handed over.
+        }
     }
 
     ~BatchWriter() { finish(); }
 
     void submit (Batch batch)
     {
+        if (!m_thread.joinable())
+        {
+            m_write (batch);
+            return;
+        }
+
         {
             const std::lock_guard<std::mutex> guard (m_lock);
             m_queue.push_back (std::move (batch));
@@ -205,7 +245,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Batch> m_queue;
     bool m_ended = false;
-    std::thread m_thread; // last: it starts once the members above exist
+    std::thread m_thread; // started once the members above exist
 };
 
 /** An item whose file's time or size differs from its record, with the recorded values (the hashing threads
@@ -260,10 +300,34 @@ void checkForChanges (const std::vector<PendingCheck>& pending,
         }
     };
 
-    std::vector<std::thread> helpers;
+    // Declared after what the helpers use, so that it is joined (on every way out) before that goes; a stop
+    // set on the way out ends them early.
+    struct StopOnExit
+    {
+        std::atomic<bool>& flag;
+        ~StopOnExit() { flag = true; }
+    };
+
+    ThreadGroup helpers;
+    const StopOnExit stopOnExit { stop };
 
     for (size_t t = 0, threads = workerCount (count); t < threads; ++t)
-        helpers.emplace_back (work);
+        helpers.tryStart (work);
+
+    // No helper could be started: the answers are made here, one at a time.
+    if (helpers.size() == 0)
+    {
+        for (size_t i = 0; i < count && !stop; ++i)
+        {
+            take (i,
+                  MediaLibScanRules::checkForChange (pending[i].file, pending[i].modifiedMs, pending[i].size, pending[i].hash));
+
+            if (stopRequested())
+                stop = true;
+        }
+
+        return;
+    }
 
     size_t i = 0;
 
@@ -293,8 +357,7 @@ void checkForChanges (const std::vector<PendingCheck>& pending,
         }
     }
 
-    for (auto& helper : helpers)
-        helper.join();
+    helpers.joinAll();
 
     // After a stop: the answers that came in still count.
     for (; i < count; ++i)
@@ -328,13 +391,16 @@ void MediaLibManager::checkLocalFiles()
     // queries (it touches no item, and no item is a temporary file).
     std::vector<juce::File> files ((size_t)snapshot.size());
     std::vector<FileStatus> statuses ((size_t)snapshot.size());
-    std::thread sweep (
-        [userFolder]
-        {
-            if (const auto removed = DownloadMediaFileTask::removeStaleTemporaryFiles (userFolder); removed > 0)
-                VTLogger::writeToLog ("Library scan: removed " + juce::String (removed) + " stale download file(s)",
-                                      LogLevel::Info);
-        });
+    auto sweepStale = [userFolder]
+    {
+        if (const auto removed = DownloadMediaFileTask::removeStaleTemporaryFiles (userFolder); removed > 0)
+            VTLogger::writeToLog ("Library scan: removed " + juce::String (removed) + " stale download file(s)", LogLevel::Info);
+    };
+    ThreadGroup sweep;
+    sweep.tryStart (sweepStale);
+
+    if (sweep.size() == 0)
+        sweepStale();
 
     juce::Array<juce::File> searchRoots { userFolder };
 
@@ -384,7 +450,7 @@ void MediaLibManager::checkLocalFiles()
                           if (files[i].getFullPathName().isNotEmpty())
                               statuses[i] = FileStatus::of (files[i]);
                       });
-    sweep.join();
+    sweep.joinAll();
 
     // First pass: every offline root and every downloaded item against its file.
     for (size_t i = 0; i < files.size(); ++i)
