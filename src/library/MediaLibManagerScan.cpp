@@ -415,10 +415,12 @@ void MediaLibManager::checkLocalFiles()
     MovedFileFinder finder (searchRoots);
     ScanLists lists;
 
-    auto writeRecords = [this] (const juce::Array<VTMediaLibFile*>& downloaded, const juce::Array<VTMediaLibFile*>& offline)
+    // With readLocalIds false the records take the items' identifiers as the scan has just read them.
+    auto writeRecords
+        = [this] (const juce::Array<VTMediaLibFile*>& downloaded, const juce::Array<VTMediaLibFile*>& offline, bool readLocalIds)
     {
         if (!downloaded.isEmpty())
-            m_db->addDownloadedSounds (downloaded);
+            m_db->addDownloadedSounds (downloaded, readLocalIds);
 
         if (!offline.isEmpty())
             m_db->transaction (
@@ -432,7 +434,7 @@ void MediaLibManager::checkLocalFiles()
 
     auto storeChanged = [&]
     {
-        writeRecords (lists.downloadedToStore, lists.offlineToStore);
+        writeRecords (lists.downloadedToStore, lists.offlineToStore, true);
         lists.downloadedToStore.clear();
         lists.offlineToStore.clear();
     };
@@ -502,7 +504,8 @@ void MediaLibManager::checkLocalFiles()
     // one transaction. An item handed to the writer is not touched here again.
     {
         constexpr int recordsPerBatch = 512;
-        BatchWriter writer ([&writeRecords] (const BatchWriter::Batch& batch) { writeRecords (batch.first, batch.second); });
+        BatchWriter writer ([&writeRecords] (const BatchWriter::Batch& batch)
+                            { writeRecords (batch.first, batch.second, false); });
 
         auto handOver = [&]
         {
@@ -534,6 +537,10 @@ void MediaLibManager::checkLocalFiles()
 
                              item->m_localModifiedTime = VTTime (check.modifiedMs);
                              item->m_localSize = check.size;
+
+                             // A file saved as a new one (written aside and renamed) has a new identity.
+                             if (check.inode != 0)
+                                 item->m_localId = check.inode;
                              store (item);
 
                              if (lists.downloadedToStore.size() + lists.offlineToStore.size() >= recordsPerBatch)
