@@ -1,5 +1,6 @@
 #include "audio/AudioFilePlayer.h"
 
+#include "audio/ReadAheadAudioReader.h"
 #include "audio/VTAudioFormatManager.h"
 
 AudioFilePlayer::AudioFilePlayer()
@@ -42,9 +43,9 @@ void AudioFilePlayer::setReader (std::unique_ptr<juce::AudioFormatReader> reader
 
     if (buffered)
     {
-        // Blocks of a second, read ahead a few at a time; a block that is not there within 10 ms plays as
-        // silence instead of holding up the audio callback.
-        auto* buffering = new juce::BufferingAudioReader (source, m_bufferingThread, (int)juce::jmax (4096.0, rate * 4));
+        // Up to four seconds read ahead in small blocks, so that the first block plays as soon as it is decoded;
+        // a block that is not there within 10 ms plays as silence instead of holding up the audio callback.
+        auto* buffering = new ReadAheadAudioReader (source, m_bufferingThread, (int)juce::jmax (4096.0, rate * 4));
         buffering->setReadTimeout (10);
         source = buffering;
     }
