@@ -149,8 +149,9 @@ bool ReadAheadAudioReader::readSamples (int* const* destChannels, int numDestCha
     return done >= inside;
 }
 
-int ReadAheadAudioReader::useTimeSlice()
+bool ReadAheadAudioReader::fillOneBlock (bool onlyFirst)
 {
+    const std::lock_guard<std::mutex> sourceLock (m_sourceMutex);
     juce::int64 position = 0;
     int frames = 0;
     juce::uint64 generation = 0;
@@ -176,8 +177,8 @@ int ReadAheadAudioReader::useTimeSlice()
                                   lengthInSamples - position);
         generation = m_generation;
 
-        if (frames <= 0)
-            return 20;
+        if (frames <= 0 || (onlyFirst && m_held > 0))
+            return false;
     }
 
     // Decoding, which may wait for the network, happens outside the lock. What the source cannot read it gives
@@ -204,5 +205,16 @@ int ReadAheadAudioReader::useTimeSlice()
     }
 
     m_decoded.notify_all();
-    return 0;
+    return true;
+}
+
+int ReadAheadAudioReader::useTimeSlice()
+{
+    return fillOneBlock (false) ? 0 : 20;
+}
+
+void ReadAheadAudioReader::prime()
+{
+    // Nothing when the thread has already read the first block.
+    fillOneBlock (true);
 }

@@ -26,11 +26,19 @@ public:
     /** How long a read may wait for frames not yet decoded, in milliseconds (0: not at all). */
     void setReadTimeout (int milliseconds) noexcept;
 
+    /** Reads the first block on the calling thread (which may wait for the source's bytes), so that the first
+        read finds it without waiting for the read-ahead thread. */
+    void prime();
+
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
                       int numSamples) override;
 
 private:
     int useTimeSlice() override;
+
+    /** Decodes the next block into the ring (with onlyFirst, only when the ring is empty); false when there was
+        nothing to decode. */
+    bool fillOneBlock (bool onlyFirst);
 
     /** Copies what the ring holds of [start, start + count) into the channels at offset; the frames copied. */
     int copyHeld (int* const* destChannels, int numDestChannels, int offset, juce::int64 start, int count);
@@ -41,6 +49,8 @@ private:
     juce::AudioBuffer<float> m_ring;
     juce::AudioBuffer<float> m_block;
 
+    // Held while the source is read (before m_mutex when both are): the thread and prime() never read at once.
+    std::mutex m_sourceMutex;
     std::mutex m_mutex;
     std::condition_variable m_decoded;
     // Under m_mutex: the ring holds m_held frames from m_heldStart; the player reads at m_readPosition; a seek

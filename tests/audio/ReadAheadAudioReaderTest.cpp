@@ -84,6 +84,7 @@ TEST (ReadAheadAudioReader, GivesTheSourcesFramesInEveryOrderThePlayerReadsThem)
     EXPECT_EQ (reader.lengthInSamples, length);
     EXPECT_EQ (reader.numChannels, 2u);
     EXPECT_EQ (reader.sampleRate, 44100.0);
+    reader.prime();
 
     struct Read
     {

@@ -53,7 +53,8 @@ std::array<juce::uint8, 256> darkerLevels()
 }
 
 /** A source pixel desaturated and, when asked, darkened, exactly as Image::desaturate and a per-pixel
-    Colour::darker through the image's pixel access do it; premultiplied channels in memory order. */
+    Colour::darker through the image's pixel access do it. Its red, green and blue are then the same level
+    (premultiplied), so only that level and the alpha (for pixels with one) go out. */
 template <typename Pixel> void grey (const Pixel& source, bool darken, const std::array<juce::uint8, 256>& darker, float* out)
 {
     auto pixel = source;
@@ -73,19 +74,21 @@ template <typename Pixel> void grey (const Pixel& source, bool darken, const std
         }
     }
 
-    const auto* bytes = reinterpret_cast<const juce::uint8*> (&pixel);
+    out[0] = pixel.getRed();
 
-    for (size_t i = 0; i < sizeof (Pixel); ++i)
-        out[i] = bytes[i];
+    if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
+        out[1] = pixel.getAlpha();
 }
 
 /** The blurred inner area of the strip in `area` of the source, as pixels of `Pixel`'s format: each needed row
-    made grey into floats, blurred along the row, then the rows blurred down the columns. The area keeps a
-    margin wider than the blur's reach on every side, so every tap falls inside it. */
+    made grey into floats, blurred along the row, then the rows blurred down the columns. The grey level is
+    blurred once for the three colour channels, which hold the same values and so get the same results. The
+    area keeps a margin wider than the blur's reach on every side, so every tap falls inside it. */
 template <typename Pixel>
 juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darken, juce::Image::PixelFormat format)
 {
-    constexpr int channels = (int)sizeof (Pixel);
+    // The grey level, and the alpha where the format has one.
+    constexpr int channels = std::is_same_v<Pixel, juce::PixelARGB> ? 2 : 1;
     const auto weights = gaussianRow();
     static const auto darker = darkerLevels();
 
@@ -141,9 +144,15 @@ juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darke
         auto* line = out.getLinePointer (y);
 
         for (int x = 0; x < outW; ++x)
-            for (int c = 0; c < channels; ++c)
-                line[x * out.pixelStride + c]
-                    = (juce::uint8)juce::jmin (0xff, juce::roundToInt (column[(size_t)(x * channels + c)]));
+        {
+            auto* pixel = line + x * out.pixelStride;
+            const auto level = (juce::uint8)juce::jmin (0xff, juce::roundToInt (column[(size_t)(x * channels)]));
+            pixel[Pixel::indexR] = pixel[Pixel::indexG] = pixel[Pixel::indexB] = level;
+
+            if constexpr (channels == 2)
+                pixel[Pixel::indexA]
+                    = (juce::uint8)juce::jmin (0xff, juce::roundToInt (column[(size_t)(x * channels + 1)]));
+        }
     }
 
     return result;
