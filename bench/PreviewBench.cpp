@@ -108,37 +108,6 @@ double bareVorbis (const juce::File& file)
     return end - start;
 }
 
-/** The first audible block of the first 512 frames from libvorbisfile over a memory copy of the data. */
-struct MemoryFile
-{
-    const std::vector<char>* data;
-    size_t position = 0;
-};
-
-size_t memoryRead (void* destination, size_t size, size_t count, void* source)
-{
-    auto* m = static_cast<MemoryFile*> (source);
-    const size_t n = std::min (size * count, m->data->size() - m->position);
-    memcpy (destination, m->data->data() + m->position, n);
-    m->position += n;
-    return size > 0 ? n / size : 0;
-}
-
-int memorySeek (void* source, ogg_int64_t offset, int whence)
-{
-    auto* m = static_cast<MemoryFile*> (source);
-    const auto base = whence == SEEK_CUR ? (ogg_int64_t)m->position : whence == SEEK_END ? (ogg_int64_t)m->data->size() : 0;
-    if (base + offset < 0 || base + offset > (ogg_int64_t)m->data->size())
-        return -1;
-    m->position = (size_t)(base + offset);
-    return 0;
-}
-
-long memoryTell (void* source)
-{
-    return (long)static_cast<MemoryFile*> (source)->position;
-}
-
 size_t appendBytes (char* data, size_t size, size_t count, void* target)
 {
     static_cast<std::vector<char>*> (target)->insert (static_cast<std::vector<char>*> (target)->end(), data, data + size * count);
