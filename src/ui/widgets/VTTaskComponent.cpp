@@ -313,14 +313,15 @@ void TasksListComponent::showRowsNearView()
     if (m_viewport == nullptr || m_batchDepth > 0)
         return;
 
-    // The rows that overlap the visible area widened by the margin above and below.
-    const auto view = m_viewport->getViewArea();
+    // The rows that overlap the visible area widened by the margin above and below. The area comes from the
+    // content's place: the viewport learns of a move only after the content itself.
+    auto& content = *m_contentComponent;
+    const juce::Rectangle<int> view (-content.getX(), -content.getY(), m_viewport->getViewWidth(), m_viewport->getViewHeight());
     const int top = view.getY() - shownMargin;
     const int bottom = view.getBottom() + shownMargin;
     constexpr int pitch = VTTaskComponent::rowHeight + separatorHeight;
     const int first = view.isEmpty() ? 0 : juce::jmax (0, (top - topMargin) / pitch);
     const int end = view.isEmpty() ? 0 : juce::jlimit (0, m_shownComponents.size(), (bottom - topMargin) / pitch + 1);
-    auto& content = *m_contentComponent;
 
     for (int i = 0; i < m_shownComponents.size(); ++i)
     {
