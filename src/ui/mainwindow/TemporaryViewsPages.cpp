@@ -1,0 +1,10 @@
+// The pages of the main window's temporary views host, in the order of their buttons. A view adds its page
+// here with one line.
+#include "ui/mainwindow/TemporaryViewsHost.h"
+
+#include "ui/collections/CollectionsPage.h"
+
+void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
+{
+    host.addPage ("Collections", [] { return std::make_unique<CollectionsPage>(); });
+}
