@@ -18,14 +18,18 @@ ReadAheadAudioReader::ReadAheadAudioReader (juce::AudioFormatReader* source, juc
     metadataValues = source->metadataValues;
     bitsPerSample = 32;
     usesFloatingPointData = true;
-
-    m_thread.addTimeSliceClient (this);
 }
 
 ReadAheadAudioReader::~ReadAheadAudioReader()
 {
     // Waits while the thread is inside this client's slice.
     m_thread.removeTimeSliceClient (this);
+}
+
+void ReadAheadAudioReader::startReadingAhead()
+{
+    if (!m_started.exchange (true))
+        m_thread.addTimeSliceClient (this);
 }
 
 void ReadAheadAudioReader::setReadTimeout (int milliseconds) noexcept
@@ -87,6 +91,7 @@ bool ReadAheadAudioReader::readSamples (int* const* destChannels, int numDestCha
     if (inside <= 0)
         return true;
 
+    startReadingAhead();
     std::unique_lock<std::mutex> lock (m_mutex);
     bool moved = false;
 
@@ -215,6 +220,7 @@ int ReadAheadAudioReader::useTimeSlice()
 
 void ReadAheadAudioReader::prime()
 {
-    // Nothing when the thread has already read the first block.
+    // Before the thread starts, so that the first block never waits for a thread of low priority.
     fillOneBlock (true);
+    startReadingAhead();
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,8 +18,8 @@
 class ReadAheadAudioReader : public juce::AudioFormatReader, private juce::TimeSliceClient
 {
 public:
-    /** Takes the source (owned) and starts reading it ahead on the thread: at most framesAhead frames past the
-        last read, blockFrames at a time. */
+    /** Takes the source (owned), to read it ahead on the thread from the first read or prime() on: at most
+        framesAhead frames past the last read, blockFrames at a time. */
     ReadAheadAudioReader (juce::AudioFormatReader* source, juce::TimeSliceThread& thread, int framesAhead,
                           int blockFrames = 2048);
     ~ReadAheadAudioReader() override;
@@ -27,7 +28,7 @@ public:
     void setReadTimeout (int milliseconds) noexcept;
 
     /** Reads the first block on the calling thread (which may wait for the source's bytes), so that the first
-        read finds it without waiting for the read-ahead thread. */
+        read finds it without waiting for the read-ahead thread, then starts reading ahead. */
     void prime();
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
@@ -35,6 +36,7 @@ public:
 
 private:
     int useTimeSlice() override;
+    void startReadingAhead();
 
     /** Decodes the next block into the ring (with onlyFirst, only when the ring is empty); false when there was
         nothing to decode. */
@@ -60,6 +62,7 @@ private:
     juce::int64 m_readPosition = 0;
     juce::uint64 m_generation = 0;
     int m_timeoutMs = 0;
+    std::atomic<bool> m_started { false };
 
     JUCE_DECLARE_NON_COPYABLE (ReadAheadAudioReader)
 };
