@@ -3,8 +3,12 @@
 #include "ui/mainwindow/TemporaryViewsHost.h"
 
 #include "ui/collections/CollectionsPage.h"
+#include "ui/collections/MenusPage.h"
+#include "ui/collections/TagsAndTreePage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
     host.addPage ("Collections", [] { return std::make_unique<CollectionsPage>(); });
+    host.addPage ("Menus", [] { return std::make_unique<MenusPage>(); });
+    host.addPage ("Tags and tree", [] { return std::make_unique<TagsAndTreePage>(); });
 }
