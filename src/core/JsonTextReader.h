@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-/** Reads JSON text straight from UTF-8 bytes into the same juce::var trees that juce::JSON::parse makes of the
+/** Reads JSON text straight from UTF-8 bytes into the same juce::var trees that JUCE's own JSON parser makes of the
     same text: objects as DynamicObjects with their members in order (a repeated name replaces the earlier value
     in its place), arrays, strings (both quote kinds, the same escapes, \u escapes taken one UTF-16 unit at a
     time), true, false, null as a void var, whole numbers as int when they fit in 31 bits and as int64
