@@ -1,6 +1,7 @@
 #include "core/JsonTextReader.h"
 
 #include <array>
+#include <limits>
 #include <string>
 
 namespace
@@ -288,9 +289,7 @@ private:
 
             if (c == 'e' || c == 'E' || c == '.')
             {
-                juce::CharPointer_UTF8 cursor (start);
-                const auto asDouble = juce::CharacterFunctions::readDoubleValue (cursor);
-                p = cursor.getAddress();
+                const auto asDouble = readDouble (start);
                 return juce::var (isNegative ? -asDouble : asDouble);
             }
 
@@ -307,6 +306,49 @@ private:
         const auto intValue = static_cast<juce::int64> (value);
         const auto corrected = isNegative ? static_cast<juce::int64> (0 - value) : intValue;
         return (intValue >> 31) != 0 ? juce::var (corrected) : juce::var (static_cast<int> (corrected));
+    }
+
+    /** The double at `start` as the framework's reader reads it, p moved past it. An exponent of more than six
+        digits (past any double, which that reader would overflow an int on) gives infinity or zero. */
+    double readDouble (const char* start)
+    {
+        const char* q = start;
+
+        while (*q >= '0' && *q <= '9')
+            ++q;
+
+        if (*q == '.')
+            for (++q; *q >= '0' && *q <= '9'; ++q)
+            {
+            }
+
+        if (*q == 'e' || *q == 'E')
+        {
+            const char* e = q + 1;
+            const bool negativeExponent = *e == '-';
+
+            if (*e == '-' || *e == '+')
+                ++e;
+
+            while (*e == '0')
+                ++e;
+
+            const char* digits = e;
+
+            while (*e >= '0' && *e <= '9')
+                ++e;
+
+            if (e - digits > 6)
+            {
+                p = e;
+                return negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+            }
+        }
+
+        juce::CharPointer_UTF8 cursor (start);
+        const auto value = juce::CharacterFunctions::readDoubleValue (cursor);
+        p = cursor.getAddress();
+        return value;
     }
 
     juce::var parseObject()

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -277,6 +278,27 @@ TEST (JsonTextReader, RefusesWhatItCannotReadSafely)
         }
 
         EXPECT_EQ (VTJson::parseUtf8 (c.text.data(), c.text.size()).isVoid(), !c.ok || tree.isVoid());
+    }
+}
+
+TEST (JsonTextReader, ExponentsBeyondAnyDoubleAreInfinityOrZero)
+{
+    // The framework's double reader overflows an int on exponents of ten digits and more.
+    struct Case
+    {
+        std::string text;
+        double expected;
+    };
+
+    for (const auto& c :
+         { Case { "[1e99999999999]", std::numeric_limits<double>::infinity() },
+           Case { "[-2.5E+4444444444]", -std::numeric_limits<double>::infinity() }, Case { "[3e-99999999999]", 0.0 },
+           Case { "[1e0000000000000300]", 1e300 }, Case { "[1.5e-7]", 1.5e-7 } })
+    {
+        juce::var tree;
+        ASSERT_TRUE (JsonTextReader::parse (c.text.data(), c.text.size(), 64, tree).wasOk()) << c.text;
+        ASSERT_TRUE (tree[0].isDouble()) << c.text;
+        EXPECT_EQ ((double)tree[0], c.expected) << c.text;
     }
 }
 
