@@ -4,9 +4,11 @@
 
 #include "ui/collections/CollectionsPage.h"
 #include "ui/collections/MenusPage.h"
+#include "ui/dialogs/DialogsPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
     host.addPage ("Collections", [] { return std::make_unique<CollectionsPage>(); });
     host.addPage ("Menus", [] { return std::make_unique<MenusPage>(); });
+    host.addPage ("Dialogs", [] { return std::make_unique<DialogsPage>(); });
 }
