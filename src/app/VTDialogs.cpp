@@ -11,6 +11,10 @@ IVTDialog::IVTDialog (const juce::String& name, std::unique_ptr<juce::LookAndFee
     : juce::DocumentWindow (name, juce::Colour (0x00000000), juce::DocumentWindow::closeButton, false)
     , m_lookAndFeel (lookAndFeel != nullptr ? std::move (lookAndFeel) : std::make_unique<juce::LookAndFeel_V4>())
 {
+    // A child of the main window is drawn by the window's own peer, so its background may stay transparent also
+    // where the desktop cannot make top-level windows translucent (which makes the framework force it opaque).
+    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0x00000000));
+    setOpaque (false);
     setLookAndFeel (m_lookAndFeel.get());
     setUsingNativeTitleBar (false);
     setTitleBarTextCentred (true);
