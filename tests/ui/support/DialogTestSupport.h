@@ -3,6 +3,7 @@
 // A 1200 x 800 window on the desktop whose content is a real dialog holder, driven by synthetic mouse events
 // through its peer, and a plain dialog for the framework's tests.
 #include "app/VTDialogs.h"
+#include "app/VTUIModel.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/lookandfeel/VTModalWindowLookAndFeel.h"
@@ -31,8 +32,8 @@ struct DialogWindow
         // Components ask the pointer's live position (whether it is over them), so it goes there too.
         juce::Desktop::setMousePosition (top.localPointToGlobal (at));
         top.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), buttons,
-                                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                          time += 50);
+                                         juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                         time += 50);
     }
 
     void press (juce::Point<int> at) { mouse (at, juce::ModifierKeys::leftButtonModifier); }
@@ -116,5 +117,66 @@ inline void open (VTDialogHolder& holder, IVTDialog* dialog)
     holder.addDialog (dialog);
     dialog->setDarkTopMaskMainWindowVisible (true);
     dialog->show();
+}
+} // namespace vt::test
+
+#include "model/VTSoundPack.h"
+#include "model/VTThumbnail.h"
+
+namespace vt::test
+{
+/** A picture of two colours, top and bottom half, for thumbnails. */
+inline juce::Image twoColourImage (int width, int height, juce::Colour top, juce::Colour bottom)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.fillAll (bottom);
+    g.setColour (top);
+    g.fillRect (0, 0, width, height / 2);
+    return image;
+}
+
+/** Puts a decoded picture into a thumbnail as the image cache does. */
+inline void setLoadedImage (VTThumbnail& thumbnail, const juce::Image& image)
+{
+    thumbnail.setImage (image);
+    thumbnail.setLoaded (true);
+}
+
+/** A pack made here, with its texts and, when given, its square and header pictures. */
+inline std::shared_ptr<VTSoundPack> makeDialogPack (const juce::String& name, const juce::String& subtitle,
+                                                    const juce::String& description, const juce::Image& square = {},
+                                                    const juce::Image& header = {})
+{
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->name = name;
+    pack->subtitle = subtitle;
+    pack->description = description;
+    if (square.isValid())
+        setLoadedImage (*pack->getThumbnail(), square);
+    if (header.isValid())
+        setLoadedImage (*pack->getRectangularThumbnail(), header);
+    return pack;
+}
+
+/** Whether any pixel of the image has that colour (each channel within the tolerance). */
+inline bool holdsColour (const juce::Image& image, juce::Colour colour, int tolerance = 0)
+{
+    const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (near (p.getAlpha(), colour.getAlpha()) && near (p.getRed(), colour.getRed()) && near (p.getGreen(), colour.getGreen())
+                && near (p.getBlue(), colour.getBlue()))
+                return true;
+        }
+    return false;
+}
+
+/** Switches the app theme (0 day, 1 night). */
+inline void setTheme (int theme)
+{
+    UIModel::VTUIModel::getInstance()->setAppColourTheme (theme);
 }
 } // namespace vt::test
