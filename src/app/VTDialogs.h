@@ -20,7 +20,7 @@ class IVTDialog : public juce::DocumentWindow, public VTMaskComponent::Listener
 public:
     /** Builds the window part: named, transparent, the close button only, not on the desktop, no visible title
         bar, the look-and-feel object installed (a plain one when none is given). */
-    explicit IVTDialog (const juce::String& name = "Dialog", std::unique_ptr<juce::LookAndFeel> lookAndFeel = nullptr);
+    explicit IVTDialog (const juce::String& name = {}, std::unique_ptr<juce::LookAndFeel> lookAndFeel = nullptr);
     ~IVTDialog() override;
 
     /** Hides the dialog, takes the mask down (closing every other open dialog) and has the holder delete it
