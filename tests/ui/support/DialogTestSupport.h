@@ -162,13 +162,13 @@ inline std::shared_ptr<VTSoundPack> makeDialogPack (const juce::String& name, co
 /** Whether any pixel of the image has that colour (each channel within the tolerance). */
 inline bool holdsColour (const juce::Image& image, juce::Colour colour, int tolerance = 0)
 {
-    const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+    const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int)a - (int)b) <= tolerance; };
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto p = image.getPixelAt (x, y);
-            if (near (p.getAlpha(), colour.getAlpha()) && near (p.getRed(), colour.getRed()) && near (p.getGreen(), colour.getGreen())
-                && near (p.getBlue(), colour.getBlue()))
+            if (near (p.getAlpha(), colour.getAlpha()) && near (p.getRed(), colour.getRed())
+                && near (p.getGreen(), colour.getGreen()) && near (p.getBlue(), colour.getBlue()))
                 return true;
         }
     return false;
