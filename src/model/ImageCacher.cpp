@@ -2,6 +2,7 @@
 
 #include "core/Fingerprint.h"
 #include "core/FoldersManager.h"
+#include "core/PathGuard.h"
 #include "core/UrlPolicy.h"
 #include "core/VTLogger.h"
 #include "model/PictureReader.h"
@@ -99,12 +100,7 @@ juce::File ImageCacher::getCacheFile (const std::shared_ptr<VTThumbnail>& thumbn
     if (!VTThumbnail::isPlainFileName (key))
         return {};
 
-    const auto folder = folderFor (thumbnail->getType());
-
-    if (folder == juce::File())
-        return {};
-
-    return folder.getChildFile (key);
+    return PathGuard::plainChild (folderFor (thumbnail->getType()), key);
 }
 
 bool ImageCacher::isRefused (const juce::String& key)
@@ -235,13 +231,15 @@ void ImageCacher::loadThumbnail (const std::shared_ptr<VTThumbnail>& thumbnail)
         if (name.isEmpty())
             continue;
 
-        if (!VTThumbnail::isPlainFileName (name))
+        const auto target = PathGuard::plainChild (file.getParentDirectory(), name);
+
+        if (target == juce::File())
         {
             thumbnail->loadFailed();
             return;
         }
 
-        transfers.push_back ({ component.replace (" ", "+"), file.getSiblingFile (name) });
+        transfers.push_back ({ component.replace (" ", "+"), target });
     }
 
     transfers.push_back ({ thumbnail->getURL().replace (" ", "+"), file });

@@ -1,6 +1,7 @@
 #include "model/VTThumbnail.h"
 
 #include "core/FoldersManager.h"
+#include "core/PathGuard.h"
 #include "model/ImageCacher.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -140,7 +141,7 @@ juce::String VTThumbnail::getComponentFileName (const juce::String& componentUrl
 
 bool VTThumbnail::isPlainFileName (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf ("/\\") && !name.containsChar (0);
+    return PathGuard::isPlainName (name);
 }
 
 bool VTThumbnail::doAllComponentsExist (const juce::File& folder) const
@@ -153,7 +154,7 @@ bool VTThumbnail::doAllComponentsExist (const juce::File& folder) const
         if (name.isNotEmpty() && !isPlainFileName (name))
             return false;
 
-        if (!(name.isEmpty() ? folder : folder.getChildFile (name)).exists())
+        if (!(name.isEmpty() ? folder : PathGuard::plainChild (folder, name)).exists())
             return false;
     }
 

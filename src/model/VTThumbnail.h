@@ -107,7 +107,8 @@ public:
     /** Lets a view that no longer shows the thumbnail drop the picture and its copy; the next load brings it back. */
     void releaseImage();
 
-    /** True when the text names a file by itself: not empty, no "/" or "\", not "." or "..". */
+    /** True when the text names a file by itself (PathGuard::isPlainName): not empty, no "/" or "\", not "."
+        or "..", not beginning with "~". */
     static bool isPlainFileName (const juce::String& name);
 
     /** The file name of a component URL: the text of its path after the last "/", escapes decoded. */

@@ -415,6 +415,21 @@ TEST_F (ImageCacherTest, ComponentNamedLikeAPathFetchesNothing)
     EXPECT_FALSE (folders.userFolder().getChildFile (".misc/escaped.png").exists());
 }
 
+TEST_F (ImageCacherTest, ComponentNamedLikeAHomeFolderFetchesNothing)
+{
+    const auto description = serve ("ui/tilde.xml", juce::MemoryBlock ("<ui/>", 5));
+    auto ui = thumbnailOf (description, ThumbnailType::PluginUi);
+    ui->setComponents ({ service->baseUrl() + "files/static/ui/%7Enobody", service->baseUrl() + "files/static/ui/%7E" });
+
+    ui->load (false);
+    EXPECT_FALSE (ui->isLoading());
+    EXPECT_FALSE (ui->isLoaded());
+    runMessageLoopFor (50);
+    EXPECT_EQ (requestsTo ("/files/static/ui/tilde.xml"), 0);
+    EXPECT_EQ (requestsTo ("/files/static/ui/~nobody"), 0);
+    EXPECT_FALSE (ui->doAllComponentsExist (pluginFolder()));
+}
+
 struct RefusedCase
 {
     const char* url;

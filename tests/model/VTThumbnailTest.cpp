@@ -158,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P (Names, PlainNameTest,
                                              PlainNameCase { "", false }, PlainNameCase { ".", false },
                                              PlainNameCase { "..", false }, PlainNameCase { "../x", false },
                                              PlainNameCase { "a/b", false }, PlainNameCase { "a\\b", false },
-                                             PlainNameCase { "/etc/passwd", false }));
+                                             PlainNameCase { "/etc/passwd", false }, PlainNameCase { "~", false },
+                                             PlainNameCase { "~nobody", false }, PlainNameCase { "~x.wav", false },
+                                             PlainNameCase { "a~b", true }, PlainNameCase { "x.wav~", true }));
 
 TEST (VTThumbnailTest, NotificationsAreTimedAsAsked)
 {
