@@ -143,6 +143,7 @@ void IpcServer::replyAtOnce (IpcMessage::MessageType type, juce::int64 requestHa
 void IpcServer::loadSounds (const juce::var& body, juce::int64 requestHash)
 {
     std::optional<WaitingLoad> superseded;
+    std::shared_ptr<VTServerTask> toStop;
     bool waits = false;
 
     {
@@ -150,16 +151,19 @@ void IpcServer::loadSounds (const juce::var& body, juce::int64 requestHash)
 
         if (runningSoundLoad != nullptr && !runningSoundLoad->m_ended)
         {
-            // One load at a time: the running one is asked to stop (its reply goes out as it ends), this one
-            // takes the waiting place, and one that waited there is answered now.
+            // One load at a time: the running one is asked to stop (answered with what it has), this one takes
+            // the waiting place, and one that waited there is answered now.
             if (!runningSoundLoad->m_aborted)
-                runningSoundLoad->abort (juce::sendNotification);
+                toStop = runningSoundLoad;
 
             superseded.swap (waitingSoundLoad);
             waitingSoundLoad = WaitingLoad { body, requestHash };
             waits = true;
         }
     }
+
+    if (toStop != nullptr)
+        toStop->abort (juce::sendNotification);
 
     if (superseded.has_value())
         answerUnstartedSoundLoad (superseded->requestHash);

@@ -187,9 +187,9 @@ void IpcServer::wakeReader()
     }
 }
 
-void IpcServer::handleWaitingWork()
+void IpcServer::handleQueuedRequests()
 {
-    // The queued requests first, oldest first, each under the process lock as a request read now would be.
+    // Oldest first, each under the process lock as a request read now would be.
     for (;;)
     {
         const juce::ScopedLock pl (processLock);
@@ -209,6 +209,11 @@ void IpcServer::handleWaitingWork()
 
         processMessage (payload);
     }
+}
+
+void IpcServer::handleWaitingWork()
+{
+    handleQueuedRequests();
 
     const juce::ScopedLock pl (processLock);
     std::optional<WaitingLoad> next;
@@ -248,8 +253,7 @@ bool IpcServer::messageReceived (juce::MemoryBlock&& payload)
     {
         const juce::ScopedLock ql (queueLock);
 
-        // Behind queued requests a request waits its turn too (the reader thread handles them next).
-        if (!owner.isSignedIn() || !initialised || !queue.empty())
+        if (!owner.isSignedIn() || !initialised)
         {
             const auto size = payload.getSize();
 
@@ -263,6 +267,8 @@ bool IpcServer::messageReceived (juce::MemoryBlock&& payload)
         }
     }
 
+    // This is the reader thread: requests that waited for sign-in go first.
+    handleQueuedRequests();
     processMessage (payload);
     return true;
 }

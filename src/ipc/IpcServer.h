@@ -95,6 +95,7 @@ private:
     /** Handles the queued requests once the connection is initialised, and starts a waiting sound load once
         the one before has ended; on the reader thread. */
     void handleWaitingWork();
+    void handleQueuedRequests();
     /** Makes the reader thread look at its waiting work now. Any thread. */
     void wakeReader();
     void lost();

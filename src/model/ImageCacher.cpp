@@ -103,6 +103,12 @@ juce::File ImageCacher::getCacheFile (const std::shared_ptr<VTThumbnail>& thumbn
     return PathGuard::plainChild (folderFor (thumbnail->getType()), key);
 }
 
+void ImageCacher::forgetRefusal (const juce::String& key)
+{
+    const std::lock_guard<std::mutex> sl (m_refusedLock);
+    m_refused.erase (key);
+}
+
 bool ImageCacher::isRefused (const juce::String& key)
 {
     const std::lock_guard<std::mutex> sl (m_refusedLock);

@@ -35,6 +35,9 @@ public:
         message thread is decoded on the cache's own thread and its listeners told when it is in place. */
     void loadThumbnail (const std::shared_ptr<VTThumbnail>& thumbnail);
 
+    /** Lets a picture refused earlier be tried again (an explicit reload of its thumbnail). */
+    void forgetRefusal (const juce::String& key);
+
     /** The thumbnail's cache file: its key in the plugin-UI folder (type 1) or the image cache folder
         (type 0), the folder created if missing. A key that is a path gives that path only where the
         thumbnail allows it; a key that is neither a plain name nor an allowed path gives no file. */

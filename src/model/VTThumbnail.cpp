@@ -87,7 +87,13 @@ void VTThumbnail::load (bool reload)
     if (announce)
         m_listeners.callAsync (&Listener::loadingImageStarted, self);
 
-    ImageCacher::getInstance()->loadThumbnail (self);
+    auto* cache = ImageCacher::getInstance();
+
+    // A picture the cache refused is tried again only when asked for explicitly, never by a repaint.
+    if (reload)
+        cache->forgetRefusal (getKey());
+
+    cache->loadThumbnail (self);
 }
 
 juce::Image VTThumbnail::getImageCustom (int width, int height)

@@ -273,7 +273,7 @@ TEST_P (FailedTransferTest, LeavesNoFileAndCanBeAskedAgain)
     // So does a new thumbnail object for the same address.
     auto other = thumbnailOf (url);
     other->load (false);
-    EXPECT_TRUE (other->isLoaded());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return other->isLoaded(); }));
     thumbnail->removeListener (&recorder);
 }
 
@@ -292,11 +292,17 @@ TEST_F (ImageCacherTest, AnswerThatDoesNotDecodeIsRemovedAndNotFetchedAgain)
     EXPECT_FALSE (thumbnail->isLoaded());
     EXPECT_FALSE (ImageCacher::getCacheFile (thumbnail).exists());
 
+    // Not by a repaint of another thumbnail of the address either; an explicit reload fetches it once more.
+    auto other = thumbnailOf (url);
+    other->load (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !other->isLoading(); }));
+    EXPECT_EQ (requestsTo ("/files/static/page.png"), 1);
     thumbnail->load (true);
     ASSERT_TRUE (waitUntil ([&] { return !thumbnail->isLoading(); }, 10000));
     runMessageLoopFor (100);
     EXPECT_FALSE (thumbnail->isLoaded());
-    EXPECT_EQ (requestsTo ("/files/static/page.png"), 1);
+    EXPECT_EQ (requestsTo ("/files/static/page.png"), 2);
+    EXPECT_FALSE (ImageCacher::getCacheFile (thumbnail).exists());
 }
 
 TEST_F (ImageCacherTest, WriteThatFailsLeavesNoFile)
@@ -621,9 +627,9 @@ TEST_F (ImageCacherTest, ACachedPictureBombIsRemovedAndNeverDecodedOrFetchedAgai
         EXPECT_FALSE (file.exists());
         EXPECT_EQ (log.recordsContaining ("refused a picture declaring").size(), 1);
 
-        // Asked again at once, by this thumbnail or another of the address: no fetch, no decode.
-        thumbnail->load (true);
-        thumbnailOf (url)->load (true);
+        // Asked again by a repaint, of this thumbnail or another of the address: no fetch, no decode.
+        thumbnail->load (false);
+        thumbnailOf (url)->load (false);
         runMessageLoopFor (200);
         EXPECT_EQ (requestsTo ("/files/static/" + juce::String (c.path)), 0);
         EXPECT_FALSE (file.exists());
