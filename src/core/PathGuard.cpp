@@ -154,7 +154,8 @@ juce::File PathGuard::plainChild (const juce::File& folder, const juce::String& 
 
 juce::File PathGuard::listedChild (const juce::File& folder, const juce::String& name)
 {
-    if (folder == juce::File() || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/') || name.containsChar (0))
+    if (folder == juce::File() || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/')
+        || name.containsChar (0))
         return {};
 
     // Joined as text: the framework's child rule would take a leading "~" for a home folder.

@@ -157,7 +157,8 @@ bool VTXml::areEntitiesWithinBounds (const char* utf8, size_t size, juce::String
                 return fail ("XML text with more than " + juce::String (maxEntityReferences) + " entity references");
 
             if (isDeclaredReference (i) && ++declaredReferences > maxDeclaredEntityReferences)
-                return fail ("XML text with more than " + juce::String (maxDeclaredEntityReferences) + " references to its own entities");
+                return fail ("XML text with more than " + juce::String (maxDeclaredEntityReferences)
+                             + " references to its own entities");
 
             ++i;
             continue;
@@ -214,7 +215,8 @@ bool VTXml::areEntitiesWithinBounds (const char* utf8, size_t size, juce::String
                 const auto subsetLength = (subsetEnd > subsetStart ? subsetEnd : i) - subsetStart;
 
                 if (subsetLength > maxInternalSubsetBytes)
-                    return fail ("XML text whose own definitions are longer than " + juce::String ((juce::int64)maxInternalSubsetBytes) + " bytes");
+                    return fail ("XML text whose own definitions are longer than "
+                                 + juce::String ((juce::int64)maxInternalSubsetBytes) + " bytes");
 
                 for (size_t j = subsetStart; j < subsetStart + subsetLength; ++j)
                     if (utf8[j] == '&' || utf8[j] == '%')
@@ -242,13 +244,15 @@ bool VTXml::areEntitiesWithinBounds (const char* utf8, size_t size, juce::String
                 else if (d == '&')
                 {
                     if (++inValue > maxEntityReferencesPerValue)
-                        return fail ("XML attribute value with more than " + juce::String (maxEntityReferencesPerValue) + " entity references");
+                        return fail ("XML attribute value with more than " + juce::String (maxEntityReferencesPerValue)
+                                     + " entity references");
 
                     if (++references > maxEntityReferences)
                         return fail ("XML text with more than " + juce::String (maxEntityReferences) + " entity references");
 
                     if (isDeclaredReference (i) && ++declaredReferences > maxDeclaredEntityReferences)
-                        return fail ("XML text with more than " + juce::String (maxDeclaredEntityReferences) + " references to its own entities");
+                        return fail ("XML text with more than " + juce::String (maxDeclaredEntityReferences)
+                                     + " references to its own entities");
                 }
             }
             else if (d == '"' || d == '\'')

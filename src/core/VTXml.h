@@ -12,8 +12,9 @@
     exhausts the stack; it builds an attribute value anew for every entity in it, and looks every entity the
     document declares up in its whole definition, so that a shallow text of a few megabytes full of entities
     takes minutes. This reader measures the nesting and the entities first and refuses a text nested deeper
-    than the limit, with more entities than the limits below, or longer than maxBytes, before JUCE sees it. What it accepts it parses as juce::XmlDocument does,
-    on its own: nothing the document names (an external definition file) is ever read. */
+    than the limit, with more entities than the limits below, or longer than maxBytes, before JUCE sees it.
+    What it accepts it parses as juce::XmlDocument does, on its own: nothing the document names (an external
+    definition file) is ever read. */
 class VTXml
 {
 public:

@@ -186,7 +186,8 @@ IpcMessage::ReplyBuilder soundListReply (std::shared_ptr<MediaLibListModel> mode
         object->setProperty ("currentPage", model->currentPage.load());
         object->setProperty ("resetPages", model->resetPages.load());
         object->setProperty ("usedTags", appended (model->usedTags, [] (int id) { return juce::var (id); }));
-        object->setProperty ("usedMediaMainTypes", appended (model->usedMediaMainTypes, [] (int type) { return juce::var (type); }));
+        object->setProperty ("usedMediaMainTypes",
+                             appended (model->usedMediaMainTypes, [] (int type) { return juce::var (type); }));
         object->setProperty ("usedKeys", appended (model->usedKeys, [] (const juce::String& key) { return juce::var (key); }));
         object->setProperty ("mediaList", appended (model->m_items, [] (VTMediaLibFile* item) { return item->getData(); }));
         message.setBody (modelBody (object));

@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <poll.h>
 #include <string_view>
-#include <thread>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 class IpcServer::ReaderThread : public juce::Thread

@@ -57,7 +57,8 @@ bool writeAll (int fd, const void* data, size_t size)
 
 //==============================================================================
 ImageCacher::ImageCacher()
-    : m_downloadManager (std::make_unique<DownloadManager> (nullptr, maxParallelTransfers)), m_decoder (std::make_unique<juce::ThreadPool> (2))
+    : m_downloadManager (std::make_unique<DownloadManager> (nullptr, maxParallelTransfers)),
+      m_decoder (std::make_unique<juce::ThreadPool> (2))
 {
 }
 

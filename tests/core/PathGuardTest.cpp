@@ -93,9 +93,9 @@ TEST (PathGuard, NamesFromOutsideNeverBecomeHomeFolders)
         bool plain;
     };
     const Case cases[] = {
-        { "kick.wav", true }, { "a~b.wav", true }, { "kick.wav~", true }, { "..x", true },
-        { "", false }, { ".", false }, { "..", false }, { "a/b", false }, { "a\\b", false }, { "/etc/passwd", false },
-        { "~", false }, { "~nobody", false }, { "~root", false }, { "~x.wav", false }, { "~/x.wav", false },
+        { "kick.wav", true }, { "a~b.wav", true },  { "kick.wav~", true }, { "..x", true },     { "", false },
+        { ".", false },       { "..", false },      { "a/b", false },      { "a\\b", false },   { "/etc/passwd", false },
+        { "~", false },       { "~nobody", false }, { "~root", false },    { "~x.wav", false }, { "~/x.wav", false },
     };
 
     for (const auto& c : cases)

@@ -77,7 +77,10 @@ TEST_F (UserSettingsTest, ASettingsFileThatCannotBeReadSafelyGivesWayToTheDefaul
               ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t)UserSettings::maxSettingsBytes + 1), 0);
           } },
         { "entity-heavy",
-          [&] { file.replaceWithText ("<PROPERTIES><VALUE name=\"" + juce::String::repeatedString ("&amp;", 200000) + "\"/></PROPERTIES>"); } },
+          [&] {
+              file.replaceWithText ("<PROPERTIES><VALUE name=\"" + juce::String::repeatedString ("&amp;", 200000)
+                                    + "\"/></PROPERTIES>");
+          } },
         { "no XML", [&] { file.replaceWithText ("<PROPERTIES><VALUE"); } },
     };
 

@@ -120,7 +120,6 @@ TEST (VTXml, TheUpdateFeedIsReadThroughIt)
     EXPECT_EQ (error, "the feed is nested too deeply") << "the feed's own, smaller limit";
 }
 
-
 TEST (VTXml, EntityHeavyTextIsRefusedBeforeParsingAndOrdinaryEntitiesPass)
 {
     const auto many = [] (const char* reference, int count) { return juce::String::repeatedString (reference, count); };
@@ -133,19 +132,21 @@ TEST (VTXml, EntityHeavyTextIsRefusedBeforeParsingAndOrdinaryEntitiesPass)
     };
     const Case cases[] = {
         { "a few in a value", "<a v=\"" + many ("&amp;", 100) + "\">" + many ("&lt;&#65;", 100) + "</a>", true },
-        { "values at the limit", "<a v=\"" + many ("&amp;", VTXml::maxEntityReferencesPerValue) + "\" w=\""
-                                     + many ("&quot;", VTXml::maxEntityReferencesPerValue) + "\"/>",
+        { "values at the limit",
+          "<a v=\"" + many ("&amp;", VTXml::maxEntityReferencesPerValue) + "\" w=\""
+              + many ("&quot;", VTXml::maxEntityReferencesPerValue) + "\"/>",
           true },
         { "one value beyond it", "<a v='" + many ("&amp;", VTXml::maxEntityReferencesPerValue + 1) + "'/>", false },
         { "a text full of them", "<a>" + many ("&#65;", VTXml::maxEntityReferences + 1) + "</a>", false },
         { "own entities used a few times", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>" + many ("&e;", 100) + "</a>", true },
-        { "own entities used too often", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>" + many ("&e;", VTXml::maxDeclaredEntityReferences + 1) + "</a>",
-          false },
+        { "own entities used too often",
+          "<!DOCTYPE a [<!ENTITY e \"x\">]><a>" + many ("&e;", VTXml::maxDeclaredEntityReferences + 1) + "</a>", false },
         { "own entities built of others", "<!DOCTYPE a [<!ENTITY b \"xx\"><!ENTITY c \"&b;&b;\">]><a>&c;</a>", false },
         { "parameter entities", "<!DOCTYPE a [<!ENTITY % p \"x\">%p;]><a/>", false },
         { "a long definition", "<!DOCTYPE a [" + many ("<!ENTITY e \"x\">", 5000) + "]><a/>", false },
-        { "entities in comments and CDATA cost nothing", "<a><!--" + many ("&amp;", VTXml::maxEntityReferences + 1) + "--><![CDATA["
-                                                              + many ("&e;", VTXml::maxDeclaredEntityReferences + 1) + "]]></a>",
+        { "entities in comments and CDATA cost nothing",
+          "<a><!--" + many ("&amp;", VTXml::maxEntityReferences + 1) + "--><![CDATA["
+              + many ("&e;", VTXml::maxDeclaredEntityReferences + 1) + "]]></a>",
           true },
     };
 

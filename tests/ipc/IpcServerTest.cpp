@@ -871,7 +871,10 @@ TEST_F (IpcServerTest, RequestsWaitingForSignInAreCappedInBytesAndHandledOffTheM
     // A request padded to about a mebibyte.
     const auto pad = juce::String::repeatedString ("x", 1024 * 1024 - 64);
     const auto padded = [&pad] (juce::int64 hash)
-    { return "{\"type\": " + juce::String (IpcMessage::GET_STATE) + ", \"hash\": " + juce::String (hash) + ", \"body\": {\"pad\": \"" + pad + "\"}}"; };
+    {
+        return "{\"type\": " + juce::String (IpcMessage::GET_STATE) + ", \"hash\": " + juce::String (hash)
+            + ", \"body\": {\"pad\": \"" + pad + "\"}}";
+    };
 
     // One connection: up to its own limit, then closed.
     connect ("a");
@@ -884,7 +887,8 @@ TEST_F (IpcServerTest, RequestsWaitingForSignInAreCappedInBytesAndHandledOffTheM
     client->sendPayload (padded (99), "a");
     EXPECT_TRUE (client->closedByServer (5.0, "a"));
     client->close ("a");
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0 && server->getQueuedBytes() == 0; }));
+    ASSERT_TRUE (
+        vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0 && server->getQueuedBytes() == 0; }));
 
     // All connections together: each below its own limit, the one that passes the common limit is closed.
     const int perConnection = fits - 1;
@@ -908,7 +912,8 @@ TEST_F (IpcServerTest, RequestsWaitingForSignInAreCappedInBytesAndHandledOffTheM
     for (const auto& name : names)
         client->close (name);
 
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0 && server->getQueuedBytes() == 0; }));
+    ASSERT_TRUE (
+        vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0 && server->getQueuedBytes() == 0; }));
 
     // What waited is read on the connection's own thread once signed in, not on the message thread.
     connect ("b");
@@ -931,7 +936,7 @@ TEST_F (IpcServerTest, ConnectionsThatStaySilentOrStopHalfWayThroughAFrameAreClo
     ASSERT_TRUE ((bool)client->connect ("quiet")["ok"]);
     ASSERT_TRUE ((bool)client->connect ("half")["ok"]);
     // A header announcing 16 bytes, and 4 of them.
-    client->sendBytes ("adff000010000000" "7b7d7b7d", "half");
+    client->sendBytes ("adff0000100000007b7d7b7d", "half");
 
     EXPECT_TRUE (client->closedByServer (5.0, "quiet"));
     EXPECT_TRUE (client->closedByServer (5.0, "half"));

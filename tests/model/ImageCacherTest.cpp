@@ -12,8 +12,8 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <csignal>
-#include <thread>
 #include <sys/resource.h>
+#include <thread>
 
 using vt::test::DevService;
 using vt::test::runMessageLoopFor;
@@ -221,10 +221,12 @@ TEST_F (ImageCacherTest, FileOnDiskNeedsNoTransferAndIsDecodedOffTheMessageThrea
     // Asked on another thread, it is in place when the call returns.
     auto other = thumbnailOf (url);
     bool loadedOnReturn = false;
-    std::thread worker ([&] {
-        other->load (false);
-        loadedOnReturn = other->isLoaded();
-    });
+    std::thread worker (
+        [&]
+        {
+            other->load (false);
+            loadedOnReturn = other->isLoaded();
+        });
     worker.join();
     EXPECT_TRUE (loadedOnReturn);
     EXPECT_EQ (other->getImage().getWidth(), 3);

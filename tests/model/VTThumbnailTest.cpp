@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <juce_cryptography/juce_cryptography.h>
+#include <thread>
 
 using vt::test::runMessageLoopFor;
 using vt::test::runMessageLoopUntil;
