@@ -326,9 +326,10 @@ juce::Image PictureReader::decode (const void* data, size_t size, const juce::St
     }
     else
     {
-        // The framework's GIF reader checks its reads itself; the size it makes was bounded above.
-        juce::MemoryInputStream input (data, size, false);
-        picture = juce::GIFImageFormat().decodeImage (input);
+        // A GIF: the framework's reader indexes outside its tables even on well-formed files, and the service
+        // hands out PNG and JPEG pictures only.
+        VTLogger::writeToLog ("Pictures: refused a GIF picture, which is not decoded: " + what, LogLevel::Error);
+        return {};
     }
 
     if (!picture.isValid() || picture.getWidth() > width || picture.getHeight() > height)

@@ -6,7 +6,8 @@
     the user picks). A picture's header is outside input: a few hundred bytes may declare a size of gigabytes.
     The declared width and height are read first and a picture beyond the bounds below is refused before
     anything is decoded; PNG and JPEG are then decoded by the system's libraries with their errors caught, so
-    that a corrupt picture is refused, never half-read. Every refusal is logged. */
+    that a corrupt picture is refused, never half-read. GIF is recognised but never decoded (the framework's
+    reader is not safe with such input). Every refusal is logged. */
 class PictureReader
 {
 public:

@@ -106,7 +106,11 @@ juce::MemoryBlock gifClaiming (int width, int height)
 /** The bytes with everything from `from` on replaced by noise. */
 juce::MemoryBlock scrambled (juce::MemoryBlock bytes, size_t from)
 {
-    juce::Random (3).fillBitsRandomly (static_cast<char*> (bytes.getData()) + from, bytes.getSize() - from);
+    juce::Random random (3);
+
+    for (size_t i = from; i < bytes.getSize(); ++i)
+        bytes[i] = (char)random.nextInt (256);
+
     return bytes;
 }
 } // namespace
@@ -125,7 +129,7 @@ TEST (PictureReaderTest, PicturesAreDecodedOnlyWithinTheirDeclaredBoundsAndWhole
     const Case cases[] = {
         { "png", encoded (juce::PNGImageFormat(), 40, 30), 40, true },
         { "jpeg", jpeg, 40, true },
-        { "gif", gifClaiming (1, 1), 1, true },
+        { "gif, never decoded", gifClaiming (1, 1), 1, false },
         { "png 60000 square", pngClaiming (60000, 60000), 60000, false },
         { "png one side too long", pngClaiming (PictureReader::maxSide + 1, 8), PictureReader::maxSide + 1, false },
         { "png too many pixels", pngClaiming (6000, 6000), 6000, false },
