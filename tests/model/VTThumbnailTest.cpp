@@ -302,7 +302,9 @@ TEST_F (CachedThumbnailTest, ImageCustomStartsTheLoadAndIsNullUntilThePictureIsT
     EXPECT_TRUE (missing->isLoading() || !missing->isLoaded());
 
     auto cached = cachedPicture ("https://cdn.velkora.example/later.png");
-    EXPECT_FALSE (cached->getImageCustom (2, 2).isValid());
+    // The picture is decoded on the cache's thread: the first call starts that and may or may not see it.
+    cached->getImageCustom (2, 2);
+    EXPECT_TRUE (cached->isLoading() || cached->isLoaded());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return cached->isLoaded(); }));
     EXPECT_EQ (cached->getImageCustom (2, 2).getWidth(), 2);
 
