@@ -67,7 +67,9 @@ void ActiveTagsSection::ItemComponent::paint (juce::Graphics& g)
 
     auto content = area.reduced (juce::jmin (5.0f, area.getWidth() / 2.0f), 0.0f);
     const auto glyphWidth = juce::jmin (closeGlyphWidth(), content.getWidth());
-    const auto glyphArea = content.removeFromRight (glyphWidth).toNearestInt();
+    // Whole pixels that hold the glyph's full width: a box narrower than the glyph would make the fitted text
+    // fall back to an ellipsis, which the icon font does not have.
+    const auto glyphArea = content.removeFromRight (glyphWidth).getSmallestIntegerContainer();
     g.setFont (VTIcomoonIcons::getFont());
     g.setColour (m_view.getItemIconColour (hovered));
     g.drawFittedText (juce::String::charToString (closeGlyph), glyphArea, juce::Justification::centred, 1, 1.0f);
@@ -278,8 +280,8 @@ juce::Font ActiveTagsSection::TagsView::ClearFiltersButtonLookAndFeel::getTextBu
 
 ActiveTagsSection::TagsView::TagsView (ActiveTagsSection& section) : m_section (section)
 {
-    setSize (100, 45);
     m_layout = std::make_unique<FixedWidthItemsLayout> (*this);
+    setSize (100, 45);
     runLayout();
     UIModel::VTUIModel::getInstance()->addListener (this);
 }
@@ -300,7 +302,8 @@ ActiveTagsSection::TagsView::~TagsView()
 
 void ActiveTagsSection::TagsView::runLayout()
 {
-    m_layout->performLayout();
+    if (m_layout != nullptr)
+        m_layout->performLayout();
 }
 
 void ActiveTagsSection::TagsView::fitHeightToWidth()

@@ -46,6 +46,8 @@ TagFiltersPage::TagFiltersPage()
         m_lists[i] = std::make_unique<juce::ListBox> (juce::String (listNames[i]) + "List", m_listModels[i].get());
         m_lists[i]->setRowHeight (rowHeight);
         m_lists[i]->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+        m_lists[i]->getVerticalScrollBar().setLookAndFeel (&m_scrollbarLookAndFeel);
+        m_lists[i]->getViewport()->setScrollBarThickness (8);
         addAndMakeVisible (*m_lists[i]);
         m_listTitles[i].setText (listNames[i], juce::dontSendNotification);
         m_listTitles[i].setFont (font.withHeight (17.0f));
@@ -86,6 +88,7 @@ TagFiltersPage::~TagFiltersPage()
     for (size_t i = 0; i < numLists; ++i)
     {
         m_lists[i]->setModel (nullptr);
+        m_lists[i]->getVerticalScrollBar().setLookAndFeel (nullptr);
         m_lists[i].reset();
         m_listModels[i]->removeListener (this);
         m_listModels[i].reset();
@@ -164,7 +167,9 @@ void TagFiltersPage::resized()
     m_bar->setSize (area.getWidth(), juce::jlimit (45, juce::jmax (45, getHeight() / 3), m_bar->getRequiredHeight()));
     area.removeFromTop (m_bar->getHeight());
 
-    auto controls = area.removeFromTop (60).reduced (24, 8);
+    m_panelArea = area.reduced (16, 12);
+    area = m_panelArea.reduced (8, 0);
+    auto controls = area.removeFromTop (60).reduced (16, 8);
     m_search->setBounds (controls.removeFromLeft (searchWidth).withSizeKeepingCentre (searchWidth, 20));
     controls.removeFromLeft (40);
     m_tempoLabel.setBounds (controls.removeFromLeft (60));
@@ -172,7 +177,7 @@ void TagFiltersPage::resized()
     controls.removeFromLeft (20);
     m_status.setBounds (controls);
 
-    area = area.reduced (24, 0);
+    area = area.reduced (8, 0).withTrimmedBottom (8);
     const auto columnWidth = area.getWidth() / numLists;
 
     for (size_t i = 0; i < numLists; ++i)
@@ -190,6 +195,12 @@ void TagFiltersPage::applyColours()
     for (auto& title : m_listTitles)
         title.setColour (juce::Label::textColourId, colours.getFilterPanelFontColourOn());
 
+    for (auto& list : m_lists)
+    {
+        list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, colours.getFilterSectionScrollbarThumbColour());
+        list->getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, colours.getFilterSectionScrollbarTrackColour());
+    }
+
     m_tempoLabel.setColour (juce::Label::textColourId, colours.getFilterPanelFontColourOn());
     m_status.setColour (juce::Label::textColourId, colours.getFilterPanelFontColourOff());
 }
@@ -203,4 +214,6 @@ void TagFiltersPage::appColourThemeChanged()
 void TagFiltersPage::paint (juce::Graphics& g)
 {
     g.fillAll (theme().getMainAreaBackgroundColour());
+    g.setColour (theme().getFilterPanelItemBackgroundColour());
+    g.fillRoundedRectangle (m_panelArea.toFloat(), 6.0f);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/tags/ActiveTagsBar.h"
+#include "ui/tags/SectionScrollbarLookAndFeel.h"
 #include "ui/tags/TagsSearchBar.h"
 #include "ui/tags/VTIntervalPanel.h"
 #include "ui/tags/VTTagsPanelModels.h"
@@ -54,6 +55,9 @@ private:
     void layoutBar();
     void applyColours();
 
+    /** The panel's area (search, tempo and lists), painted as the filter panels' boxes are. */
+    juce::Rectangle<int> m_panelArea;
+    VTTagsPanelComponents::SectionScrollbarLookAndFeel m_scrollbarLookAndFeel;
     std::array<std::unique_ptr<VTTagsPanelModels::SortFilterTagsListModel>, numLists> m_proxies;
     std::array<std::unique_ptr<VTTagsPanelModels::TagsListboxModel>, numLists> m_listModels;
     std::array<std::unique_ptr<juce::ListBox>, numLists> m_lists;
