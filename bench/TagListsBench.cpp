@@ -239,6 +239,8 @@ int main()
         });
     std::vector<double> waits, keystrokes;
     int step = 0;
+    // The notifications the load posts are delivered after it (each would rebuild every proxy): here only the
+    // message thread's own work meets the loader's lock.
     while (loading)
     {
         auto start = nowMs();
@@ -249,7 +251,6 @@ int main()
         start = nowMs();
         proxies[0]->filter (texts[step++ % texts.size()], proxies[0]->getTagIds());
         keystrokes.push_back (nowMs() - start);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
     loader.join();
     report ("lock wait during a load", waits, {});

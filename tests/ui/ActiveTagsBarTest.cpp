@@ -256,13 +256,17 @@ TEST_F (ActiveTagsBarTest, TheSpinnerShowsUntil300msAfterTheLastUpdate)
     EXPECT_TRUE (search.isLoaderShowing());
     runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - start >= 200; }, 1000);
     if (juce::Time::getMillisecondCounterHiRes() - start < 280)
+    {
         EXPECT_TRUE (search.isLoaderShowing());
+    }
     const auto second = juce::Time::getMillisecondCounterHiRes();
     search.showLoaderOnContentUpdate();
     // Past the first update's 300 ms the spinner still shows: the second update started the period again.
     runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - start >= 360; }, 1000);
     if (juce::Time::getMillisecondCounterHiRes() - second < 280) // not when the machine stalled the loop
+    {
         EXPECT_TRUE (search.isLoaderShowing());
+    }
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !search.isLoaderShowing(); }, 2000));
     const auto hiddenAfter = juce::Time::getMillisecondCounterHiRes() - second;
     // A timer may fire a few milliseconds early.

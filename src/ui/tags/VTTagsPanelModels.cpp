@@ -49,6 +49,32 @@ void SortFilterTagsListModel::filter (const juce::String& text, const std::set<i
     filterChanged();
 }
 
+void SortFilterTagsListModel::filterChanged()
+{
+    auto source = getSource();
+
+    if (source == nullptr || source != m_tagsModel)
+    {
+        VTSortFilterProxyListModel::filterChanged();
+        return;
+    }
+
+    const juce::ScopedLock sl (m_tagsModel->getLock());
+    auto& items = m_tagsModel->m_items;
+    m_indices.clearQuick();
+    m_indices.ensureStorageAllocated (items.size());
+
+    for (int i = 0; i < items.size(); ++i)
+        if (SortFilterTagsListModel::isAccept (items.getReference (i)))
+            m_indices.add (i);
+
+    std::stable_sort (m_indices.begin(), m_indices.end(),
+                      [this, &items] (int a, int b)
+                      { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
+
+    notifyModelChanged (true);
+}
+
 juce::Array<std::shared_ptr<VTMediaLibTag>> SortFilterTagsListModel::getTags()
 {
     juce::Array<std::shared_ptr<VTMediaLibTag>> tags;

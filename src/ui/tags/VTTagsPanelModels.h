@@ -38,6 +38,10 @@ public:
     /** Every row's tag, read under the source's lock in one go (empty without a source). */
     juce::Array<std::shared_ptr<VTMediaLibTag>> getTags();
 
+    /** Rebuilds now on the calling thread, as the base does, reading the tag list's rows directly under its lock
+        (one lock for the whole rebuild instead of one per row read), then posts modelChanged. */
+    void filterChanged() override;
+
     bool isAccept (std::shared_ptr<VTMediaLibTag>& tag) override;
     int compareData (std::shared_ptr<VTMediaLibTag>& a, std::shared_ptr<VTMediaLibTag>& b) const override;
 
