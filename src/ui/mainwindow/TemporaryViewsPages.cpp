@@ -3,8 +3,10 @@
 #include "ui/mainwindow/TemporaryViewsHost.h"
 
 #include "ui/collections/CollectionsPage.h"
+#include "ui/packs/SoundsPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
     host.addPage ("Collections", [] { return std::make_unique<CollectionsPage>(); });
+    host.addPage ("Sounds", [] { return std::make_unique<SoundsPage>(); });
 }
