@@ -2,6 +2,7 @@
 
 #include "app/MediaLibHelper.h"
 #include "audio/PlayerManagerHolder.h"
+#include "library/MediaLibManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/MediaLibListProxyModel.h"
 #include "model/VTUser.h"
@@ -42,9 +43,10 @@ SoundsPage::SoundsPage()
     m_proxy->setModel (m_model);
     m_list->setMediaItemsModel (m_proxy, nullptr);
 
+    // The manager is asked directly: the proxy's own page requests need a registered loader.
     const auto user = VTUser::getSignedInUser();
     if (user != nullptr && juce::String (user->email).isNotEmpty())
-        m_proxy->loadItemsAsync (true);
+        MediaLibManager::getInstance()->loadSoundsAsync (m_model, m_proxy->getFilterModel (true));
 }
 
 SoundsPage::~SoundsPage()

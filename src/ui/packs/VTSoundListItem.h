@@ -88,7 +88,7 @@ public:
     juce::WeakReference<VTMediaLibFile> m_file;
     juce::Image m_folderImage;
     juce::Rectangle<int> m_folderImageBounds;
-    std::unique_ptr<CustomImageComponent> m_thumbnailImage;
+    std::unique_ptr<juce::ImageComponent> m_thumbnailImage; ///< a CustomImageComponent
     std::unique_ptr<VTSoundItemPlayerComponent> m_playerComponent;
     std::unique_ptr<juce::Label> m_titleLabel;
     std::unique_ptr<juce::Label> m_typeIconLabel;
