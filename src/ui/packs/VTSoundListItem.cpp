@@ -226,6 +226,8 @@ VTSoundListItem::VTSoundListItem (int row, VTMediaItemsListBox* listBox) : VTMed
     {
         label->setInterceptsMouseClicks (false, false);
         label->setMinimumHorizontalScale (1.0f);
+        // The columns are narrow (a key gets 28 pixels): the text takes the whole column.
+        label->setBorderSize (juce::BorderSize<int> (0));
         addAndMakeVisible (*label);
     }
 
