@@ -3,10 +3,14 @@
 #include "ui/mainwindow/TemporaryViewsHost.h"
 
 #include "ui/collections/CollectionsPage.h"
+#include "ui/collections/MenusPage.h"
+#include "ui/collections/TagsAndTreePage.h"
 #include "ui/packs/SoundsPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
     host.addPage ("Collections", [] { return std::make_unique<CollectionsPage>(); });
+    host.addPage ("Menus", [] { return std::make_unique<MenusPage>(); });
+    host.addPage ("Tags and tree", [] { return std::make_unique<TagsAndTreePage>(); });
     host.addPage ("Sounds", [] { return std::make_unique<SoundsPage>(); });
 }
