@@ -109,20 +109,44 @@ public:
         setImagePlacement (juce::RectanglePlacement::stretchToFit);
     }
 
+    /** Takes the picture and keeps a copy at the component's size, so that painting never resamples the full
+        picture (artwork is 620 pixels square, drawn 41). */
+    void setArtwork (const juce::Image& image)
+    {
+        setImage (image);
+        rescale();
+        repaint();
+    }
+
+    void resized() override { rescale(); }
+
     void paint (juce::Graphics& g) override
     {
-        const auto& image = getImage();
-        if (!image.isValid())
+        if (!getImage().isValid())
             return;
 
         const auto bounds = getLocalBounds().toFloat();
         juce::Path clip;
         clip.addRoundedRectangle (bounds, 7.0f);
         g.reduceClipRegion (clip);
-        g.drawImage (image, bounds, juce::RectanglePlacement::stretchToFit);
+        if (m_scaled.isValid() && m_scaled.getBounds() == getLocalBounds())
+            g.drawImageAt (m_scaled, 0, 0);
+        else
+            g.drawImage (getImage(), bounds, juce::RectanglePlacement::stretchToFit);
     }
 
     int m_shape = 0;
+
+private:
+    void rescale()
+    {
+        const auto& image = getImage();
+        m_scaled = image.isValid() && getWidth() > 0 && getHeight() > 0
+            ? image.rescaled (getWidth(), getHeight(), juce::Graphics::mediumResamplingQuality)
+            : juce::Image();
+    }
+
+    juce::Image m_scaled;
 };
 
 /** Draws the avatar button's image inside a circle. */
@@ -328,6 +352,16 @@ int VTSoundListItem::badgeStatus (juce::int64 createdMs, juce::int64 modifiedMs,
 
 void VTSoundListItem::setData (VTMediaLibFile* file, bool isSelected)
 {
+    // The list binds the row again at every scroll step. When it shows the same item, everything the row shows
+    // is up to date already (the item, its thumbnail and the player tell the row of every change), so only the
+    // selection and the hover state are taken; the row is not painted again.
+    if (file != nullptr && file == m_file.get() && m_isBound)
+    {
+        m_isSelected = isSelected;
+        setHighlight (isMouseOver (true), true);
+        return;
+    }
+
     if (file != m_file.get())
     {
         if (m_file != nullptr)
@@ -390,11 +424,16 @@ void VTSoundListItem::setData (VTMediaLibFile* file, bool isSelected)
     updateColours();
     resized();
     repaint();
+    m_isBound = true;
 }
 
 void VTSoundListItem::setMediaItemTypeView (VTMediaItemTypeView typeView)
 {
     const auto parts = VTMediaItemParts::forTypeView (typeView);
+    if (m_isBound && parts.thumbnail == m_showThumbnail && parts.popularity == m_showPopularity
+        && parts.cloudState == m_showCloudState && parts.creator == m_showCreator)
+        return; // the same columns: the layout stands
+
     m_showThumbnail = parts.thumbnail;
     m_showPopularity = parts.popularity;
     m_showCloudState = parts.cloudState;
@@ -529,10 +568,7 @@ void VTSoundListItem::updateThumbnail()
         image = defaultArtwork();
 
     if (image != m_thumbnailImage->getImage())
-    {
-        m_thumbnailImage->setImage (image);
-        m_thumbnailImage->repaint();
-    }
+        static_cast<CustomImageComponent&> (*m_thumbnailImage).setArtwork (image);
 }
 
 void VTSoundListItem::updatePopularity()
@@ -665,11 +701,14 @@ void VTSoundListItem::resized()
 
     // Middle section: title, badge, actions and the main tag.
     const auto M = W - L - R;
-    if (m_file != nullptr)
-        m_itemStatusLabel->setItemStatus (badgeStatus (m_file->m_created.time, m_file->m_modified.time,
-                                                       MediaLibManager::lastUpdateDate.load(), juce::Time::currentTimeMillis()));
-    else
-        m_itemStatusLabel->setItemStatus (0);
+    const auto status = m_file != nullptr ? badgeStatus (m_file->m_created.time, m_file->m_modified.time,
+                                                         MediaLibManager::lastUpdateDate.load(), juce::Time::currentTimeMillis())
+                                          : 0;
+    if (status != m_badgeStatus)
+    {
+        m_badgeStatus = status;
+        m_itemStatusLabel->setItemStatus (status);
+    }
 
     const auto T = W < 845 ? 139 : 139 + (W - 844) / 2;
     const auto S = (int)(64.0f * m_itemStatusLabel->m_scale * m_itemStatusLabel->m_secondScale);
@@ -835,6 +874,7 @@ void VTSoundListItem::VTMediaLibFileFavedChanged (VTMediaLibFile*)
 
 void VTSoundListItem::VTMediaLibFileChanged (VTMediaLibFile* file)
 {
+    m_isBound = false; // the item changed: show it again in full
     setData (file, m_isSelected);
 }
 

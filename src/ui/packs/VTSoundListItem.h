@@ -113,6 +113,8 @@ public:
     bool m_showCloudState = true;
     bool m_showCreator = true;
     std::unique_ptr<DelayRunner> m_clickDelay;
+    bool m_isBound = false; ///< setData has shown the current item once
+    int m_badgeStatus = -1; ///< the status last given to the badge
 
 private:
     void VTMediaLibFileFavedChanged (VTMediaLibFile*) override;
