@@ -450,3 +450,29 @@ TEST_F (VTSoundListItemTest, PlaceholdersLeaveTheirControllerAndOutliveIt)
     controller = nullptr;
     EXPECT_EQ (second.getController(), nullptr);
 }
+
+TEST_F (VTSoundListItemTest, AnItemsChangeReachesItsRowWhichTheListBindsAgainAtEveryScrollStep)
+{
+    auto item = makeItem ("kick.wav");
+    auto row = makeRow (*item, 900, CloudState);
+    EXPECT_EQ (row->m_titleLabel->getText(), "Kick");
+
+    // Bound again to the item it shows (a scroll step of the list): only the selection is taken.
+    item->m_title = "snare.wav";
+    row->setData (item.get(), true);
+    EXPECT_TRUE (row->m_isSelected);
+    EXPECT_EQ (row->m_titleLabel->getText(), "Kick");
+
+    // The item tells its rows of the change: the row shows it in full.
+    item->m_tempo = 0;
+    item->m_listeners.call (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item.get());
+    EXPECT_EQ (row->m_titleLabel->getText(), "Snare");
+    EXPECT_EQ (row->m_tempoTagLabel->getText(), "");
+    EXPECT_TRUE (row->m_isSelected);
+
+    // Another item: shown in full at once.
+    auto other = makeItem ("pad.wav");
+    row->setData (other.get(), false);
+    EXPECT_EQ (row->m_titleLabel->getText(), "Pad");
+    EXPECT_EQ (row->getData(), other.get());
+}
