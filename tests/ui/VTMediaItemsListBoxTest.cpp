@@ -361,11 +361,15 @@ TEST_F (VTMediaItemsListBoxTest, ThePointerOverTheListLeavesTheFocusWithATextFie
     juce::Component content;
     content.setSize (900, 400);
     juce::TextEditor field;
-    field.setBounds (0, 0, 900, 30);
+    field.setBounds (0, 0, 400, 30);
+    juce::TextButton button ("other");
+    button.setWantsKeyboardFocus (true);
+    button.setBounds (450, 0, 100, 30);
     VTMediaItemsListBox list (nullptr);
     list.setBounds (0, 40, 900, 360);
     list.setMediaItemsModel (items.model, nullptr);
     content.addAndMakeVisible (field);
+    content.addAndMakeVisible (button);
     content.addAndMakeVisible (list);
     DesktopHost host (content);
     host.getWindow().toFront (true);
@@ -379,14 +383,24 @@ TEST_F (VTMediaItemsListBoxTest, ThePointerOverTheListLeavesTheFocusWithATextFie
     runMessageLoopFor (50);
     EXPECT_TRUE (field.hasKeyboardFocus (false));
 
-    // Without a text field holding the focus the pointer brings the keys to the list.
-    juce::Button* none = nullptr;
-    juce::ignoreUnused (none);
-    field.giveAwayKeyboardFocus();
+    // Without a text field holding the focus the pointer brings the keys to the list, also when it enters a
+    // control inside a row (the rows and the viewport cover the whole list).
+    auto* row = dynamic_cast<VTSoundListItem*> (list.getComponentForRowNumber (2));
+    ASSERT_NE (row, nullptr);
+    const auto overDownload = content.getLocalPoint (row, row->m_downloadComponent->getBounds().getCentre());
     host.moveOutside();
-    host.hover ({ 300, 150 });
-    runMessageLoopFor (50);
+    button.grabKeyboardFocus();
+    runMessageLoopUntil ([&] { return button.hasKeyboardFocus (false); }, 2000);
+    ASSERT_TRUE (button.hasKeyboardFocus (false));
+    host.hover (overDownload);
+    runMessageLoopUntil ([&] { return list.hasKeyboardFocus (true); }, 2000);
     EXPECT_TRUE (list.hasKeyboardFocus (true));
+
+    // Keys now reach the list through the window: Down selects the first row.
+    juce::KeyPress down (juce::KeyPress::downKey);
+    if (auto* peer = host.getWindow().getPeer())
+        peer->handleKeyPress (down);
+    EXPECT_EQ (list.getSelectedRow (0), 0);
 }
 
 //==============================================================================

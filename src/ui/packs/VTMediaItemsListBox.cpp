@@ -53,6 +53,9 @@ VTMediaItemsListBox::VTMediaItemsListBox (VTSoundLibraryHeaderBar* headerBar)
     setModel (this);
     setMultipleSelectionEnabled (true);
     addKeyListener (this);
+    // The rows and the viewport cover the list: the pointer entering any of them counts as entering the list.
+    m_enterListener.onEnter = [this] { takeKeysOnEnter(); };
+    addMouseListener (&m_enterListener, true);
     applyColours();
     setOpaque (false);
     setBufferedToImage (true); // the framework's standard cached image
@@ -65,6 +68,7 @@ VTMediaItemsListBox::~VTMediaItemsListBox()
         m_model->removeListener (this);
 
     removeKeyListener (this);
+    removeMouseListener (&m_enterListener);
     m_placeholderAnimator->stop();
     // The rows are still bound to this list as their model; the base must not call it once it is gone.
     setModel (nullptr);
@@ -496,6 +500,11 @@ void VTMediaItemsListBox::fileDragMove (const juce::StringArray&, int, int)
 
 //==============================================================================
 void VTMediaItemsListBox::mouseEnter (const juce::MouseEvent&)
+{
+    takeKeysOnEnter();
+}
+
+void VTMediaItemsListBox::takeKeysOnEnter()
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused == this || isParentOf (focused))

@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class PlaceHolderAnimatingController;
@@ -134,6 +135,19 @@ public:
     int m_emptyScreenBottomInset = 0; ///< pixels at the bottom the empty screen leaves uncovered
 
 private:
+    /** Hears the pointer entering the list or any component inside it. */
+    struct EnterListener : juce::MouseListener
+    {
+        void mouseEnter (const juce::MouseEvent&) override
+        {
+            if (onEnter)
+                onEnter();
+        }
+        std::function<void()> onEnter;
+    };
+
+    /** The keyboard focus comes to the list unless it is inside already or a text field holds it. */
+    void takeKeysOnEnter();
     void applyColours();
     VTMediaLibFile* itemAt (int row);
     int modelSize();
@@ -147,6 +161,7 @@ private:
     int m_placeholderRows = 0;
     std::unique_ptr<PlaceHolderAnimatingController> m_placeholderAnimator;
     juce::Array<Listener*> m_listeners;
+    EnterListener m_enterListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VTMediaItemsListBox)
 };
