@@ -4,6 +4,7 @@
 #include "audio/AudioPlayManager.h"
 #include "audio/AudioPlayThread.h"
 #include "audio/PlayerCache.h"
+#include "core/VTLogger.h"
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
@@ -362,7 +363,12 @@ void MediaLibHelper::showDialog (IVTDialog* dialog, juce::Component* origin)
     std::unique_ptr<IVTDialog> owned (dialog);
     auto* holder = VTDialogHolder::findFor (origin);
     if (owned == nullptr || holder == nullptr)
+    {
+        if (owned != nullptr)
+            VTLogger::writeToLog ("No dialog holder above the opener; the dialog \"" + owned->getName() + "\" is not shown",
+                                  LogLevel::Error);
         return;
+    }
 
     auto* shown = owned.release();
     holder->addDialog (shown);

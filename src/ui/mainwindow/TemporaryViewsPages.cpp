@@ -5,6 +5,7 @@
 #include "ui/collections/CollectionsPage.h"
 #include "ui/collections/MenusPage.h"
 #include "ui/collections/TagsAndTreePage.h"
+#include "ui/dialogs/DialogsPage.h"
 #include "ui/packs/SoundsPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
@@ -12,5 +13,6 @@ void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
     host.addPage ("Collections", [] { return std::make_unique<CollectionsPage>(); });
     host.addPage ("Menus", [] { return std::make_unique<MenusPage>(); });
     host.addPage ("Tags and tree", [] { return std::make_unique<TagsAndTreePage>(); });
+    host.addPage ("Dialogs", [] { return std::make_unique<DialogsPage>(); });
     host.addPage ("Sounds", [] { return std::make_unique<SoundsPage>(); });
 }
