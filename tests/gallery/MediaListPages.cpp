@@ -3,6 +3,7 @@
 #include "GalleryPages.h"
 
 #include "core/FoldersManager.h"
+#include "library/MediaLibManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/VTMediaLibFile.h"
 #include "ui/packs/VTMediaItemPlaceHolder.h"
@@ -61,6 +62,8 @@ private:
 std::unique_ptr<juce::Component> mediaListPage()
 {
     gallery::atExit ([] { FoldersManager::deleteInstance(); });
+    // The library was last updated a day ago: only the item made three hours ago is new.
+    MediaLibManager::lastUpdateDate = juce::Time::currentTimeMillis() - 24LL * 3600000;
     auto sheet = std::make_unique<Sheet> (1060);
     sheet->heading ("Media list: rows of a loading list, then its placeholders");
     sheet->add (std::make_unique<LoadingMediaList>(), "artwork and popularity view, second row selected", 1000, 47 * 9);
