@@ -556,6 +556,12 @@ TEST_F (VTMediaItemsListBoxTest, TheSoundsPageListsTheSavedSoundsAndPreviewsThro
             auto* item = sounds.getProxy()->getDataPointer (playable);
             EXPECT_TRUE (runMessageLoopUntil ([&] { return item->m_playerState.load() == SoundsPlayerState::Playing; }, 15000));
             EXPECT_TRUE (runMessageLoopUntil ([&] { return output.getAudibleBlocks() > 0; }, 10000));
+            // Its row shows it: the pause control in place of the glyph, the title in the highlight colour.
+            auto* row = dynamic_cast<VTSoundListItem*> (list.getComponentForRowNumber (playable));
+            ASSERT_NE (row, nullptr);
+            EXPECT_TRUE (row->isSamplePlaying());
+            EXPECT_TRUE (row->m_playerComponent->isVisible());
+            EXPECT_FALSE (row->m_typeIconLabel->isVisible());
             list.selectRow (2, false, false);
         });
     EXPECT_EQ (files.size(), 2);
