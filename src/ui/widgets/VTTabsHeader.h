@@ -40,6 +40,8 @@ private:
     juce::Rectangle<int> markBoundsFor (const juce::Button& tab) const;
 
     juce::OwnedArray<juce::TextButton> tabs;
+    /** Each tab's width for its text, as made. */
+    std::vector<int> naturalWidths;
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     std::unique_ptr<juce::Component> mark;
     int tabHeight = 36;
