@@ -18,6 +18,8 @@
 #include "ui/support/DrawingTest.h"
 #include "ui/support/Screens.h"
 
+#include <sys/stat.h>
+
 using namespace vt::test;
 
 namespace
@@ -283,6 +285,50 @@ TEST_F (VTPreferencesDialogTest, ItOpensOnGeneralWithItsBandsAndShowsEachTabFrom
         EXPECT_EQ (content.getViewport().getViewedComponent(), c.tab) << c.name;
         EXPECT_EQ (content.getViewport().getViewPositionY(), 0) << c.name;
     }
+    // The tabs' fixed places.
+    const auto childBounds = [] (juce::Component& tab, const juce::String& name)
+    {
+        for (auto* child : tab.getChildren())
+            if (child->getName() == name)
+                return child->getBounds();
+        return juce::Rectangle<int>();
+    };
+    auto& general = content.getGeneralTab();
+    auto& library = content.getSoundLibraryTab();
+    auto& audioTab = content.getAudioSettingsTab();
+    auto& network = content.getNetworkTab();
+    struct Place
+    {
+        juce::Rectangle<int> actual, expected;
+    };
+    const Place places[] = {
+        { childBounds (general, "m_installationLabel"), { 31, 37, 412, 28 } },
+        { childBounds (general, "m_vantrelleLocationLabel"), { 33, 79, 441, 16 } },
+        { general.getLocationEditor().getBounds(), { 33, 104, 315, 38 } },
+        { general.getChangeButton().getBounds(), { 360, 108, 78, 30 } },
+        { childBounds (general, "m_userInterfaceLabel"), { 31, 172, 412, 28 } },
+        { childBounds (library, "m_filesImportLabel"), { 31, 38, 331, 28 } },
+        { childBounds (library, "m_foldersImportLabel"), { 31, 150, 331, 28 } },
+        { library.getFolderImportButton (0).getBounds(), { 25, 192, 40, 18 } },
+        { library.getFolderImportButton (2).getBounds(), { 25, 264, 40, 18 } },
+        { audioTab.getOutputDeviceList().getBounds(), { 33, 53, 410, 38 } },
+        { audioTab.getSampleRateList().getBounds(), { 33, 129, 410, 38 } },
+        { audioTab.getBufferSizeList().getBounds(), { 33, 216, 410, 38 } },
+        { childBounds (network, "m_environmentLabel"), { 33, 37, 408, 16 } },
+        { network.getEnvironmentList().getBounds(), { 33, 62, 408, 38 } },
+        { childBounds (network, "m_logLevelLabel"), { 33, 110, 408, 16 } },
+        { network.getLogLevelList().getBounds(), { 33, 135, 408, 38 } },
+        { network.getCheckIntegrityButton().getBounds(), { 33, 188, 164, 40 } },
+    };
+    for (const auto& p : places)
+        EXPECT_EQ (p.actual, p.expected);
+    EXPECT_EQ (general.getOpenGLModeButton().getY(), 213);
+    EXPECT_EQ (general.getNightModeButton().getY(), 241);
+    EXPECT_EQ (general.getOpenGLModeButton().getX(), general.getNightModeButton().getX());
+    EXPECT_GE (general.getNightModeButton().getX(), childBounds (general, "m_nightModeLabel").getRight())
+        << "the switch lies right of its label";
+    EXPECT_GE (library.getFilesUploadsButton().getX(), 102);
+
     content.tabSelected ("Elsewhere");
     EXPECT_EQ (content.getViewport().getViewedComponent(), &content.getGeneralTab());
     dialog.closeButtonPressed();
@@ -588,7 +634,12 @@ TEST_F (VTPreferencesDialogTest, TheNetworkTab)
     tab.getLogLevelList().selectItem ("Trace");
     tab.commitConfigurations();
     EXPECT_EQ (VTLogger::currentLogLevel.load(), LogLevel::Trace);
-    EXPECT_TRUE (curlLog.existsAsFile());
+    ASSERT_TRUE (curlLog.existsAsFile());
+    struct stat status
+    {
+    };
+    ASSERT_EQ (::stat (curlLog.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 0777, 0600u) << "only the user reads the libcurl log";
     tab.getLogLevelList().selectItem ("Debug");
     tab.commitConfigurations();
     EXPECT_EQ (VTLogger::currentLogLevel.load(), LogLevel::Debug);
@@ -763,6 +814,10 @@ TEST_F (VTPreferencesDialogTest, ScreensOfTheFourTabsAndAnOpenList)
     selectTab (window, dialog, "Audio settings");
     click (window, dialog.getContent().getAudioSettingsTab().getSampleRateList().getToggle());
     ASSERT_TRUE (dialog.getContent().getAudioSettingsTab().getSampleRateList().isListBoxOpen());
+    EXPECT_EQ (
+        renderScreens (dialog.getContent().getAudioSettingsTab().getSampleRateList().getListBox(), "Preferences-open-list-rows")
+            .size(),
+        2);
     // The open list lives in a window of its own: render the desktop area around the dialog.
     const auto files = renderScreens (window.top, "Preferences-open-list");
     EXPECT_EQ (files.size(), 2);

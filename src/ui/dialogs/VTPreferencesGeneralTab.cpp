@@ -55,8 +55,10 @@ VTPreferencesGeneralTab::RootMover& VTPreferencesGeneralTab::rootMover()
 {
     static RootMover mover = [] (const juce::File& folder)
     {
-        if (auto* app = VantrelleClientApplication::getApp())
-            app->moveRootPath (folder);
+        auto* app = VantrelleClientApplication::getApp();
+        // Told after the new sign-in, whose window the message then lies over.
+        if (app != nullptr && !app->moveRootPath (folder))
+            messageSink() ("The library could not be moved to \"" + folder.getFullPathName() + "\". It stays where it was.");
     };
     return mover;
 }
@@ -252,11 +254,15 @@ void VTPreferencesGeneralTab::resized()
     take (17);
     m_userInterfaceLabel->setBounds (take (28).withX (31).withWidth (juce::jmax (0, w - 62)));
     take (13);
+    // The switch labels are 73 wide, or as wide as the widest text where the embedded font runs wider.
+    int labelWidth = 73;
+    for (auto* label : { m_openGLModeLabel.get(), m_nightModeLabel.get(), m_betaModeLabel.get() })
+        labelWidth = juce::jmax (labelWidth, (int)std::ceil (label->getFont().getStringWidthFloat (label->getText())) + 8);
     const auto row = [&] (juce::Label& label, juce::Button& button, bool last)
     {
         auto r = take (18);
         r.removeFromLeft (juce::jmin (33, r.getWidth()));
-        label.setBounds (r.removeFromLeft (juce::jmin (73, r.getWidth())));
+        label.setBounds (r.removeFromLeft (juce::jmin (labelWidth, r.getWidth())));
         button.setBounds (r.removeFromLeft (juce::jmin (40, r.getWidth())));
         if (!last)
             take (10);

@@ -179,15 +179,20 @@ void VTPreferencesSoundLibraryTab::paint (juce::Graphics& g)
 
 void VTPreferencesSoundLibraryTab::resized()
 {
+    // The positions are fixed; a label whose text is wider than its place (the embedded fonts run wider than
+    // the ones these sizes were made for) grows, and the uploads switch moves right of its label.
+    const auto textWidth
+        = [] (const juce::Label& label) { return (int)std::ceil (label.getFont().getStringWidthFloat (label.getText())); };
+    const int uploadsWidth = juce::jmax (120, textWidth (*m_filesUploadsLabel));
     m_filesImportLabel->setBounds (31, 38, 331, 28);
-    m_filesUploadsLabel->setBounds (33, 80, 120, 16);
-    m_filesUploadsButton->setBounds (102, 80, 40, 18);
-    m_filesUploadsNoteLabel->setBounds (33, 99, 340, 42);
+    m_filesUploadsLabel->setBounds (33, 80, uploadsWidth, 16);
+    m_filesUploadsButton->setBounds (juce::jmax (102, 33 + textWidth (*m_filesUploadsLabel) + 12), 80, 40, 18);
+    m_filesUploadsNoteLabel->setBounds (33, 99, 408, 42);
     m_foldersImportLabel->setBounds (31, 150, 331, 28);
     for (size_t i = 0; i < m_modeButtons.size(); ++i)
     {
         m_modeButtons[i]->setBounds (25, 192 + 36 * (int)i, 40, 18);
-        m_modeLabels[i]->setBounds (75, 192 + 36 * (int)i, 200, 16);
+        m_modeLabels[i]->setBounds (75, 192 + 36 * (int)i, juce::jmax (200, textWidth (*m_modeLabels[i])), 16);
     }
-    m_optionDescriptionLabel->setBounds (38, 307, 340, 42);
+    m_optionDescriptionLabel->setBounds (38, 307, 408, 42);
 }
