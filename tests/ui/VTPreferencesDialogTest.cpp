@@ -802,6 +802,7 @@ TEST_F (VTPreferencesDialogTest, ScreensOfTheFourTabsAndAnOpenList)
     ASSERT_TRUE (demo.isSignedIn());
     FakeAudio audio;
     audio.setRateAndSize (48000.0, 512);
+    setTheme (0); // the switches show the day theme's state
     DialogWindow window (800, 700);
     auto& dialog = open (window);
     for (const auto* name : { "General", "Sound library", "Audio settings", "Network settings" })
