@@ -58,7 +58,6 @@ VTTabsHeader::VTTabsHeader (const juce::String& componentName, const std::vector
     {
         const auto width = laf.getTextButtonFont (*tab, tabHeight).getStringWidthFloat (tab->getButtonText());
         tab->setSize ((int)(std::ceil (width) + 40.0f * sizeFactor), (int)(36.0f * sizeFactor));
-        naturalWidths.push_back (tab->getWidth());
     }
     updateColours();
 }
@@ -132,13 +131,17 @@ void VTTabsHeader::resized()
     if (w <= 0 || h <= 0)
         return;
 
-    const auto naturalWidth = [this] (int index)
-    { return index < (int)naturalWidths.size() ? naturalWidths[(size_t)index] : tabs[index]->getWidth(); };
+    // A tab's own width is its natural one unless it is the width this layout gave it (an owner may size a tab).
+    naturalWidths.resize ((size_t)tabs.size(), 0);
+    laidWidths.resize ((size_t)tabs.size(), -1);
+    for (int i = 0; i < tabs.size(); ++i)
+        if (tabs[i]->getWidth() != laidWidths[(size_t)i])
+            naturalWidths[(size_t)i] = tabs[i]->getWidth();
 
     int total = 0;
     for (int i = 0; i < tabs.size(); ++i)
         if (tabs[i]->isVisible())
-            total += naturalWidth (i);
+            total += naturalWidths[(size_t)i];
 
     // Tabs wider together than the header share its width in proportion, rather than running off its edges.
     const bool squeeze = total > w;
@@ -146,8 +149,10 @@ void VTTabsHeader::resized()
     for (int i = 0; i < tabs.size(); ++i)
         if (auto* tab = tabs[i]; tab->isVisible())
         {
-            const auto width = squeeze ? naturalWidth (i) * w / total : naturalWidth (i);
+            const auto natural = naturalWidths[(size_t)i];
+            const auto width = squeeze ? natural * w / total : natural;
             tab->setBounds (x, 0, width, h);
+            laidWidths[(size_t)i] = width;
             x += width;
         }
 
