@@ -448,19 +448,20 @@ void VantrelleClientApplication::deleteUserRelatedManagers()
         });
 }
 
-void VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
+bool VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
 {
     const auto currentRoot = FoldersManager::getFolder (FoldersManager::FolderType::ROOT, false);
 
     if (newRoot.getFullPathName() == currentRoot.getFullPathName())
-        return;
+        return true;
 
     detachOpenGL();
     m_mainWindow = nullptr;
     m_pluginServer.setSignedIn (false);
     deleteUserRelatedManagers();
 
-    if (FoldersManager::getInstance()->moveRootPath (newRoot) && m_settings != nullptr)
+    const bool moved = FoldersManager::getInstance()->moveRootPath (newRoot);
+    if (moved && m_settings != nullptr)
     {
         m_settings->setValue (UserSettings::SOUND_LIB_ROOT_PATH,
                               FoldersManager::getFolder (FoldersManager::FolderType::ROOT, false).getFullPathName());
@@ -470,6 +471,8 @@ void VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
     // Without a signed-in user again there would be no window at all.
     if (!autoLogin())
         login();
+
+    return moved;
 }
 
 namespace
