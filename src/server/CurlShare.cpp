@@ -75,8 +75,14 @@ CurlShare::~CurlShare()
         const std::lock_guard<std::mutex> lock (logMutex());
         clearSingletonInstance();
 
-        // A transfer still running elsewhere keeps its share handle and its log file.
-        releaseAll = m_handles.size() == 0;
+        // A transfer still running elsewhere keeps its share handle and its log file. The probe's permanent
+        // handle counts as running only while the probe has it.
+        const juce::ScopedLock handlesLock (m_handles.getLock());
+        const bool onlyIdleProbe = m_handles.size() == 1 && m_onlineHandle != nullptr && !m_onlineHandleInUse;
+        releaseAll = m_handles.size() == 0 || onlyIdleProbe;
+
+        if (onlyIdleProbe)
+            m_handles.clear();
 
         if (releaseAll)
             std::swap (logFile, m_logFile);
@@ -88,11 +94,12 @@ CurlShare::~CurlShare()
     if (logFile != nullptr)
         std::fclose (logFile);
 
-    if (m_shareHandle != nullptr)
-        curl_share_cleanup (m_shareHandle);
-
+    // The probe's handle (idle: the probe hands it back before it ends), then the share handle.
     if (m_onlineHandle != nullptr)
         curl_easy_cleanup (m_onlineHandle);
+
+    if (m_shareHandle != nullptr)
+        curl_share_cleanup (m_shareHandle);
 }
 
 void CurlShare::setCertificateAuthorities (const juce::File& pemFile)
@@ -170,6 +177,8 @@ CURL* CurlShare::getCurlOnlineHandle()
         m_handles.add (handle);
     }
 
+    m_onlineHandleInUse = true;
+
     // The probe runs every few seconds: it writes to the curl log only at the most detailed level.
     if (level != m_onlineHandleLevel || created)
     {
@@ -190,7 +199,10 @@ void CurlShare::releaseHandle (CURL* handle)
         const juce::ScopedLock sl (share->m_handles.getLock());
 
         if (handle == share->m_onlineHandle)
+        {
+            share->m_onlineHandleInUse = false;
             return;
+        }
 
         share->m_handles.removeAllInstancesOf (handle);
     }
