@@ -41,7 +41,8 @@ public:
     CURL* getUnsharedCurlHandle();
 
     /** The release step after a transfer: unregisters and cleans up any handle but the probe's, which stays
-        registered and is only marked as no longer in use. */
+        registered and is only marked as no longer in use. The last handle of a share deleted meanwhile takes
+        that share's handle with it. */
     static void releaseHandle (CURL* handle);
 
     /** Switches the curl log; switching it on empties the file. Nothing happens when the state is unchanged. */

@@ -9,17 +9,45 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <VTVersion.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __asan_init();
+#endif
+
 namespace
 {
+/** The environment of a started program. Under AddressSanitizer the leak check runs after the OpenGL driver
+    (which the X display loads and unloads again) has gone: what the driver allocated from JUCE's leaked visual
+    would be reported without a name to suppress it by. The driver is kept loaded for the whole run (with the
+    sanitizer's runtime first, as it must be), so that the suppressions can name it. */
+std::vector<std::string> programEnvironment()
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back (*entry);
+
+#if defined(__SANITIZE_ADDRESS__)
+    const juce::File driver ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
+    Dl_info runtime {};
+    if (driver.existsAsFile() && ::dladdr (reinterpret_cast<void*> (&__asan_init), &runtime) != 0 && runtime.dli_fname != nullptr)
+        environment.push_back (std::string ("LD_PRELOAD=") + runtime.dli_fname + " " + driver.getFullPathName().toStdString());
+#endif
+
+    return environment;
+}
+
 /** A started program of the test's own; killed if the test ends before it has. */
 class Program
 {
@@ -31,10 +59,16 @@ public:
             argv.push_back (const_cast<char*> (argument.toRawUTF8()));
         argv.push_back (nullptr);
 
+        const auto environment = programEnvironment();
+        std::vector<char*> envp;
+        for (const auto& entry : environment)
+            envp.push_back (const_cast<char*> (entry.c_str()));
+        envp.push_back (nullptr);
+
         pid = ::fork();
         if (pid == 0)
         {
-            ::execv (argv[0], argv.data());
+            ::execve (argv[0], argv.data(), envp.data());
             ::_exit (127);
         }
     }
