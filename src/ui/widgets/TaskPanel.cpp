@@ -87,7 +87,11 @@ TaskPanel::~TaskPanel()
     m_tasksList->setLookAndFeel (nullptr);
     m_tasksList.reset();
     m_taskComponents.clear();
-    m_listedTasks.clear();
+    {
+        const juce::ScopedLock sl (m_listedTasks.getLock());
+        m_listedTasks.clear();
+        m_listedSet.clear();
+    }
 
     // Listeners that still point at a row's progress go back to their own zero.
     m_listeners.call (&Listener::taskPanelUpdated);
@@ -102,7 +106,7 @@ bool TaskPanel::addTask (std::shared_ptr<VTServerTask> task)
 
     {
         const juce::ScopedLock sl (m_listedTasks.getLock());
-        if (m_listedTasks.contains (task))
+        if (m_listedSet.count (task.get()) != 0)
             return false;
     }
     {
@@ -171,7 +175,7 @@ void TaskPanel::timerCallback()
         {
             {
                 const juce::ScopedLock sl (m_listedTasks.getLock());
-                if (m_listedTasks.contains (task))
+                if (! m_listedSet.insert (task.get()).second)
                     continue;
                 m_listedTasks.add (task);
             }
@@ -229,6 +233,7 @@ void TaskPanel::timerCallback()
             {
                 const juce::ScopedLock sl (m_listedTasks.getLock());
                 m_listedTasks.removeFirstMatchingValue (task);
+                m_listedSet.erase (task.get());
             }
             handled.add (i);
         }
