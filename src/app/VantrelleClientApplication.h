@@ -88,9 +88,15 @@ protected:
     /** Shows a modal warning and returns when it is closed. */
     virtual void showWarning (const juce::String& title, const juce::String& message);
 
+    /** The file whose lock the running copy of the user holds (in the properties folder). */
+    static juce::File getInstanceLockFile();
+
 private:
     bool attachOpenGL() const;
     void detachOpenGL();
+    /** Takes the user's instance lock; false when another copy of this user holds it. */
+    bool takeInstanceLock();
+    void releaseInstanceLock();
 
     std::unique_ptr<AppViews> m_views;
     std::unique_ptr<vtrl::helpers::ErrorTracking> m_errorTracking;
@@ -109,6 +115,7 @@ private:
     juce::SharedResourcePointer<FeatureManager> m_featureManager;
     juce::String m_pluginAddress;
     bool m_startupFailed = false; ///< the plugin port could not be opened: the application only quits
+    int m_instanceLock = -1; ///< the open lock file while this copy is the user's running one
 
     JUCE_DECLARE_NON_COPYABLE (VantrelleClientApplication)
 };
