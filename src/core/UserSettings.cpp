@@ -2,6 +2,7 @@
 
 #include "core/FoldersManager.h"
 #include "core/VTJson.h"
+#include "core/VTLogger.h"
 
 #include <BinaryData.h>
 #include <VTVersion.h>
@@ -22,7 +23,7 @@ juce::PropertiesFile::Options getOptions()
     options.folderName = FoldersManager::getPropertiesFolder().getFullPathName();
     options.osxLibrarySubFolder = "Application Support";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 0;
+    options.millisecondsBeforeSaving = saveDelayMs;
     return options;
 }
 
@@ -59,9 +60,43 @@ bool seedDeploymentDefaults (juce::PropertiesFile& settings)
                 added = true;
             }
 
-    if (added)
-        settings.saveIfNeeded();
+    if (added && !settings.saveIfNeeded())
+        VTLogger::writeToLog ("The settings file could not be saved: " + settings.getFile().getFullPathName(), LogLevel::Error);
 
     return added;
+}
+
+int removeStaleTemporaryFiles()
+{
+    // juce::TemporaryFile names its file after the target: "<name>_temp<hex digits><extension>".
+    const auto settingsFile = getSettingsFile();
+    const auto pattern = settingsFile.getFileNameWithoutExtension() + "_temp*" + settingsFile.getFileExtension();
+    int removed = 0;
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (settingsFile.getParentDirectory(), false, pattern, juce::File::findFiles))
+        removed += entry.getFile().deleteFile() ? 1 : 0;
+
+    if (removed > 0)
+        VTLogger::writeToLog ("Removed " + juce::String (removed) + " temporary settings file(s) left by an interrupted save",
+                              LogLevel::Info);
+
+    return removed;
+}
+
+SettingsFile::SettingsFile (const juce::File& file, const Options& options) : juce::PropertiesFile (file, options)
+{
+}
+
+SettingsFile::~SettingsFile()
+{
+    if (!saveIfNeeded())
+        VTLogger::writeToLog ("The settings file could not be saved: " + getFile().getFullPathName(), LogLevel::Error);
+}
+
+void SettingsFile::timerCallback()
+{
+    if (!saveIfNeeded())
+        VTLogger::writeToLog ("The settings file could not be saved: " + getFile().getFullPathName(), LogLevel::Error);
 }
 } // namespace UserSettings
