@@ -947,3 +947,35 @@ TEST_F (SoundPacksManagerTest, AnAdditionThatFailedIsSentLaterThoughTheItemAlrea
     EXPECT_EQ (collectionSounds ((int)collection).count (soundId), 1u);
     EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[collection].isEmpty());
 }
+
+TEST_F (SoundPacksManagerTest, AnEmptyFirstPageOfSavedLeavesTheModelEmptyOfflinePacksIncluded)
+{
+    auto& p = packs();
+    service->injectFault (faultRule ("/api/v3/sounds/collection", "status", 503, 1, "POST"));
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->type = PackType::Collection;
+    pack->name = "Waiting Box";
+    auto action = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (pack, {}, {}, action);
+    ASSERT_TRUE (waitForAction (action));
+    ASSERT_TRUE (pack->offline);
+    waitForPacks();
+    service->clearFaults();
+
+    // A page 1 whose results are an empty array, and one that holds only the "empty" element.
+    for (const auto* body : { "{\"results\": []}", "{\"results\": [\"empty\"]}" })
+    {
+        auto filter = std::make_shared<PackFilterModel>();
+        loadAndWait (MediaType::Saved, filter);
+        ASSERT_TRUE (contains (*p.getModel (MediaType::Saved), pack)) << body;
+
+        service->injectFault (faultRule ("/api/v3/sounds/content/collections", "body", body, 1, "POST"));
+        loadAndWait (MediaType::Saved, filter);
+        EXPECT_EQ (p.getModel (MediaType::Saved)->size(), 0) << body;
+        EXPECT_FALSE (p.getModel (MediaType::Saved)->isLoading()) << body;
+        service->clearFaults();
+    }
+
+    // The offline pack is still waiting to go up.
+    EXPECT_TRUE (p.m_offlinePacks.contains (pack));
+}
