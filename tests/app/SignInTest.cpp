@@ -173,6 +173,21 @@ TEST_F (SignInTest, ASignInKilledAtRandomMomentsLeavesTheOldRecordOrTheNew)
     EXPECT_GT (cutOff, 0) << "every sign-in ended before its kill";
 }
 
+TEST_F (SignInTest, ARecordThatCannotBeStoredIsLoggedAtError)
+{
+    // The sign-in itself succeeds with no Secret Service on the bus; that nothing could be kept is said.
+    const auto environment = FoldersManager::getPropertiesFolder().getChildFile ("Environments/LocalEnvironment");
+    juce::ChildProcess helper;
+    ASSERT_TRUE (helper.start (juce::StringArray { "/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
+                                                   VT_SIGN_IN_HELPER, environment.getFullPathName(),
+                                                   vt::test::DevService::demoEmail, vt::test::DevService::demoPassword },
+                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = helper.readAllProcessOutput();
+    ASSERT_TRUE (helper.waitForProcessToFinish (60000));
+    EXPECT_EQ (helper.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[Error]\nSignIn: the sign-in record could not be stored")) << output;
+}
+
 TEST (SignInRules, UnreachableOnlyForTransportFailuresAndServerErrors)
 {
     for (int code : { 6, 7, 28, 56, 500, 502, 503, 599 })
