@@ -502,7 +502,8 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot, const std::functio
                 fs::remove_all (it->path(), ec);
 
         ec.clear();
-        const auto leaving = parent / (prefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).toStdString());
+        const auto leaving
+            = parent / (prefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).toStdString());
 
         if (fs::rename (from, leaving, ec); !ec)
             fs::remove_all (leaving, ec);

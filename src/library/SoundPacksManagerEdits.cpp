@@ -204,7 +204,8 @@ bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String
             if (auto made = findSentCreation (*pack))
             {
                 insertedId = made->id;
-                VTLogger::writeToLog ("SoundPacksManager::addPack: took the pack that an earlier creation made: " + juce::String (insertedId),
+                VTLogger::writeToLog ("SoundPacksManager::addPack: took the pack that an earlier creation made: "
+                                          + juce::String (insertedId),
                                       LogLevel::Info);
             }
         }
@@ -323,7 +324,8 @@ std::shared_ptr<VTSoundPack> SoundPacksManager::findSentCreation (const VTSoundP
             continue;
 
         // The first one made, should several have been.
-        if (found == nullptr || candidate->created < found->created || (candidate->created == found->created && candidate->id < found->id))
+        if (found == nullptr || candidate->created < found->created
+            || (candidate->created == found->created && candidate->id < found->id))
             found = candidate;
     }
 

@@ -463,20 +463,19 @@ TEST_F (FoldersManagerTest, WhatAnInterruptedMoveLeftInTheTargetGoesExactlyAndTh
     write (outside, "not the move's");
 
     juce::MemoryOutputStream journal;
-    for (const auto& path : { target.getChildFile ("jo_doe_a_b").getFullPathName(),
-                              target.getChildFile ("jo_doe_a_b/Factory").getFullPathName(),
-                              target.getChildFile ("jo_doe_a_b/Factory/Sources").getFullPathName(),
-                              target.getChildFile ("jo_doe_a_b/Factory/Sources/Kick.zbs").getFullPathName(),
-                              target.getChildFile ("notes.txt").getFullPathName(),
-                              // A journal is a file like others: what it names outside the target stays.
-                              outside.getFullPathName(),
-                              target.getChildFile ("../../outside.txt").getFullPathName(),
-                              juce::String ("outside.txt") })
+    for (const auto& path :
+         { target.getChildFile ("jo_doe_a_b").getFullPathName(), target.getChildFile ("jo_doe_a_b/Factory").getFullPathName(),
+           target.getChildFile ("jo_doe_a_b/Factory/Sources").getFullPathName(),
+           target.getChildFile ("jo_doe_a_b/Factory/Sources/Kick.zbs").getFullPathName(),
+           target.getChildFile ("notes.txt").getFullPathName(),
+           // A journal is a file like others: what it names outside the target stays.
+           outside.getFullPathName(), target.getChildFile ("../../outside.txt").getFullPathName(), juce::String ("outside.txt") })
     {
         journal << path;
         journal.writeByte (0);
     }
-    ASSERT_TRUE (target.getChildFile (FoldersManager::MOVE_MARKER_NAME).replaceWithData (journal.getData(), journal.getDataSize()));
+    ASSERT_TRUE (
+        target.getChildFile (FoldersManager::MOVE_MARKER_NAME).replaceWithData (journal.getData(), journal.getDataSize()));
 
     EXPECT_TRUE (manager.moveRootPath (target));
     expectLibraryAt (target);
