@@ -4,6 +4,7 @@
 
 #include "app/MediaLibHelper.h"
 #include "app/VTUIModel.h"
+#include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/tags/VTMediaFileContextMenuTagsItem.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
 #include "ui/widgets/ItemIndicators.h"
@@ -249,6 +250,30 @@ std::unique_ptr<juce::Component> menuPage()
     return sheet;
 }
 
+std::unique_ptr<juce::Component> comboBoxPage()
+{
+    auto sheet = std::make_unique<Sheet> (600);
+    sheet->heading ("Multi-check combo box, closed (open: the views host's Menus page)");
+    const auto box = [] (const juce::String& text)
+    {
+        auto made = std::make_unique<VTMulticheckedComboBox> ("sortByComboBox");
+        made->addItem ("Name", 1, -1);
+        made->addItem ("Recent", 2, -1);
+        made->setTextWhenNothingSelected (text);
+        return made;
+    };
+    sheet->add (box ("Recent"), "face", 160, 30);
+    auto upper = box ("Recent");
+    upper->setUpperCase (true);
+    sheet->add (std::move (upper), "upper case", 160, 30);
+    auto disabled = box ("Name");
+    disabled->setEnabled (false);
+    sheet->add (std::move (disabled), "disabled", 160, 30);
+    sheet->add (box ("A sort order with a much longer name"), "long text", 160, 30);
+    return sheet;
+}
+
+const gallery::PageRegistration comboBoxes ("combo-box", comboBoxPage);
 const gallery::PageRegistration downloads ("item-controls", downloadControlsPage);
 const gallery::PageRegistration indicators ("item-indicators", indicatorsPage);
 const gallery::PageRegistration menus ("menu-entries", menuPage);

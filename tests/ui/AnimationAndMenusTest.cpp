@@ -69,6 +69,9 @@ TEST_F (AnimationTest, SpinnerTurnsWhileVisibleInItsColour)
 {
     LoadingAnimating spinner (22, 22, {});
     EXPECT_FALSE (spinner.isOpaque());
+    // Running from construction, hidden or not; hiding stops it and showing starts it again.
+    EXPECT_TRUE (spinner.isAnimating());
+    spinner.setVisible (false);
     EXPECT_FALSE (spinner.isAnimating());
     spinner.setVisible (true);
     EXPECT_TRUE (spinner.isAnimating());

@@ -5,7 +5,6 @@
 #include "server/OnlineChecker.h"
 #include "server/VTServerTask.h"
 #include "support/TestEnvironment.h"
-#include "ui/collections/VTButtonedProgressBar.h"
 #include "ui/lookandfeel/AppLookAndFeel.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/ProgressBarPanel.h"
@@ -50,24 +49,6 @@ TEST_F (LookAndFeelTest, ButtonBackgroundTickBoxAndSeekBar)
         lookAndFeel.drawButtonBackground (g, button, VTAppColours::ButtonMainBackgroundColour, false, false);
     }
     EXPECT_EQ (tiny.getPixelAt (0, 10).getAlpha(), 0);
-
-    // A seek bar: loaded half in translucent accent, played quarter in opaque accent.
-    double progress = 0.25;
-    VTButtonedProgressBar bar (progress);
-    bar.setLoaded (0.5, 1.0);
-    bar.setColour (juce::ProgressBar::backgroundColourId, juce::Colours::black);
-    juce::Image seek (juce::Image::ARGB, 100, 10, true);
-    {
-        juce::Graphics g (seek);
-        lookAndFeel.drawProgressBar (g, bar, 100, 10, 0.25, {});
-    }
-    EXPECT_EQ (seek.getPixelAt (10, 5).getARGB(), 0xFF7070EEu);
-    const auto loaded = seek.getPixelAt (40, 5);
-    const auto expected = VTAppColours::ProgressBarTrackColour.overlaidWith (VTAppColours::DefaultHighlightColour.withAlpha ((juce::uint8) 0x80));
-    EXPECT_NEAR (loaded.getRed(), expected.getRed(), 2);
-    EXPECT_NEAR (loaded.getGreen(), expected.getGreen(), 2);
-    EXPECT_NEAR (loaded.getBlue(), expected.getBlue(), 2);
-    EXPECT_EQ (seek.getPixelAt (80, 5).getARGB(), 0xFFD4D9E2u);
 
     // Menus: a separator's line lies at the top of its area; items are 28 high.
     int width = 0, height = 0;

@@ -1,8 +1,9 @@
 // Context-menu entries (sizes, separators, header shapes, colours), the two-way arrows and the viewport's glide.
 #include "support/TestEnvironment.h"
-#include "ui/tags/VTMediaFileContextMenuTagsItem.h"
+#include "ui/collections/VTPopupMenuWindow.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
+#include "ui/tags/VTMediaFileContextMenuTagsItem.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"
 #include "ui/widgets/VTTwoWaysArrowButton.h"
 #include "ui/widgets/VTViewportAutoScroller.h"
@@ -22,12 +23,14 @@ struct MenuEntriesTest : vt::test::DrawingTest
 ::testing::AssertionResult shows (const juce::Image& image, int x, int y, juce::Colour colour)
 {
     const auto pixel = image.getPixelAt (x, y);
-    const bool same = colour.getAlpha() == 0 ? pixel.getAlpha() == 0
-                                             : std::abs (pixel.getAlpha() - colour.getAlpha()) <= 2 && std::abs (pixel.getRed() - colour.getRed()) <= 3
-                                                   && std::abs (pixel.getGreen() - colour.getGreen()) <= 3 && std::abs (pixel.getBlue() - colour.getBlue()) <= 3;
+    const bool same = colour.getAlpha() == 0
+        ? pixel.getAlpha() == 0
+        : std::abs (pixel.getAlpha() - colour.getAlpha()) <= 2 && std::abs (pixel.getRed() - colour.getRed()) <= 3
+            && std::abs (pixel.getGreen() - colour.getGreen()) <= 3 && std::abs (pixel.getBlue() - colour.getBlue()) <= 3;
     if (same)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << pixel.toDisplayString (true) << " at " << x << "," << y << ", not " << colour.toDisplayString (true);
+    return ::testing::AssertionFailure() << pixel.toDisplayString (true) << " at " << x << "," << y << ", not "
+                                         << colour.toDisplayString (true);
 }
 
 /** A header that counts its separator lines. */
@@ -72,7 +75,7 @@ TEST_F (MenuEntriesTest, IdealSizesFollowTheTextAndTheSizeFactor)
 {
     VTPopupMenu menu;
     int w = 0, h = 0;
-    VTPopupContextMenuItem shortEntry ("Copy", (VTIcomoonIcons::ICON) 0xE995, &menu, false);
+    VTPopupContextMenuItem shortEntry ("Copy", (VTIcomoonIcons::ICON)0xE995, &menu, false);
     shortEntry.getIdealSize (w, h);
     EXPECT_EQ (w, 200);
     EXPECT_EQ (h, 35);
@@ -80,12 +83,12 @@ TEST_F (MenuEntriesTest, IdealSizesFollowTheTextAndTheSizeFactor)
 
     const auto text = textOfWidth (190.0f);
     const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (15.5f);
-    VTPopupContextMenuItem longEntry (text, (VTIcomoonIcons::ICON) 0, &menu, true, false);
+    VTPopupContextMenuItem longEntry (text, (VTIcomoonIcons::ICON)0, &menu, true, false);
     longEntry.getIdealSize (w, h);
-    EXPECT_EQ (w, (int) std::ceil (font.getStringWidthFloat (text)) + 40);
+    EXPECT_EQ (w, (int)std::ceil (font.getStringWidthFloat (text)) + 40);
     EXPECT_FALSE (longEntry.isTriggeredAutomatically);
 
-    VTPopupContextMenuItem scaled ("Move to", (VTIcomoonIcons::ICON) 0xE995, &menu, true);
+    VTPopupContextMenuItem scaled ("Move to", (VTIcomoonIcons::ICON)0xE995, &menu, true);
     scaled.setUISizeFactor (1.25f);
     scaled.getIdealSize (w, h);
     EXPECT_EQ (w, 250);
@@ -97,7 +100,7 @@ TEST_F (MenuEntriesTest, TheTextStartsAfterTheGlyphColumn)
     setTheme (1); // light text on nothing
     for (auto [icon, start] : { std::pair { 0, 15 }, std::pair { 0xE995, 47 } })
     {
-        VTPopupContextMenuItem entry ("Iiii", (VTIcomoonIcons::ICON) icon, nullptr, false);
+        VTPopupContextMenuItem entry ("Iiii", (VTIcomoonIcons::ICON)icon, nullptr, false);
         entry.setSize (200, 35);
         const auto image = vt::test::paintComponent (entry);
         const auto text = vt::test::inkBounds (image.getClippedImage ({ start - 4, 0, 120, 34 }), 100);
@@ -109,15 +112,15 @@ TEST_F (MenuEntriesTest, EveryEntryButTheLastHasALineAndTheHeaderFollowsTheMenus
 {
     const auto lineColour = theme().getPopupMenuLineSeparatorColour();
     VTPopupMenu menu;
-    auto* header = new VTPopupContextMenuHeader ("Kick 01", (VTIcomoonIcons::ICON) 0xE995, &menu, false);
-    auto* middle = new VTPopupContextMenuItem ("Favourite", (VTIcomoonIcons::ICON) 0xE995, &menu, false);
-    auto* last = new VTPopupContextMenuItem ("Delete", (VTIcomoonIcons::ICON) 0xE995, &menu, false);
+    auto* header = new VTPopupContextMenuHeader ("Kick 01", (VTIcomoonIcons::ICON)0xE995, &menu, false);
+    auto* middle = new VTPopupContextMenuItem ("Favourite", (VTIcomoonIcons::ICON)0xE995, &menu, false);
+    auto* last = new VTPopupContextMenuItem ("Delete", (VTIcomoonIcons::ICON)0xE995, &menu, false);
     menu.addCustomItem (1, header);
     menu.addCustomItem (2, middle);
     menu.addCustomItem (3, last);
     menu.prepareEntries(); // what showing the menu does
 
-    for (auto* entry : { (VTPopupContextMenuItem*) header, middle, last })
+    for (auto* entry : { (VTPopupContextMenuItem*)header, middle, last })
         entry->setSize (200, 35);
     EXPECT_TRUE (shows (vt::test::paintComponent (*middle), 100, 34, lineColour));
     EXPECT_FALSE (shows (vt::test::paintComponent (*last), 100, 34, lineColour));
@@ -127,16 +130,16 @@ TEST_F (MenuEntriesTest, EveryEntryButTheLastHasALineAndTheHeaderFollowsTheMenus
     EXPECT_TRUE (shows (image, 0, 30, theme().getPopupMenuItemHeaderColour())) << "square bottom corner";
 
     // Without a menu an entry always has its line and a header draws no background.
-    VTPopupContextMenuItem alone ("Alone", (VTIcomoonIcons::ICON) 0, nullptr, false);
+    VTPopupContextMenuItem alone ("Alone", (VTIcomoonIcons::ICON)0, nullptr, false);
     alone.setSize (200, 35);
     EXPECT_TRUE (shows (vt::test::paintComponent (alone), 100, 34, lineColour));
-    VTPopupContextMenuHeader loose ("Loose", (VTIcomoonIcons::ICON) 0, nullptr, true);
+    VTPopupContextMenuHeader loose ("Loose", (VTIcomoonIcons::ICON)0, nullptr, true);
     loose.setSize (200, 35);
     EXPECT_EQ (vt::test::argbAt (vt::test::paintComponent (loose), 2, 2) >> 24, 0u);
 
     // The header as the only entry: rounded on all corners; in the middle: a plain rectangle.
     VTPopupMenu single;
-    auto* only = new VTPopupContextMenuHeader ("Only", (VTIcomoonIcons::ICON) 0, &single, false);
+    auto* only = new VTPopupContextMenuHeader ("Only", (VTIcomoonIcons::ICON)0, &single, false);
     single.addCustomItem (1, only);
     single.prepareEntries();
     only->setSize (200, 35);
@@ -145,10 +148,10 @@ TEST_F (MenuEntriesTest, EveryEntryButTheLastHasALineAndTheHeaderFollowsTheMenus
     EXPECT_EQ (vt::test::argbAt (image, 199, 0) >> 24, 0u);
 
     VTPopupMenu around;
-    around.addCustomItem (1, new VTPopupContextMenuItem ("Before", (VTIcomoonIcons::ICON) 0, &around, false));
-    auto* inside = new VTPopupContextMenuHeader ("Inside", (VTIcomoonIcons::ICON) 0, &around, false);
+    around.addCustomItem (1, new VTPopupContextMenuItem ("Before", (VTIcomoonIcons::ICON)0, &around, false));
+    auto* inside = new VTPopupContextMenuHeader ("Inside", (VTIcomoonIcons::ICON)0, &around, false);
     around.addCustomItem (2, inside);
-    around.addCustomItem (3, new VTPopupContextMenuItem ("After", (VTIcomoonIcons::ICON) 0, &around, false));
+    around.addCustomItem (3, new VTPopupContextMenuItem ("After", (VTIcomoonIcons::ICON)0, &around, false));
     around.prepareEntries();
     inside->setSize (200, 35);
     image = vt::test::paintComponent (*inside);
@@ -161,7 +164,7 @@ TEST_F (MenuEntriesTest, ANightHeaderOverTheTagsRowHasNoLine)
     {
         setTheme (kind);
         VTPopupMenu menu;
-        auto* header = new SeparatorCountingHeader ("Kick", (VTIcomoonIcons::ICON) 0, &menu, false);
+        auto* header = new SeparatorCountingHeader ("Kick", (VTIcomoonIcons::ICON)0, &menu, false);
         menu.addCustomItem (1, header);
         menu.addCustomItem (2, new VTMediaFileContextMenuTagsItem());
         menu.prepareEntries();
@@ -177,11 +180,11 @@ TEST_F (MenuEntriesTest, HighlightAndDisabledColours)
     {
         setTheme (kind);
         VTPopupMenu menu;
-        auto* header = new VTPopupContextMenuHeader ("Header", (VTIcomoonIcons::ICON) 0, &menu, false);
-        auto* item = new VTPopupContextMenuItem ("Item", (VTIcomoonIcons::ICON) 0, &menu, false);
+        auto* header = new VTPopupContextMenuHeader ("Header", (VTIcomoonIcons::ICON)0, &menu, false);
+        auto* item = new VTPopupContextMenuItem ("Item", (VTIcomoonIcons::ICON)0, &menu, false);
         menu.addCustomItem (1, header);
         menu.addCustomItem (2, item);
-        menu.addCustomItem (3, new VTPopupContextMenuItem ("Last", (VTIcomoonIcons::ICON) 0, &menu, false));
+        menu.addCustomItem (3, new VTPopupContextMenuItem ("Last", (VTIcomoonIcons::ICON)0, &menu, false));
         menu.prepareEntries();
         header->setSize (200, 35);
         item->setSize (200, 35);
@@ -198,8 +201,8 @@ TEST_F (MenuEntriesTest, HighlightAndDisabledColours)
         const auto image = vt::test::paintComponent (*item);
         EXPECT_FALSE (vt::test::hasColourIn (image, { 15, 5, 60, 25 }, theme().getPopupMenuItemFontColourOn(), 2, 0xF0));
         bool halfAlphaText = false;
-        for (int y = 5; y < 30 && ! halfAlphaText; ++y)
-            for (int x = 15; x < 60 && ! halfAlphaText; ++x)
+        for (int y = 5; y < 30 && !halfAlphaText; ++y)
+            for (int x = 15; x < 60 && !halfAlphaText; ++x)
                 halfAlphaText = kind == 0 ? image.getPixelAt (x, y).getAlpha() == 0x80 : image.getPixelAt (x, y) != highlight;
         EXPECT_TRUE (halfAlphaText) << kind;
         juce::ignoreUnused (off);
@@ -210,31 +213,32 @@ TEST_F (MenuEntriesTest, HighlightAndDisabledColours)
 TEST_F (MenuEntriesTest, AnOpenMenuShowsTheEntries)
 {
     VTPopupMenu menu;
-    menu.addCustomItem (1, new VTPopupContextMenuHeader ("Kick 01", (VTIcomoonIcons::ICON) 0xE995, &menu, false));
-    menu.addCustomItem (2, new VTPopupContextMenuItem ("Add to", (VTIcomoonIcons::ICON) 0xE995, &menu, true));
-    menu.addCustomItem (3, new VTPopupContextMenuItem ("Delete", (VTIcomoonIcons::ICON) 0xE995, &menu, false));
+    menu.addCustomItem (1, new VTPopupContextMenuHeader ("Kick 01", (VTIcomoonIcons::ICON)0xE995, &menu, false));
+    menu.addCustomItem (2, new VTPopupContextMenuItem ("Add to", (VTIcomoonIcons::ICON)0xE995, &menu, true));
+    menu.addCustomItem (3, new VTPopupContextMenuItem ("Delete", (VTIcomoonIcons::ICON)0xE995, &menu, false));
 
-    // The framework's menu window hosts the entries at their ideal sizes.
+    // The menu's window hosts the entries at their ideal sizes.
     juce::Component anchor;
     anchor.setBounds (100, 100, 20, 20);
     anchor.addToDesktop (0);
     anchor.setVisible (true);
-    menu.prepareEntries();
-    juce::PopupMenu::dismissAllActiveMenus();
-    int chosen = -1;
-    juce::MessageManager::callAsync ([&]
-    {
-        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-            if (auto* window = juce::Desktop::getInstance().getComponent (i); window->getName() == "menu" && window->isShowing())
+    anchor.toFront (true);
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            const auto& windows = VTPopupMenu::HelperClasses::MenuWindow::getActiveWindows();
+            EXPECT_EQ (windows.size(), 1);
+            if (!windows.isEmpty())
             {
-                EXPECT_GE (window->getWidth(), 200);
-                EXPECT_GE (window->getHeight(), 3 * 35);
-                break;
+                EXPECT_GE (windows[0]->getWidth(), 200);
+                EXPECT_GE (windows[0]->getHeight(), 3 * 35);
             }
-        juce::PopupMenu::dismissAllActiveMenus();
-    });
-    chosen = menu.showMenu ({ &anchor, nullptr });
-    EXPECT_EQ (chosen, 0);
+            VTPopupMenu::dismissAllActiveMenus();
+        });
+    VTPopupMenu::Options options;
+    options.targetArea = anchor.getScreenBounds();
+    options.targetComponent = &anchor;
+    EXPECT_EQ (menu.showMenu (options), 0);
     anchor.removeFromDesktop();
 }
 

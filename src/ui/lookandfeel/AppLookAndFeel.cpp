@@ -2,7 +2,6 @@
 
 #include "app/VTAppColours.h"
 #include "app/VTUIModel.h"
-#include "ui/collections/VTButtonedProgressBar.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/VTAlertWindow.h"
 
@@ -151,27 +150,6 @@ juce::AlertWindow* AppLookAndFeel::createAlertWindow (const juce::String& title,
 void AppLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height, double progress,
                                       const juce::String& textToShow)
 {
-    if (auto* seekBar = dynamic_cast<VTButtonedProgressBar*> (&bar))
-    {
-        g.fillAll (bar.findColour (juce::ProgressBar::backgroundColourId));
-        g.setColour (VTAppColours::ProgressBarTrackColour);
-        g.fillRect (g.getClipBounds());
-
-        const double loaded = seekBar->getLoadedValue() * seekBar->getLength();
-        if (loaded >= 0.0 && loaded <= 1.0)
-        {
-            g.setColour (VTAppColours::DefaultHighlightColour.withAlpha ((juce::uint8) 0x80));
-            g.fillRect (0, 0, (int) (width * loaded), height);
-        }
-
-        if (progress >= 0.0 && progress <= 1.0)
-        {
-            g.setColour (VTAppColours::DefaultHighlightColour);
-            g.fillRect (0, 0, (int) (width * progress), height);
-        }
-        return;
-    }
-
     g.fillAll (bar.findColour (juce::ProgressBar::backgroundColourId));
     const auto foreground = bar.findColour (juce::ProgressBar::foregroundColourId);
     g.setColour (foreground);

@@ -2,9 +2,12 @@
 
 #include "app/ApplicationCommandDispatcher.h"
 #include "app/VantrelleClientApplication.h"
+#include "audio/AudioPlayManager.h"
+#include "audio/PrelistenManager.h"
 #include "library/UserInfoManager.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/lookandfeel/VTFonts.h"
+#include "ui/mainwindow/TemporaryViewsHost.h"
 
 class VTLaunchWindow::Content : public VTDialogHost, public UIModel::VTUIModelDefaultListener
 {
@@ -21,8 +24,8 @@ public:
         nightMode.setToggleState (isNight(), juce::dontSendNotification);
         nightMode.onClick = [this]
         {
-            UIModel::VTUIModel::getInstance()->setAppColourTheme (nightMode.getToggleState() ? UIModel::VTAppColourTheme::Night
-                                                                                            : UIModel::VTAppColourTheme::DefaultDay);
+            UIModel::VTUIModel::getInstance()->setAppColourTheme (
+                nightMode.getToggleState() ? UIModel::VTAppColourTheme::Night : UIModel::VTAppColourTheme::DefaultDay);
         };
 
         logout.onClick = []
@@ -31,15 +34,29 @@ public:
                 app->invokeDirectly (ApplicationCommandDispatcher::logout, true);
         };
 
-        for (auto* component : std::initializer_list<juce::Component*> { &userLabel, &nightMode, &logout })
+        userLabel.setMinimumHorizontalScale (0.7f);
+        TemporaryViewsHost::addStandardPages (views);
+
+        for (auto* component : std::initializer_list<juce::Component*> { &userLabel, &nightMode, &logout, &views })
             addAndMakeVisible (component);
         addChildComponent (progress);
         applyTheme();
+
+        // The audio output opens its device when first asked for: after the window has shown.
+        juce::MessageManager::callAsync (
+            [target = juce::Component::SafePointer<Content> (this)]
+            {
+                if (target != nullptr)
+                    target->views.getManager()->setOutput (PrelistenManager::singletonHolder.get()->getClientPlayer());
+            });
     }
 
     ~Content() override { UIModel::VTUIModel::getInstance()->removeListener (this); }
 
-    static bool isNight() { return UIModel::VTUIModel::getInstance()->getAppColourTheme()->getKind() == UIModel::VTAppColourTheme::Night; }
+    static bool isNight()
+    {
+        return UIModel::VTUIModel::getInstance()->getAppColourTheme()->getKind() == UIModel::VTAppColourTheme::Night;
+    }
 
     void applyTheme()
     {
@@ -67,11 +84,12 @@ public:
         auto side = area.removeFromLeft (sideMenuWidth).reduced (12);
         progress.setBounds (side.removeFromBottom (30));
         logout.setBounds (side.removeFromTop (30));
+        side.removeFromTop (12);
+        userLabel.setBounds (side.removeFromTop (40));
+        side.removeFromTop (8);
+        nightMode.setBounds (side.removeFromTop (30));
 
-        area = area.reduced (24);
-        userLabel.setBounds (area.removeFromTop (30));
-        area.removeFromTop (12);
-        nightMode.setBounds (area.removeFromTop (30).withWidth (200));
+        views.setBounds (area);
     }
 
     static constexpr int sideMenuWidth = 220;
@@ -80,6 +98,7 @@ public:
     juce::ToggleButton nightMode;
     juce::TextButton logout { "Logout" };
     ProgressBarPanel progress;
+    TemporaryViewsHost views;
 };
 
 VTLaunchWindow::VTLaunchWindow (juce::PropertiesFile* settings)
@@ -104,20 +123,31 @@ void VTLaunchWindow::closeButtonPressed()
 
 void VTLaunchWindow::setVisibleWithDock (bool visible)
 {
-    juce::MessageManager::callAsync ([window = juce::WeakReference<VTLaunchWindow> (this), visible]
-                                     {
-                                         if (auto* target = window.get())
-                                         {
-                                             target->setVisible (visible);
-                                             if (visible)
-                                             {
-                                                 target->setMinimised (false);
-                                                 target->toFront (true);
-                                                 target->grabKeyboardFocus();
-                                             }
-                                         }
-                                     });
+    juce::MessageManager::callAsync (
+        [window = juce::WeakReference<VTLaunchWindow> (this), visible]
+        {
+            if (auto* target = window.get())
+            {
+                target->setVisible (visible);
+                if (visible)
+                {
+                    target->setMinimised (false);
+                    target->toFront (true);
+                    target->grabKeyboardFocus();
+                }
+            }
+        });
 }
 
-ProgressBarPanel& VTLaunchWindow::getProgressBarPanel() { return m_content->progress; }
-juce::ToggleButton& VTLaunchWindow::getNightModeSwitch() { return m_content->nightMode; }
+ProgressBarPanel& VTLaunchWindow::getProgressBarPanel()
+{
+    return m_content->progress;
+}
+juce::ToggleButton& VTLaunchWindow::getNightModeSwitch()
+{
+    return m_content->nightMode;
+}
+TemporaryViewsHost& VTLaunchWindow::getViewsHost()
+{
+    return m_content->views;
+}

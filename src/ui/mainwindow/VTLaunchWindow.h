@@ -5,9 +5,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The main window of the signed-in user. For now its content is the side menu's foot (the progress
-    panel that follows the background tasks), the signed-in user, the night-mode switch and sign-out;
-    the views come later. Closing it only hides it. */
+class TemporaryViewsHost;
+
+/** The main window of the signed-in user. For now its side strip holds sign-out, the signed-in user, the
+    night-mode switch and at its foot the progress panel that follows the background tasks; the views are the
+    pages of a TemporaryViewsHost right of it. Closing it only hides it. */
 class VTLaunchWindow : public juce::DocumentWindow
 {
 public:
@@ -21,6 +23,8 @@ public:
 
     ProgressBarPanel& getProgressBarPanel();
     juce::ToggleButton& getNightModeSwitch();
+    /** The named pages of the views, right of the side strip. */
+    TemporaryViewsHost& getViewsHost();
 
 private:
     class Content;

@@ -1,0 +1,169 @@
+#include "ui/mainwindow/TemporaryViewsHost.h"
+
+#include "app/VTUIModel.h"
+#include "audio/AudioPlayManager.h"
+
+TemporaryViewsHost::TemporaryViewsHost (AbstractAudioSourcePlayer* output) : m_manager (std::make_unique<AudioPlayManager>())
+{
+    if (output != nullptr)
+        m_manager->setOutput (output);
+}
+
+TemporaryViewsHost::~TemporaryViewsHost()
+{
+    // The pages (and the previews they started) go before the manager they play through.
+    m_current = nullptr;
+    m_pages.clear();
+    m_manager.reset();
+}
+
+void TemporaryViewsHost::addPage (const juce::String& name, PageFactory factory)
+{
+    auto* page = findPage (name);
+
+    if (page == nullptr)
+    {
+        m_pages.push_back (std::make_unique<Page>());
+        page = m_pages.back().get();
+        page->name = name;
+        page->button = std::make_unique<juce::TextButton> (name);
+        page->button->setClickingTogglesState (false);
+        page->button->onClick = [this, name] { showPage (name); };
+        addAndMakeVisible (*page->button);
+    }
+    else if (page->component != nullptr)
+    {
+        removeChildComponent (page->component.get());
+        if (m_current == page)
+            m_current = nullptr;
+        page->component.reset();
+    }
+
+    page->factory = std::move (factory);
+
+    if (m_current == nullptr)
+        showPage (name);
+    else
+        resized();
+}
+
+void TemporaryViewsHost::addPage (const juce::String& name, std::unique_ptr<juce::Component> component)
+{
+    auto shared = std::make_shared<std::unique_ptr<juce::Component>> (std::move (component));
+    addPage (name, PageFactory ([shared] { return std::move (*shared); }));
+}
+
+TemporaryViewsHost::Page* TemporaryViewsHost::findPage (const juce::String& name) const
+{
+    for (const auto& page : m_pages)
+        if (page->name == name)
+            return page.get();
+
+    return nullptr;
+}
+
+void TemporaryViewsHost::makePage (Page& page)
+{
+    if (page.component != nullptr)
+        return;
+
+    if (page.factory != nullptr)
+        page.component = page.factory();
+
+    // A factory that gives nothing (or has already given its page away) leaves an empty page.
+    if (page.component == nullptr)
+        page.component = std::make_unique<juce::Component>();
+
+    addChildComponent (*page.component);
+}
+
+bool TemporaryViewsHost::showPage (const juce::String& name)
+{
+    auto* page = findPage (name);
+
+    if (page == nullptr)
+        return false;
+
+    makePage (*page);
+
+    if (m_current != nullptr && m_current != page)
+        m_current->component->setVisible (false);
+
+    m_current = page;
+
+    for (const auto& each : m_pages)
+        each->button->setToggleState (each.get() == page, juce::dontSendNotification);
+
+    resized();
+    page->component->setVisible (true);
+    repaint();
+    return true;
+}
+
+juce::Component* TemporaryViewsHost::getPage (const juce::String& name)
+{
+    auto* page = findPage (name);
+
+    if (page == nullptr)
+        return nullptr;
+
+    makePage (*page);
+    resized();
+    return page->component.get();
+}
+
+juce::Component* TemporaryViewsHost::getCurrentPage() const
+{
+    return m_current != nullptr ? m_current->component.get() : nullptr;
+}
+
+juce::String TemporaryViewsHost::getCurrentPageName() const
+{
+    return m_current != nullptr ? m_current->name : juce::String();
+}
+
+juce::StringArray TemporaryViewsHost::getPageNames() const
+{
+    juce::StringArray names;
+
+    for (const auto& page : m_pages)
+        names.add (page->name);
+
+    return names;
+}
+
+juce::Button* TemporaryViewsHost::getPageButton (const juce::String& name) const
+{
+    auto* page = findPage (name);
+    return page != nullptr ? page->button.get() : nullptr;
+}
+
+AudioPlayManager* TemporaryViewsHost::getManager()
+{
+    return m_manager.get();
+}
+
+void TemporaryViewsHost::paint (juce::Graphics& g)
+{
+    const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+    g.fillAll (theme->getMainAreaBackgroundColour());
+    g.setColour (theme->getMainTopBarBackgroundColour());
+    g.fillRect (getLocalBounds().removeFromTop (buttonRowHeight));
+}
+
+void TemporaryViewsHost::resized()
+{
+    auto area = getLocalBounds();
+    auto row = area.removeFromTop (buttonRowHeight).reduced (4);
+
+    for (const auto& page : m_pages)
+    {
+        const auto width = juce::jmax (80, page->button->getBestWidthForHeight (row.getHeight()) + 16);
+        page->button->setBounds (row.removeFromLeft (width));
+        row.removeFromLeft (4);
+    }
+
+    for (const auto& page : m_pages)
+        if (page->component != nullptr)
+            page->component->setBounds (area);
+}
