@@ -53,8 +53,35 @@ juce::String toText (const fs::path& path)
     return juce::String::fromUTF8 (path.u8string().c_str());
 }
 
+/** Added to the hidden name that an old root takes while the new root is being stored ("." + name + this + hex). */
+constexpr const char* asideSuffix = "-moving-";
 /** Added to the hidden name that an old root takes while it is being removed. */
 constexpr const char* removedSuffix = "-removed-";
+
+/** The hidden name of a root's folder beside it, with a suffix and a random part. */
+fs::path besideRoot (const fs::path& root, const char* suffix, const std::string& random)
+{
+    return root.parent_path() / ("." + root.filename().string() + suffix + random);
+}
+
+/** Removes what cut-off moves left beside the root: old roots stepped aside or being removed. */
+void sweepBeside (const fs::path& root)
+{
+    std::error_code ec;
+    const auto aside = "." + root.filename().string() + asideSuffix;
+    const auto removed = "." + root.filename().string() + removedSuffix;
+
+    for (fs::directory_iterator it (root.parent_path(), ec), end; !ec && it != end; it.increment (ec))
+    {
+        const auto name = it->path().filename().string();
+
+        if (name.rfind (aside, 0) == 0 || name.rfind (removed, 0) == 0)
+        {
+            std::error_code removal;
+            fs::remove_all (it->path(), removal);
+        }
+    }
+}
 
 juce::File defaultRoot()
 {
@@ -349,6 +376,20 @@ void FoldersManager::setUserFolders (const juce::String& email, const juce::Stri
 
     const auto root
         = rootPathSetting.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (rootPathSetting) : defaultRoot();
+    // A move killed after the old root stepped aside and before the new root was stored: the old root comes back.
+    if (!root.exists())
+    {
+        const auto aside = "." + root.getFileName() + asideSuffix + "*";
+
+        for (const auto& entry : juce::RangedDirectoryIterator (root.getParentDirectory(), false, aside, juce::File::findDirectories))
+        {
+            if (entry.getFile().moveFileTo (root))
+                VTLogger::writeToLog ("FoldersManager: the library root of an interrupted move is back in its place", LogLevel::Info);
+
+            break;
+        }
+    }
+
     root.createDirectory();
 
     layout->userName = email;
@@ -478,38 +519,53 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot, const std::functio
 
     journal.close();
 
-    // The new root is stored before anything of the old one is deleted: killed from here on, the next start
-    // finds the library complete at the new root.
+    // The old root steps aside (one rename) before the new root is stored: killed in between, the next sign-in
+    // finds the stored root missing and puts it back (setUserFolders); killed later, the next start finds the
+    // library complete at the new root, and nothing of the old one is left where a later move may want to go.
+    const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).toStdString();
+    const auto aside = besideRoot (from, asideSuffix, random);
+    bool stepped = false;
+
+    if (fs::exists (from, ec))
+    {
+        fs::rename (from, aside, ec);
+        stepped = !ec;
+    }
+
     if (storeRoot != nullptr && !storeRoot (target))
     {
         VTLogger::writeToLog ("FoldersManager::moveRootPath: the new root could not be stored; the library stays where it was",
                               LogLevel::Error);
+
+        if (stepped)
+            fs::rename (aside, from, ec);
+
         takeBack (copy);
         return false;
     }
 
+    ec.clear();
+
+    if (stepped)
+    {
+        // Renamed once more before it goes, so that nothing takes a half-removed root for one to put back.
+        const auto removing = besideRoot (from, removedSuffix, random);
+
+        if (fs::rename (aside, removing, ec); !ec)
+            fs::remove_all (removing, ec);
+        else
+            fs::remove_all (aside, ec);
+    }
+    else if (fs::exists (from))
+    {
+        fs::remove_all (from, ec);
+    }
+
     marker.deleteFile();
 
-    // The old root first leaves its place in one step, so that a removal cut off half-way leaves no partial
-    // library where a later move may want to go; hidden remains of earlier cut-off removals go as well.
-    if (fs::exists (from, ec))
-    {
-        const auto parent = from.parent_path();
-        const auto prefix = "." + from.filename().string() + removedSuffix;
-
-        for (fs::directory_iterator it (parent, ec), end; !ec && it != end; it.increment (ec))
-            if (it->path().filename().string().rfind (prefix, 0) == 0)
-                fs::remove_all (it->path(), ec);
-
-        ec.clear();
-        const auto leaving
-            = parent / (prefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).toStdString());
-
-        if (fs::rename (from, leaving, ec); !ec)
-            fs::remove_all (leaving, ec);
-        else
-            fs::remove_all (from, ec);
-    }
+    // Remains of earlier cut-off moves beside the old root and beside the new one: none is in use any more.
+    sweepBeside (from);
+    sweepBeside (to);
 
     if (ec)
         VTLogger::writeToLog ({ "FoldersManager::moveRootPath: the old root was not removed completely: ", ec.message().c_str() },

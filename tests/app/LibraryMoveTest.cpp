@@ -131,10 +131,12 @@ TEST_F (LibraryMoveTest, AMoveKilledAtRandomMomentsLeavesTheLibraryCompleteWhere
         helper.kill(); // SIGKILL
         ASSERT_TRUE (helper.waitForProcessToFinish (10000));
 
-        // The next start uses the stored root: the whole library is there.
+        // The next start signs in at the stored root: the whole library is there.
         const juce::File root (storedRoot());
+        FoldersManager::getInstance()->setUserFolders ("jo.doe@a.b", "DefaultEnvironment", root.getFullPathName());
+        FoldersManager::deleteInstance();
         EXPECT_TRUE (root == a || root == b) << "round " << round << ": " << root.getFullPathName();
-        EXPECT_TRUE (listing (root) == expected) << "round " << round << (whileCopying ? " (copying)" : " (removing)") << ": "
+        EXPECT_TRUE (listing (root) == expected) << "round " << round << (whileCopying ? " (copying)" : " (old root going)") << ": "
                                                  << listing (root).size() << " files at " << root.getFullPathName();
     }
 
@@ -144,9 +146,11 @@ TEST_F (LibraryMoveTest, AMoveKilledAtRandomMomentsLeavesTheLibraryCompleteWhere
     const juce::File current (storedRoot());
     const auto other = current == a ? b : a;
     juce::ChildProcess helper;
-    ASSERT_TRUE (helper.start (juce::StringArray { VT_LIBRARY_MOVE_HELPER, other.getFullPathName() }, 0));
+    ASSERT_TRUE (helper.start (juce::StringArray { VT_LIBRARY_MOVE_HELPER, other.getFullPathName() },
+                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = helper.readAllProcessOutput();
     ASSERT_TRUE (helper.waitForProcessToFinish (60000));
-    EXPECT_EQ (helper.getExitCode(), 0u);
+    EXPECT_EQ (helper.getExitCode(), 0u) << output;
     EXPECT_EQ (juce::File (storedRoot()), other);
     EXPECT_TRUE (listing (other) == expected);
     EXPECT_FALSE (other.getChildFile (FoldersManager::MOVE_MARKER_NAME).exists());

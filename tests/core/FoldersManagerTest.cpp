@@ -416,6 +416,14 @@ TEST_F (FoldersManagerTest, TheNewRootIsStoredAfterTheCopyAndBeforeTheOldRootGoe
     fillLibrary (root);
     const auto target = base.getChildFile ("Ext/Velkora");
 
+    // While the new root is stored, the old one waits whole beside its place.
+    const auto steppedAside = [&]
+    {
+        const auto found = base.findChildFiles (juce::File::findDirectories, false, ".Velkora-moving-*");
+        EXPECT_EQ (found.size(), 1);
+        return found.isEmpty() ? juce::File() : found.getFirst();
+    };
+
     // Refused: the copies are taken back and the library stays.
     int asked = 0;
     EXPECT_FALSE (manager.moveRootPath (target,
@@ -424,7 +432,7 @@ TEST_F (FoldersManagerTest, TheNewRootIsStoredAfterTheCopyAndBeforeTheOldRootGoe
                                             ++asked;
                                             EXPECT_EQ (stored, target);
                                             expectLibraryAt (target);
-                                            expectLibraryAt (root);
+                                            expectLibraryAt (steppedAside());
                                             return false;
                                         }));
     EXPECT_EQ (asked, 1);
@@ -438,7 +446,7 @@ TEST_F (FoldersManagerTest, TheNewRootIsStoredAfterTheCopyAndBeforeTheOldRootGoe
                                        [&] (const juce::File&)
                                        {
                                            ++asked;
-                                           expectLibraryAt (root);
+                                           expectLibraryAt (steppedAside());
                                            return true;
                                        }));
     EXPECT_EQ (asked, 2);
@@ -446,6 +454,18 @@ TEST_F (FoldersManagerTest, TheNewRootIsStoredAfterTheCopyAndBeforeTheOldRootGoe
     EXPECT_FALSE (root.exists());
     EXPECT_FALSE (target.getChildFile (FoldersManager::MOVE_MARKER_NAME).exists());
     EXPECT_EQ (base.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // Ext; no remains of the old root
+}
+
+TEST_F (FoldersManagerTest, ARootSteppedAsideByAMoveKilledBeforeTheStoreIsPutBackAtSignIn)
+{
+    // What a move killed between the old root's stepping aside and the storing of the new root leaves.
+    const auto root = base.getChildFile ("Velkora");
+    fillLibrary (base.getChildFile (".Velkora-moving-5eed"));
+
+    signIn (root);
+    expectLibraryAt (root);
+    EXPECT_FALSE (base.getChildFile (".Velkora-moving-5eed").exists());
+    EXPECT_EQ (FoldersManager::getFolder (FolderType::ROOT, false), root);
 }
 
 TEST_F (FoldersManagerTest, WhatAnInterruptedMoveLeftInTheTargetGoesExactlyAndTheMoveSucceeds)
