@@ -2,9 +2,11 @@
 // status badge, a size pie and a popularity glyph, scrolled over 100,000 item slots. Per frame the rows that
 // entered are bound to their items and the whole strip is painted; the same strip built of stock JUCE buttons
 // and labels is measured in the same run. Also the blurred header strip of a 1,000 x 1,000 thumbnail against
-// a bare size-8 Gaussian kernel over the same strip.
+// a plain separable blur of the same size-8 Gaussian over a copy of the same 1,000 x 500 strip (two float
+// passes, rows then columns), and against JUCE's square size-8 kernel over the same strip.
 //
-// Prints one "name milliseconds" line per measurement: frame-widgets, frame-stock, blur, bare-blur.
+// Prints one "name milliseconds" line per measurement: frame-widgets, frame-stock, blur, separable-blur,
+// bare-blur. With 0 frames only the blurs are measured.
 #include "app/VTUIModel.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
@@ -14,7 +16,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -180,6 +184,64 @@ void runFrames (const char* name, int frames, Items& items)
     }
 }
 
+/** The reference: a copy of the strip blurred by the same size-8, radius-4 Gaussian as JUCE's kernel makes it,
+    taken apart into a row pass and a column pass over floats, with the kernel's edge rule (taps outside the
+    image count nothing). */
+juce::Image separableGaussian (const juce::Image& thumbnail)
+{
+    auto strip = thumbnail.getClippedImage ({ 0, 250, 1000, 500 }).createCopy();
+    constexpr int taps = 8, before = 4, channels = 4;
+    float weights[taps];
+    double sum = 0;
+
+    for (int i = 0; i < taps; ++i)
+        sum += weights[i] = (float) std::exp (-1.0 / (4.0 * 4.0 * 2) * (i - before) * (i - before));
+
+    for (auto& weight : weights)
+        weight = (float) (weight / sum);
+
+    const int w = strip.getWidth(), h = strip.getHeight(), rowFloats = w * channels;
+    const juce::Image::BitmapData data (strip, juce::Image::BitmapData::readWrite);
+    std::vector<float> padded ((size_t) ((w + taps - 1) * channels), 0.0f);
+    std::vector<float> across ((size_t) ((h + taps - 1) * rowFloats), 0.0f);
+
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* line = data.getLinePointer (y);
+
+        for (int i = 0; i < rowFloats; ++i)
+            padded[(size_t) (before * channels + i)] = line[i];
+
+        float* dest = across.data() + (size_t) (y + before) * (size_t) rowFloats;
+
+        for (int k = 0; k < taps; ++k)
+            for (int i = 0; i < rowFloats; ++i)
+                dest[i] += weights[k] * padded[(size_t) (i + k * channels)];
+    }
+
+    std::vector<float> column ((size_t) rowFloats);
+
+    for (int y = 0; y < h; ++y)
+    {
+        std::fill (column.begin(), column.end(), 0.0f);
+
+        for (int k = 0; k < taps; ++k)
+        {
+            const float* row = across.data() + (size_t) (y + k) * (size_t) rowFloats;
+
+            for (int i = 0; i < rowFloats; ++i)
+                column[(size_t) i] += weights[k] * row[i];
+        }
+
+        auto* line = data.getLinePointer (y);
+
+        for (int i = 0; i < rowFloats; ++i)
+            line[i] = (juce::uint8) juce::jmin (0xff, juce::roundToInt (column[(size_t) i]));
+    }
+
+    return strip;
+}
+
 void runBlur (int runs)
 {
     juce::Image thumbnail (juce::Image::ARGB, 1000, 1000, true);
@@ -190,17 +252,34 @@ void runBlur (int runs)
     }
     for (int run = 0; run < runs; ++run)
     {
-        auto start = nowMs();
-        const auto strip = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (thumbnail, 0, true);
-        std::cout << "blur " << (nowMs() - start) << "\n";
+        // The order turns round from run to run.
+        for (int step = 0; step < 2; ++step)
+        {
+            if ((step + run) % 2 == 0)
+            {
+                const auto start = nowMs();
+                const auto strip = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (thumbnail, 0, true);
+                std::cout << "blur " << (nowMs() - start) << "\n";
+            }
+            else
+            {
+                const auto start = nowMs();
+                const auto strip = separableGaussian (thumbnail);
+                std::cout << "separable-blur " << (nowMs() - start) << "\n";
+            }
+        }
 
-        start = nowMs();
-        auto copy = thumbnail.getClippedImage ({ 0, 250, 1000, 500 }).createCopy();
-        juce::ImageConvolutionKernel kernel (8);
-        kernel.createGaussianBlur (4.0f);
-        kernel.applyToImage (copy, copy, copy.getBounds());
-        std::cout << "bare-blur " << (nowMs() - start) << "\n";
-        juce::ignoreUnused (strip);
+        // The square kernel is slow: every third run.
+        if (run % 3 == 0)
+        {
+            const auto start = nowMs();
+            auto copy = thumbnail.getClippedImage ({ 0, 250, 1000, 500 }).createCopy();
+            juce::Image blurred (copy.getFormat(), copy.getWidth(), copy.getHeight(), false);
+            juce::ImageConvolutionKernel kernel (8);
+            kernel.createGaussianBlur (4.0f);
+            kernel.applyToImage (blurred, copy, copy.getBounds());
+            std::cout << "bare-blur " << (nowMs() - start) << "\n";
+        }
     }
 }
 } // namespace
@@ -214,7 +293,7 @@ int main (int argc, char** argv)
     {
         Items items;
         // Interleaved halves, so that a change of machine load touches both strips alike.
-        for (int half = 0; half < 2; ++half)
+        for (int half = 0; half < 2 && frames > 0; ++half)
         {
             runFrames<WidgetRow> ("frame-widgets", frames / 2, items);
             runFrames<StockRow> ("frame-stock", frames / 2, items);

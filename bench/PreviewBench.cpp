@@ -1,7 +1,7 @@
 // The preview engine's start-up: the time from AudioPlayManager::play to the first audible block handed to
 // the audio callback, for an Ogg preview in the preview cache and for one streamed from a local HTTP server,
 // against libvorbisfile opening the same file and decoding its first block (for the streamed one also against
-// libcurl fetching it from the same server before libvorbisfile decodes it), in the same run; and the preview
+// a plain libcurl + libvorbisfile streaming client of the same server), in the same run; and the preview
 // cache's eviction pass over a folder of sparse files. Run by bench/run-preview, which starts the server.
 //
 //   vt_preview_bench <work folder> <base URL of a server over that folder> <runs> <eviction files>
@@ -108,65 +108,69 @@ double bareVorbis (const juce::File& file)
     return end - start;
 }
 
-/** The first audible block of the first 512 frames from libvorbisfile over a memory copy of the data. */
-struct MemoryFile
-{
-    const std::vector<char>* data;
-    size_t position = 0;
-};
-
-size_t memoryRead (void* destination, size_t size, size_t count, void* source)
-{
-    auto* m = static_cast<MemoryFile*> (source);
-    const size_t n = std::min (size * count, m->data->size() - m->position);
-    memcpy (destination, m->data->data() + m->position, n);
-    m->position += n;
-    return size > 0 ? n / size : 0;
-}
-
-int memorySeek (void* source, ogg_int64_t offset, int whence)
-{
-    auto* m = static_cast<MemoryFile*> (source);
-    const auto base = whence == SEEK_CUR ? (ogg_int64_t)m->position : whence == SEEK_END ? (ogg_int64_t)m->data->size() : 0;
-    if (base + offset < 0 || base + offset > (ogg_int64_t)m->data->size())
-        return -1;
-    m->position = (size_t)(base + offset);
-    return 0;
-}
-
-long memoryTell (void* source)
-{
-    return (long)static_cast<MemoryFile*> (source)->position;
-}
-
 size_t appendBytes (char* data, size_t size, size_t count, void* target)
 {
     static_cast<std::vector<char>*> (target)->insert (static_cast<std::vector<char>*> (target)->end(), data, data + size * count);
     return size * count;
 }
 
-/** libcurl fetching the file from the server, then libvorbisfile over the bytes: open and decode 512 frames. */
-double curlThenVorbis (const juce::String& url)
+/** A plain streaming client: libcurl fetches the file on this thread while libvorbisfile reads it through
+    callbacks that drive the transfer whenever they run out of bytes (an unseekable stream, as a player that
+    starts before the download ends reads it); open and decode 512 frames. */
+struct CurlStream
+{
+    CURLM* multi = nullptr;
+    std::vector<char> data;
+    size_t position = 0;
+    bool done = false;
+};
+
+size_t streamRead (void* destination, size_t size, size_t count, void* source)
+{
+    auto* s = static_cast<CurlStream*> (source);
+
+    while (s->position == s->data.size() && !s->done)
+    {
+        int running = 0;
+        curl_multi_perform (s->multi, &running);
+
+        if (running == 0)
+            s->done = true;
+        else if (s->position == s->data.size())
+            curl_multi_poll (s->multi, nullptr, 0, 5, nullptr);
+    }
+
+    const size_t n = std::min (size * count, s->data.size() - s->position);
+    memcpy (destination, s->data.data() + s->position, n);
+    s->position += n;
+    return size > 0 ? n / size : 0;
+}
+
+double curlStreamingVorbis (const juce::String& url)
 {
     const double start = juce::Time::getMillisecondCounterHiRes();
-    std::vector<char> data;
+    CurlStream stream;
+    stream.multi = curl_multi_init();
     CURL* curl = curl_easy_init();
     curl_easy_setopt (curl, CURLOPT_URL, url.toRawUTF8());
     curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, appendBytes);
-    curl_easy_setopt (curl, CURLOPT_WRITEDATA, &data);
-    const bool fetched = curl_easy_perform (curl) == CURLE_OK;
-    curl_easy_cleanup (curl);
-    if (!fetched)
-        return -1;
+    curl_easy_setopt (curl, CURLOPT_WRITEDATA, &stream.data);
+    curl_multi_add_handle (stream.multi, curl);
 
-    MemoryFile memory { &data };
     OggVorbis_File vf;
-    if (ov_open_callbacks (&memory, &vf, nullptr, 0, ov_callbacks { memoryRead, memorySeek, nullptr, memoryTell }) != 0)
-        return -1;
-    decodeFirstBlock (vf);
-    const double end = juce::Time::getMillisecondCounterHiRes();
-    ov_clear (&vf);
-    return end - start;
+    double end = -1;
+
+    if (ov_open_callbacks (&stream, &vf, nullptr, 0, ov_callbacks { streamRead, nullptr, nullptr, nullptr }) == 0)
+    {
+        decodeFirstBlock (vf);
+        end = juce::Time::getMillisecondCounterHiRes();
+        ov_clear (&vf);
+    }
+
+    curl_multi_remove_handle (stream.multi, curl);
+    curl_easy_cleanup (curl);
+    curl_multi_cleanup (stream.multi);
+    return end > 0 ? end - start : -1;
 }
 
 /** Plays the entity and waits (running the message loop) for the first audible block; its delay in ms. */
@@ -237,7 +241,7 @@ int main (int argc, char** argv)
                               {}, {}, ".ogg", nullptr, nullptr, nullptr, 441000);
             const double stream = firstBlock (manager, output, streamed);
             const double bareStream = bareVorbis (preview);
-            const double curlStream = curlThenVorbis (baseUrl + "preview.ogg?curl=" + juce::String (run));
+            const double curlStream = curlStreamingVorbis (baseUrl + "preview.ogg?curl=" + juce::String (run));
 
             if (counted)
             {

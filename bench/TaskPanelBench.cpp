@@ -1,6 +1,8 @@
 // The task panel under a large hand-over: 1,000 tasks handed over at once. Measures the take-over tick (the
 // rows made and laid out, the jobs queued) and one frame of the 1,000-row list scrolled and painted, against
-// the same rows built of stock JUCE labels, progress bar and button in a stock juce::Viewport, in the same run.
+// the same rows built of stock JUCE labels, progress bar and button in a stock juce::Viewport, and against a
+// juce::ListBox over a model of the same 1,000 rows (its row components, the same stock rows, made only for the
+// rows on screen and rebound as it scrolls), in the same run.
 //
 //   vt_task_panel_bench [runs]
 //
@@ -102,6 +104,49 @@ std::pair<double, double> stockRun()
     return { takeOver, frame };
 }
 
+/** The ListBox's model: 1,000 rows, each shown by a stock row bound to its index. */
+class StockRowsModel : public juce::ListBoxModel
+{
+public:
+    int getNumRows() override { return numTasks; }
+    void paintListBoxItem (int, juce::Graphics&, int, int, bool) override { }
+
+    juce::Component* refreshComponentForRow (int row, bool, juce::Component* existing) override
+    {
+        auto* stock = dynamic_cast<StockRow*> (existing);
+
+        if (stock == nullptr)
+        {
+            delete existing;
+            stock = new StockRow();
+        }
+
+        stock->file.setText ("task " + juce::String (row), juce::dontSendNotification);
+        return stock;
+    }
+};
+
+/** One take-over (the model set and its rows shown) and one scroll-and-paint frame of the ListBox. */
+std::pair<double, double> listBoxRun()
+{
+    StockRowsModel model;
+    juce::ListBox list ("tasks");
+    list.setSize (listWidth, listHeight);
+    list.setRowHeight (111);
+
+    const double start = nowMs();
+    list.setModel (&model);
+    list.updateContent();
+    const double takeOver = nowMs() - start;
+
+    const double frameStart = nowMs();
+    list.getViewport()->setViewPosition (0, 50000);
+    auto image = list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f);
+    const double frame = nowMs() - frameStart;
+    list.setModel (nullptr);
+    return { takeOver, frame };
+}
+
 /** The same with the task panel: 1,000 tasks that wait for a gate, taken over in one tick. */
 std::pair<double, double> panelRun()
 {
@@ -145,33 +190,51 @@ int main (int argc, char* argv[])
 {
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 7;
     juce::ScopedJuceInitialiser_GUI juce;
-    std::vector<double> panelTakeOver, panelFrame, stockTakeOver, stockFrame;
+    std::vector<double> panelTakeOver, panelFrame, stockTakeOver, stockFrame, listTakeOver, listFrame;
 
     for (int run = 0; run < runs; ++run)
     {
-        // Alternate the order from run to run.
-        const bool panelFirst = run % 2 == 0;
-        for (int k = 0; k < 2; ++k)
+        // The order turns round from run to run.
+        for (int k = 0; k < 3; ++k)
         {
-            if ((k == 0) == panelFirst)
+            switch ((k + run) % 3)
             {
-                auto [t, f] = panelRun();
-                panelTakeOver.push_back (t);
-                panelFrame.push_back (f);
-            }
-            else
-            {
-                auto [t, f] = stockRun();
-                stockTakeOver.push_back (t);
-                stockFrame.push_back (f);
+                case 0:
+                {
+                    auto [t, f] = panelRun();
+                    panelTakeOver.push_back (t);
+                    panelFrame.push_back (f);
+                    break;
+                }
+                case 1:
+                {
+                    auto [t, f] = stockRun();
+                    stockTakeOver.push_back (t);
+                    stockFrame.push_back (f);
+                    break;
+                }
+                default:
+                {
+                    auto [t, f] = listBoxRun();
+                    listTakeOver.push_back (t);
+                    listFrame.push_back (f);
+                    break;
+                }
             }
         }
     }
 
-    std::printf ("{\"measure\": \"take-over tick, 1000 tasks\", \"panel_ms\": %.2f, \"stock_ms\": %.2f}\n",
-                 median (panelTakeOver), median (stockTakeOver));
-    std::printf ("{\"measure\": \"scroll and paint, 1000 rows\", \"panel_ms\": %.2f, \"stock_ms\": %.2f}\n",
-                 median (panelFrame), median (stockFrame));
+    const auto print = [] (const char* measure, const std::vector<double>& panel, const std::vector<double>& stock,
+                           const std::vector<double>& list)
+    {
+        std::printf ("{\"measure\": \"%s\", \"panel_ms\": %.3f, \"stock_ms\": %.3f, \"listbox_ms\": %.3f, "
+                     "\"panel_range\": [%.3f, %.3f], \"listbox_range\": [%.3f, %.3f]}\n",
+                     measure, median (panel), median (stock), median (list), *std::min_element (panel.begin(), panel.end()),
+                     *std::max_element (panel.begin(), panel.end()), *std::min_element (list.begin(), list.end()),
+                     *std::max_element (list.begin(), list.end()));
+    };
+    print ("take-over tick, 1000 tasks", panelTakeOver, stockTakeOver, listTakeOver);
+    print ("scroll and paint, 1000 rows", panelFrame, stockFrame, listFrame);
 
     UIModel::VTUIModel::deleteInstance();
     VTFonts::deleteInstance();

@@ -4,6 +4,7 @@
 #include "audio/AudioPlayManager.h"
 #include "audio/AudioPlayThread.h"
 #include "audio/PlayerCache.h"
+#include "core/VTLogger.h"
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
@@ -330,12 +331,41 @@ juce::Image MediaLibHelper::getDefaultThumbnail()
     return image;
 }
 
+juce::Image MediaLibHelper::getDefaulfUserImage()
+{
+    // Drawn once: a light silhouette (head and shoulders) on a grey disc's square.
+    static constexpr juce::int64 cacheKey = 0x5654'5553'4552'494D; // fixed key in the framework's image cache
+    if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
+        return cached;
+
+    constexpr int side = 111;
+    juce::Image image (juce::Image::ARGB, side, side, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xFF5A5E6E));
+        g.setColour (juce::Colour (0xFFC9CCD8));
+        g.fillEllipse (35.0f, 18.0f, 41.0f, 41.0f);
+        juce::Path shoulders;
+        shoulders.addCentredArc (side / 2.0f, 111.0f, 44.0f, 40.0f, 0.0f, -juce::MathConstants<float>::halfPi,
+                                 juce::MathConstants<float>::halfPi, true);
+        shoulders.closeSubPath();
+        g.fillPath (shoulders);
+    }
+    juce::ImageCache::addImageToCache (image, cacheKey);
+    return image;
+}
+
 void MediaLibHelper::showDialog (IVTDialog* dialog, juce::Component* origin)
 {
     std::unique_ptr<IVTDialog> owned (dialog);
     auto* holder = VTDialogHolder::findFor (origin);
     if (owned == nullptr || holder == nullptr)
+    {
+        if (owned != nullptr)
+            VTLogger::writeToLog ("No dialog holder above the opener; the dialog \"" + owned->getName() + "\" is not shown",
+                                  LogLevel::Error);
         return;
+    }
 
     auto* shown = owned.release();
     holder->addDialog (shown);

@@ -130,6 +130,8 @@ public:
 
     /** The picture of an item or pack that has none, made once and kept in the image cache. */
     static juce::Image getDefaultThumbnail();
+    /** The picture of a creator who has no avatar (111 x 111), made once and kept in the image cache. */
+    static juce::Image getDefaulfUserImage();
 
     /** Asks an OK-cancel question; true for OK. Replaceable, so that tests answer without a modal loop. */
     static std::function<bool (const juce::String& title, const juce::String& message)> confirm;

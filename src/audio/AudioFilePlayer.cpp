@@ -1,5 +1,6 @@
 #include "audio/AudioFilePlayer.h"
 
+#include "audio/ReadAheadAudioReader.h"
 #include "audio/VTAudioFormatManager.h"
 
 AudioFilePlayer::AudioFilePlayer()
@@ -27,6 +28,20 @@ juce::AudioFormatManager& AudioFilePlayer::getFormatManager() noexcept
 void AudioFilePlayer::setReader (std::unique_ptr<juce::AudioFormatReader> reader, bool buffered)
 {
     const juce::ScopedLock sl (m_lock);
+    const double rate = reader != nullptr ? reader->sampleRate : 0.0;
+    juce::AudioFormatReader* source = reader.release();
+
+    if (source != nullptr && buffered)
+    {
+        // Up to four seconds read ahead in small blocks; a block that is not there within 10 ms plays as
+        // silence instead of holding up the audio callback. The first block is read here, on the thread that
+        // starts the preview (before the seek lock), so that the first audio callback finds it.
+        auto* buffering = new ReadAheadAudioReader (source, m_bufferingThread, (int)juce::jmax (4096.0, rate * 4));
+        buffering->setReadTimeout (10);
+        buffering->prime();
+        source = buffering;
+    }
+
     const juce::ScopedLock sourceLock (m_sourceLock);
     m_transport.stop();
     // The transport lets go of the old source before it is deleted.
@@ -34,20 +49,8 @@ void AudioFilePlayer::setReader (std::unique_ptr<juce::AudioFormatReader> reader
     m_sourceRate = 0.0;
     m_readerSource.reset();
 
-    if (reader == nullptr)
+    if (source == nullptr)
         return;
-
-    const double rate = reader->sampleRate;
-    juce::AudioFormatReader* source = reader.release();
-
-    if (buffered)
-    {
-        // Blocks of a second, read ahead a few at a time; a block that is not there within 10 ms plays as
-        // silence instead of holding up the audio callback.
-        auto* buffering = new juce::BufferingAudioReader (source, m_bufferingThread, (int)juce::jmax (4096.0, rate * 4));
-        buffering->setReadTimeout (10);
-        source = buffering;
-    }
 
     m_readerSource = std::make_unique<juce::AudioFormatReaderSource> (source, true);
     m_transport.setSource (m_readerSource.get(), 0, nullptr, rate);

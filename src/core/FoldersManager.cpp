@@ -585,11 +585,15 @@ juce::var FoldersManager::getData()
 {
     const auto layout = getLayout();
 
+    // The names made once: each made from text looks itself up in the framework's locked string pool.
+    static const juce::Identifier rootFolder ("rootFolder"), userName ("userName"), environment ("environment"),
+        currentUserDir ("currentUserDir");
+
     auto* object = new juce::DynamicObject();
-    object->setProperty ("rootFolder", layout->get (FolderType::ROOT).getFullPathName());
-    object->setProperty ("userName", layout->userName);
-    object->setProperty ("environment", layout->environment);
-    object->setProperty ("currentUserDir", layout->get (FolderType::CURRENT_USER).getFullPathName());
+    object->setProperty (rootFolder, layout->get (FolderType::ROOT).getFullPathName());
+    object->setProperty (userName, layout->userName);
+    object->setProperty (environment, layout->environment);
+    object->setProperty (currentUserDir, layout->get (FolderType::CURRENT_USER).getFullPathName());
     return juce::var (object);
 }
 

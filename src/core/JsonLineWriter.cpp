@@ -232,7 +232,7 @@ JsonLineWriter& JsonLineWriter::value (const juce::var& v)
 
             for (const auto& property : object->getProperties())
             {
-                anyKey (property.name.toString().toRawUTF8());
+                anyKey (property.name.getCharPointer().getAddress());
                 value (property.value);
             }
 

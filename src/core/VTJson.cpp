@@ -1,5 +1,6 @@
 #include "core/VTJson.h"
 
+#include "core/JsonTextReader.h"
 #include "core/RegularFile.h"
 
 int VTJson::nestingDepth (const char* utf8, size_t size, int limit)
@@ -64,6 +65,16 @@ juce::var VTJson::parse (const juce::String& text)
 {
     juce::var result;
     return parse (text, result).wasOk() ? result : juce::var();
+}
+
+juce::var VTJson::parseUtf8 (const void* utf8, size_t size)
+{
+    juce::var result;
+
+    if (size > maxBytes || !JsonTextReader::parse (static_cast<const char*> (utf8), size, maxDepth, result).wasOk())
+        return {};
+
+    return result;
 }
 
 juce::var VTJson::fromString (const juce::String& text)

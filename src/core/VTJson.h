@@ -24,6 +24,11 @@ public:
     /** The parsed object or array; a void var for a text that is no JSON object or array, too deep or too long. */
     static juce::var parse (const juce::String& text);
 
+    /** As parse(text), for UTF-8 bytes, read by JsonTextReader without making a juce::String of them first: the
+        same trees for the same text (the plugin's frames come this way). Bytes that are no valid UTF-8 give a
+        void var. */
+    static juce::var parseUtf8 (const void* utf8, size_t size);
+
     /** As parse(text), with the reason when the text is refused or not valid JSON. */
     static juce::Result parse (const juce::String& text, juce::var& result);
 

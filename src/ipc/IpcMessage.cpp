@@ -1,5 +1,6 @@
 #include "ipc/IpcMessage.h"
 
+#include "core/JsonLineWriter.h"
 #include "core/VTJson.h"
 #include "ipc/IpcRequestArguments.h"
 
@@ -24,7 +25,7 @@ IpcMessage IpcMessage::parse (const juce::MemoryBlock& payload)
     if (payload.getSize() == 0 || !juce::CharPointer_UTF8::isValidString (text, (int)payload.getSize()))
         return message;
 
-    message.object = VTJson::parse (juce::String::fromUTF8 (text, (int)payload.getSize()));
+    message.object = VTJson::parseUtf8 (text, payload.getSize());
 
     if (message.object.isObject())
     {
@@ -50,7 +51,9 @@ juce::String IpcMessage::toJson()
     if (auto* dynamicObject = object.getDynamicObject())
         dynamicObject->setProperty (hashKey, hash);
 
-    return juce::JSON::toString (object, true, 15);
+    JsonLineWriter writer;
+    writer.value (object);
+    return juce::String::fromUTF8 (writer.text().data(), (int)writer.text().size());
 }
 
 bool IpcMessage::isUniquePerType (const MessageType& messageType)
@@ -62,23 +65,23 @@ bool IpcMessage::isRequestType (int value)
 {
     switch (value)
     {
-        case LOAD_SOUNDS:
-        case LOAD_PACKS:
-        case LOAD_TAGS:
-        case DOWNLOAD_FILES:
-        case LOAD_PACK:
-        case SET_PACK_FAVORITE:
-        case TOGGLE_FILES_FAVORITE:
-        case GET_STATE:
-        case CANCEL_DOWNLOAD:
-        case DELETE_FILES:
-        case CHECK_FOR_UPDATES:
-        case DOWNLOAD_PACK:
-        case SHOW_WINDOW:
-        case CANCEL_PACK_DOWNLOAD:
-            return true;
-        default:
-            return false;
+    case LOAD_SOUNDS:
+    case LOAD_PACKS:
+    case LOAD_TAGS:
+    case DOWNLOAD_FILES:
+    case LOAD_PACK:
+    case SET_PACK_FAVORITE:
+    case TOGGLE_FILES_FAVORITE:
+    case GET_STATE:
+    case CANCEL_DOWNLOAD:
+    case DELETE_FILES:
+    case CHECK_FOR_UPDATES:
+    case DOWNLOAD_PACK:
+    case SHOW_WINDOW:
+    case CANCEL_PACK_DOWNLOAD:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -343,10 +343,12 @@ void IpcServer::toggleFilesFavorite (const juce::var& body, juce::int64 requestH
 void IpcServer::getState (juce::int64 requestHash)
 {
     IpcMessage reply (IpcMessage::GET_STATE, nullptr, requestHash);
+    static const juce::Identifier foldersManager ("foldersManager"), currentUser ("currentUser"),
+        lastUpdateDate ("lastUpdateDate");
     auto* body = new juce::DynamicObject();
-    body->setProperty ("foldersManager", FoldersManager::getInstance()->getData());
-    body->setProperty ("currentUser", UserInfoManager::getInstance()->getCurrentUser()->getData());
-    body->setProperty ("lastUpdateDate", VTTime (MediaLibManager::lastUpdateDate.load()).toString());
+    body->setProperty (foldersManager, FoldersManager::getInstance()->getData());
+    body->setProperty (currentUser, UserInfoManager::getInstance()->getCurrentUser()->getData());
+    body->setProperty (lastUpdateDate, VTTime (MediaLibManager::lastUpdateDate.load()).toString());
     reply.setBody (juce::var (body));
     sendIpcMessage (reply);
 }

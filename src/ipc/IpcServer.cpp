@@ -1,5 +1,6 @@
 #include "ipc/IpcServer.h"
 
+#include "core/JsonLineWriter.h"
 #include "core/VTLogger.h"
 #include "ipc/IpcListenerRelay.h"
 #include "ipc/VTIpcServer.h"
@@ -292,23 +293,22 @@ bool IpcServer::sendIpcMessage (const IpcMessage& message)
     if (auto* dynamicObject = object.getDynamicObject())
         dynamicObject->setProperty (IpcMessage::hashKey, message.hash);
 
-    // The header first, with the length filled in once the text is written behind it.
-    juce::MemoryBlock block;
+    // The header (magic and length, little-endian), then the framework's one-line JSON text as JsonLineWriter
+    // writes it.
+    JsonLineWriter writer;
+    writer.reserve (1024);
+    writer.value (object);
+    const auto& text = writer.text();
+    const auto length = (std::uint32_t)text.size();
+    std::string block;
+    block.reserve (IpcCommon::HEADER_SIZE + text.size());
 
-    {
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt ((int)IpcCommon::MAGIC);
-        out.writeInt (0);
-        juce::JSON::writeToStream (out, object, true, 15);
-    }
+    for (const auto number : { IpcCommon::MAGIC, length })
+        for (int shift = 0; shift < 32; shift += 8)
+            block.push_back ((char)((number >> shift) & 0xff));
 
-    const auto length = (std::uint32_t)(block.getSize() - IpcCommon::HEADER_SIZE);
-    auto* bytes = static_cast<char*> (block.getData());
-
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes[4 + shift / 8] = (char)((length >> shift) & 0xff);
-
-    const std::string_view frame (bytes, block.getSize());
+    block += text;
+    const std::string_view frame (block.data(), block.size());
 
     const juce::ScopedLock sl (sendLock);
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)IpcCommon::SEND_TIMEOUT_MS;

@@ -29,18 +29,24 @@ void VTUser::updateUserStorageInfo (const juce::var& object)
 
 juce::var VTUser::getData()
 {
+    // The names made once: each made from text looks itself up in the framework's locked string pool.
+    static const juce::Identifier idKey ("id"), permissionsKey ("permissions"), nameKey ("name"), emailKey ("email"),
+        firstnameKey ("firstname"), lastnameKey ("lastname"), aboutmeKey ("aboutme"), userimageKey ("userimage"),
+        maxAvailableStorageKey ("maxAvailableStorage"), uploadSpaceUsedKey ("uploadSpaceUsed"),
+        mediaLibrarySpaceUsedKey ("mediaLibrarySpaceUsed");
+
     auto* object = new juce::DynamicObject();
-    object->setProperty ("id", id.load());
-    object->setProperty ("permissions", permissions.load());
-    object->setProperty ("name", name.get());
-    object->setProperty ("email", email.get());
-    object->setProperty ("firstname", firstName.get());
-    object->setProperty ("lastname", lastName.get());
-    object->setProperty ("aboutme", aboutMe.get());
-    object->setProperty ("userimage", getThumbnail()->getURL());
-    object->setProperty ("maxAvailableStorage", juce::String (maxAvailableStorage.load()));
-    object->setProperty ("uploadSpaceUsed", juce::String (uploadSpaceUsed.load()));
-    object->setProperty ("mediaLibrarySpaceUsed", juce::String (mediaLibrarySpaceUsed.load()));
+    object->setProperty (idKey, id.load());
+    object->setProperty (permissionsKey, permissions.load());
+    object->setProperty (nameKey, name.get());
+    object->setProperty (emailKey, email.get());
+    object->setProperty (firstnameKey, firstName.get());
+    object->setProperty (lastnameKey, lastName.get());
+    object->setProperty (aboutmeKey, aboutMe.get());
+    object->setProperty (userimageKey, getThumbnail()->getURL());
+    object->setProperty (maxAvailableStorageKey, juce::String (maxAvailableStorage.load()));
+    object->setProperty (uploadSpaceUsedKey, juce::String (uploadSpaceUsed.load()));
+    object->setProperty (mediaLibrarySpaceUsedKey, juce::String (mediaLibrarySpaceUsed.load()));
     return juce::var (object);
 }
 

@@ -14,19 +14,31 @@ namespace
 {
 struct RecordingDialog : IVTDialog
 {
-    void setDarkTopMaskMainWindowVisible (bool visible) override { maskOn = visible; }
-    void show() override { shown = true; }
+    void show() override
+    {
+        shown = true;
+        maskOn = getMask() != nullptr && getMask()->isVisible() && getMask()->isListening (this);
+    }
     bool maskOn = false, shown = false;
 };
 
 struct DialogHost : juce::Component, VTDialogHolder
 {
-    void addDialog (IVTDialog* dialog) override
+    DialogHost() { addChildComponent (mask); }
+    ~DialogHost() override { deleteAllDialogs(); }
+    VTMaskComponent* getMaskComponent() override { return &mask; }
+    juce::Component* getMainWindow() override { return this; }
+
+    /** The open dialogs, as an array reads them. */
+    struct Dialogs
     {
-        dialogs.add (dialog);
-        addChildComponent (dialog);
-    }
-    juce::OwnedArray<IVTDialog> dialogs;
+        DialogHost& host;
+        int size() const { return host.getNumDialogs(); }
+        IVTDialog* operator[] (int i) const { return host.getDialog (i); }
+    };
+
+    VTMaskComponent mask;
+    Dialogs dialogs { *this };
 };
 
 struct MadeDialog

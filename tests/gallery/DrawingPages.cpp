@@ -250,6 +250,9 @@ std::unique_ptr<juce::Component> editorsPage()
     auto whiteFilled = std::make_unique<VTWhiteModalWindowsTextEditor> ("tags", "Add your tags");
     whiteFilled->setText ("drums, bass, lo-fi", false);
     sheet->add (std::move (whiteFilled), "white, with text", 260, 40);
+    // The tags fields keep their autocompletion list as a window of its own, which the test display may refuse
+    // a window-type property for.
+    gallery::keepDisplayErrorsQuiet();
     auto tags = std::make_unique<VTTagsTextEditor> ("tags", "Add some tags ...");
     sheet->add (std::move (tags), "tags field", 260, 40);
     auto square = std::make_unique<VTTagsTextEditor> ("tags", "Add to a folder");

@@ -2,6 +2,8 @@
 // transfer the service breaks leaves the failed glyph, whose click asks again.
 #include "../library/TransferTestSupport.h"
 #include "app/MediaLibHelper.h"
+#include "app/VTUIModel.h"
+#include "ui/lookandfeel/VTFonts.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/VTSoundItemDownloadComponent.h"
 

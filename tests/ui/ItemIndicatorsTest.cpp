@@ -258,3 +258,66 @@ TEST_F (ItemIndicatorsTest, TheBlurredStripIsCutFromTheMiddle)
     EXPECT_EQ (fallback.getWidth(), defaultImage.getWidth() - 48);
     EXPECT_EQ (fallback.getHeight(), defaultImage.getWidth() / 2 - 48);
 }
+
+TEST_F (ItemIndicatorsTest, TheBlurredStripIsTheSquareGaussianWithinOneLevel)
+{
+    // The strip made the long way: the middle cut, desaturated, darkened pixel by pixel, JUCE's square size-8
+    // Gaussian kernel applied into a second image, the border cut off.
+    const auto squareKernelStrip = [] (const juce::Image& source, bool darken)
+    {
+        const int half = source.getWidth() / 2;
+        const int top = juce::jmax (0, source.getHeight() - half) / 2;
+        auto strip = source.getClippedImage ({ 0, top, source.getWidth(), half }).createCopy();
+        strip.desaturate();
+        if (darken)
+            for (int y = 0; y < strip.getHeight(); ++y)
+                for (int x = 0; x < strip.getWidth(); ++x)
+                    strip.setPixelAt (x, y, strip.getPixelAt (x, y).darker (0.4f));
+        juce::Image blurred (strip.getFormat(), strip.getWidth(), strip.getHeight(), true);
+        juce::ImageConvolutionKernel kernel (8);
+        kernel.createGaussianBlur (4.0f);
+        kernel.applyToImage (blurred, strip, strip.getBounds());
+        return blurred.getClippedImage ({ 24, 24, strip.getWidth() - 48, strip.getHeight() - 48 });
+    };
+
+    // Sharp edges, fine stripes and noise in colour; opaque, partly transparent, and without alpha.
+    const auto picture = [] (juce::Image::PixelFormat format, bool translucent)
+    {
+        juce::Image image (format, 300, 260, true);
+        juce::Random random (7);
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto level = (juce::uint8)((x / 3) % 2 == 0 ? 230 : 20);
+                const auto colour = juce::Colour ((juce::uint8)(x < 150 ? level : random.nextInt (256)), (juce::uint8)(y * 255 / 260),
+                                                  (juce::uint8)random.nextInt (256),
+                                                  (juce::uint8)(translucent ? 40 + (x + y) % 216 : 255));
+                data.setPixelColour (x, y, colour);
+            }
+        return image;
+    };
+
+    struct Case
+    {
+        juce::Image::PixelFormat format;
+        bool translucent, darken;
+    };
+    for (const auto& c : { Case { juce::Image::ARGB, false, true }, Case { juce::Image::ARGB, false, false },
+                           Case { juce::Image::ARGB, true, true }, Case { juce::Image::RGB, false, true } })
+    {
+        const auto source = picture (c.format, c.translucent);
+        const auto expected = squareKernelStrip (source, c.darken);
+        const auto actual = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (source, 0, c.darken);
+        ASSERT_EQ (actual.getBounds(), expected.getBounds());
+        ASSERT_EQ (actual.getFormat(), expected.getFormat());
+
+        const juce::Image::BitmapData a (actual, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData e (expected, juce::Image::BitmapData::readOnly);
+        int largest = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width * a.pixelStride; ++x)
+                largest = juce::jmax (largest, std::abs ((int)a.getLinePointer (y)[x] - (int)e.getLinePointer (y)[x]));
+        EXPECT_LE (largest, 1) << "format " << (int)c.format << (c.translucent ? " translucent" : "") << (c.darken ? " dark" : "");
+    }
+}

@@ -348,6 +348,66 @@ TEST_F (TaskPanelTest, ListLayoutOfRowsAndSeparators)
     EXPECT_EQ (list.getContentHeight(), 20);
 }
 
+TEST_F (TaskPanelTest, OnlyRowsNearTheVisibleAreaHaveChildrenAndArePainted)
+{
+    TasksListComponent list;
+    list.setSize (400, 600);
+    juce::OwnedArray<VTTaskComponent> rows;
+    {
+        TasksListComponent::Batch batch (list);
+        for (int i = 0; i < 300; ++i)
+            list.addTaskComponent (rows.add (new VTTaskComponent (quickTask ("task " + juce::String (i)))));
+    }
+    EXPECT_EQ (list.getContentHeight(), 10 + 300 * 111 - 5 + 10);
+    EXPECT_EQ (rows[299]->getBounds(), juce::Rectangle<int> (15, 10 + 299 * 111, 385, 106)) << "every row is laid out";
+
+    // The rows that overlap the view widened by the margin above and below, and nothing else.
+    struct Case
+    {
+        int viewY, firstNear, endNear;
+    };
+    for (const auto& c : { Case { 0, 0, 8 }, Case { 20000, 178, 188 }, Case { 33000, 292, 300 }, Case { 555, 3, 13 } })
+    {
+        list.getViewport().setViewPosition (0, c.viewY);
+        const int viewY = list.getViewport().getViewPositionY();
+        int onContent = 0;
+        for (int i = 0; i < rows.size(); ++i)
+        {
+            const bool near = i >= c.firstNear && i < c.endNear;
+            const bool shown = rows[i]->getParentComponent() == &list.getContentComponent();
+            EXPECT_EQ (shown, near) << "row " << i << " at " << viewY;
+            EXPECT_EQ (rows[i]->hasChildren(), near) << "row " << i << " at " << viewY;
+            onContent += shown ? 1 : 0;
+        }
+        EXPECT_EQ (list.getContentComponent().getNumChildComponents(), onContent + juce::jmin (onContent, 299 - c.firstNear))
+            << "rows and the separators below them";
+    }
+
+    // A row shown again has its task's texts and its layout, and the list paints it where it is.
+    list.getViewport().setViewPosition (0, 20000);
+    auto* row = rows[181];
+    ASSERT_TRUE (row->hasChildren());
+    EXPECT_EQ (row->getStatusLabel().getText(), row->getTask()->m_message.get());
+    EXPECT_EQ (row->getStatusLabel().getBounds(), juce::Rectangle<int> (37, 5, 348, 14));
+    const auto image = vt::test::paintComponent (list);
+    const auto rowInList = row->getBounds() - juce::Point<int> (0, list.getViewport().getViewPositionY());
+    const auto background = image.getPixelAt (2, rowInList.getY());
+    int drawn = 0;
+    for (int y = rowInList.getY(); y < rowInList.getBottom(); ++y)
+        for (int x = rowInList.getX(); x < rowInList.getRight(); ++x)
+            drawn += image.getPixelAt (x, y) != background ? 1 : 0;
+    EXPECT_GT (drawn, 500) << "the row's glyph, texts and bar are painted";
+
+    // A row asked for its children while far away makes them.
+    EXPECT_FALSE (rows[3]->hasChildren());
+    EXPECT_EQ (rows[3]->getCancelButton().getButtonText(), "Cancel task");
+    EXPECT_TRUE (rows[3]->hasChildren());
+
+    for (auto* r : rows)
+        list.removeTaskComponent (r);
+    EXPECT_EQ (list.getContentComponent().getNumChildComponents(), 0);
+}
+
 TEST_F (TaskPanelTest, RowLayoutMessagesAndPendingNotifications)
 {
     auto task = quickTask ("row");

@@ -168,6 +168,10 @@ GENRE_TEMPI = {"House": (118, 128), "Techno": (125, 140), "Hip Hop": (80, 98), "
                "Drum &amp; Bass": (170, 176), "Ambient": (60, 90), "Pop": (95, 125), "R&amp;B": (65, 95),
                "Afro House": (118, 124), "Dubstep": (140, 140), "Cinematic": (70, 110), "Synthwave": (85, 118),
                "Jazz": (80, 160), "Funk": (95, 115), "Disco": (112, 124), "Garage": (128, 134), "Downtempo": (85, 105)}
+LONG_PARAGRAPH = ("Every sound was played by hand, recorded through warm analogue gear and trimmed to start on the beat. "
+                  "Loops carry their tempo and key in the name; one-shots are tuned and levelled so that they sit "
+                  "together in a mix without further work. Use them in commercial releases, in live sets and in "
+                  "videos; only reselling the sounds themselves is not allowed.")
 DESCRIPTORS = ["Dusty", "Warm", "Gritty", "Lush", "Crisp", "Hazy", "Deep", "Bright", "Tape", "Vinyl", "Airy", "Punchy",
                "Glassy", "Rolling", "Swung", "Tight", "Wide", "Smoky", "Fuzzy", "Silky", "Broken", "Hollow", "Heavy",
                "Shimmering", "Muted", "Bouncy", "Late Night", "Sunlit", "Midnight", "Velvet"]
@@ -362,9 +366,18 @@ class Generator:
             genre = genres[index % len(genres)]
             name = "%s %s %s" % (self.rng.choice(DESCRIPTORS), genre.replace("&amp;", "&"), self.rng.choice(PACK_NOUNS))
             free = 1 if index % 5 == 0 else 0
-            pack = self.add_pack(1, self.editor, name, free=free, subtitle="%s sounds by Velkora" % genre.replace("&amp;", "&"),
-                                 description="A %s pack of loops and one-shots, recorded and shaped for %s productions."
-                                 % (self.rng.choice(DESCRIPTORS).lower(), genre.replace("&amp;", "&")))
+            subtitle = "%s sounds by Velkora" % genre.replace("&amp;", "&")
+            description = ("A %s pack of loops and one-shots, recorded and shaped for %s productions."
+                           % (self.rng.choice(DESCRIPTORS).lower(), genre.replace("&amp;", "&")))
+            # The first three packs show the shapes of text a pack page meets: a long description, a heading
+            # line without subtitle, and a description that starts with blank lines.
+            if index == 0:
+                description = "\n\n".join([description] + [LONG_PARAGRAPH] * 6)
+            elif index == 1:
+                subtitle, description = "", "Made for late sessions.\n" + description
+            elif index == 2:
+                subtitle, description = "", "\n  \n\nRecorded in one take.\n\n" + description
+            pack = self.add_pack(1, self.editor, name, free=free, subtitle=subtitle, description=description)
             prefix = "VLK_%s" % "".join(ch for ch in genre.replace("&amp;", "n").upper() if ch.isalnum())[:6]
             count = self.rng.randint(*self.size["pack_sounds"])
             sounds = [self.loop_or_shot(self.editor, "factory", genre, prefix, pack=pack, free=free) for _ in range(count)]

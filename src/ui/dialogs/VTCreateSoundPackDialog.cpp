@@ -3,8 +3,8 @@
 #include "app/MediaLibHelper.h"
 #include "app/VTUIModel.h"
 #include "library/SoundPacksManager.h"
-#include "ui/dialogs/VTDialogHost.h"
 #include "ui/lookandfeel/VTFonts.h"
+#include "ui/lookandfeel/VTModalWindowLookAndFeel.h"
 
 VTCreateSoundPackDialogContent::VTCreateSoundPackDialogContent (PackType type, std::shared_ptr<VTSoundPack> pack)
     : m_type (type), m_pack (std::move (pack))
@@ -57,8 +57,8 @@ void VTCreateSoundPackDialogContent::submit()
                 juce::Array<juce::int64> ids;
                 for (auto* item : items)
                     ids.add (MediaLibHelper::getListId (*item));
-                SoundPacksManager::getInstance()->addToPackAsync (SoundPackId { SoundPackId::keyOf (pack->id, pack->offline), pack->type },
-                                                                  ids, nullptr);
+                SoundPacksManager::getInstance()->addToPackAsync (
+                    SoundPackId { SoundPackId::keyOf (pack->id, pack->offline), pack->type }, ids, nullptr);
                 return true;
             });
     }
@@ -85,31 +85,16 @@ void VTCreateSoundPackDialogContent::resized()
     m_cancel.setBounds (buttons.removeFromRight (120));
 }
 
-VTCreateSoundPackDialog::VTCreateSoundPackDialog (PackType type, std::shared_ptr<VTSoundPack> pack) : m_content (type, std::move (pack))
+VTCreateSoundPackDialog::VTCreateSoundPackDialog (PackType type, std::shared_ptr<VTSoundPack> pack)
+    : IVTDialog (pack != nullptr ? "Edit" : "Create", std::make_unique<VTModalWindowLookAndFeel>())
+    , m_content (type, std::move (pack))
 {
-    addAndMakeVisible (m_content);
     setSize (460, 200);
-    m_content.onDone = [this]
-    {
-        setDarkTopMaskMainWindowVisible (false);
-        if (auto* host = findParentComponentOfClass<VTDialogHost>())
-            host->removeDialog (this);
-    };
+    m_content.onDone = [this] { close(); };
+    installContent (m_content);
 }
 
-void VTCreateSoundPackDialog::setDarkTopMaskMainWindowVisible (bool visible)
+VTCreateSoundPackDialog::~VTCreateSoundPackDialog()
 {
-    if (auto* host = findParentComponentOfClass<VTDialogHost>())
-        host->setMaskVisible (visible);
-}
-
-void VTCreateSoundPackDialog::show()
-{
-    setVisible (true);
-    toFront (true);
-}
-
-void VTCreateSoundPackDialog::resized()
-{
-    m_content.setBounds (getLocalBounds());
+    releaseContent (m_content);
 }

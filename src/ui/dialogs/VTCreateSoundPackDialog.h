@@ -41,12 +41,9 @@ class VTCreateSoundPackDialog : public IVTDialog
 {
 public:
     VTCreateSoundPackDialog (PackType type, std::shared_ptr<VTSoundPack> pack);
+    ~VTCreateSoundPackDialog() override;
 
     VTCreateSoundPackDialogContent& getContent() { return m_content; }
-
-    void setDarkTopMaskMainWindowVisible (bool visible) override;
-    void show() override;
-    void resized() override;
 
 private:
     VTCreateSoundPackDialogContent m_content;

@@ -4,34 +4,26 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A component that hosts in-window dialogs over a dark mask; the main window's content is one. */
+/** A component that hosts in-window dialogs over a dark mask covering it; the main window's content is one.
+    It is its own main window for the dialogs, and deletes the dialogs still open when it goes, the last
+    added first. */
 class VTDialogHost : public juce::Component, public VTDialogHolder
 {
 public:
     VTDialogHost();
     ~VTDialogHost() override;
 
-    /** Owns the dialog and shows it above everything else, centred. */
-    void addDialog (IVTDialog* dialog) override;
+    VTMaskComponent* getMaskComponent() override { return &m_mask; }
+    juce::Component* getMainWindow() override { return this; }
 
-    /** Deletes the dialog (posted, so that a dialog may ask for its own removal). */
-    void removeDialog (IVTDialog* dialog);
-
-    void setMaskVisible (bool visible);
+    /** Shows or hides the mask (hiding it closes the open dialogs). */
+    void setMaskVisible (bool visible) { m_mask.setEnabled (visible); }
     bool isMaskVisible() const { return m_mask.isVisible(); }
-    int getNumDialogs() const { return m_dialogs.size(); }
-    IVTDialog* getDialog (int index) const { return m_dialogs[index]; }
 
     void resized() override;
 
 private:
-    struct Mask : juce::Component
-    {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0x99000000)); }
-    };
+    VTMaskComponent m_mask;
 
-    Mask m_mask;
-    juce::OwnedArray<IVTDialog> m_dialogs;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (VTDialogHost)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VTDialogHost)
 };

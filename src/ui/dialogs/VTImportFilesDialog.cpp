@@ -1,8 +1,8 @@
 #include "ui/dialogs/VTImportFilesDialog.h"
 
 #include "app/VTUIModel.h"
-#include "ui/dialogs/VTDialogHost.h"
 #include "ui/lookandfeel/VTFonts.h"
+#include "ui/lookandfeel/VTModalWindowLookAndFeel.h"
 
 VTImportFilesDialogContent::VTImportFilesDialogContent()
 {
@@ -54,31 +54,14 @@ void VTImportFilesDialogContent::resized()
     m_text.setBounds (area);
 }
 
-VTImportFilesDialog::VTImportFilesDialog()
+VTImportFilesDialog::VTImportFilesDialog() : IVTDialog ("Import", std::make_unique<VTModalWindowLookAndFeel>())
 {
-    addAndMakeVisible (m_content);
     setSize (460, 180);
-    m_content.getCloseButton().onClick = [this]
-    {
-        setDarkTopMaskMainWindowVisible (false);
-        if (auto* host = findParentComponentOfClass<VTDialogHost>())
-            host->removeDialog (this);
-    };
+    m_content.getCloseButton().onClick = [this] { close(); };
+    installContent (m_content);
 }
 
-void VTImportFilesDialog::setDarkTopMaskMainWindowVisible (bool visible)
+VTImportFilesDialog::~VTImportFilesDialog()
 {
-    if (auto* host = findParentComponentOfClass<VTDialogHost>())
-        host->setMaskVisible (visible);
-}
-
-void VTImportFilesDialog::show()
-{
-    setVisible (true);
-    toFront (false);
-}
-
-void VTImportFilesDialog::resized()
-{
-    m_content.setBounds (getLocalBounds());
+    releaseContent (m_content);
 }

@@ -37,12 +37,9 @@ class VTImportFilesDialog : public IVTDialog
 {
 public:
     VTImportFilesDialog();
+    ~VTImportFilesDialog() override;
 
     VTImportFilesDialogContent& getContent() { return m_content; }
-
-    void setDarkTopMaskMainWindowVisible (bool visible) override;
-    void show() override;
-    void resized() override;
 
 private:
     VTImportFilesDialogContent m_content;

@@ -4,9 +4,13 @@
 
 #include "ui/collections/CollectionsPage.h"
 #include "ui/collections/MenusPage.h"
+#include "ui/collections/TagsAndTreePage.h"
+#include "ui/dialogs/DialogsPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
     host.addPage ("Collections", [] { return std::make_unique<CollectionsPage>(); });
     host.addPage ("Menus", [] { return std::make_unique<MenusPage>(); });
+    host.addPage ("Tags and tree", [] { return std::make_unique<TagsAndTreePage>(); });
+    host.addPage ("Dialogs", [] { return std::make_unique<DialogsPage>(); });
 }

@@ -71,7 +71,11 @@ TaskPanel::~TaskPanel()
     m_tasksList->setLookAndFeel (nullptr);
     m_tasksList.reset();
     m_taskComponents.clear();
-    m_listedTasks.clear();
+    {
+        const juce::ScopedLock sl (m_listedTasks.getLock());
+        m_listedTasks.clear();
+        m_listedSet.clear();
+    }
 
     // Listeners that still point at a row's progress go back to their own zero.
     m_listeners.call (&Listener::taskPanelUpdated);
@@ -86,7 +90,7 @@ bool TaskPanel::addTask (std::shared_ptr<VTServerTask> task)
 
     {
         const juce::ScopedLock sl (m_listedTasks.getLock());
-        if (m_listedTasks.contains (task))
+        if (m_listedSet.count (task.get()) != 0)
             return false;
     }
     {
@@ -155,7 +159,7 @@ void TaskPanel::timerCallback()
         {
             {
                 const juce::ScopedLock sl (m_listedTasks.getLock());
-                if (m_listedTasks.contains (task))
+                if (! m_listedSet.insert (task.get()).second)
                     continue;
                 m_listedTasks.add (task);
             }
@@ -213,6 +217,7 @@ void TaskPanel::timerCallback()
             {
                 const juce::ScopedLock sl (m_listedTasks.getLock());
                 m_listedTasks.removeFirstMatchingValue (task);
+                m_listedSet.erase (task.get());
             }
             handled.add (i);
         }

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <unordered_set>
 
 /** The background-task panel: the project's task queue while it exists. It runs the handed-over tasks one
     after another on its own pool of one thread, in the order in which it took them over, and shows a row
@@ -82,6 +83,8 @@ private:
     std::unique_ptr<juce::LookAndFeel> m_tasksListLookAndFeel;
     juce::OwnedArray<VTTaskComponent, juce::CriticalSection> m_taskComponents;
     juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_listedTasks;
+    /** The listed tasks again, to look one up at once (under m_listedTasks' lock). */
+    std::unordered_set<const VTServerTask*> m_listedSet;
     std::shared_ptr<juce::ThreadPool> m_pool;
     std::unique_ptr<TasksListComponent> m_tasksList;
     juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_pendingTasks;

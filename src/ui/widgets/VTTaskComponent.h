@@ -9,7 +9,11 @@ class VTAutoShowHideScrollbarViewport;
 
 /** One row of the task list: the task's glyph, status text, progress, current file name and a
     "Cancel task" button. It follows the task's posted notifications on the message thread. Its progress bar
-    reads a copy of the task's progress that the task panel refreshes on the message thread. */
+    reads a copy of the task's progress that the task panel refreshes on the message thread.
+
+    A row keeps its task's state from the start, but makes its child components only when the list shows it
+    (on screen or near it) or when one of them is asked for, and lets them go when the list scrolls far from
+    it: a list of a thousand rows holds children for the few it shows. */
 class VTTaskComponent : public juce::Component,
                         public UIModel::VTUIModelDefaultListener,
                         public VTServerTask::Listener,
@@ -28,6 +32,7 @@ public:
 
     void addListener (Listener* listener) { m_listeners.addIfNotAlreadyThere (listener); }
     void removeListener (Listener* listener) { m_listeners.removeFirstMatchingValue (listener); }
+    bool hasListener (Listener* listener) const { return m_listeners.contains (listener); }
 
     void updateColours();
 
@@ -40,11 +45,19 @@ public:
     bool isPending() const { return m_pending; }
     int getIcon() const { return m_icon; }
 
-    juce::Label& getIconLabel() { return *m_iconLabel; }
-    juce::Label& getStatusLabel() { return *m_statusLabel; }
-    juce::Label& getFilenameLabel() { return *m_filenameLabel; }
-    juce::ProgressBar& getProgressBar() { return *m_progressBar; }
-    juce::TextButton& getCancelButton() { return *m_cancelButton; }
+    /** The children, made first when the row has none. */
+    juce::Label& getIconLabel() { return makeChildren(), *m_iconLabel; }
+    juce::Label& getStatusLabel() { return makeChildren(), *m_statusLabel; }
+    juce::Label& getFilenameLabel() { return makeChildren(), *m_filenameLabel; }
+    juce::ProgressBar& getProgressBar() { return makeChildren(), *m_progressBar; }
+    juce::TextButton& getCancelButton() { return makeChildren(), *m_cancelButton; }
+
+    /** Makes the children (with the task's current texts, the theme's colours and the row's layout) when the
+        row has none. */
+    void makeChildren();
+    /** Lets the children go (the row keeps its state and makes them again when shown). */
+    void releaseChildren();
+    bool hasChildren() const noexcept { return m_iconLabel != nullptr; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -58,6 +71,7 @@ public:
 private:
     std::shared_ptr<VTServerTask> m_task;
     double m_progress = 0.0;
+    juce::String m_filename;
     // Shared by all rows (made with the first, gone with the last): a list of a thousand rows would
     // otherwise build two thousand look-and-feels in one tick.
     std::shared_ptr<juce::LookAndFeel> m_closeButtonLookAndFeel;
@@ -70,6 +84,8 @@ private:
     juce::String m_message;
     bool m_pending = false;
     int m_icon = 0;
+    /** The glyph the row shows: the last one a message came with. */
+    int m_shownIcon = 0;
     juce::Array<Listener*> m_listeners;
 
     JUCE_DECLARE_NON_COPYABLE (VTTaskComponent)
@@ -92,9 +108,7 @@ public:
 
 /** The rows stacked in a scrolling viewport, a separator between neighbours. The task panel adds, removes
     and owns the rows. */
-class TasksListComponent : public juce::Component,
-                           public VTTaskComponent::Listener,
-                           public UIModel::VTUIModelDefaultListener
+class TasksListComponent : public juce::Component, public VTTaskComponent::Listener, public UIModel::VTUIModelDefaultListener
 {
 public:
     TasksListComponent();
@@ -117,6 +131,10 @@ public:
     void removeTaskComponent (VTTaskComponent* row);
     void updateTasksBounds();
 
+    /** Rows within this distance of the visible area have their children and are painted; the others are
+        kept without children, off the content. */
+    static constexpr int shownMargin = 2 * VTTaskComponent::rowHeight;
+
     int getContentHeight() const { return m_contentHeight; }
     int getNumShown() const { return m_shownComponents.size(); }
     VTTaskComponent* getShown (int index) const { return m_shownComponents[index]; }
@@ -133,6 +151,10 @@ public:
     static constexpr int topMargin = 10, leftMargin = 15, separatorHeight = 5;
 
 private:
+    /** Puts the rows and separators near the visible area on the content with their children, and takes the
+        others off. */
+    void showRowsNearView();
+
     int m_contentHeight = 20;
     juce::Array<VTTaskComponent*> m_shownComponents;
     juce::OwnedArray<juce::Component> m_separators;

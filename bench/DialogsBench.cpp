@@ -1,0 +1,193 @@
+// The read-more and share dialogs from construction to their first frame with artwork of 500 x 500 and
+// 3000 x 3000 pixels, against decoding and blurring the same artwork alone in the same run; and the frames of
+// a dialog's slide-in over a 1920 x 1080 window (the window drawn whole at each step of the animation).
+//
+//   vt_dialogs_bench [runs per size]
+//
+// One line of JSON per measure goes to standard output; bench/run-dialogs runs it under a virtual display.
+#include "app/VTUIModel.h"
+#include "model/VTSoundPack.h"
+#include "model/VTThumbnail.h"
+#include "ui/dialogs/VTDialogHost.h"
+#include "ui/dialogs/VTReadMoreDialog.h"
+#include "ui/dialogs/VTShareCollectionDialog.h"
+#include "ui/lookandfeel/VTFonts.h"
+#include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Figures
+{
+    double p50 = 0, p95 = 0, max = 0;
+    int steps = 0;
+};
+
+Figures figuresOf (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    Figures f;
+    f.steps = (int)v.size();
+    if (v.empty())
+        return f;
+    f.p50 = v[v.size() / 2];
+    f.p95 = v[std::min (v.size() - 1, (size_t)((double)v.size() * 0.95))];
+    f.max = v.back();
+    return f;
+}
+
+/** Artwork as the image cache finds it: a PNG file's bytes with rings and noise, so that it does not compress
+    to nothing. */
+juce::MemoryBlock makeArtwork (int side)
+{
+    juce::Image image (juce::Image::RGB, side, side, true);
+    {
+        juce::Graphics g (image);
+        g.setGradientFill (
+            juce::ColourGradient (juce::Colour (0xFF3A6EA5), 0, 0, juce::Colour (0xFFE07A5F), (float)side, (float)side, false));
+        g.fillAll();
+        g.setColour (juce::Colours::white.withAlpha (0.3f));
+        for (int r = side / 20; r < side; r += side / 10)
+            g.drawEllipse ((float)(side / 2 - r), (float)(side / 2 - r), 2.0f * (float)r, 2.0f * (float)r, (float)side / 80.0f);
+    }
+    juce::Random random (42);
+    for (int i = 0; i < side * side / 8; ++i)
+        image.setPixelAt (random.nextInt (side), random.nextInt (side),
+                          juce::Colour ((juce::uint32)random.nextInt()).withAlpha (1.0f));
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+juce::Image decode (const juce::MemoryBlock& bytes)
+{
+    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+}
+
+std::shared_ptr<VTSoundPack> packWith (const juce::Image& artwork)
+{
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->name = "Dusty House Grooves";
+    pack->description = juce::String::repeatedString ("Loops and one-shots recorded through warm gear. ", 40);
+    auto thumbnail = pack->getThumbnail();
+    thumbnail->setImage (artwork);
+    thumbnail->setLoaded (true);
+    return pack;
+}
+
+template <typename Dialog> double firstFrame (const juce::MemoryBlock& bytes)
+{
+    const auto start = nowMs();
+    Dialog dialog (packWith (decode (bytes)));
+    auto frame = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+    juce::ignoreUnused (frame);
+    return nowMs() - start;
+}
+
+void printFigures (const char* measure, int size, const Figures& ours, const Figures& reference)
+{
+    std::printf ("{\"measure\":\"%s\",\"size\":%d,\"steps\":%d,\"ours\":[%.3f,%.3f,%.3f],\"reference\":[%.3f,%.3f,%.3f]}\n",
+                 measure, size, ours.steps, ours.p50, ours.p95, ours.max, reference.p50, reference.p95, reference.max);
+    std::fflush (stdout);
+}
+
+struct Backdrop : juce::Component
+{
+    Backdrop() { setOpaque (true); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getMainAreaBackgroundColour());
+    }
+};
+
+void slideIn (const juce::MemoryBlock& bytes)
+{
+    Backdrop window;
+    VTDialogHost host;
+    window.setBounds (0, 0, 1920, 1080);
+    window.addAndMakeVisible (host);
+    host.setBounds (window.getLocalBounds());
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    std::vector<double> frames;
+    for (int run = 0; run < 5; ++run)
+    {
+        auto* dialog = new VTReadMoreDialog (packWith (decode (bytes)));
+        host.addDialog (dialog);
+        dialog->setDarkTopMaskMainWindowVisible (true);
+        dialog->show();
+        auto last = dialog->getBounds();
+        auto& animator = juce::Desktop::getInstance().getAnimator();
+        while (animator.isAnimating())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            if (dialog->getBounds() == last)
+                continue;
+            last = dialog->getBounds();
+            const auto start = nowMs();
+            auto frame = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+            frames.push_back (nowMs() - start);
+        }
+        dialog->close();
+    }
+    const auto f = figuresOf (frames);
+    std::printf ("{\"measure\":\"slide-in frame "
+                 "1920x1080\",\"size\":500,\"steps\":%d,\"ours\":[%.3f,%.3f,%.3f],\"reference\":[16,16,16]}\n",
+                 f.steps, f.p50, f.p95, f.max);
+    std::fflush (stdout);
+    window.removeFromDesktop();
+}
+} // namespace
+
+// After JUCE's headers: Xlib's macros would clash with them.
+#include <X11/Xlib.h>
+
+int main (int argc, char* argv[])
+{
+    // Xlib's default handler would end the program at the first harmless error (a window property asked for
+    // on a display without a window manager); the application keeps them quiet, and so does this program.
+    ::XSetErrorHandler ([] (::Display*, ::XErrorEvent*) { return 0; });
+
+    const int runs = argc > 1 ? juce::jmax (3, juce::String (argv[1]).getIntValue()) : 30;
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    for (const int side : { 500, 3000 })
+    {
+        const auto bytes = makeArtwork (side);
+        const int count = side > 1000 ? juce::jmax (3, runs / 5) : runs;
+
+        // Warm-up: fonts, look-and-feels and the shared pictures are made once per process.
+        firstFrame<VTReadMoreDialog> (bytes);
+        firstFrame<VTShareCollectionDialog> (bytes);
+
+        std::vector<double> reference, readMore, share;
+        for (int i = 0; i < count; ++i)
+        {
+            // Interleaved, so that both meet the same machine load.
+            auto start = nowMs();
+            auto blurred = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (decode (bytes), 0, true);
+            juce::ignoreUnused (blurred);
+            reference.push_back (nowMs() - start);
+            readMore.push_back (firstFrame<VTReadMoreDialog> (bytes));
+            share.push_back (firstFrame<VTShareCollectionDialog> (bytes));
+        }
+        printFigures ("read more: first frame", side, figuresOf (readMore), figuresOf (reference));
+        printFigures ("share: first frame", side, figuresOf (share), figuresOf (reference));
+    }
+
+    slideIn (makeArtwork (500));
+
+    UIModel::VTUIModel::deleteInstance();
+    VTFonts::deleteInstance();
+    return 0;
+}

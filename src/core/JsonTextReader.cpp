@@ -1,0 +1,472 @@
+#include "core/JsonTextReader.h"
+
+#include <array>
+#include <limits>
+#include <string>
+
+namespace
+{
+struct ParseError
+{
+    const char* message;
+};
+
+/** Member names seen lately on this thread, so that a frequent name costs no lookup in the framework's locked
+    string pool. */
+class NameCache
+{
+public:
+    juce::Identifier get (const std::string& bytes, const juce::String& text)
+    {
+        auto& slot = slots[hashOf (bytes) & (slots.size() - 1)];
+
+        if (!slot.id.isValid() || slot.bytes != bytes)
+        {
+            slot.bytes = bytes;
+            slot.id = juce::Identifier (text);
+        }
+
+        return slot.id;
+    }
+
+private:
+    static size_t hashOf (const std::string& bytes)
+    {
+        size_t h = 2166136261u;
+
+        for (const auto c : bytes)
+            h = (h ^ static_cast<unsigned char> (c)) * 16777619u;
+
+        return h;
+    }
+
+    struct Slot
+    {
+        std::string bytes;
+        juce::Identifier id;
+    };
+
+    std::array<Slot, 128> slots;
+};
+
+class Reader
+{
+public:
+    Reader (const char* text, int depthLimit) : p (text), maxDepth (depthLimit) { }
+
+    juce::var parseObjectOrArray()
+    {
+        skipWhitespace();
+
+        if (matchIf ('{'))
+            return parseObject();
+
+        if (matchIf ('['))
+            return parseArray();
+
+        if (*p != 0)
+            throw ParseError { "Expected '{' or '['" };
+
+        return {};
+    }
+
+private:
+    /** The character at p as the framework decodes it (plain ASCII without decoding). */
+    juce::juce_wchar peekChar() const
+    {
+        const auto byte = static_cast<unsigned char> (*p);
+        return byte < 0x80 ? static_cast<juce::juce_wchar> (byte) : *juce::CharPointer_UTF8 (p);
+    }
+
+    juce::juce_wchar readChar()
+    {
+        const auto byte = static_cast<unsigned char> (*p);
+
+        if (byte < 0x80)
+        {
+            // Never past the end.
+            if (byte != 0)
+                ++p;
+
+            return static_cast<juce::juce_wchar> (byte);
+        }
+
+        juce::CharPointer_UTF8 cursor (p);
+        const auto c = cursor.getAndAdvance();
+        p = cursor.getAddress();
+        return c;
+    }
+
+    bool matchIf (char c)
+    {
+        if (peekChar() != static_cast<juce::juce_wchar> (c))
+            return false;
+
+        readChar();
+        return true;
+    }
+
+    bool matchString (const char* t)
+    {
+        while (*t != 0)
+            if (!matchIf (*t++))
+                return false;
+
+        return true;
+    }
+
+    void skipWhitespace()
+    {
+        while (*p == ' ' || (*p <= 13 && *p >= 9))
+            ++p;
+    }
+
+    void enter()
+    {
+        if (++depth > maxDepth)
+            throw ParseError { "JSON text nested too deeply" };
+    }
+
+    /** The string's bytes into `out`, each character as the framework writes it back as UTF-8. */
+    void readString (juce::juce_wchar quote, std::string& out)
+    {
+        out.clear();
+
+        for (;;)
+        {
+            // A run of plain ASCII goes over as it is.
+            const char* run = p;
+
+            while (static_cast<unsigned char> (*p) < 0x80 && *p != 0 && *p != '\\' && *p != static_cast<char> (quote))
+                ++p;
+
+            out.append (run, static_cast<size_t> (p - run));
+
+            auto c = readChar();
+
+            if (c == quote)
+                return;
+
+            if (c == '\\')
+            {
+                c = readChar();
+
+                switch (c)
+                {
+                case 'a':
+                    c = '\a';
+                    break;
+                case 'b':
+                    c = '\b';
+                    break;
+                case 'f':
+                    c = '\f';
+                    break;
+                case 'n':
+                    c = '\n';
+                    break;
+                case 'r':
+                    c = '\r';
+                    break;
+                case 't':
+                    c = '\t';
+                    break;
+
+                case 'u':
+                {
+                    c = 0;
+
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const auto digit = juce::CharacterFunctions::getHexDigitValue (readChar());
+
+                        if (digit < 0)
+                            throw ParseError { "Syntax error in unicode escape sequence" };
+
+                        c = static_cast<juce::juce_wchar> ((c << 4) + static_cast<juce::juce_wchar> (digit));
+                    }
+
+                    break;
+                }
+
+                default:
+                    break;
+                }
+            }
+
+            if (c == 0)
+                throw ParseError { "Unexpected EOF in string constant" };
+
+            char encoded[8];
+            juce::CharPointer_UTF8 writer (encoded);
+            writer.write (c);
+            out.append (encoded, static_cast<size_t> (writer.getAddress() - encoded));
+        }
+    }
+
+    static juce::String toString (const std::string& bytes)
+    {
+        const auto* start = bytes.data();
+        return juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + bytes.size()));
+    }
+
+    juce::var parseAny()
+    {
+        skipWhitespace();
+
+        switch (readChar())
+        {
+        case '{':
+            return parseObject();
+        case '[':
+            return parseArray();
+        case '"':
+            readString ('"', scratch);
+            return toString (scratch);
+        case '\'':
+            readString ('\'', scratch);
+            return toString (scratch);
+
+        case '-':
+            skipWhitespace();
+            return parseNumber (true);
+
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            --p;
+            return parseNumber (false);
+
+        case 't':
+            if (matchString ("rue"))
+                return juce::var (true);
+            break;
+
+        case 'f':
+            if (matchString ("alse"))
+                return juce::var (false);
+            break;
+
+        case 'n':
+            if (matchString ("ull"))
+                return {};
+            break;
+
+        default:
+            break;
+        }
+
+        throw ParseError { "Syntax error" };
+    }
+
+    juce::var parseNumber (bool isNegative)
+    {
+        const char* const start = p;
+
+        if (*p < '0' || *p > '9')
+            throw ParseError { "Syntax error in number" };
+
+        // Wraps on overflow as the framework's reading does in practice.
+        juce::uint64 value = static_cast<juce::uint64> (*p++ - '0');
+
+        for (;;)
+        {
+            const char* const last = p;
+            const auto c = readChar();
+
+            if (c >= '0' && c <= '9')
+            {
+                value = value * 10 + static_cast<juce::uint64> (c - '0');
+                continue;
+            }
+
+            if (c == 'e' || c == 'E' || c == '.')
+            {
+                const auto asDouble = readDouble (start);
+                return juce::var (isNegative ? -asDouble : asDouble);
+            }
+
+            // Any other whitespace the framework would take is followed by an error in either reading.
+            if (c == ' ' || (c >= 9 && c <= 13) || c == ',' || c == '}' || c == ']' || c == 0)
+            {
+                p = last;
+                break;
+            }
+
+            throw ParseError { "Syntax error in number" };
+        }
+
+        const auto intValue = static_cast<juce::int64> (value);
+        const auto corrected = isNegative ? static_cast<juce::int64> (0 - value) : intValue;
+        return (intValue >> 31) != 0 ? juce::var (corrected) : juce::var (static_cast<int> (corrected));
+    }
+
+    /** The double at `start` as the framework's reader reads it, p moved past it. An exponent of more than six
+        digits (past any double, which that reader would overflow an int on) gives infinity or zero. */
+    double readDouble (const char* start)
+    {
+        const char* q = start;
+
+        while (*q >= '0' && *q <= '9')
+            ++q;
+
+        if (*q == '.')
+            for (++q; *q >= '0' && *q <= '9'; ++q)
+            {
+            }
+
+        if (*q == 'e' || *q == 'E')
+        {
+            const char* e = q + 1;
+            const bool negativeExponent = *e == '-';
+
+            if (*e == '-' || *e == '+')
+                ++e;
+
+            while (*e == '0')
+                ++e;
+
+            const char* digits = e;
+
+            while (*e >= '0' && *e <= '9')
+                ++e;
+
+            if (e - digits > 6)
+            {
+                p = e;
+                return negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+            }
+        }
+
+        juce::CharPointer_UTF8 cursor (start);
+        const auto value = juce::CharacterFunctions::readDoubleValue (cursor);
+        p = cursor.getAddress();
+        return value;
+    }
+
+    juce::var parseObject()
+    {
+        enter();
+        auto* object = new juce::DynamicObject();
+        juce::var result (object);
+        auto& properties = object->getProperties();
+
+        for (;;)
+        {
+            skipWhitespace();
+            const auto c = readChar();
+
+            if (c == '}')
+                break;
+
+            if (c == 0)
+                throw ParseError { "Unexpected EOF in object declaration" };
+
+            if (c != '"')
+                throw ParseError { "Expected a property name in double-quotes" };
+
+            readString ('"', name);
+
+            if (name.empty())
+                throw ParseError { "Invalid property name" };
+
+            const auto id = names.get (name, toString (name));
+            skipWhitespace();
+
+            if (readChar() != ':')
+                throw ParseError { "Expected ':'" };
+
+            properties.set (id, parseAny());
+            skipWhitespace();
+
+            if (matchIf (','))
+                continue;
+
+            if (matchIf ('}'))
+                break;
+
+            throw ParseError { "Expected ',' or '}'" };
+        }
+
+        --depth;
+        return result;
+    }
+
+    juce::var parseArray()
+    {
+        enter();
+        juce::var result { juce::Array<juce::var>() };
+        auto* elements = result.getArray();
+
+        for (;;)
+        {
+            skipWhitespace();
+
+            if (matchIf (']'))
+                break;
+
+            if (*p == 0)
+                throw ParseError { "Unexpected EOF in array declaration" };
+
+            elements->add (parseAny());
+            skipWhitespace();
+
+            if (matchIf (','))
+                continue;
+
+            if (matchIf (']'))
+                break;
+
+            throw ParseError { "Expected ',' or ']'" };
+        }
+
+        --depth;
+        return result;
+    }
+
+    const char* p;
+    const int maxDepth;
+    int depth = 0;
+    std::string scratch, name;
+    static thread_local NameCache names;
+};
+
+thread_local NameCache Reader::names;
+} // namespace
+
+juce::Result JsonTextReader::parse (const char* utf8, size_t size, int maxDepth, juce::var& result)
+{
+    result = juce::var();
+
+    if (size > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return juce::Result::fail ("JSON text too long");
+
+    if (size > 0 && !juce::CharPointer_UTF8::isValidString (utf8, static_cast<int> (size)))
+        return juce::Result::fail ("JSON text is no valid UTF-8");
+
+    // A terminated copy: the text ends at its first zero byte, as a juce::String would. Small texts reuse the
+    // thread's buffer.
+    thread_local std::string reused;
+    std::string large;
+    auto& text = size <= 65536 ? reused : large;
+    text.assign (utf8, size);
+
+    try
+    {
+        result = Reader (text.c_str(), maxDepth).parseObjectOrArray();
+    }
+    catch (const ParseError& error)
+    {
+        result = juce::var();
+        return juce::Result::fail (error.message);
+    }
+
+    return juce::Result::ok();
+}

@@ -1,0 +1,305 @@
+#include "ui/collections/VTObjectTextEditorListBox.h"
+
+#include "ui/lookandfeel/VTFonts.h"
+#include "ui/widgets/VTModalWindowsTextEditor.h"
+
+const juce::Colour VTObjectTextEditorListBox::highlightColour { 0xFF3B9BC8 };
+
+namespace
+{
+std::unique_ptr<VTIconWithTextButton> createIconButtonWithBackground (const juce::String& name, int glyph, float glyphHeight,
+                                                                      juce::Colour textOn, juce::Colour textOff,
+                                                                      juce::Colour button)
+{
+    auto result = std::make_unique<VTIconWithTextButton> (name, static_cast<VTIcomoonIcons::ICON> (glyph), glyphHeight,
+                                                          juce::String(), VTIconWithTextLookAndFeel::ICON_ONLY);
+    result->setColour (juce::TextButton::textColourOnId, textOn);
+    result->setColour (juce::TextButton::textColourOffId, textOff);
+    result->setColour (juce::TextButton::buttonColourId, button);
+    result->getIconWithTextLookAndFeel().m_drawBackground = true;
+    return result;
+}
+} // namespace
+
+/** Every half second: shows the arrows the list's scroll position allows, none below the full height. */
+class ListBoxScrollerChecker : public juce::Timer
+{
+public:
+    ListBoxScrollerChecker (VTObjectTextEditorListBox& list, juce::Button& up, juce::Button& down)
+        : m_list (list), m_maxHeight (list.getMaxHeight()), m_up (up), m_down (down)
+    {
+    }
+
+    ~ListBoxScrollerChecker() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        const auto height = m_list.getHeight();
+        if (height <= 0)
+            return;
+
+        if (height < m_maxHeight)
+        {
+            m_up.setVisible (false);
+            m_down.setVisible (false);
+            return;
+        }
+
+        auto* viewport = m_list.getViewport();
+        const auto y = viewport->getViewPositionY();
+        if (y <= 0)
+        {
+            m_up.setVisible (false);
+            m_down.setVisible (true);
+        }
+        else
+        {
+            const auto contentHeight
+                = viewport->getViewedComponent() != nullptr ? viewport->getViewedComponent()->getHeight() : 0;
+            m_up.setVisible (true);
+            m_down.setVisible (y < contentHeight - height);
+        }
+    }
+
+private:
+    VTObjectTextEditorListBox& m_list;
+    const int m_maxHeight;
+    juce::Button& m_up;
+    juce::Button& m_down;
+};
+
+VTObjectTextEditorListBox::VTObjectTextEditorListBox()
+    : juce::ListBox ({}, nullptr), m_font (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (16.5f))
+{
+    setModel (this);
+
+    const auto white = juce::Colours::white;
+    m_upButton = createIconButtonWithBackground ("m_upButton", 0xE98D, 14.0f, white, white.darker (0.4f), COLOUR_TEXT_EDITOR_BG);
+    m_downButton
+        = createIconButtonWithBackground ("m_downButton", 0xE98A, 14.0f, white, white.darker (0.4f), COLOUR_TEXT_EDITOR_BG);
+    for (auto* arrow : { m_upButton.get(), m_downButton.get() })
+    {
+        arrow->addMouseListener (this, false);
+        addChildComponent (*arrow);
+    }
+
+    setColour (juce::ListBox::backgroundColourId, COLOUR_TEXT_EDITOR_BG);
+    updateData ({});
+}
+
+VTObjectTextEditorListBox::~VTObjectTextEditorListBox()
+{
+    stopTimer();
+    m_scrollerChecker.reset();
+    for (auto* arrow : { m_upButton.get(), m_downButton.get() })
+        arrow->removeMouseListener (this);
+    m_listeners.clear();
+    setModel (nullptr);
+}
+
+void VTObjectTextEditorListBox::startScrollerChecker()
+{
+    m_scrollerChecker = std::make_unique<ListBoxScrollerChecker> (*this, *m_upButton, *m_downButton);
+    m_scrollerChecker->startTimer (checkerIntervalMs);
+}
+
+void VTObjectTextEditorListBox::updateData (const juce::String& searchText)
+{
+    m_rows.clearQuick();
+    m_searchText = searchText;
+    const auto word = searchText.toLowerCase();
+
+    for (int i = 0; i < m_texts.size(); ++i)
+    {
+        if (word.isNotEmpty() && !m_lowerTexts.getReference (i).contains (word))
+            continue;
+        const auto ids = i < m_ids.size() ? m_ids.getReference (i) : std::pair<int, int> { 0, 0 };
+        m_rows.add ({ ids.first, ids.second, m_texts.getReference (i) });
+    }
+
+    fitHeightToRows();
+    updateContent();
+    repaint();
+}
+
+void VTObjectTextEditorListBox::addItem (const juce::String& text, int id, int groupId)
+{
+    const std::pair<int, int> pair { id, groupId };
+    if (m_ids.contains (pair))
+        return;
+
+    m_texts.add (text);
+    m_lowerTexts.add (text.toLowerCase());
+    m_ids.add (pair);
+    m_rows.add ({ id, groupId, text });
+}
+
+void VTObjectTextEditorListBox::setTotalStrings (const juce::Array<juce::String>& texts)
+{
+    m_texts = texts;
+    m_lowerTexts.clearQuick();
+    m_lowerTexts.ensureStorageAllocated (texts.size());
+    for (const auto& text : texts)
+        m_lowerTexts.add (text.toLowerCase());
+    updateData (m_searchText);
+}
+
+std::pair<int, int> VTObjectTextEditorListBox::getSelectedId() const
+{
+    const auto row = getSelectedRow (0);
+    if (!juce::isPositiveAndBelow (row, m_rows.size()))
+        return { 0, 0 };
+    const auto& selected = m_rows.getReference (row);
+    return { selected.id, selected.groupId };
+}
+
+void VTObjectTextEditorListBox::setMaxHeight (int height)
+{
+    m_maxHeight = juce::jmax (getRowHeight(), height);
+    fitHeightToRows();
+}
+
+int VTObjectTextEditorListBox::getWantedHeight() const
+{
+    return (int)juce::jmin ((juce::int64)m_maxHeight, (juce::int64)m_rows.size() * getRowHeight());
+}
+
+void VTObjectTextEditorListBox::fitHeightToRows()
+{
+    setSize (getWidth(), getWantedHeight());
+}
+
+void VTObjectTextEditorListBox::mouseEnter (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == m_upButton.get())
+        m_scrollDown = false;
+    else if (e.eventComponent == m_downButton.get())
+        m_scrollDown = true;
+    else
+        return;
+
+    startTimer (hoverScrollIntervalMs);
+}
+
+void VTObjectTextEditorListBox::mouseExit (const juce::MouseEvent&)
+{
+    if (isTimerRunning())
+        stopTimer();
+}
+
+void VTObjectTextEditorListBox::resized()
+{
+    juce::ListBox::resized();
+
+    const auto rowsHeight
+        = (int)juce::jmin ((juce::int64)std::numeric_limits<int>::max(), (juce::int64)m_rows.size() * getRowHeight());
+    if (getHeight() != m_maxHeight && getHeight() != rowsHeight)
+    {
+        fitHeightToRows(); // lays out again
+        return;
+    }
+
+    const auto a = juce::jmin (getHeight(), 15);
+    const auto b = juce::jmin (getHeight() - a, 15);
+    m_upButton->setBounds (0, 0, getWidth(), a);
+    m_downButton->setBounds (0, getHeight() - b, getWidth(), b);
+}
+
+int VTObjectTextEditorListBox::getNumRows()
+{
+    return m_rows.size();
+}
+
+void VTObjectTextEditorListBox::paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    if (!juce::isPositiveAndBelow (rowNumber, m_rows.size()))
+        return;
+
+    g.fillAll (COLOUR_TEXT_EDITOR_BG);
+    if (width > 0)
+    {
+        g.setColour (COLOUR_TEXT_EDITOR_BG.darker (0.4f));
+        g.fillRect (0, height - 1, width, 1);
+    }
+
+    g.setFont (m_font);
+    g.setColour (rowIsSelected ? juce::Colours::white : TEXT_COLOUR);
+
+    if (m_searchText.isNotEmpty())
+        paintGuessWord (rowNumber, g, width, height);
+    else
+        g.drawText (m_rows.getReference (rowNumber).text, juce::Rectangle<int> (20, 0, width - 10, height),
+                    juce::Justification::centredLeft, true);
+}
+
+void VTObjectTextEditorListBox::paintGuessWord (int row, juce::Graphics& g, int width, int height)
+{
+    if (!juce::isPositiveAndBelow (row, m_rows.size()))
+        return;
+
+    const auto& text = m_rows.getReference (row).text;
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::centredLeft);
+    // One line: a long entry runs out of its row to the right instead of wrapping over the next rows.
+    attributed.setWordWrap (juce::AttributedString::none);
+    attributed.append (text, m_font, juce::Colours::darkgrey);
+
+    const auto length = text.length();
+    const auto searchLength = m_searchText.length();
+    int pos = 0;
+    while (pos < length)
+    {
+        const auto idx = text.indexOfIgnoreCase (pos, m_searchText);
+        const auto plainEnd = idx < 0 ? length : idx;
+        if (plainEnd > pos)
+            attributed.setColour ({ pos, plainEnd }, juce::Colours::darkgrey);
+        if (idx < 0)
+            break;
+        attributed.setColour ({ idx, idx + searchLength }, highlightColour);
+        pos = idx + searchLength;
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (0, 0, width, height);
+    attributed.draw (g, juce::Rectangle<int> (20, 0, width - 10, height).toFloat());
+}
+
+void VTObjectTextEditorListBox::tellValueChosen (int row)
+{
+    if (!juce::isPositiveAndBelow (row, m_rows.size()))
+        return;
+
+    const auto text = m_rows.getReference (row).text;
+    for (int i = m_listeners.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, m_listeners.size() - 1);
+        if (i < 0)
+            break;
+        m_listeners.getUnchecked (i)->valueChosen (text);
+    }
+}
+
+void VTObjectTextEditorListBox::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    tellValueChosen (row);
+}
+
+void VTObjectTextEditorListBox::returnKeyPressed (int lastRowSelected)
+{
+    tellValueChosen (lastRowSelected);
+}
+
+void VTObjectTextEditorListBox::timerCallback()
+{
+    auto* viewport = getViewport();
+    const auto y = viewport->getViewPositionY();
+    const auto contentHeight = viewport->getViewedComponent() != nullptr ? viewport->getViewedComponent()->getHeight() : 0;
+
+    int next;
+    if (m_scrollDown)
+        next = juce::jmin (y + hoverScrollStep, contentHeight - getHeight());
+    else
+        next = y >= hoverScrollStep + 1 ? y - hoverScrollStep : 0;
+
+    viewport->setViewPosition (0, juce::jmax (0, next));
+}

@@ -1,0 +1,361 @@
+// The fast JSON reader and writer of the plugin's frames against the framework's own: the same trees (types, member
+// order, values) from the same texts, the same texts from the same trees.
+#include "core/JsonTextReader.h"
+#include "core/JsonLineWriter.h"
+#include "core/VTJson.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+/** Empty when the two trees are the same down to the kinds of their values and the order of their members,
+    otherwise where they differ. */
+std::string difference (const juce::var& a, const juce::var& b, const std::string& at = "$")
+{
+    const auto kind = [] (const juce::var& v) -> std::string
+    {
+        if (v.isVoid())
+            return "void";
+        if (v.isUndefined())
+            return "undefined";
+        if (v.isBool())
+            return "bool";
+        if (v.isInt())
+            return "int";
+        if (v.isInt64())
+            return "int64";
+        if (v.isDouble())
+            return "double";
+        if (v.isString())
+            return "string";
+        if (v.isArray())
+            return "array";
+        if (v.getDynamicObject() != nullptr)
+            return "object";
+        return "other";
+    };
+
+    if (kind (a) != kind (b))
+        return at + ": " + kind (a) + " against " + kind (b);
+
+    if (const auto* elements = a.getArray())
+    {
+        const auto* others = b.getArray();
+
+        if (elements->size() != others->size())
+            return at + ": " + std::to_string (elements->size()) + " elements against " + std::to_string (others->size());
+
+        for (int i = 0; i < elements->size(); ++i)
+            if (const auto d
+                = difference (elements->getReference (i), others->getReference (i), at + "[" + std::to_string (i) + "]");
+                !d.empty())
+                return d;
+
+        return {};
+    }
+
+    if (auto* object = a.getDynamicObject())
+    {
+        const auto& mine = object->getProperties();
+        const auto& theirs = b.getDynamicObject()->getProperties();
+
+        if (mine.size() != theirs.size())
+            return at + ": " + std::to_string (mine.size()) + " members against " + std::to_string (theirs.size());
+
+        for (int i = 0; i < mine.size(); ++i)
+        {
+            if (mine.getName (i) != theirs.getName (i))
+                return at + ": member " + std::to_string (i) + " is " + mine.getName (i).toString().toStdString() + " against "
+                    + theirs.getName (i).toString().toStdString();
+
+            if (const auto d
+                = difference (mine.getValueAt (i), theirs.getValueAt (i), at + "." + mine.getName (i).toString().toStdString());
+                !d.empty())
+                return d;
+        }
+
+        return {};
+    }
+
+    if (a.isDouble())
+    {
+        const double x = a, y = b;
+
+        if (std::memcmp (&x, &y, sizeof (x)) != 0)
+            return at + ": " + a.toString().toStdString() + " against " + b.toString().toStdString();
+
+        return {};
+    }
+
+    if (a.isString() ? a.toString().toStdString() != b.toString().toStdString() : !(a == b))
+        return at + ": " + a.toString().toStdString() + " against " + b.toString().toStdString();
+
+    return {};
+}
+
+struct Outcome
+{
+    bool ok;
+    juce::var tree;
+};
+
+Outcome juceReads (const std::string& text)
+{
+    juce::var tree;
+    const bool ok = juce::JSON::parse (juce::String::fromUTF8 (text.data(), (int)text.size()), tree).wasOk();
+    return { ok, tree };
+}
+
+Outcome weRead (const std::string& text)
+{
+    juce::var tree;
+    const bool ok = JsonTextReader::parse (text.data(), text.size(), 64, tree).wasOk();
+    return { ok, tree };
+}
+
+juce::var randomValue (juce::Random& random, int depth)
+{
+    switch (random.nextInt (depth > 3 ? 7 : 9))
+    {
+    case 0:
+        return {};
+    case 1:
+        return random.nextBool();
+    case 2:
+        return random.nextInt();
+    case 3:
+        return random.nextInt64();
+    case 4:
+        return (random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt (40) - 20);
+    case 5:
+    case 6:
+    {
+        juce::String text;
+
+        for (int i = random.nextInt (12); --i >= 0;)
+        {
+            const juce::juce_wchar pool[] = { 'a', 'Z', '"', '\\', '/', '\n', '\t', 1, 0x7f, 0xe9, 0x263a, 0x1f600, '\'', ' ' };
+            text += juce::String::charToString (pool[random.nextInt ((int)std::size (pool))]);
+        }
+
+        return text;
+    }
+    case 7:
+    {
+        juce::var array { juce::Array<juce::var>() };
+
+        for (int i = random.nextInt (5); --i >= 0;)
+            array.append (randomValue (random, depth + 1));
+
+        return array;
+    }
+    default:
+    {
+        auto* object = new juce::DynamicObject();
+
+        for (int i = random.nextInt (5); --i >= 0;)
+            object->setProperty ("k" + juce::String (random.nextInt (8))
+                                     + (random.nextBool() ? juce::String::fromUTF8 ("\xc3\xa9") : juce::String()),
+                                 randomValue (random, depth + 1));
+
+        return juce::var (object);
+    }
+    }
+}
+} // namespace
+
+TEST (JsonTextReader, ReadsEveryTextAsTheFrameworkDoes)
+{
+    // The plugin's own requests, then the corners of the framework's reading.
+    const std::vector<std::string> texts = {
+        R"({"type":9,"hash":1})",
+        R"({"type": 4, "hash": 123456789012, "body": {"filesIds": [1, 2, 3], "packId": "a-b"}})",
+        R"({"type":1,"hash":7,"body":{"query":"kick \"808\"","limit":50,"offset":0,"tags":["Drums","Hi Hats"]}})",
+        "{}",
+        "[]",
+        "  [ ]  ",
+        "",
+        "   \n\t",
+        "{} trailing text",
+        "[1] [2]",
+        "[1,]",
+        "{\"a\":1,}",
+        "[,]",
+        "{,}",
+        "[1, 2",
+        "{\"a\"",
+        "{\"a\":",
+        "{\"a\" 1}",
+        "{a:1}",
+        "{'a':1}",
+        "{\"\":1}",
+        "{\"a\":1,\"a\":2,\"b\":3}",
+        "[true, false, null]",
+        "[tru]",
+        "[nul]",
+        "[True]",
+        "x",
+        "7",
+        "\"s\"",
+        // Numbers: every kind of width, signs, fractions and exponents, and what follows them.
+        "[0, -0, 7, -7, 2147483647, 2147483648, -2147483648, -2147483649, 1073741823, 1073741824]",
+        "[9223372036854775807, -9223372036854775807, 99999999999999999999]",
+        "[007, 1.5, -1.5, 1e3, 1E-3, 2.5e+2, -0.0]",
+        "[- 4]",
+        "[-\t4]",
+        "[1.2.3]",
+        "[1e]",
+        "[.5]",
+        "[1x]",
+        "[1 2]",
+        "[1\n,2]",
+        "{\"n\":1}",
+        "[0.1, 0.30000000000000004, 1e308, 5e-324]",
+        // Strings: both quotes, every escape, \u units (surrogates one at a time), raw controls and non-ASCII text.
+        R"(["a\"b", "a\\b", "a\/b", "\a\b\f\n\r\t", "\x\q", "\u0041\u00e9\u263A", "\ud83d\ude00", 'single "x"', "it's"])",
+        R"(["\u12", "\u12G4"])",
+        R"(["\u0000"])",
+        "[\"unterminated",
+        "[\"a\x01\x7f\"]",
+        "[\"Caf\xc3\xa9 \xe2\x98\xba \xf0\x9f\x98\x80\"]",
+        "{\"cl\xc3\xa9\":\"\xc3\xa9\"}",
+        "[\"\\",
+        "[\"a\",\"b\"]x",
+    };
+
+    for (const auto& text : texts)
+    {
+        const auto expected = juceReads (text);
+        const auto actual = weRead (text);
+        EXPECT_EQ (actual.ok, expected.ok) << text;
+
+        if (expected.ok && actual.ok)
+        {
+            EXPECT_EQ (difference (actual.tree, expected.tree), "") << text;
+        }
+    }
+
+    // Whatever the framework writes, the reader reads back to the framework's own tree.
+    juce::Random random (20261214);
+
+    for (int i = 0; i < 500; ++i)
+    {
+        juce::var value { juce::Array<juce::var>() };
+        value.append (randomValue (random, 0));
+        const auto text = juce::JSON::toString (value, random.nextBool()).toStdString();
+        const auto expected = juceReads (text);
+        const auto actual = weRead (text);
+        ASSERT_TRUE (expected.ok && actual.ok) << text;
+        ASSERT_EQ (difference (actual.tree, expected.tree), "") << text;
+    }
+}
+
+TEST (JsonTextReader, RefusesWhatItCannotReadSafely)
+{
+    struct Case
+    {
+        std::string text;
+        bool ok;
+    };
+
+    const auto deep = [] (int levels) { return std::string ((size_t)levels, '[') + std::string ((size_t)levels, ']'); };
+
+    for (const auto& c :
+         { Case { deep (64), true }, Case { deep (65), false }, Case { std::string (300000, '['), false },
+           Case { "[\"\xff\"]", false }, Case { "[\"\xc3\"]", false }, Case { "[-x]", false }, Case { "[-]", false },
+           Case { std::string ("[1]\0[", 5), true }, Case { std::string ("[\"a\0b\"]", 7), false } })
+    {
+        juce::var tree;
+        EXPECT_EQ (JsonTextReader::parse (c.text.data(), c.text.size(), 64, tree).wasOk(), c.ok) << c.text.substr (0, 20);
+
+        if (!c.ok)
+        {
+            EXPECT_TRUE (tree.isVoid());
+        }
+
+        EXPECT_EQ (VTJson::parseUtf8 (c.text.data(), c.text.size()).isVoid(), !c.ok || tree.isVoid());
+    }
+}
+
+TEST (JsonTextReader, ExponentsBeyondAnyDoubleAreInfinityOrZero)
+{
+    // The framework's double reader overflows an int on exponents of ten digits and more.
+    struct Case
+    {
+        std::string text;
+        double expected;
+    };
+
+    for (const auto& c :
+         { Case { "[1e99999999999]", std::numeric_limits<double>::infinity() },
+           Case { "[-2.5E+4444444444]", -std::numeric_limits<double>::infinity() }, Case { "[3e-99999999999]", 0.0 },
+           Case { "[1e0000000000000300]", 1e300 }, Case { "[1.5e-7]", 1.5e-7 } })
+    {
+        juce::var tree;
+        ASSERT_TRUE (JsonTextReader::parse (c.text.data(), c.text.size(), 64, tree).wasOk()) << c.text;
+        ASSERT_TRUE (tree[0].isDouble()) << c.text;
+        EXPECT_EQ ((double)tree[0], c.expected) << c.text;
+    }
+}
+
+TEST (JsonLineWriter, WritesFramesAsTheFrameworkDoes)
+{
+    // Replies and pushes of the plugin server: the envelope's order, whole and fractional numbers, texts.
+    const auto object = [] (std::initializer_list<std::pair<const char*, juce::var>> members)
+    {
+        auto* made = new juce::DynamicObject();
+
+        for (const auto& [name, value] : members)
+            made->setProperty (name, value);
+
+        return juce::var (made);
+    };
+
+    juce::var list;
+    list.append (1);
+    list.append ("two");
+    list.append (juce::var());
+    const std::vector<juce::var> values = {
+        object ({ { "type", 9 },
+                  { "requestHash", (juce::int64)12345678901234 },
+                  { "body", object ({}) },
+                  { "hash", (juce::int64)-77 } }),
+        object ({ { "progress", 0.5 },
+                  { "rating", 4.25 },
+                  { "third", 1.0 / 3.0 },
+                  { "big", 1e21 },
+                  { "small", 1e-7 },
+                  { "whole", 3.0 },
+                  { "negative", -0.0 },
+                  { "nan", std::nan ("") },
+                  { "inf", HUGE_VAL } }),
+        object ({ { "name", juce::String::fromUTF8 ("Caf\xc3\xa9 \"808\" \\ /\n\t\x01 \xf0\x9f\x98\x80") },
+                  { "empty", "" },
+                  { "flags", list },
+                  { "yes", true },
+                  { "no", false } }),
+        object ({ { "nested", object ({ { "deeper", object ({ { "list", juce::var (juce::Array<juce::var>()) } }) } }) } }),
+        list,
+    };
+
+    for (const auto& value : values)
+    {
+        JsonLineWriter writer;
+        writer.value (value);
+        EXPECT_EQ (writer.text(), juce::JSON::toString (value, true, 15).toStdString());
+    }
+
+    juce::Random random (77);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto value = randomValue (random, 0);
+        JsonLineWriter writer;
+        writer.value (value);
+        ASSERT_EQ (writer.text(), juce::JSON::toString (value, true, 15).toStdString());
+    }
+}

@@ -1,0 +1,62 @@
+// The in-window dialogs' page: the share, read-more and profile dialogs as they look in place, on packs and a
+// creator made here (artwork drawn by code).
+#include "GalleryPages.h"
+
+#include "model/VTSoundPack.h"
+#include "model/VTThumbnail.h"
+#include "model/VTUser.h"
+#include "ui/dialogs/VTReadMoreDialog.h"
+#include "ui/dialogs/VTShareCollectionDialog.h"
+#include "ui/dialogs/VTUserProfileDialog.h"
+
+namespace
+{
+using gallery::Sheet;
+
+juce::Image artwork()
+{
+    juce::Image image (juce::Image::ARGB, 300, 300, true);
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A6EA5), 0, 0, juce::Colour (0xFFE07A5F), 300, 300, false));
+    g.fillAll();
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    for (int r = 20; r < 150; r += 25)
+        g.drawEllipse ((float)(150 - r), (float)(150 - r), 2.0f * (float)r, 2.0f * (float)r, 6.0f);
+    return image;
+}
+
+std::shared_ptr<VTSoundPack> pack (const juce::String& subtitle, const juce::String& description)
+{
+    auto p = std::make_shared<VTSoundPack>();
+    p->name = "Dusty House Grooves";
+    p->subtitle = subtitle;
+    p->description = description;
+    auto thumbnail = p->getThumbnail();
+    thumbnail->setImage (artwork());
+    thumbnail->setLoaded (true);
+    return p;
+}
+
+template <typename Dialog> std::unique_ptr<Dialog> shown (std::unique_ptr<Dialog> dialog)
+{
+    dialog->setVisible (true);
+    return dialog;
+}
+
+std::unique_ptr<juce::Component> dialogsPage()
+{
+    auto sheet = std::make_unique<Sheet> (1300);
+    sheet->heading ("In-window dialogs (without the mask)");
+    sheet->add (shown (std::make_unique<VTShareCollectionDialog> (pack ({}, {}))), "share collection", 354, 398);
+    sheet->add (shown (std::make_unique<VTReadMoreDialog> (pack (
+                    {}, "Made for late sessions.\nWarm loops and one-shots, recorded through tape and trimmed to the beat."))),
+                "read more: the first line as heading", 600, 390);
+    auto creator = std::make_shared<VTUser>();
+    creator->firstName = "Ilse";
+    creator->lastName = "Marten";
+    sheet->add (shown (std::make_unique<VTUserProfileDialog> (creator)), "creator profile", 220, 326);
+    return sheet;
+}
+
+const gallery::PageRegistration dialogs ("dialogs", dialogsPage);
+} // namespace
