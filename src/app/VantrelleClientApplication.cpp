@@ -113,7 +113,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
 
     UserSettings::removeStaleTemporaryFiles();
-    m_settings = std::make_unique<UserSettings::SettingsFile> (UserSettings::getSettingsFile(), UserSettings::getOptions());
+    m_settings = UserSettings::open();
     UserSettings::seedDeploymentDefaults (*m_settings);
     UserData::setEncryptionKey (m_settings->getValue (UserSettings::USER_DATA_KEY).toStdString());
 

@@ -12,6 +12,7 @@
 #include "library/PackRequests.h"
 #include "library/UserInfoManager.h"
 #include "model/ImageCacher.h"
+#include "model/PictureReader.h"
 #include "server/TaskQueue.h"
 #include "server/VTHttp.h"
 
@@ -121,7 +122,7 @@ bool SoundPacksManager::runAddOrEdit (VTServerTask* task, std::shared_ptr<VTSoun
 
     if (isExistingFile (image))
     {
-        const auto decoded = juce::ImageFileFormat::loadFrom (image);
+        const auto decoded = PictureReader::load (image);
 
         if (decoded.isValid())
         {
