@@ -76,11 +76,12 @@ VTSoftCallOutBoxLookAndFeel& sharedCallOutLookAndFeel()
 }
 
 /** The user menu: the address, "Logout" and "Quit". */
-class UserInfoPopupMenu : public juce::Component, private juce::Button::Listener
+class UserInfoPopupMenu : public juce::Component, private juce::Button::Listener, private UIModel::VTUIModelDefaultListener
 {
 public:
     explicit UserInfoPopupMenu (const juce::String& email)
     {
+        UIModel::VTUIModel::getInstance()->addListener (this);
         const auto active = UIModel::VTUIModel::getInstance()->getAppColourTheme()->getSideMenuActiveTabColour();
         m_email.reset (createLabel ("m_email", email, 20.0f, active));
         m_quitButton.reset (createIconWithTextButton ("m_quitButton", "Quit", 0xE940, 26.0f));
@@ -93,6 +94,24 @@ public:
         }
         m_quitButton->addListener (this);
         m_logoutButton->addListener (this);
+    }
+
+    ~UserInfoPopupMenu() override { UIModel::VTUIModel::getInstance()->removeListener (this); }
+
+    // An open menu follows a change of theme rather than keeping the colours it was made with.
+    void appColourThemeChanged() override { applyColours(); }
+    void sideBarColourThemeChanged() override { applyColours(); }
+
+    void applyColours()
+    {
+        auto* model = UIModel::VTUIModel::getInstance();
+        m_email->setColour (juce::Label::textColourId, model->getAppColourTheme()->getSideMenuActiveTabColour());
+        for (auto* button : { m_quitButton.get(), m_logoutButton.get() })
+        {
+            button->setColour (juce::TextButton::textColourOffId, model->getSideBarColourTheme()->getIconAndFontColourOff());
+            button->setColour (juce::TextButton::textColourOnId, model->getSideBarColourTheme()->getIconAndFontColourOn());
+        }
+        repaint();
     }
 
     void paint (juce::Graphics& g) override
