@@ -546,3 +546,41 @@ TEST_F (TagFilterPanelsTest, PanelsOnTheEmulatorsTagsAndTheirScreens)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return page.getOpenBox() == nullptr; }));
     page.removeFromDesktop();
 }
+
+TEST_F (TagFilterPanelsTest, AnOpenPanelFollowsATagListThatShrinks)
+{
+    makeManager();
+    model (Category::Mood).select ("Dark");
+    model (Category::Mood).select ("Calm");
+    auto box = showInBox (std::make_unique<VTSplittedTagsPanel> ("Mood", &model (Category::Mood), false, nullptr));
+    auto& panel = dynamic_cast<VTSplittedTagsPanel&> (*box->getContent());
+    EXPECT_EQ (panel.getFilterSectionHeight(), 3 * 30 + 51);
+    EXPECT_EQ (panel.getActiveTags().getTagsView()->getNumTagChips(), 2);
+
+    // The service answers with fewer tags: a selected one and another go.
+    juce::Array<std::shared_ptr<VTMediaLibTag>> gone;
+    for (auto& tag : tags->m_items)
+        if (tag->value == "Dark" || tag->value == "Happy")
+            gone.add (tag);
+    for (auto& tag : gone)
+        removeTag (*tags, tag);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getFilterSectionHeight() == 30 + 51; }));
+    deliverPosted();
+    EXPECT_EQ (panel.getFilterSection().getListBox().getModel()->getNumRows(), 1);
+    EXPECT_EQ (valuesOf (model (Category::Mood).getSelectedTags()), juce::StringArray ({ "Calm" }));
+    EXPECT_EQ (valuesOf (panel.getActiveTags().getTags()), juce::StringArray ({ "Calm" }));
+    EXPECT_TRUE (box->getLocalArea (&panel, panel.getLocalBounds()).getBottom() <= box->getHeight());
+
+    // Signed out: no tags at all.
+    {
+        const juce::ScopedLock sl (tags->getLock());
+        tags->m_items.clear();
+    }
+    tags->notifyModelChanged (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getFilterSectionHeight() == 51; }));
+    EXPECT_TRUE (model (Category::Mood).getSelectedTags().isEmpty());
+    EXPECT_FALSE (panel.isActiveTagsShown());
+    EXPECT_EQ (panel.getHeight(), 127);
+    const auto image = paintComponent (*box);
+    EXPECT_FALSE (image.isNull());
+}

@@ -202,6 +202,17 @@ void VTSplittedTagsPanel::buttonClicked (juce::Button* button)
 
 void VTSplittedTagsPanel::modelChanged()
 {
+    // A selected tag that left the list (the library lost it) leaves its row without a notification of the
+    // selection: its chip goes here, without the chip events (which would close a close-on-pick box).
+    auto* view = m_activeTags->getTagsView();
+    const auto selected = m_model->getSelectedTags();
+
+    if (view->getTags() != selected)
+    {
+        view->setTags (selected);
+        m_activeTagsShown = hasChips();
+    }
+
     calculateAndSetSize();
 }
 
