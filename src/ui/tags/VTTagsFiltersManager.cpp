@@ -246,7 +246,7 @@ void VTTagsFiltersManager::restoreSelections()
 
         if (xml == nullptr)
         {
-            DBG ("Tag filters: the stored " + key + " is not a tag list; ignored");
+            juce::Logger::writeToLog ("Tag filters: the stored " + key + " is not a tag list; ignored");
             continue;
         }
 
