@@ -61,8 +61,9 @@ public:
     void logOut();
     /** Deletes the services of the signed-in user, in the order of sign-out. */
     void deleteUserRelatedManagers();
-    /** Moves the library root and signs in again; the login window when that fails. */
-    void moveRootPath (const juce::File& newRoot);
+    /** Moves the library root and signs in again (the login window when that fails); true when the library
+        now lives at the new root, false when the move was refused or failed and the old root stays. */
+    bool moveRootPath (const juce::File& newRoot);
 
     /** Brings the main window to the front, or the login window when nobody is signed in. */
     void showMainWindowOrLogin();

@@ -5,6 +5,9 @@
 #include "server/LogRedaction.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::mutex CURL_SH_LOCK[7];
 
@@ -226,8 +229,17 @@ void CurlShare::setCurlLog (bool enabled, const juce::File& file)
 
     m_curlLogEnabled = enabled;
 
-    if (enabled)
-        m_logFile = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+    if (!enabled)
+        return;
+
+    // Only the user may read the log: it holds the addresses and answers of every request.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod (fd, 0600); // an existing file keeps its old mode through open()
+    m_logFile = ::fdopen (fd, "wb");
+    if (m_logFile == nullptr)
+        ::close (fd);
 }
 
 int CurlShare::debugCallback (CURL* handle, curl_infotype type, char* data, size_t size, void* userData) noexcept
