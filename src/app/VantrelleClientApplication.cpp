@@ -111,7 +111,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
 {
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
 
-    m_settings = std::make_unique<juce::PropertiesFile> (UserSettings::getSettingsFile(), UserSettings::getOptions());
+    m_settings = UserSettings::open();
     UserSettings::seedDeploymentDefaults (*m_settings);
     UserData::setEncryptionKey (m_settings->getValue (UserSettings::USER_DATA_KEY).toStdString());
 

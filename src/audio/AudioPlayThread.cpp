@@ -5,12 +5,16 @@
 #include "audio/OggVorbisStreamReader.h"
 #include "audio/PlayerCache.h"
 #include "audio/VTAudioFormatManager.h"
+#include "core/RegularFile.h"
+#include "core/VTLogger.h"
 
 namespace
 {
 /** A WAV preview starts once this much of it is there (or its transfer has ended). */
 constexpr juce::int64 wavStartBytes = 100000;
 constexpr int loopStepMs = 25;
+/** How long the destructor waits for the thread, whose every wait wakes when it is told to exit. */
+constexpr int exitWaitMs = 5000;
 } // namespace
 
 bool AudioStreamWrapper::setPosition (juce::int64 position)
@@ -35,8 +39,14 @@ AudioPlayThread::~AudioPlayThread()
     notify();
     exitStep();
 
-    while (isThreadRunning())
-        juce::Thread::sleep (2);
+    // Every wait of the thread ends when it is told to exit, so this one ends too; should a future wait not,
+    // the framework stops the thread rather than leave quit or sign-out hanging.
+    if (!waitForThreadToExit (exitWaitMs))
+    {
+        VTLogger::writeToLog ("AudioPlayThread: the preview thread did not end within " + juce::String (exitWaitMs) + " ms",
+                              LogLevel::Error);
+        stopThread (1000);
+    }
 
     setStream (nullptr);
 }
@@ -67,11 +77,8 @@ void AudioPlayThread::exitStep()
 
 bool AudioPlayThread::prepareLocal (const juce::File& file)
 {
-    auto fileStream = std::make_unique<juce::FileInputStream> (file);
-    std::unique_ptr<juce::InputStream> input;
-
-    if (fileStream->openedOk())
-        input = std::move (fileStream);
+    // A named pipe or a device in the preview's place is never opened: nothing would ever end the wait.
+    std::unique_ptr<juce::InputStream> input = RegularFile::openStream (file);
 
     // A cache file has no extension: the preview's own says what it is.
     const auto extension = file.getFileExtension().isNotEmpty() ? file.getFileExtension() : m_preview.extension;

@@ -14,6 +14,17 @@ namespace
 {
 constexpr int ioBufferSize = 32768;
 
+/** The demuxers of the containers the product reads through FFmpeg (MPEG-4/QuickTime, ADTS AAC, CAF): a file
+    that probes as anything else (a playlist, a manifest, a concatenation list) is not opened. */
+constexpr const char* allowedDemuxers = "mov,mp4,m4a,3gp,3g2,mj2,aac,caf";
+
+/** Every other resource a demuxer would open (a URL in a playlist, a data reference) is refused: the only
+    input is the stream handed in. */
+int refuseNestedOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR (EPERM);
+}
+
 int readPacket (void* opaque, uint8_t* buffer, int size)
 {
     const int got = static_cast<juce::InputStream*> (opaque)->read (buffer, size);
@@ -65,6 +76,9 @@ public:
 
         m_format->pb = m_io;
         m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        m_format->io_open = refuseNestedOpen;
+        m_format->format_whitelist = av_strdup (allowedDemuxers);
+        m_format->protocol_whitelist = av_strdup ("none");
 
         if (avformat_open_input (&m_format, nullptr, nullptr, nullptr) < 0)
         {

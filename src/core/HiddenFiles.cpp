@@ -1,5 +1,6 @@
 #include "core/HiddenFiles.h"
 
+#include "core/PathGuard.h"
 #include "core/RegularFile.h"
 #include "core/VTLogger.h"
 #include "core/VTStringUtils.h"
@@ -73,7 +74,7 @@ juce::Array<juce::File> HiddenFiles::listVisible (const juce::File& folder, bool
         if (name == "." || name == ".." || hidden.isHidden (name))
             continue;
 
-        const auto child = folder.getChildFile (name);
+        const auto child = PathGuard::listedChild (folder, name);
         bool isFolder = entry->d_type == DT_DIR;
         bool isSpecial = entry->d_type == DT_FIFO || entry->d_type == DT_CHR || entry->d_type == DT_BLK || entry->d_type == DT_SOCK;
 

@@ -136,3 +136,28 @@ bool PathGuard::isContentInside (const juce::File& file, const juce::File& folde
 
     return isStrictlyInside (resolve (file).getFullPathName(), resolve (folder).getFullPathName());
 }
+
+bool PathGuard::isPlainName (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf ("/\\") && !name.containsChar (0)
+        && !name.startsWithChar ('~');
+}
+
+juce::File PathGuard::plainChild (const juce::File& folder, const juce::String& name)
+{
+    if (folder == juce::File() || !isPlainName (name))
+        return {};
+
+    const auto child = folder.getChildFile (name);
+    return isEntryInside (child, folder) ? child : juce::File();
+}
+
+juce::File PathGuard::listedChild (const juce::File& folder, const juce::String& name)
+{
+    if (folder == juce::File() || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/')
+        || name.containsChar (0))
+        return {};
+
+    // Joined as text: the framework's child rule would take a leading "~" for a home folder.
+    return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + name);
+}

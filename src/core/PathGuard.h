@@ -22,4 +22,17 @@ public:
     /** True when what the path leads to (links followed to the end) lies inside the folder: what reading or
         sending its content would touch. False for an empty path or folder. */
     static bool isContentInside (const juce::File& file, const juce::File& folder);
+
+    /** The one rule for a name from outside (the service, the plugin, a content file) that is to name an entry
+        of a folder by itself: not empty, no "/" or "\\", no NUL, not "." or "..", and not beginning with "~",
+        which the framework's path rules take for a home folder. */
+    static bool isPlainName (const juce::String& name);
+
+    /** The entry of a plain name inside the folder; an empty File for a name that is not plain, an empty folder,
+        or an entry that would lie outside the folder (a link on the way). */
+    static juce::File plainChild (const juce::File& folder, const juce::String& name);
+
+    /** The entry of a name read from the folder's own listing, joined as it is: "~x" is the entry "~x" there,
+        never a home folder. Empty for a name with a separator, "." or "..". */
+    static juce::File listedChild (const juce::File& folder, const juce::String& name);
 };

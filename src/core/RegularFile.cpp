@@ -43,6 +43,63 @@ int RegularFile::openForReading (const juce::File& file, juce::int64* size)
     return fd;
 }
 
+namespace
+{
+/** Reads an open descriptor of a regular file, which it owns. */
+class DescriptorInputStream : public juce::InputStream
+{
+public:
+    DescriptorInputStream (int fd, juce::int64 size) : m_fd (fd), m_size (size) { }
+    ~DescriptorInputStream() override { ::close (m_fd); }
+
+    juce::int64 getTotalLength() override { return m_size; }
+    bool isExhausted() override { return m_position >= m_size; }
+    juce::int64 getPosition() override { return m_position; }
+
+    bool setPosition (juce::int64 position) override
+    {
+        m_position = juce::jlimit ((juce::int64)0, m_size, position);
+        return true;
+    }
+
+    int read (void* destination, int count) override
+    {
+        if (count <= 0)
+            return 0;
+
+        for (;;)
+        {
+            const auto n = ::pread (m_fd, destination, (size_t)count, (off_t)m_position);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                return 0;
+
+            m_position += n;
+            return (int)n;
+        }
+    }
+
+private:
+    const int m_fd;
+    const juce::int64 m_size;
+    juce::int64 m_position = 0;
+};
+} // namespace
+
+std::unique_ptr<juce::InputStream> RegularFile::openStream (const juce::File& file)
+{
+    juce::int64 size = 0;
+    const int fd = openForReading (file, &size);
+
+    if (fd < 0)
+        return nullptr;
+
+    return std::make_unique<DescriptorInputStream> (fd, size);
+}
+
 bool RegularFile::read (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content, juce::String* error)
 {
     content.reset();

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /** Reading of files that come from outside the program (a user's folder, a download, an import), such that no
     special file can stall it: a named pipe, a device or a socket is never read, and nothing waits for a peer
     to open or fill it. Every file is opened without blocking and judged by the status of what was opened. */
@@ -21,4 +23,8 @@ public:
     /** The whole content of a regular file of at most `maxBytes` bytes. A larger file is not read; it, a special
         file and a failed read give false with the reason in `error`, when given. */
     static bool read (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content, juce::String* error = nullptr);
+
+    /** An input stream over the file when it is a regular file (links followed), opened as openForReading
+        does; null otherwise. */
+    static std::unique_ptr<juce::InputStream> openStream (const juce::File& file);
 };

@@ -1,7 +1,10 @@
 #include "core/UserSettings.h"
 
 #include "core/FoldersManager.h"
+#include "core/RegularFile.h"
 #include "core/VTJson.h"
+#include "core/VTLogger.h"
+#include "core/VTXml.h"
 
 #include <BinaryData.h>
 #include <VTVersion.h>
@@ -34,8 +37,47 @@ juce::var deploymentDefaults()
 }
 } // namespace
 
+bool checkSettingsFile()
+{
+    const auto file = getSettingsFile();
+
+    // A dangling link is absent as well: the framework starts from nothing then.
+    if (!file.exists())
+        return true;
+
+    juce::String reason;
+    juce::MemoryBlock content;
+
+    if (RegularFile::read (file, maxSettingsBytes, content, &reason))
+    {
+        const auto text = juce::String::createStringFromData (content.getData(), (int)content.getSize());
+
+        // An empty file is one the framework reads as empty settings.
+        if (text.trim().isEmpty() || VTXml::parse (text, VTXml::maxDepth, &reason) != nullptr)
+            return true;
+
+        if (reason.isEmpty())
+            reason = "no XML";
+    }
+
+    const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+    aside.deleteRecursively();
+    const bool moved = file.moveFileTo (aside) || file.deleteRecursively();
+    VTLogger::writeToLog ("Settings: " + file.getFullPathName() + " could not be read safely (" + reason + "); "
+                              + (moved ? "moved aside, the settings start from their defaults" : "it could not be moved aside"),
+                          LogLevel::Error);
+    return false;
+}
+
+std::unique_ptr<juce::PropertiesFile> open()
+{
+    checkSettingsFile();
+    return std::make_unique<juce::PropertiesFile> (getSettingsFile(), getOptions());
+}
+
 juce::String readValue (const juce::String& key)
 {
+    checkSettingsFile();
     auto options = getOptions();
     options.doNotSave = true;
     const juce::PropertiesFile settings (getSettingsFile(), options);

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 /** Keys of the application's settings file and where that file lives. */
 namespace UserSettings
 {
@@ -38,8 +40,21 @@ juce::File getSettingsFile();
     that juce::ApplicationProperties opens the same file. */
 juce::PropertiesFile::Options getOptions();
 
-/** One value of the settings file as stored, or the embedded deployment default when the file lacks it.
-    For start-up code that runs before the application has opened the settings. */
+/** The largest settings file that is read. */
+constexpr size_t maxSettingsBytes = 4 * 1024 * 1024;
+
+/** Makes sure the settings file can be read without harm before the framework reads it: a file that is no
+    regular file (a named pipe would hold the reader for ever), larger than maxSettingsBytes, or that the
+    bounded XML reader refuses (nested too deep, too many entities, no XML) is moved aside as
+    "<name>.unreadable" with a line in the log, so that the settings start again from their defaults. True when
+    the file is fit to read or absent. */
+bool checkSettingsFile();
+
+/** The settings file opened with getOptions(), after checkSettingsFile(). */
+std::unique_ptr<juce::PropertiesFile> open();
+
+/** One value of the settings file as stored, or the embedded deployment default when the file lacks it (or
+    cannot be read safely). For start-up code that runs before the application has opened the settings. */
 juce::String readValue (const juce::String& key);
 
 /** Writes every deployment value that the settings lack from the embedded defaults; true when one was added. */

@@ -122,6 +122,156 @@ int VTXml::nestingDepth (const char* utf8, size_t size, int limit)
     return deepest;
 }
 
+bool VTXml::areEntitiesWithinBounds (const char* utf8, size_t size, juce::String* reason)
+{
+    auto fail = [reason] (const juce::String& why)
+    {
+        if (reason != nullptr)
+            *reason = why;
+
+        return false;
+    };
+
+    // The five the parser knows and character references cost one step each; any other name is looked up in
+    // the document's own definitions.
+    auto isDeclaredReference = [utf8, size] (size_t at)
+    {
+        for (const char* known : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#" })
+            if (startsWith (utf8, size, at, known))
+                return false;
+
+        return true;
+    };
+
+    int references = 0;
+    int declaredReferences = 0;
+    size_t i = 0;
+
+    while (i < size && utf8[i] != 0)
+    {
+        const char c = utf8[i];
+
+        if (c == '&')
+        {
+            if (++references > maxEntityReferences)
+                return fail ("XML text with more than " + juce::String (maxEntityReferences) + " entity references");
+
+            if (isDeclaredReference (i) && ++declaredReferences > maxDeclaredEntityReferences)
+                return fail ("XML text with more than " + juce::String (maxDeclaredEntityReferences)
+                             + " references to its own entities");
+
+            ++i;
+            continue;
+        }
+
+        if (c != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        if (startsWith (utf8, size, i, "<!--"))
+        {
+            i = pastNext (utf8, size, i + 4, "-->");
+            continue;
+        }
+
+        if (startsWith (utf8, size, i, "<![CDATA["))
+        {
+            i = pastNext (utf8, size, i + 9, "]]>");
+            continue;
+        }
+
+        if (startsWith (utf8, size, i, "<?"))
+        {
+            i = pastNext (utf8, size, i + 2, "?>");
+            continue;
+        }
+
+        if (startsWith (utf8, size, i, "<!"))
+        {
+            // A declaration; its internal subset, in brackets, holds the document's own entities.
+            char quote = 0;
+            size_t subsetStart = 0, subsetEnd = 0;
+
+            for (++i; i < size && utf8[i] != 0; ++i)
+            {
+                const char d = utf8[i];
+
+                if (quote != 0)
+                    quote = d == quote ? 0 : quote;
+                else if (d == '"' || d == '\'')
+                    quote = d;
+                else if (d == '[' && subsetStart == 0)
+                    subsetStart = i + 1;
+                else if (d == ']' && subsetStart != 0)
+                    subsetEnd = i;
+                else if (d == '>' && (subsetStart == 0 || subsetEnd != 0))
+                    break;
+            }
+
+            if (subsetStart != 0)
+            {
+                const auto subsetLength = (subsetEnd > subsetStart ? subsetEnd : i) - subsetStart;
+
+                if (subsetLength > maxInternalSubsetBytes)
+                    return fail ("XML text whose own definitions are longer than "
+                                 + juce::String ((juce::int64)maxInternalSubsetBytes) + " bytes");
+
+                for (size_t j = subsetStart; j < subsetStart + subsetLength; ++j)
+                    if (utf8[j] == '&' || utf8[j] == '%')
+                        return fail ("XML text whose own entities refer to entities");
+            }
+
+            i = juce::jmin (size, i + 1);
+            continue;
+        }
+
+        // A tag: its quoted attribute values are built anew for every entity in them.
+        char quote = 0;
+        int inValue = 0;
+
+        for (++i; i < size && utf8[i] != 0; ++i)
+        {
+            const char d = utf8[i];
+
+            if (quote != 0)
+            {
+                if (d == quote)
+                {
+                    quote = 0;
+                }
+                else if (d == '&')
+                {
+                    if (++inValue > maxEntityReferencesPerValue)
+                        return fail ("XML attribute value with more than " + juce::String (maxEntityReferencesPerValue)
+                                     + " entity references");
+
+                    if (++references > maxEntityReferences)
+                        return fail ("XML text with more than " + juce::String (maxEntityReferences) + " entity references");
+
+                    if (isDeclaredReference (i) && ++declaredReferences > maxDeclaredEntityReferences)
+                        return fail ("XML text with more than " + juce::String (maxDeclaredEntityReferences)
+                                     + " references to its own entities");
+                }
+            }
+            else if (d == '"' || d == '\'')
+            {
+                quote = d;
+                inValue = 0;
+            }
+            else if (d == '>')
+            {
+                break;
+            }
+        }
+
+        i = juce::jmin (size, i + 1);
+    }
+
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> VTXml::parse (const juce::String& text, int depthLimit, juce::String* error)
 {
     auto fail = [error] (const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
@@ -139,6 +289,9 @@ std::unique_ptr<juce::XmlElement> VTXml::parse (const juce::String& text, int de
 
     if (nestingDepth (text.toRawUTF8(), bytes, depthLimit) > depthLimit)
         return fail ("XML text nested deeper than " + juce::String (depthLimit) + " levels");
+
+    if (juce::String reason; !areEntitiesWithinBounds (text.toRawUTF8(), bytes, &reason))
+        return fail (reason);
 
     juce::XmlDocument document (text);
     auto root = document.getDocumentElement();
@@ -174,6 +327,16 @@ std::unique_ptr<juce::XmlElement> VTXml::parseFile (const juce::File& file, juce
 
         if (error != nullptr)
             *error = "XML text nested deeper than " + juce::String (maxDepth) + " levels";
+
+        return nullptr;
+    }
+
+    if (juce::String reason; !areEntitiesWithinBounds (static_cast<const char*> (content.getData()), content.getSize(), &reason))
+    {
+        VTLogger::writeToLog ("Did not read " + file.getFullPathName() + " as XML: " + reason, LogLevel::Error);
+
+        if (error != nullptr)
+            *error = reason;
 
         return nullptr;
     }

@@ -9,9 +9,12 @@
     update feed. Use it in place of juce::XmlDocument everywhere.
 
     JUCE's parser recurses once per level of element nesting, so a file of a few tens of kilobytes of "<a>"
-    exhausts the stack. This reader measures the nesting first and refuses a text nested deeper than the
-    limit, or longer than maxBytes, before JUCE sees it. What it accepts it parses as juce::XmlDocument does,
-    on its own: nothing the document names (an external definition file) is ever read. */
+    exhausts the stack; it builds an attribute value anew for every entity in it, and looks every entity the
+    document declares up in its whole definition, so that a shallow text of a few megabytes full of entities
+    takes minutes. This reader measures the nesting and the entities first and refuses a text nested deeper
+    than the limit, with more entities than the limits below, or longer than maxBytes, before JUCE sees it.
+    What it accepts it parses as juce::XmlDocument does, on its own: nothing the document names (an external
+    definition file) is ever read. */
 class VTXml
 {
 public:
@@ -23,6 +26,14 @@ public:
     /** The longest text accepted, in UTF-8 bytes: the largest content file is a dispatch table of a few
         megabytes. */
     static constexpr size_t maxBytes = 32 * 1024 * 1024;
+
+    /** The most entity references ("&...;") of a text, of one attribute value, and of entities the document
+        declares itself; and the largest definition of its own (a DOCTYPE's internal subset) accepted, which
+        may not refer to entities in turn. */
+    static constexpr int maxEntityReferences = 1000000;
+    static constexpr int maxEntityReferencesPerValue = 10000;
+    static constexpr int maxDeclaredEntityReferences = 10000;
+    static constexpr size_t maxInternalSubsetBytes = 64 * 1024;
 
     /** The document element, or null for a text that is no XML, is nested deeper than `depthLimit` or longer
         than maxBytes; `error`, when given, receives the reason (empty for a text without any element). */
@@ -37,4 +48,7 @@ public:
         there). Comments, CDATA sections, declarations, processing instructions and quoted attribute values
         open nothing; an element whose tag ends with "/>" closes at once. */
     static int nestingDepth (const char* utf8, size_t size, int limit = maxDepth);
+
+    /** True when the UTF-8 text's entities lie within the limits above; otherwise false with the reason. */
+    static bool areEntitiesWithinBounds (const char* utf8, size_t size, juce::String* reason = nullptr);
 };

@@ -24,7 +24,18 @@ bool IpcCommon::isLoopbackHost (const juce::String& host)
 juce::String IpcCommon::chooseListenHost (const juce::String& setting)
 {
     if (isLoopbackHost (setting))
-        return setting == "localhost" ? HOST_NAME : setting;
+    {
+        if (setting == "localhost")
+            return HOST_NAME;
+
+        // Leading zeros are read as octal by some address parsers and refused by others: the plain form only.
+        juce::StringArray parts;
+
+        for (const auto& part : juce::StringArray::fromTokens (setting, ".", {}))
+            parts.add (juce::String (part.getIntValue()));
+
+        return parts.joinIntoString (".");
+    }
 
     VTLogger::writeToLog ("Plugin server: the listen address \"" + setting
                               + "\" is not a loopback address; listening on " + HOST_NAME + " instead",

@@ -27,6 +27,15 @@ constexpr std::uint32_t MAX_FRAME_LENGTH = 4u * 1024u * 1024u;
 /** Requests a connection keeps while nobody is signed in; further ones close the connection. */
 constexpr int MAX_QUEUED_REQUESTS = 256;
 
+/** The bytes of requests one connection keeps while nobody is signed in, and all connections together; a
+    request beyond either closes its connection. */
+constexpr size_t MAX_QUEUED_BYTES = 8u * 1024u * 1024u;
+constexpr size_t MAX_ALL_QUEUED_BYTES = 32u * 1024u * 1024u;
+
+/** A connection that has sent no whole frame this long after it was made, or that has left a frame unfinished
+    this long, is closed: silent connections would otherwise hold the places of the connection limit. */
+constexpr int SILENCE_LIMIT_MS = 15000;
+
 /** Connections served at once; further ones are closed at once. */
 constexpr int MAX_CONNECTIONS = 32;
 
@@ -37,7 +46,8 @@ constexpr int SEND_TIMEOUT_MS = 5000;
 /** True for an IPv4 address of the loopback network (127.0.0.0/8) written as dotted text, or "localhost". */
 bool isLoopbackHost (const juce::String& host);
 
-/** The address to listen on for the setting's value: the value when it is a loopback address, otherwise (an
-    empty text, which would mean every interface, included) the default, with a log line saying so. */
+/** The address to listen on for the setting's value: a loopback address in its plain dotted form ("127.000.0.01"
+    becomes "127.0.0.1"), otherwise (an empty text, which would mean every interface, included) the default,
+    with a log line saying so. */
 juce::String chooseListenHost (const juce::String& setting);
 } // namespace IpcCommon

@@ -29,6 +29,9 @@ public:
 
     State getState() const noexcept { return state; }
 
+    /** True while a frame has begun and its payload is not whole yet. */
+    bool isInsideFrame() const noexcept { return headerFill > 0 || inPayload; }
+
     /** The length the stopping frame announced (for the log line of TooLong). */
     std::uint32_t getRefusedLength() const noexcept { return refusedLength; }
 

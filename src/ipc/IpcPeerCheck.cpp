@@ -109,7 +109,11 @@ std::optional<juce::uint32> IpcPeerCheck::askKernel (const Endpoint& local, cons
         {
             const auto* message = (const inet_diag_msg*)NLMSG_DATA (header);
 
-            if (ntohs (message->id.idiag_sport) == local.port && ntohs (message->id.idiag_dport) == remote.port)
+            // The kernel answers a lookup of one socket whatever its state: a peer that has closed already is
+            // listed as a time-wait entry, which has no owner (it reads 0, root's id). Only an established
+            // socket's owner is known for certain.
+            if (ntohs (message->id.idiag_sport) == local.port && ntohs (message->id.idiag_dport) == remote.port
+                && message->idiag_state == 1)
                 owner = message->idiag_uid;
         }
     }

@@ -26,8 +26,8 @@ std::optional<juce::uint32> findOwner (const juce::String& table, const Endpoint
 std::optional<juce::uint32> findOwner (const std::string& table, const Endpoint& local, const Endpoint& remote);
 
 /** The user id of the established IPv4 TCP socket whose local end is `local` and remote end `remote`, asked of
-    the kernel's socket table through its diagnostics interface (sock_diag); empty when there is no such socket
-    or the interface is not there. */
+    the kernel's socket table through its diagnostics interface (sock_diag); empty when there is no such socket,
+    it is no longer established (a closed peer's entry has no owner), or the interface is not there. */
 std::optional<juce::uint32> askKernel (const Endpoint& local, const Endpoint& remote);
 
 /** The user id of the process at the other end of the connected socket, read from the kernel's tables; empty

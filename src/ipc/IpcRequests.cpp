@@ -12,6 +12,8 @@
 #include "model/TagsListModel.h"
 #include "model/VTTime.h"
 
+#include <optional>
+
 namespace
 {
 /** An array built by appending to an empty value: none at all is sent as null. */
@@ -140,6 +142,68 @@ void IpcServer::replyAtOnce (IpcMessage::MessageType type, juce::int64 requestHa
 //==============================================================================
 void IpcServer::loadSounds (const juce::var& body, juce::int64 requestHash)
 {
+    std::optional<WaitingLoad> superseded;
+    std::shared_ptr<VTServerTask> toStop;
+    bool waits = false;
+
+    {
+        const juce::ScopedLock sl (soundLoadLock);
+
+        if (runningSoundLoad != nullptr && !runningSoundLoad->m_ended)
+        {
+            // One load at a time: the running one is asked to stop (answered with what it has), this one takes
+            // the waiting place, and one that waited there is answered now.
+            if (!runningSoundLoad->m_aborted)
+                toStop = runningSoundLoad;
+
+            superseded.swap (waitingSoundLoad);
+            waitingSoundLoad = WaitingLoad { body, requestHash };
+            waits = true;
+        }
+    }
+
+    if (toStop != nullptr)
+        toStop->abort (juce::sendNotification);
+
+    if (superseded.has_value())
+        answerUnstartedSoundLoad (superseded->requestHash);
+
+    if (waits)
+        return;
+
+    startSoundLoad (body, requestHash);
+}
+
+namespace
+{
+IpcMessage::ReplyBuilder soundListReply (std::shared_ptr<MediaLibListModel> model)
+{
+    return [model] (IpcMessage& message, const juce::var&)
+    {
+        auto* object = new juce::DynamicObject();
+        const juce::ScopedLock sl (model->getLock());
+        object->setProperty ("isLoadingMediaItems", model->isLoadingMediaItems.load());
+        object->setProperty ("currentPage", model->currentPage.load());
+        object->setProperty ("resetPages", model->resetPages.load());
+        object->setProperty ("usedTags", appended (model->usedTags, [] (int id) { return juce::var (id); }));
+        object->setProperty ("usedMediaMainTypes",
+                             appended (model->usedMediaMainTypes, [] (int type) { return juce::var (type); }));
+        object->setProperty ("usedKeys", appended (model->usedKeys, [] (const juce::String& key) { return juce::var (key); }));
+        object->setProperty ("mediaList", appended (model->m_items, [] (VTMediaLibFile* item) { return item->getData(); }));
+        message.setBody (modelBody (object));
+    };
+}
+} // namespace
+
+void IpcServer::answerUnstartedSoundLoad (juce::int64 requestHash)
+{
+    IpcMessage reply (IpcMessage::LOAD_SOUNDS, soundListReply (std::make_shared<MediaLibListModel>()), requestHash);
+    reply.builder (reply, {});
+    sendIpcMessage (reply);
+}
+
+void IpcServer::startSoundLoad (const juce::var& body, juce::int64 requestHash)
+{
     auto model = std::make_shared<MediaLibListModel>();
     auto filter = std::make_shared<MediaLibFilterModel>();
     filter->setData (IpcRequestArguments::mediaFilterOf (body));
@@ -150,23 +214,17 @@ void IpcServer::loadSounds (const juce::var& body, juce::int64 requestHash)
     if (manager == nullptr)
         return;
 
-    waitForTask (manager->loadSoundsAsync (model, filter), IpcMessage::LOAD_SOUNDS,
-                 [model] (IpcMessage& message, const juce::var&)
-                 {
-                     auto* object = new juce::DynamicObject();
-                     const juce::ScopedLock sl (model->getLock());
-                     object->setProperty ("isLoadingMediaItems", model->isLoadingMediaItems.load());
-                     object->setProperty ("currentPage", model->currentPage.load());
-                     object->setProperty ("resetPages", model->resetPages.load());
-                     object->setProperty ("usedTags", appended (model->usedTags, [] (int id) { return juce::var (id); }));
-                     object->setProperty ("usedMediaMainTypes",
-                                          appended (model->usedMediaMainTypes, [] (int type) { return juce::var (type); }));
-                     object->setProperty ("usedKeys", appended (model->usedKeys, [] (const juce::String& key) { return juce::var (key); }));
-                     object->setProperty ("mediaList",
-                                          appended (model->m_items, [] (VTMediaLibFile* item) { return item->getData(); }));
-                     message.setBody (modelBody (object));
-                 },
-                 requestHash);
+    auto task = manager->loadSoundsAsync (model, filter);
+
+    if (task == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (soundLoadLock);
+        runningSoundLoad = task;
+    }
+
+    waitForTask (task, IpcMessage::LOAD_SOUNDS, soundListReply (model), requestHash);
 }
 
 void IpcServer::loadPacks (const juce::var& body, juce::int64 requestHash)

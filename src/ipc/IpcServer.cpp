@@ -11,8 +11,9 @@
 #include <cerrno>
 #include <poll.h>
 #include <string_view>
-#include <thread>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 class IpcServer::ReaderThread : public juce::Thread
@@ -28,7 +29,7 @@ private:
 //==============================================================================
 IpcServer::IpcServer (VTIpcServer& server, int handle)
     : owner (server), socketHandle (handle), relay (std::make_shared<IpcListenerRelay> (this)),
-      reader (std::make_unique<ReaderThread> (*this))
+      reader (std::make_unique<ReaderThread> (*this)), wakeHandle (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -39,6 +40,8 @@ IpcServer::~IpcServer()
 
     // From here on no callback, reply or push enters this connection; those under way have ended.
     relay->detach();
+    reader->signalThreadShouldExit();
+    wakeReader();
     reader->stopThread (-1);
     owner.forgetLostConnection (this);
 
@@ -54,7 +57,22 @@ IpcServer::~IpcServer()
     {
         const juce::ScopedLock sl (queueLock);
         queue.clear();
+        owner.releaseQueuedBytes (queuedBytes);
+        queuedBytes = 0;
     }
+
+    {
+        const juce::ScopedLock sl (soundLoadLock);
+        waitingSoundLoad.reset();
+
+        if (runningSoundLoad != nullptr)
+            runningSoundLoad->removeListener (relay.get());
+
+        runningSoundLoad.reset();
+    }
+
+    if (wakeHandle >= 0)
+        ::close (wakeHandle);
 
     ::close (socketHandle);
     owner.retireRelay (relay);
@@ -75,29 +93,69 @@ void IpcServer::connectionMade()
 void IpcServer::readLoop()
 {
     std::vector<char> buffer (65536);
+    const auto connectedAt = juce::Time::getMillisecondCounter();
+    auto frameBegunAt = connectedAt;
+    bool anyFrame = false;
 
     while (!reader->threadShouldExit())
     {
-        const auto received = ::recv (socketHandle, buffer.data(), buffer.size(), 0);
+        handleWaitingWork();
 
-        if (received < 0 && errno == EINTR)
+        pollfd handles[2] = { { socketHandle, POLLIN, 0 }, { wakeHandle, POLLIN, 0 } };
+        const int ready = ::poll (handles, wakeHandle >= 0 ? 2 : 1, 100);
+
+        if (ready < 0 && errno != EINTR)
+            break;
+
+        if (wakeHandle >= 0 && (handles[1].revents & POLLIN) != 0)
+        {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto got = ::read (wakeHandle, &count, sizeof (count));
+        }
+
+        // A connection that says nothing, or stops half-way through a frame, holds a place of the limit.
+        const auto now = juce::Time::getMillisecondCounter();
+        const auto limit = (juce::uint32)juce::jmax (1, owner.getSilenceLimit());
+
+        if ((!anyFrame && now - connectedAt > limit) || (frames.isInsideFrame() && now - frameBegunAt > limit))
+        {
+            VTLogger::writeToLog ("Plugin connection closed: no whole frame within " + juce::String (limit) + " ms", Error);
+            break;
+        }
+
+        if (ready <= 0 || (handles[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            continue;
+
+        const auto received = ::recv (socketHandle, buffer.data(), buffer.size(), MSG_DONTWAIT);
+
+        if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
 
         if (received <= 0)
             break;
 
+        const bool wasInsideFrame = frames.isInsideFrame();
         bool keep = true;
+        bool gotFrame = false;
         const auto state = frames.feed (buffer.data(), (size_t)received,
                                         [&] (juce::MemoryBlock&& payload)
                                         {
+                                            gotFrame = true;
+
                                             if (keep)
                                                 keep = messageReceived (std::move (payload));
                                         });
 
+        anyFrame = anyFrame || gotFrame;
+
+        if (frames.isInsideFrame() && (gotFrame || !wasInsideFrame))
+            frameBegunAt = now;
+
         if (!keep)
         {
             VTLogger::writeToLog ("Plugin connection closed: more than " + juce::String (IpcCommon::MAX_QUEUED_REQUESTS)
-                                      + " requests waiting for sign-in",
+                                      + " requests or " + juce::String ((juce::int64)IpcCommon::MAX_QUEUED_BYTES)
+                                      + " bytes of them waiting for sign-in, or all connections' room for them taken",
                                   Error);
             break;
         }
@@ -121,6 +179,65 @@ void IpcServer::readLoop()
         lost();
 }
 
+void IpcServer::wakeReader()
+{
+    if (wakeHandle >= 0)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (wakeHandle, &one, sizeof (one));
+    }
+}
+
+void IpcServer::handleQueuedRequests()
+{
+    // Oldest first, each under the process lock as a request read now would be.
+    for (;;)
+    {
+        const juce::ScopedLock pl (processLock);
+        juce::MemoryBlock payload;
+
+        {
+            const juce::ScopedLock ql (queueLock);
+
+            if (!initialised || !owner.isSignedIn() || queue.empty())
+                break;
+
+            payload.swapWith (queue.front());
+            queue.pop_front();
+            queuedBytes -= payload.getSize();
+            owner.releaseQueuedBytes (payload.getSize());
+        }
+
+        processMessage (payload);
+    }
+}
+
+void IpcServer::handleWaitingWork()
+{
+    handleQueuedRequests();
+
+    const juce::ScopedLock pl (processLock);
+    std::optional<WaitingLoad> next;
+
+    {
+        const juce::ScopedLock sl (soundLoadLock);
+
+        // Once its job has returned, the thread of the load before only ends.
+        if (runningSoundLoad != nullptr && runningSoundLoad->m_ended)
+            runningSoundLoad.reset();
+
+        if (runningSoundLoad != nullptr || !waitingSoundLoad.has_value())
+            return;
+
+        next.swap (waitingSoundLoad);
+    }
+
+    if (isInitialised() && owner.isSignedIn())
+        startSoundLoad (next->body, next->requestHash);
+    else
+        answerUnstartedSoundLoad (next->requestHash);
+}
+
 void IpcServer::lost()
 {
     ::shutdown (socketHandle, SHUT_RDWR);
@@ -139,14 +256,20 @@ bool IpcServer::messageReceived (juce::MemoryBlock&& payload)
 
         if (!owner.isSignedIn() || !initialised)
         {
-            if ((int)queue.size() >= IpcCommon::MAX_QUEUED_REQUESTS)
+            const auto size = payload.getSize();
+
+            if ((int)queue.size() >= IpcCommon::MAX_QUEUED_REQUESTS || queuedBytes + size > IpcCommon::MAX_QUEUED_BYTES
+                || !owner.reserveQueuedBytes (size))
                 return false;
 
+            queuedBytes += size;
             queue.push_back (std::move (payload));
             return true;
         }
     }
 
+    // This is the reader thread: requests that waited for sign-in go first.
+    handleQueuedRequests();
     processMessage (payload);
     return true;
 }
@@ -173,25 +296,13 @@ void IpcServer::init()
     folderChanged (FoldersManager::FolderType::ROOT);
     currentUserChanged();
 
-    for (;;)
     {
-        juce::MemoryBlock payload;
-
-        {
-            const juce::ScopedLock ql (queueLock);
-
-            if (queue.empty())
-            {
-                initialised = true;
-                break;
-            }
-
-            payload.swapWith (queue.front());
-            queue.pop_front();
-        }
-
-        processMessage (payload);
+        const juce::ScopedLock ql (queueLock);
+        initialised = true;
     }
+
+    // The queued requests are read and handled on the reader thread, never on the caller's (the message thread).
+    wakeReader();
 }
 
 void IpcServer::release()
@@ -228,6 +339,22 @@ void IpcServer::release()
 
         sendIpcMessage (*reply);
     }
+
+    // A sound load that waits is answered as well; the one that ran has been.
+    std::optional<WaitingLoad> waiting;
+
+    {
+        const juce::ScopedLock sl (soundLoadLock);
+        waiting.swap (waitingSoundLoad);
+
+        if (runningSoundLoad != nullptr)
+            runningSoundLoad->removeListener (relay.get());
+
+        runningSoundLoad.reset();
+    }
+
+    if (waiting.has_value())
+        answerUnstartedSoundLoad (waiting->requestHash);
 }
 
 void IpcServer::removeRegistrations()
@@ -274,6 +401,18 @@ int IpcServer::getQueuedCount() const
 {
     const juce::ScopedLock ql (queueLock);
     return (int)queue.size();
+}
+
+size_t IpcServer::getQueuedBytes() const
+{
+    const juce::ScopedLock ql (queueLock);
+    return queuedBytes;
+}
+
+bool IpcServer::hasSoundLoad() const
+{
+    const juce::ScopedLock sl (soundLoadLock);
+    return runningSoundLoad != nullptr || waitingSoundLoad.has_value();
 }
 
 int IpcServer::getPendingCount() const
@@ -385,6 +524,17 @@ void IpcServer::taskFinished (std::shared_ptr<VTServerTask> task)
 
         sendIpcMessage (*message);
     }
+
+    // A sound load that waits for this one may start now.
+    bool wasSoundLoad = false;
+
+    {
+        const juce::ScopedLock sl (soundLoadLock);
+        wasSoundLoad = task == runningSoundLoad;
+    }
+
+    if (wasSoundLoad)
+        wakeReader();
 }
 
 void IpcServer::taskAborted (std::shared_ptr<VTServerTask> task)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 
 class VTIpcServer;
@@ -22,9 +23,13 @@ class IpcListenerRelay;
     keeps the replies that wait for a background task, and sends replies and pushes as framed JSON.
 
     Requests that arrive while nobody is signed in, or before the connection has been initialised for the
-    signed-in user, wait in a queue (at most IpcCommon::MAX_QUEUED_REQUESTS) and are handled, oldest first, when
-    it is initialised. Sign-out releases the connection's registrations with the user's services; the next
+    signed-in user, wait in a queue (at most IpcCommon::MAX_QUEUED_REQUESTS, IpcCommon::MAX_QUEUED_BYTES, and
+    the server's share of IpcCommon::MAX_ALL_QUEUED_BYTES) and are handled, oldest first, on the reader thread
+    once it is initialised. Sign-out releases the connection's registrations with the user's services; the next
     sign-in initialises it again.
+
+    Sound loads run one at a time per connection: a load that arrives while one runs asks that one to stop
+    and waits for it to end; a later load takes the waiting one's place, which is answered at once.
 
     Every service, task, item and pack hears the connection through a listener relay, never the connection
     itself: the relay outlives the connection, and once the connection is going no callback, reply or push
@@ -39,8 +44,8 @@ public:
         requests are not answered. Message thread. */
     ~IpcServer();
 
-    /** Registers with the user's services, sends the folders and the user, then handles the queued requests
-        oldest first. Does nothing when already initialised. */
+    /** Registers with the user's services, sends the folders and the user, then has the reader thread handle
+        the queued requests oldest first. Does nothing when already initialised. */
     void init();
 
     /** Sign-out: removes the registrations made by init and on items and packs; requests are queued until the
@@ -63,7 +68,10 @@ public:
 
     bool isInitialised() const;
     int getQueuedCount() const;
+    size_t getQueuedBytes() const;
     int getPendingCount() const;
+    /** True while a sound load of this connection runs or waits. */
+    bool hasSoundLoad() const;
 
     //==============================================================================
     // What the relay hands on (the services' listener callbacks).
@@ -84,6 +92,12 @@ private:
     void readLoop();
     /** False when the payload cannot be kept (the queue is full): the connection then closes. */
     bool messageReceived (juce::MemoryBlock&& payload);
+    /** Handles the queued requests once the connection is initialised, and starts a waiting sound load once
+        the one before has ended; on the reader thread. */
+    void handleWaitingWork();
+    void handleQueuedRequests();
+    /** Makes the reader thread look at its waiting work now. Any thread. */
+    void wakeReader();
     void lost();
     void removeRegistrations();
     void sendItemProgress (VTMediaLibFile* item);
@@ -94,6 +108,9 @@ private:
                       juce::int64 requestHash);
     void replyAtOnce (IpcMessage::MessageType type, juce::int64 requestHash);
     void loadSounds (const juce::var& body, juce::int64 requestHash);
+    void startSoundLoad (const juce::var& body, juce::int64 requestHash);
+    /** Answers a sound load that never ran with an empty model. */
+    void answerUnstartedSoundLoad (juce::int64 requestHash);
     void loadPacks (const juce::var& body, juce::int64 requestHash);
     void loadTags (juce::int64 requestHash);
     void downloadFiles (const juce::var& body, juce::int64 requestHash);
@@ -127,7 +144,21 @@ private:
     /** Guards the queue and the initialised flag. */
     mutable juce::CriticalSection queueLock;
     std::deque<juce::MemoryBlock> queue;
+    size_t queuedBytes = 0;
     bool initialised = false;
+
+    /** Wakes the reader thread (an eventfd). */
+    int wakeHandle = -1;
+
+    /** The connection's sound load that runs, and the one that waits for it; under soundLoadLock. */
+    mutable juce::CriticalSection soundLoadLock;
+    std::shared_ptr<VTServerTask> runningSoundLoad;
+    struct WaitingLoad
+    {
+        juce::var body;
+        juce::int64 requestHash = 0;
+    };
+    std::optional<WaitingLoad> waitingSoundLoad;
 
     /** Packs the connection listens to for a download it asked for. */
     juce::CriticalSection packsLock;

@@ -241,6 +241,24 @@ int VTIpcServer::getNumConnections() const
     return connections.size();
 }
 
+bool VTIpcServer::reserveQueuedBytes (size_t bytes)
+{
+    auto current = queuedBytes.load();
+
+    do
+    {
+        if (current + bytes > IpcCommon::MAX_ALL_QUEUED_BYTES)
+            return false;
+    } while (!queuedBytes.compare_exchange_weak (current, current + bytes));
+
+    return true;
+}
+
+void VTIpcServer::releaseQueuedBytes (size_t bytes)
+{
+    queuedBytes -= bytes;
+}
+
 void VTIpcServer::forEachConnection (const std::function<void (IpcServer&)>& function) const
 {
     const juce::ScopedLock sl (connections.getLock());

@@ -61,6 +61,18 @@ public:
     /** The number of live connections. */
     int getNumConnections() const;
 
+    /** How long a connection may stay without a whole frame (see IpcCommon::SILENCE_LIMIT_MS). */
+    void setSilenceLimit (int milliseconds) noexcept { silenceLimitMs = milliseconds; }
+    int getSilenceLimit() const noexcept { return silenceLimitMs.load(); }
+
+    /** Sets aside room for a request that waits for sign-in in the count of all connections; false when that
+        would pass IpcCommon::MAX_ALL_QUEUED_BYTES. Any thread. */
+    bool reserveQueuedBytes (size_t bytes);
+    /** Gives back what reserveQueuedBytes set aside. */
+    void releaseQueuedBytes (size_t bytes);
+    /** The bytes of all requests waiting for sign-in. */
+    size_t getQueuedBytes() const noexcept { return queuedBytes.load(); }
+
     /** Calls the function with every live connection, under the connections' lock. */
     void forEachConnection (const std::function<void (IpcServer&)>& function) const;
 
@@ -85,6 +97,8 @@ private:
 
     std::atomic<bool> signedInFlag { false };
     std::atomic<int> boundPort { 0 };
+    std::atomic<int> silenceLimitMs { IpcCommon::SILENCE_LIMIT_MS };
+    std::atomic<size_t> queuedBytes { 0 };
     int listenHandle = -1;
     std::unique_ptr<AcceptThread> acceptThread;
 

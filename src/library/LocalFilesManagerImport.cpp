@@ -4,6 +4,7 @@
 
 #include "core/FileStatus.h"
 #include "core/FoldersManager.h"
+#include "core/PathGuard.h"
 #include "core/VTXml.h"
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
@@ -28,8 +29,8 @@ juce::File childInUserFolder (const juce::File& folder, const juce::String& name
     if (folder == juce::File() || !VTMediaLibFile::isPlainFileName (name))
         return {};
 
-    const auto child = folder.getChildFile (name);
-    return LibraryFiles::liesInsideUserFolder (child) ? child : juce::File();
+    const auto child = PathGuard::plainChild (folder, name);
+    return child != juce::File() && LibraryFiles::liesInsideUserFolder (child) ? child : juce::File();
 }
 
 /** Copies the file to the target unless it is the target itself; a failed copy is ignored. */

@@ -304,10 +304,6 @@ VTAPI::Params packForm (VTSoundPack& pack, const juce::String& previewPath, cons
 
 juce::File plainChild (const juce::File& folder, const juce::String& name)
 {
-    if (folder == juce::File() || !VTMediaLibFile::isPlainFileName (name))
-        return {};
-
-    const auto child = folder.getChildFile (name);
-    return PathGuard::isEntryInside (child, folder) ? child : juce::File();
+    return PathGuard::plainChild (folder, name);
 }
 } // namespace PackRequests

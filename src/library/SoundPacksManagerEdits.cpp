@@ -10,6 +10,7 @@
 #include "library/MediaLibManager.h"
 #include "library/PackRequests.h"
 #include "model/ImageCacher.h"
+#include "model/PictureReader.h"
 #include "server/TaskQueue.h"
 #include "server/VTHttp.h"
 
@@ -119,7 +120,7 @@ bool SoundPacksManager::runAddOrEdit (VTServerTask* task, std::shared_ptr<VTSoun
 
     if (isExistingFile (image))
     {
-        const auto decoded = juce::ImageFileFormat::loadFrom (image);
+        const auto decoded = PictureReader::load (image);
 
         if (decoded.isValid())
         {

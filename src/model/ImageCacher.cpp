@@ -2,8 +2,10 @@
 
 #include "core/Fingerprint.h"
 #include "core/FoldersManager.h"
+#include "core/PathGuard.h"
 #include "core/UrlPolicy.h"
 #include "core/VTLogger.h"
+#include "model/PictureReader.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -54,12 +56,18 @@ bool writeAll (int fd, const void* data, size_t size)
 } // namespace
 
 //==============================================================================
-ImageCacher::ImageCacher() : m_downloadManager (std::make_unique<DownloadManager> (nullptr, maxParallelTransfers))
+ImageCacher::ImageCacher()
+    : m_downloadManager (std::make_unique<DownloadManager> (nullptr, maxParallelTransfers)),
+      m_decoder (std::make_unique<juce::ThreadPool> (2))
 {
 }
 
 ImageCacher::~ImageCacher()
 {
+    // A decode in progress is bounded by the picture limits; those not started are dropped.
+    m_decoder->removeAllJobs (true, 10000);
+    m_decoder.reset();
+
     // Running transfers end as failed and run their finishing callbacks, which take the lock: not held here.
     m_downloadManager.reset();
 
@@ -93,12 +101,19 @@ juce::File ImageCacher::getCacheFile (const std::shared_ptr<VTThumbnail>& thumbn
     if (!VTThumbnail::isPlainFileName (key))
         return {};
 
-    const auto folder = folderFor (thumbnail->getType());
+    return PathGuard::plainChild (folderFor (thumbnail->getType()), key);
+}
 
-    if (folder == juce::File())
-        return {};
+void ImageCacher::forgetRefusal (const juce::String& key)
+{
+    const std::lock_guard<std::mutex> sl (m_refusedLock);
+    m_refused.erase (key);
+}
 
-    return folder.getChildFile (key);
+bool ImageCacher::isRefused (const juce::String& key)
+{
+    const std::lock_guard<std::mutex> sl (m_refusedLock);
+    return m_refused.count (key) > 0;
 }
 
 bool ImageCacher::fillFromCacheFile (const std::shared_ptr<VTThumbnail>& thumbnail)
@@ -115,12 +130,42 @@ bool ImageCacher::fillFromCacheFile (const std::shared_ptr<VTThumbnail>& thumbna
         return true;
     }
 
-    const auto picture = juce::ImageCache::getFromFile (file);
-    thumbnail->setImage (picture);
+    const auto key = thumbnail->getKey();
 
-    if (!picture.isValid())
+    if (isRefused (key))
         return false;
 
+    // The framework's image cache keeps pictures by the hash of their path, as loading from a file does.
+    const auto hash = file.hashCode64();
+    auto picture = juce::ImageCache::getFromHashCode (hash);
+
+    if (!picture.isValid())
+    {
+        picture = PictureReader::load (file);
+
+        if (!picture.isValid())
+        {
+            {
+                const std::lock_guard<std::mutex> sl (m_refusedLock);
+                m_refused.insert (key);
+            }
+
+            // A picture of the cache that would crash or starve the process goes; one of the application's
+            // own elsewhere is only not shown.
+            if (!thumbnail->isLocalPathAllowed() || file.isAChildOf (folderFor (ThumbnailType::Image)))
+            {
+                VTLogger::writeToLog ("ImageCacher: removed a cached picture that was refused: " + file.getFileName(),
+                                      LogLevel::Error);
+                file.deleteFile();
+            }
+
+            return false;
+        }
+
+        juce::ImageCache::addImageToCache (picture, hash);
+    }
+
+    thumbnail->setImage (picture);
     thumbnail->setLoaded (true);
     thumbnail->setLoading (false);
     return true;
@@ -140,8 +185,29 @@ void ImageCacher::loadThumbnail (const std::shared_ptr<VTThumbnail>& thumbnail)
         return;
     }
 
+    // A picture refused once is neither decoded nor fetched again.
+    if (isRefused (thumbnail->getKey()))
+    {
+        thumbnail->loadFailed();
+        return;
+    }
+
     if (file.existsAsFile() && thumbnail->doAllComponentsExist (file.getParentDirectory()))
     {
+        // Decoding stays off the message thread: the listeners hear when the picture is in place.
+        if (thumbnail->getType() == ThumbnailType::Image && juce::MessageManager::existsAndIsCurrentThread())
+        {
+            m_decoder->addJob (
+                [this, thumbnail]
+                {
+                    if (fillFromCacheFile (thumbnail))
+                        thumbnail->notifyLoadingFinished (juce::sendNotificationAsync);
+                    else
+                        thumbnail->loadFailed();
+                });
+            return;
+        }
+
         // A file in the cache that does not decode is not fetched again; the thumbnail may try later.
         if (!fillFromCacheFile (thumbnail))
             thumbnail->loadFailed();
@@ -172,13 +238,15 @@ void ImageCacher::loadThumbnail (const std::shared_ptr<VTThumbnail>& thumbnail)
         if (name.isEmpty())
             continue;
 
-        if (!VTThumbnail::isPlainFileName (name))
+        const auto target = PathGuard::plainChild (file.getParentDirectory(), name);
+
+        if (target == juce::File())
         {
             thumbnail->loadFailed();
             return;
         }
 
-        transfers.push_back ({ component.replace (" ", "+"), file.getSiblingFile (name) });
+        transfers.push_back ({ component.replace (" ", "+"), target });
     }
 
     transfers.push_back ({ thumbnail->getURL().replace (" ", "+"), file });

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class CacheTask;
@@ -30,8 +31,12 @@ public:
     ~ImageCacher() override;
 
     /** Fills the thumbnail from its cache file, or starts the transfers that bring the file (and its
-        components). Called by VTThumbnail::load on the caller's thread. */
+        components). Called by VTThumbnail::load on the caller's thread; a cached picture asked for on the
+        message thread is decoded on the cache's own thread and its listeners told when it is in place. */
     void loadThumbnail (const std::shared_ptr<VTThumbnail>& thumbnail);
+
+    /** Lets a picture refused earlier be tried again (an explicit reload of its thumbnail). */
+    void forgetRefusal (const juce::String& key);
 
     /** The thumbnail's cache file: its key in the plugin-UI folder (type 1) or the image cache folder
         (type 0), the folder created if missing. A key that is a path gives that path only where the
@@ -60,13 +65,22 @@ private:
     /** Called by a task when its transfer has ended (on the download thread); destroys the task. */
     void transferFinished (CacheTask* task, const juce::String& key);
 
-    /** Fills one waiting thumbnail from its cache file; true when it is now loaded. */
-    static bool fillFromCacheFile (const std::shared_ptr<VTThumbnail>& thumbnail);
+    /** Fills one waiting thumbnail from its cache file; true when it is now loaded. A picture refused by
+        PictureReader is removed from the cache folder and its key remembered, so that it is neither decoded
+        nor fetched again while this cache lives. */
+    bool fillFromCacheFile (const std::shared_ptr<VTThumbnail>& thumbnail);
+
+    bool isRefused (const juce::String& key);
 
     std::mutex m_lock;
+    // Keys whose pictures were refused; its own lock, since it is asked while m_lock is held.
+    std::mutex m_refusedLock;
+    std::set<juce::String> m_refused;
     std::map<juce::String, juce::Array<std::shared_ptr<VTThumbnail>>> m_waiting;
     std::map<juce::String, std::vector<std::unique_ptr<CacheTask>>> m_pending;
     std::unique_ptr<DownloadManager> m_downloadManager;
+    // Decodes cached pictures asked for on the message thread.
+    std::unique_ptr<juce::ThreadPool> m_decoder;
 
     JUCE_DECLARE_NON_COPYABLE (ImageCacher)
 };

@@ -2,6 +2,7 @@
 // XML written by the instrument plugin; only a few attributes are read and everything else is ignored.
 #include "model/SoundFile.h"
 
+#include "core/PathGuard.h"
 #include "core/VTXml.h"
 
 namespace
@@ -35,11 +36,6 @@ void addIfAbsent (juce::Array<RelativePath>& paths, const RelativePath& path)
     paths.add (path);
 }
 
-/** True for a plain file name: not empty, no separator, not a step to the folder itself or its parent. */
-bool isPlainFileName (const juce::String& name)
-{
-    return name.isNotEmpty() && !name.containsAnyOf ("/\\") && name != "." && name != "..";
-}
 } // namespace
 
 std::pair<juce::String, SoundSourceType> SoundFile::parseSoundSourceNameAndType (const juce::File& file)
@@ -83,8 +79,8 @@ bool SoundFile::parseDispatchFile (const juce::File& dispatchFile, juce::Array<j
         // the folder is no sample of this table.
         const auto uuid = sample->getStringAttribute ("uuid");
 
-        if (isPlainFileName (uuid))
-            samples.add (folder.getChildFile (uuid).withFileExtension (".zbw"));
+        if (const auto sampleFile = PathGuard::plainChild (folder, uuid); sampleFile != juce::File())
+            samples.add (sampleFile.withFileExtension (".zbw"));
     }
 
     return true;

@@ -1,6 +1,7 @@
 #include "model/VTSoundPack.h"
 
 #include "core/FoldersManager.h"
+#include "core/PathGuard.h"
 #include "model/LibraryUpdateDate.h"
 #include "model/MediaLibListModel.h"
 
@@ -381,12 +382,7 @@ juce::File VTSoundPack::getPreviewFile() const
     if (previewFile.isEmpty() || !VTMediaLibFile::isPlainFileName (previewFile))
         return {};
 
-    const auto folder = FoldersManager::getFolder (FoldersManager::FolderType::OFFLINE_FILES, true);
-
-    if (folder == juce::File())
-        return {};
-
-    return folder.getChildFile (previewFile);
+    return PathGuard::plainChild (FoldersManager::getFolder (FoldersManager::FolderType::OFFLINE_FILES, true), previewFile);
 }
 
 int VTSoundPack::getPackStatus() const

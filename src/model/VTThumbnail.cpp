@@ -1,6 +1,7 @@
 #include "model/VTThumbnail.h"
 
 #include "core/FoldersManager.h"
+#include "core/PathGuard.h"
 #include "model/ImageCacher.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -86,7 +87,13 @@ void VTThumbnail::load (bool reload)
     if (announce)
         m_listeners.callAsync (&Listener::loadingImageStarted, self);
 
-    ImageCacher::getInstance()->loadThumbnail (self);
+    auto* cache = ImageCacher::getInstance();
+
+    // A picture the cache refused is tried again only when asked for explicitly, never by a repaint.
+    if (reload)
+        cache->forgetRefusal (getKey());
+
+    cache->loadThumbnail (self);
 }
 
 juce::Image VTThumbnail::getImageCustom (int width, int height)
@@ -140,7 +147,7 @@ juce::String VTThumbnail::getComponentFileName (const juce::String& componentUrl
 
 bool VTThumbnail::isPlainFileName (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf ("/\\") && !name.containsChar (0);
+    return PathGuard::isPlainName (name);
 }
 
 bool VTThumbnail::doAllComponentsExist (const juce::File& folder) const
@@ -153,7 +160,7 @@ bool VTThumbnail::doAllComponentsExist (const juce::File& folder) const
         if (name.isNotEmpty() && !isPlainFileName (name))
             return false;
 
-        if (!(name.isEmpty() ? folder : folder.getChildFile (name)).exists())
+        if (!(name.isEmpty() ? folder : PathGuard::plainChild (folder, name)).exists())
             return false;
     }
 

@@ -57,8 +57,10 @@ public:
     void setComponents (const juce::Array<juce::String>& urls);
 
     /** Starts a load through the image cache unless one runs; a loaded thumbnail loads again only when
-        reload is true. Without a URL nothing happens. When the file is cached the picture is in place when
-        this returns; otherwise listeners hear loadingImageFinished later on the message thread. */
+        reload is true, and only then is a picture the cache refused tried again. Without a URL nothing
+        happens. When the file is cached and this is called off the message thread, the picture is in place
+        when this returns; otherwise (decoding stays off the message thread) listeners hear
+        loadingImageFinished later on the message thread. */
     void load (bool reload);
 
     /** The picture rescaled to the size (kept while size and picture stay the same); starts a load when
@@ -107,7 +109,8 @@ public:
     /** Lets a view that no longer shows the thumbnail drop the picture and its copy; the next load brings it back. */
     void releaseImage();
 
-    /** True when the text names a file by itself: not empty, no "/" or "\", not "." or "..". */
+    /** True when the text names a file by itself (PathGuard::isPlainName): not empty, no "/" or "\", not "."
+        or "..", not beginning with "~". */
     static bool isPlainFileName (const juce::String& name);
 
     /** The file name of a component URL: the text of its path after the last "/", escapes decoded. */

@@ -7,6 +7,10 @@
 
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using vt::test::RecordingListener;
@@ -241,4 +245,65 @@ TEST_F (AudioPlayManagerTest, EveryManagerListsItsExtensions)
 {
     for (auto extension : { ".wav", ".aiff", ".flac", ".ogg", ".mp3", ".m4a", ".caf" })
         EXPECT_TRUE (AudioPlayManager::extensions.contains (extension)) << extension;
+}
+
+TEST_F (AudioPlayManagerTest, AHeaderClaimingThousandsOfChannelsIsRefusedLikeAnUnreadableFile)
+{
+    // A 4 KB WAV whose header claims 32768 channels: played, it would write past the player's buffers.
+    juce::MemoryOutputStream header;
+    header.write ("RIFF", 4);
+    header.writeInt (36 + 4000);
+    header.write ("WAVEfmt ", 8);
+    header.writeInt (16);
+    header.writeShort (1);
+    header.writeShort ((short)32768);
+    header.writeInt (44100);
+    header.writeInt (0);
+    header.writeShort (0);
+    header.writeShort (16);
+    header.write ("data", 4);
+    header.writeInt (4000);
+    header.writeRepeatedByte (0x55, 4000);
+
+    manager->addListener (&bar);
+    const auto hostile = dir.getChildFile ("hostile.wav");
+    ASSERT_TRUE (hostile.replaceWithData (header.getData(), header.getDataSize()));
+    auto entity = vt::test::entityForFile (hostile);
+    manager->play (entity);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.count ("stopped") == 2; }));
+    EXPECT_EQ (bar.events.joinIntoString (","), "stopped,goToPlay:hostile.wav,played,stopped");
+    EXPECT_EQ (output.getAudibleBlocks(), 0);
+    EXPECT_TRUE (alerts.isEmpty());
+}
+
+TEST_F (AudioPlayManagerTest, ANamedPipeInThePreviewsPlaceEndsThePreviewAndHoldsNothingUp)
+{
+    const auto pipe = dir.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    // Whatever the outcome, a reader left waiting on the pipe is released at the end.
+    struct Release
+    {
+        juce::File pipe;
+        ~Release()
+        {
+            const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close (fd);
+        }
+    } release { pipe };
+
+    manager->addListener (&bar);
+    auto entity = vt::test::entityForFile (pipe);
+    manager->play (entity);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.count ("stopped") == 2; }, 5000));
+    EXPECT_EQ (bar.events.joinIntoString (","), "stopped,goToPlay:pipe.wav,played,stopped");
+    EXPECT_TRUE (alerts.isEmpty());
+
+    // A second start while nothing writes to the pipe is let go as quickly.
+    manager->play (entity);
+    const auto started = juce::Time::getMillisecondCounter();
+    manager.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2000u);
 }

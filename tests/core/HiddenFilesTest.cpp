@@ -88,3 +88,19 @@ TEST (HiddenFiles, SpecialFilesAndIllFormedNamesAreNeverListed)
     EXPECT_TRUE (log.allText().contains ("cut\\xe2\\x82.wav")) << log.allText();
     ::close (listener);
 }
+
+TEST (HiddenFiles, EntriesNamedLikeHomeFoldersAreListedWhereTheyLie)
+{
+    const auto folder = vt::test::makeTempFolder ("tilde entries");
+    ASSERT_TRUE (folder.getChildFile ("./~root").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("./~x.wav").replaceWithText ("x"));
+
+    const auto listed = HiddenFiles::listVisible (folder, true, true);
+    ASSERT_EQ (listed.size(), 2);
+
+    for (const auto& entry : listed)
+    {
+        EXPECT_EQ (entry.getParentDirectory(), folder) << entry.getFullPathName();
+        EXPECT_TRUE (entry.exists()) << entry.getFullPathName();
+    }
+}

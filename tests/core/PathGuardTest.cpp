@@ -83,3 +83,39 @@ TEST (PathGuard, ResolvesLinksAndDotsOfTheExistingPart)
                real + "/Real/Sub/Other.wav");
     EXPECT_EQ (PathGuard::resolve (juce::File()), juce::File());
 }
+
+TEST (PathGuard, NamesFromOutsideNeverBecomeHomeFolders)
+{
+    const auto folder = vt::test::makeTempFolder ("plain names");
+    struct Case
+    {
+        const char* name;
+        bool plain;
+    };
+    const Case cases[] = {
+        { "kick.wav", true }, { "a~b.wav", true },  { "kick.wav~", true }, { "..x", true },     { "", false },
+        { ".", false },       { "..", false },      { "a/b", false },      { "a\\b", false },   { "/etc/passwd", false },
+        { "~", false },       { "~nobody", false }, { "~root", false },    { "~x.wav", false }, { "~/x.wav", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (PathGuard::isPlainName (c.name), c.plain);
+        const auto child = PathGuard::plainChild (folder, c.name);
+        EXPECT_EQ (child, c.plain ? folder.getChildFile (c.name) : juce::File());
+
+        if (c.plain)
+        {
+            EXPECT_EQ (child.getParentDirectory(), folder);
+        }
+    }
+
+    EXPECT_EQ (PathGuard::plainChild ({}, "kick.wav"), juce::File());
+
+    // A name the folder's own listing gave is joined as it is.
+    EXPECT_EQ (PathGuard::listedChild (folder, "~nobody").getFullPathName(), folder.getFullPathName() + "/~nobody");
+    EXPECT_EQ (PathGuard::listedChild (folder, "~").getParentDirectory(), folder);
+    for (const auto* name : { "", ".", "..", "a/b" })
+        EXPECT_EQ (PathGuard::listedChild (folder, name), juce::File()) << name;
+}

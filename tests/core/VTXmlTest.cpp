@@ -119,3 +119,56 @@ TEST (VTXml, TheUpdateFeedIsReadThroughIt)
     EXPECT_FALSE (Appcast::parse ("<rss>" + nested (VTXml::maxDepth) + "</rss>", error).has_value());
     EXPECT_EQ (error, "the feed is nested too deeply") << "the feed's own, smaller limit";
 }
+
+TEST (VTXml, EntityHeavyTextIsRefusedBeforeParsingAndOrdinaryEntitiesPass)
+{
+    const auto many = [] (const char* reference, int count) { return juce::String::repeatedString (reference, count); };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "a few in a value", "<a v=\"" + many ("&amp;", 100) + "\">" + many ("&lt;&#65;", 100) + "</a>", true },
+        { "values at the limit",
+          "<a v=\"" + many ("&amp;", VTXml::maxEntityReferencesPerValue) + "\" w=\""
+              + many ("&quot;", VTXml::maxEntityReferencesPerValue) + "\"/>",
+          true },
+        { "one value beyond it", "<a v='" + many ("&amp;", VTXml::maxEntityReferencesPerValue + 1) + "'/>", false },
+        { "a text full of them", "<a>" + many ("&#65;", VTXml::maxEntityReferences + 1) + "</a>", false },
+        { "own entities used a few times", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>" + many ("&e;", 100) + "</a>", true },
+        { "own entities used too often",
+          "<!DOCTYPE a [<!ENTITY e \"x\">]><a>" + many ("&e;", VTXml::maxDeclaredEntityReferences + 1) + "</a>", false },
+        { "own entities built of others", "<!DOCTYPE a [<!ENTITY b \"xx\"><!ENTITY c \"&b;&b;\">]><a>&c;</a>", false },
+        { "parameter entities", "<!DOCTYPE a [<!ENTITY % p \"x\">%p;]><a/>", false },
+        { "a long definition", "<!DOCTYPE a [" + many ("<!ENTITY e \"x\">", 5000) + "]><a/>", false },
+        { "entities in comments and CDATA cost nothing",
+          "<a><!--" + many ("&amp;", VTXml::maxEntityReferences + 1) + "--><![CDATA["
+              + many ("&e;", VTXml::maxDeclaredEntityReferences + 1) + "]]></a>",
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        juce::String error;
+        const auto root = VTXml::parse (c.text, VTXml::maxDepth, &error);
+        EXPECT_EQ (root != nullptr, c.accepted) << error;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+
+        if (!c.accepted)
+        {
+            EXPECT_TRUE (error.contains ("entit") || error.contains ("definitions")) << error;
+        }
+    }
+
+    // A file says so in the log.
+    const auto file = vt::test::makeTempFolder ("entities").getChildFile ("heavy.xml");
+    ASSERT_TRUE (file.replaceWithText ("<a v=\"" + many ("&amp;", VTXml::maxEntityReferencesPerValue + 1) + "\"/>"));
+    vt::test::CapturingLogger log;
+    EXPECT_EQ (VTXml::parseFile (file), nullptr);
+    EXPECT_EQ (log.recordsContaining ("heavy.xml").size(), 1);
+}

@@ -13,6 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 using vt::test::array;
 using vt::test::IpcClientProcess;
 using vt::test::object;
@@ -65,8 +68,12 @@ struct FakePackOperations : IpcPackOperations
     std::vector<PackFilterModel> filters;
     std::vector<std::function<bool()>> packLoads;
 
+    /** Pack list loads asked for on the message thread and elsewhere. */
+    std::atomic<int> onMessageThread { 0 }, offMessageThread { 0 };
+
     std::shared_ptr<VTServerTask> loadPacksAsync (std::shared_ptr<PackListModel> model, std::shared_ptr<PackFilterModel> filter) override
     {
+        ++(juce::MessageManager::getInstance()->isThisTheMessageThread() ? onMessageThread : offMessageThread);
         auto task = heldTask (release, "loadPacksAsync");
         model->isLoadingMediaItems = true;
         task->start();
@@ -765,4 +772,185 @@ TEST_F (IpcServerTest, PackRequestsGoThroughThePacksManager)
     const auto stored = client->recvReply (IpcMessage::SET_PACK_FAVORITE, 143, 15.0);
     ASSERT_TRUE ((bool)stored["ok"]) << stored["error"].toString();
     EXPECT_EQ (namesOf (stored["keys"]), juce::StringArray ({ "type", "requestHash", "hash" }));
+}
+
+//==============================================================================
+namespace
+{
+/** One frame of the request as the plugin writes it, in hexadecimal for the client's send_bytes. */
+juce::String frameHex (int type, juce::int64 hash, const juce::var& body)
+{
+    auto* request = new juce::DynamicObject();
+    request->setProperty ("type", type);
+    request->setProperty ("hash", hash);
+    request->setProperty ("body", body);
+    const auto payload = juce::JSON::toString (juce::var (request), true).toStdString();
+
+    juce::MemoryOutputStream frame;
+    frame.writeInt ((int)IpcCommon::MAGIC);
+    frame.writeInt ((int)payload.size());
+    frame.write (payload.data(), payload.size());
+    return juce::String::toHexString (frame.getData(), (int)frame.getDataSize(), 0);
+}
+
+/** The threads of this process now. */
+int threadCount()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+} // namespace
+
+TEST_F (IpcServerTest, ALoadOfSoundsRunsOneAtATimePerConnectionAndTheLatestWins)
+{
+    signIn();
+    connect();
+    const auto filter = object ({ { "filterModel", object ({ { "mediaType", (int)MediaType::Factory }, { "page", 1 } }) } });
+    constexpr int loads = 300;
+    juce::String flood;
+
+    for (int i = 1; i <= loads; ++i)
+        flood << frameHex (IpcMessage::LOAD_SOUNDS, i, filter);
+
+    // The most threads the process has while the loads are handled.
+    const int before = threadCount();
+    std::atomic<bool> sampling { true };
+    std::atomic<int> most { before };
+    std::thread sampler (
+        [&]
+        {
+            while (sampling)
+            {
+                most = juce::jmax (most.load(), threadCount());
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+    client->sendBytes (flood);
+    const auto last = client->recvReply (IpcMessage::LOAD_SOUNDS, loads, 60.0);
+    sampling = false;
+    sampler.join();
+
+    ASSERT_TRUE ((bool)last["ok"]) << last["error"].toString();
+    EXPECT_GT (last["message"]["body"]["model"]["mediaList"].size(), 0);
+    EXPECT_LT (most.load() - before, 20);
+
+    // Every load is answered once: the ones that gave way with what they had.
+    std::set<juce::int64> answered;
+
+    for (const auto& message : *last["passed"].getArray())
+    {
+        if ((int)message["type"] == IpcMessage::LOAD_SOUNDS)
+        {
+            EXPECT_TRUE (answered.insert ((juce::int64)message["requestHash"]).second);
+        }
+    }
+
+    EXPECT_EQ ((int)answered.size(), loads - 1);
+
+    // Ended loads are not kept until sign-out.
+    ASSERT_TRUE (vt::test::runMessageLoopUntil (
+        [&]
+        {
+            bool idle = true;
+            server->forEachConnection ([&] (IpcServer& c) { idle = idle && !c.hasSoundLoad(); });
+            return idle;
+        }));
+    client->send (IpcMessage::LOAD_SOUNDS, loads + 1, filter);
+    ASSERT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_SOUNDS, loads + 1, 20.0)["ok"]);
+    auto& manager = *MediaLibManager::getInstance();
+    const juce::ScopedLock sl (manager.m_runningTasks.getLock());
+    EXPECT_LT (manager.m_runningTasks.size(), 10);
+}
+
+TEST_F (IpcServerTest, RequestsWaitingForSignInAreCappedInBytesAndHandledOffTheMessageThread)
+{
+    auto packs = std::make_shared<FakePackOperations>();
+    *packs->release = true;
+    server->setPackOperations (packs);
+
+    // A request padded to about a mebibyte.
+    const auto pad = juce::String::repeatedString ("x", 1024 * 1024 - 64);
+    const auto padded = [&pad] (juce::int64 hash)
+    {
+        return "{\"type\": " + juce::String (IpcMessage::GET_STATE) + ", \"hash\": " + juce::String (hash)
+            + ", \"body\": {\"pad\": \"" + pad + "\"}}";
+    };
+
+    // One connection: up to its own limit, then closed.
+    connect ("a");
+    const int fits = (int)(IpcCommon::MAX_QUEUED_BYTES / (1024 * 1024));
+
+    for (int i = 0; i < fits; ++i)
+        client->sendPayload (padded (i + 1), "a");
+
+    EXPECT_FALSE (client->closedByServer (0.3, "a"));
+    client->sendPayload (padded (99), "a");
+    EXPECT_TRUE (client->closedByServer (5.0, "a"));
+    client->close ("a");
+    ASSERT_TRUE (
+        vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0 && server->getQueuedBytes() == 0; }));
+
+    // All connections together: each below its own limit, the one that passes the common limit is closed.
+    const int perConnection = fits - 1;
+    const int fitting = (int)(IpcCommon::MAX_ALL_QUEUED_BYTES / ((size_t)perConnection * 1024 * 1024));
+    juce::StringArray names;
+
+    for (int c = 0; c <= fitting; ++c)
+    {
+        const auto name = "c" + juce::String (c);
+        names.add (name);
+        ASSERT_TRUE ((bool)client->connect (name)["ok"]);
+
+        for (int i = 0; i < perConnection; ++i)
+            client->sendPayload (padded (i + 1), name);
+    }
+
+    EXPECT_TRUE (client->closedByServer (5.0, names[fitting]));
+    EXPECT_FALSE (client->closedByServer (0.2, names[0]));
+    EXPECT_LE (server->getQueuedBytes(), IpcCommon::MAX_ALL_QUEUED_BYTES);
+
+    for (const auto& name : names)
+        client->close (name);
+
+    ASSERT_TRUE (
+        vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0 && server->getQueuedBytes() == 0; }));
+
+    // What waited is read on the connection's own thread once signed in, not on the message thread.
+    connect ("b");
+    client->send (IpcMessage::LOAD_PACKS, 5, {}, "b");
+    signIn();
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_PACKS, 5, 10.0, "b")["ok"]);
+    EXPECT_EQ (packs->onMessageThread.load(), 0);
+    EXPECT_EQ (packs->offMessageThread.load(), 1);
+}
+
+TEST_F (IpcServerTest, ConnectionsThatStaySilentOrStopHalfWayThroughAFrameAreClosed)
+{
+    server->setSilenceLimit (1000);
+    signIn();
+
+    ASSERT_TRUE ((bool)client->connect ("talker")["ok"]);
+    client->send (IpcMessage::GET_STATE, 1, {}, "talker");
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::GET_STATE, 1, 10.0, "talker")["ok"]);
+
+    ASSERT_TRUE ((bool)client->connect ("quiet")["ok"]);
+    ASSERT_TRUE ((bool)client->connect ("half")["ok"]);
+    // A header announcing 16 bytes, and 4 of them.
+    client->sendBytes ("adff0000100000007b7d7b7d", "half");
+
+    EXPECT_TRUE (client->closedByServer (5.0, "quiet"));
+    EXPECT_TRUE (client->closedByServer (5.0, "half"));
+
+    // A plugin that has spoken may then wait as long as it likes.
+    EXPECT_FALSE (client->closedByServer (1.5, "talker"));
+    client->send (IpcMessage::GET_STATE, 2, {}, "talker");
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::GET_STATE, 2, 10.0, "talker")["ok"]);
+}
+
+TEST_F (IpcServerTest, ALoopbackAddressWrittenWithLeadingZerosIsListenedOnInItsPlainForm)
+{
+    ASSERT_TRUE (server->beginWaitingForSocket (0, "127.000.000.001"));
+    client = std::make_unique<IpcClientProcess> (server->getBoundPort());
+    connect();
+    EXPECT_EQ (server->getNumConnections(), 1);
 }

@@ -240,6 +240,8 @@ TEST (IpcCommonTest, OnlyLoopbackAddressesAreListenedOn)
         { "127.0.0.1", "127.0.0.1" }, { "127.1.2.3", "127.1.2.3" }, { "localhost", "127.0.0.1" }, { "", "127.0.0.1" },
         { "0.0.0.0", "127.0.0.1" },   { "192.168.1.4", "127.0.0.1" }, { "127.0.0.256", "127.0.0.1" }, { "127.0.0", "127.0.0.1" },
         { "::", "127.0.0.1" },        { "example.org", "127.0.0.1" }, { " 127.0.0.1", "127.0.0.1" },
+        // Leading zeros: the plain form is listened on.
+        { "127.000.000.001", "127.0.0.1" }, { "127.0.0.01", "127.0.0.1" }, { "0127.0.0.1", "127.0.0.1" },
     };
 
     for (const auto& c : cases)
@@ -301,5 +303,36 @@ TEST (IpcPeerCheckTest, APeerOfThisProcessIsOfTheSameUser)
     EXPECT_TRUE (IpcPeerCheck::isSameUser (accepted));
 
     for (const int handle : { accepted, client, listener })
+        ::close (handle);
+}
+
+TEST (IpcPeerCheckTest, APeerThatHasClosedHasNoOwnerForCertain)
+{
+    const int listener = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    ASSERT_EQ (::bind (listener, (sockaddr*)&address, sizeof (address)), 0);
+    ASSERT_EQ (::listen (listener, 1), 0);
+    socklen_t length = sizeof (address);
+    ::getsockname (listener, (sockaddr*)&address, &length);
+
+    const int client = ::socket (AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ (::connect (client, (sockaddr*)&address, sizeof (address)), 0);
+    const int accepted = ::accept (listener, nullptr, nullptr);
+    ASSERT_GE (accepted, 0);
+
+    // Closed before it is checked: the kernel keeps its end as a waiting entry, owned by nobody it can name.
+    ::close (client);
+
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        EXPECT_FALSE (IpcPeerCheck::peerUserId (accepted).has_value()) << "attempt " << attempt;
+        ::usleep (10000);
+    }
+
+    EXPECT_FALSE (IpcPeerCheck::isSameUser (accepted));
+
+    for (const int handle : { accepted, listener })
         ::close (handle);
 }

@@ -445,11 +445,12 @@ TEST_F (MediaLibManagerTest, ALaterViewLoadAbortsTheEarlierOneOfItsCategory)
         },
         15000));
 
-    // A fourth load drops the ended ones from the bookkeeping.
+    // A fourth load drops the ended ones from the bookkeeping, the plugin's too.
     auto fourth = m.loadSoundsAsync (model, filterFor (MediaType::Saved));
     EXPECT_EQ (m.m_loadingTasks[MediaType::Saved].size(), 1);
     EXPECT_FALSE (m.m_runningTasks.contains (first));
-    EXPECT_TRUE (m.m_runningTasks.contains (plugin));
+    EXPECT_FALSE (m.m_runningTasks.contains (plugin));
+    EXPECT_TRUE (m.m_runningTasks.contains (fourth));
     vt::test::runMessageLoopUntil ([&] { return !fourth->isThreadRunning(); }, 15000);
 }
 

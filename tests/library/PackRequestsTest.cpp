@@ -291,7 +291,7 @@ TEST (PackRequests, OnlyPlainNamesBecomeFilesInsideTheirFolder)
     const auto folder = vt::test::makeTempFolder ("plain");
     EXPECT_EQ (PackRequests::plainChild (folder, "a.zbs"), folder.getChildFile ("a.zbs"));
 
-    for (const auto* name : { "", ".", "..", "../a.zbs", "sub/a.zbs", "/etc/passwd", "..\\a" })
+    for (const auto* name : { "", ".", "..", "../a.zbs", "sub/a.zbs", "/etc/passwd", "..\\a", "~", "~root", "~a.zbs" })
         EXPECT_EQ (PackRequests::plainChild (folder, name), juce::File()) << name;
 
     EXPECT_EQ (PackRequests::plainChild ({}, "a.zbs"), juce::File());

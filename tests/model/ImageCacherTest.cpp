@@ -5,6 +5,7 @@
 
 #include "ModelTestSupport.h"
 #include "support/DevService.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 using vt::test::DevService;
 using vt::test::runMessageLoopFor;
@@ -198,18 +200,40 @@ TEST_F (ImageCacherTest, ThumbnailAskingTwiceWaitsOnce)
     thumbnail->removeListener (&recorder);
 }
 
-TEST_F (ImageCacherTest, FileOnDiskNeedsNoTransfer)
+TEST_F (ImageCacherTest, FileOnDiskNeedsNoTransferAndIsDecodedOffTheMessageThread)
 {
     const auto url = servePicture ("ondisk.png");
     auto thumbnail = thumbnailOf (url);
-    ImageCacher::getCacheFile (thumbnail).replaceWithData (pngBytes (makePicture (3, 3)).getData(),
-                                                           pngBytes (makePicture (3, 3)).getSize());
+    const auto bytes = pngBytes (makePicture (3, 3));
+    ImageCacher::getCacheFile (thumbnail).replaceWithData (bytes.getData(), bytes.getSize());
+    Recorder recorder;
+    thumbnail->addListener (&recorder);
 
+    // Asked on the message thread, the picture arrives later and the listeners hear of it there.
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
     thumbnail->load (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return recorder.finished == 1; }));
+    EXPECT_TRUE (recorder.onMessageThread);
     EXPECT_TRUE (thumbnail->isLoaded());
+    EXPECT_FALSE (thumbnail->isLoading());
     EXPECT_EQ (thumbnail->getImage().getWidth(), 3);
+
+    // Asked on another thread, it is in place when the call returns.
+    auto other = thumbnailOf (url);
+    bool loadedOnReturn = false;
+    std::thread worker (
+        [&]
+        {
+            other->load (false);
+            loadedOnReturn = other->isLoaded();
+        });
+    worker.join();
+    EXPECT_TRUE (loadedOnReturn);
+    EXPECT_EQ (other->getImage().getWidth(), 3);
+
     runMessageLoopFor (50);
     EXPECT_EQ (requestsTo ("/files/static/ondisk.png"), 0);
+    thumbnail->removeListener (&recorder);
 }
 
 struct FailureCase
@@ -251,7 +275,7 @@ TEST_P (FailedTransferTest, LeavesNoFileAndCanBeAskedAgain)
     // So does a new thumbnail object for the same address.
     auto other = thumbnailOf (url);
     other->load (false);
-    EXPECT_TRUE (other->isLoaded());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return other->isLoaded(); }));
     thumbnail->removeListener (&recorder);
 }
 
@@ -260,7 +284,7 @@ TEST_P (FailedTransferTest, LeavesNoFileAndCanBeAskedAgain)
 INSTANTIATE_TEST_SUITE_P (Statuses, FailedTransferTest,
                           ::testing::Values (FailureCase { 404 }, FailureCase { 500 }, FailureCase { 302 }));
 
-TEST_F (ImageCacherTest, AnswerThatDoesNotDecodeStaysOnDiskAndEndsTheLoad)
+TEST_F (ImageCacherTest, AnswerThatDoesNotDecodeIsRemovedAndNotFetchedAgain)
 {
     const auto url = serve ("page.png", juce::MemoryBlock ("<html>maintenance</html>", 24));
     auto thumbnail = thumbnailOf (url);
@@ -268,7 +292,19 @@ TEST_F (ImageCacherTest, AnswerThatDoesNotDecodeStaysOnDiskAndEndsTheLoad)
 
     ASSERT_TRUE (waitUntil ([&] { return !thumbnail->isLoading(); }, 10000));
     EXPECT_FALSE (thumbnail->isLoaded());
-    EXPECT_TRUE (ImageCacher::getCacheFile (thumbnail).existsAsFile());
+    EXPECT_FALSE (ImageCacher::getCacheFile (thumbnail).exists());
+
+    // Not by a repaint of another thumbnail of the address either; an explicit reload fetches it once more.
+    auto other = thumbnailOf (url);
+    other->load (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !other->isLoading(); }));
+    EXPECT_EQ (requestsTo ("/files/static/page.png"), 1);
+    thumbnail->load (true);
+    ASSERT_TRUE (waitUntil ([&] { return !thumbnail->isLoading(); }, 10000));
+    runMessageLoopFor (100);
+    EXPECT_FALSE (thumbnail->isLoaded());
+    EXPECT_EQ (requestsTo ("/files/static/page.png"), 2);
+    EXPECT_FALSE (ImageCacher::getCacheFile (thumbnail).exists());
 }
 
 TEST_F (ImageCacherTest, WriteThatFailsLeavesNoFile)
@@ -385,6 +421,21 @@ TEST_F (ImageCacherTest, ComponentNamedLikeAPathFetchesNothing)
     EXPECT_EQ (requestsTo ("/files/static/ui/evil.xml"), 0);
     EXPECT_FALSE (folders.userFolder().getChildFile ("escaped.png").exists());
     EXPECT_FALSE (folders.userFolder().getChildFile (".misc/escaped.png").exists());
+}
+
+TEST_F (ImageCacherTest, ComponentNamedLikeAHomeFolderFetchesNothing)
+{
+    const auto description = serve ("ui/tilde.xml", juce::MemoryBlock ("<ui/>", 5));
+    auto ui = thumbnailOf (description, ThumbnailType::PluginUi);
+    ui->setComponents ({ service->baseUrl() + "files/static/ui/%7Enobody", service->baseUrl() + "files/static/ui/%7E" });
+
+    ui->load (false);
+    EXPECT_FALSE (ui->isLoading());
+    EXPECT_FALSE (ui->isLoaded());
+    runMessageLoopFor (50);
+    EXPECT_EQ (requestsTo ("/files/static/ui/tilde.xml"), 0);
+    EXPECT_EQ (requestsTo ("/files/static/ui/~nobody"), 0);
+    EXPECT_FALSE (ui->doAllComponentsExist (pluginFolder()));
 }
 
 struct RefusedCase
@@ -506,5 +557,98 @@ TEST_F (SavedPictureTest, NamedPictureReplacesAnOlderFileWhole)
     file.loadFileAsData (stored);
     EXPECT_EQ (stored, pngBytes (picture));
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+//==============================================================================
+// Pictures whose headers declare sizes no thumbnail has: made here from small real pictures, their declared
+// sizes patched.
+juce::MemoryBlock jpegBytes (const juce::Image& picture)
+{
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream (picture, out);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock pngDeclaring (int width, int height)
+{
+    auto bytes = pngBytes (makePicture (8, 8));
+    auto* p = static_cast<juce::uint8*> (bytes.getData());
+    for (int i = 0; i < 4; ++i)
+    {
+        p[16 + i] = (juce::uint8) ((juce::uint32)width >> (24 - 8 * i));
+        p[20 + i] = (juce::uint8) ((juce::uint32)height >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
+juce::MemoryBlock jpegDeclaring (int width, int height)
+{
+    auto bytes = jpegBytes (makePicture (8, 8));
+    auto* p = static_cast<juce::uint8*> (bytes.getData());
+
+    for (size_t i = 2; i + 9 < bytes.getSize(); ++i)
+    {
+        if (p[i] == 0xff && p[i + 1] == 0xc0)
+        {
+            p[i + 5] = (juce::uint8) (height >> 8);
+            p[i + 6] = (juce::uint8)height;
+            p[i + 7] = (juce::uint8) (width >> 8);
+            p[i + 8] = (juce::uint8)width;
+            break;
+        }
+    }
+
+    return bytes;
+}
+
+TEST_F (ImageCacherTest, ACachedPictureBombIsRemovedAndNeverDecodedOrFetchedAgain)
+{
+    struct Case
+    {
+        const char* path;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "bomb.jpg", jpegDeclaring (65500, 65500) },
+        { "bomb.png", pngDeclaring (60000, 60000) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        // What an earlier session left in the cache; the service would serve the same.
+        const auto url = serve (c.path, c.bytes);
+        auto thumbnail = thumbnailOf (url);
+        const auto file = ImageCacher::getCacheFile (thumbnail);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        vt::test::CapturingLogger log;
+        thumbnail->load (false);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return !thumbnail->isLoading(); }));
+        EXPECT_FALSE (thumbnail->isLoaded());
+        EXPECT_FALSE (thumbnail->getImage().isValid());
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (log.recordsContaining ("refused a picture declaring").size(), 1);
+
+        // Asked again by a repaint, of this thumbnail or another of the address: no fetch, no decode.
+        thumbnail->load (false);
+        thumbnailOf (url)->load (false);
+        runMessageLoopFor (200);
+        EXPECT_EQ (requestsTo ("/files/static/" + juce::String (c.path)), 0);
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (log.recordsContaining ("refused a picture").size(), 1);
+    }
+}
+
+TEST_F (ImageCacherTest, AFetchedPictureBombIsRefusedAndLeavesNoFile)
+{
+    const auto url = serve ("fetched-bomb.png", pngDeclaring (40000, 40000));
+    auto thumbnail = thumbnailOf (url);
+    thumbnail->load (false);
+
+    ASSERT_TRUE (waitUntil ([&] { return !thumbnail->isLoading(); }, 10000));
+    runMessageLoopFor (50);
+    EXPECT_FALSE (thumbnail->isLoaded());
+    EXPECT_FALSE (ImageCacher::getCacheFile (thumbnail).exists());
+    EXPECT_EQ (countFilesIn (cacheFolder(), "*"), 0);
 }
 } // namespace

@@ -236,7 +236,7 @@ TEST_F (PackDownloadsTest, PreviewFileIsAPlainNameInTheOfflineFilesFolder)
     auto pack = packFrom (R"({"preview_files": {"file": "p.ogg"}})");
     EXPECT_EQ (pack->getPreviewFile(), folders.folder (FoldersManager::FolderType::OFFLINE_FILES).getChildFile ("p.ogg"));
 
-    for (const char* name : { "../p.ogg", "a/p.ogg", "..", "/etc/passwd" })
+    for (const char* name : { "../p.ogg", "a/p.ogg", "..", "/etc/passwd", "~", "~nobody", "~p.ogg", "~/p.ogg" })
     {
         pack->previewFile = name;
         EXPECT_EQ (pack->getPreviewFile(), juce::File()) << name;

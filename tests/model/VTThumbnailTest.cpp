@@ -7,7 +7,9 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
 #include <juce_cryptography/juce_cryptography.h>
+#include <thread>
 
 using vt::test::runMessageLoopFor;
 using vt::test::runMessageLoopUntil;
@@ -158,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P (Names, PlainNameTest,
                                              PlainNameCase { "", false }, PlainNameCase { ".", false },
                                              PlainNameCase { "..", false }, PlainNameCase { "../x", false },
                                              PlainNameCase { "a/b", false }, PlainNameCase { "a\\b", false },
-                                             PlainNameCase { "/etc/passwd", false }));
+                                             PlainNameCase { "/etc/passwd", false }, PlainNameCase { "~", false },
+                                             PlainNameCase { "~nobody", false }, PlainNameCase { "~x.wav", false },
+                                             PlainNameCase { "a~b", true }, PlainNameCase { "x.wav~", true }));
 
 TEST (VTThumbnailTest, NotificationsAreTimedAsAsked)
 {
@@ -218,20 +222,39 @@ protected:
     }
 };
 
-TEST_F (CachedThumbnailTest, PictureOnDiskIsInPlaceWhenLoadReturns)
+TEST_F (CachedThumbnailTest, PictureOnDiskIsInPlaceWhenLoadReturnsOffTheMessageThread)
 {
     auto thumbnail = cachedPicture ("https://cdn.velkora.example/cached.png");
     thumbnail->addListener (&recorder);
 
-    thumbnail->load (false);
-    EXPECT_TRUE (thumbnail->isLoaded());
-    EXPECT_FALSE (thumbnail->isLoading());
+    bool loadedOnReturn = false;
+    std::thread worker (
+        [&]
+        {
+            thumbnail->load (false);
+            loadedOnReturn = thumbnail->isLoaded() && !thumbnail->isLoading();
+        });
+    worker.join();
+    EXPECT_TRUE (loadedOnReturn);
     ASSERT_TRUE (thumbnail->getImage().isValid());
     EXPECT_EQ (thumbnail->getImage().getWidth(), 8);
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return recorder.started == 1; }));
     runMessageLoopFor (30);
     EXPECT_EQ (recorder.finished, 0);
+    thumbnail->removeListener (&recorder);
+}
+
+TEST_F (CachedThumbnailTest, PictureOnDiskAskedForOnTheMessageThreadArrivesWithItsNotification)
+{
+    auto thumbnail = cachedPicture ("https://cdn.velkora.example/cached-later.png");
+    thumbnail->addListener (&recorder);
+
+    thumbnail->load (false);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return recorder.finished == 1; }));
+    EXPECT_TRUE (thumbnail->isLoaded());
+    EXPECT_FALSE (thumbnail->isLoading());
+    EXPECT_EQ (thumbnail->getImage().getWidth(), 8);
     thumbnail->removeListener (&recorder);
 }
 
@@ -250,6 +273,8 @@ TEST_F (CachedThumbnailTest, CacheFileIsTheKeyInTheFolderOfTheType)
 TEST_F (CachedThumbnailTest, RescaledCopyFollowsSizeAndPicture)
 {
     auto thumbnail = cachedPicture ("https://cdn.velkora.example/scaled.png");
+    thumbnail->load (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return thumbnail->isLoaded(); }));
 
     const auto first = thumbnail->getImageCustom (4, 3);
     ASSERT_TRUE (first.isValid());
@@ -277,9 +302,11 @@ TEST_F (CachedThumbnailTest, ImageCustomStartsTheLoadAndIsNullUntilThePictureIsT
     EXPECT_TRUE (missing->isLoading() || !missing->isLoaded());
 
     auto cached = cachedPicture ("https://cdn.velkora.example/later.png");
-    const auto picture = cached->getImageCustom (2, 2);
-    EXPECT_TRUE (cached->isLoaded());
-    EXPECT_EQ (picture.getWidth(), 2);
+    // The picture is decoded on the cache's thread: the first call starts that and may or may not see it.
+    cached->getImageCustom (2, 2);
+    EXPECT_TRUE (cached->isLoading() || cached->isLoaded());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return cached->isLoaded(); }));
+    EXPECT_EQ (cached->getImageCustom (2, 2).getWidth(), 2);
 
     EXPECT_TRUE (vt::test::waitUntil ([&] { return !missing->isLoading(); }));
 }
@@ -310,16 +337,23 @@ TEST_F (CachedThumbnailTest, FileThatDoesNotDecodeEndsTheLoadSoItMayBeTriedLater
     ImageCacher::getCacheFile (thumbnail).replaceWithText ("<html>not a picture</html>");
 
     thumbnail->load (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !thumbnail->isLoading(); }));
     EXPECT_FALSE (thumbnail->isLoaded());
-    EXPECT_FALSE (thumbnail->isLoading());
     EXPECT_FALSE (thumbnail->getImage().isValid());
+    // The refused file is gone from the cache.
+    EXPECT_FALSE (ImageCacher::getCacheFile (thumbnail).exists());
 
-    // Repaints do not retry at once; an explicit reload does.
+    // Repaints do not retry at once, nor does another thumbnail of the address; an explicit reload does.
     writePng (ImageCacher::getCacheFile (thumbnail), makePicture (3, 3));
     thumbnail->load (false);
     EXPECT_FALSE (thumbnail->isLoaded());
+    auto other = std::make_shared<VTThumbnail>();
+    other->setThumbnailURL ("https://cdn.velkora.example/broken.png");
+    other->load (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !other->isLoading(); }));
+    EXPECT_FALSE (other->isLoaded());
     thumbnail->load (true);
-    EXPECT_TRUE (thumbnail->isLoaded());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return thumbnail->isLoaded(); }));
 }
 
 TEST_F (CachedThumbnailTest, LocalPathFromJsonIsReadOnlyInTheImageCacheFolder)
@@ -337,7 +371,7 @@ TEST_F (CachedThumbnailTest, LocalPathFromJsonIsReadOnlyInTheImageCacheFolder)
     auto own = std::make_shared<VTThumbnail>();
     own->setLocalImageFile (outside);
     own->load (false);
-    EXPECT_TRUE (own->isLoaded());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return own->isLoaded(); }));
 
     auto picture = makePicture (6, 6, juce::Colours::green);
     juce::PNGImageFormat png;
@@ -346,7 +380,7 @@ TEST_F (CachedThumbnailTest, LocalPathFromJsonIsReadOnlyInTheImageCacheFolder)
     stored->setThumbnailURL (saved.getFullPathName());
     EXPECT_EQ (ImageCacher::getCacheFile (stored), saved);
     stored->load (false);
-    EXPECT_TRUE (stored->isLoaded());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return stored->isLoaded(); }));
 
     auto climbing = std::make_shared<VTThumbnail>();
     climbing->setThumbnailURL (saved.getParentDirectory().getFullPathName() + "/../../../" + outside.getFileName());
@@ -357,13 +391,13 @@ TEST_F (CachedThumbnailTest, ReleasedPictureComesBackWithTheNextLoad)
 {
     auto thumbnail = cachedPicture ("https://cdn.velkora.example/released.png");
     thumbnail->load (false);
-    ASSERT_TRUE (thumbnail->isLoaded());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return thumbnail->isLoaded(); }));
 
     thumbnail->releaseImage();
     EXPECT_FALSE (thumbnail->isLoaded());
     EXPECT_FALSE (thumbnail->getImage().isValid());
 
     thumbnail->load (false);
-    EXPECT_TRUE (thumbnail->getImage().isValid());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return thumbnail->getImage().isValid(); }));
 }
 } // namespace
