@@ -464,18 +464,46 @@ TEST_F (VTSoundLibraryPlayerBarTest, AFailedStreamedPreviewLeavesTheBarIdle)
     VTSoundLibraryPlayerBar bar (manager.get(), 15);
     bar.setBounds (0, 0, 1050, 55);
 
-    auto* rule = new juce::DynamicObject();
-    rule->setProperty ("path", "/files/static/missing.wav");
-    rule->setProperty ("status", 500);
-    service.injectFault (juce::var (rule));
-    auto entity = entityForUrl (service.signedUrl ("files/static/missing.wav"), ".wav");
-    manager->play (entity);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alerts.size() == 1 && transport (bar.getTrackBar()) == "P"; }, 10000));
-    runMessageLoopFor (100);
-    EXPECT_EQ (alerts.size(), 1);
-    EXPECT_EQ (transport (bar.getTrackBar()), "P");
-    EXPECT_FALSE (bar.getTrackBar().getSpinner().isVisible());
-    service.clearFaults();
+    struct Case
+    {
+        const char* name;
+        const char* kind;
+        juce::var value;
+    };
+    const Case cases[] = { { "missing.wav", "status", 404 },
+                           { "refused.wav", "status", 500 },
+                           { "cut.wav", "truncate", true },
+                           { "garbage.wav", nullptr, {} } };
+
+    const auto folder = service.dataFolder().getChildFile ("files");
+    folder.createDirectory();
+    ASSERT_TRUE (writeTone (folder.getChildFile ("cut.wav"), "wav", 3.0));
+    ASSERT_TRUE (folder.getChildFile ("garbage.wav").replaceWithText (juce::String::repeatedString ("not audio ", 500)));
+
+    for (const auto& c : cases)
+    {
+        alerts.clear();
+        if (c.kind != nullptr)
+        {
+            auto* rule = new juce::DynamicObject();
+            rule->setProperty ("path", juce::String ("/files/static/") + c.name);
+            rule->setProperty (juce::Identifier (c.kind), c.value);
+            service.injectFault (juce::var (rule));
+        }
+        auto entity = entityForUrl (service.signedUrl (juce::String ("files/static/") + c.name), ".wav");
+        manager->play (entity);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return !manager->isPlaying() && transport (bar.getTrackBar()) == "P"; }, 10000))
+            << c.name;
+        runMessageLoopFor (100);
+        // One alert for a refused preview, at most one for a body that breaks off or is no audio.
+        if (c.kind != nullptr && juce::String (c.kind) == "status")
+            EXPECT_EQ (alerts.size(), 1) << c.name;
+        else
+            EXPECT_LE (alerts.size(), 1) << c.name;
+        EXPECT_EQ (transport (bar.getTrackBar()), "P") << c.name;
+        EXPECT_FALSE (bar.getTrackBar().getSpinner().isVisible()) << c.name;
+        service.clearFaults();
+    }
 }
 
 TEST_F (VTSoundLibraryPlayerBarTest, ScreensOfTheBarAfterAStreamedPreviewStarted)
