@@ -36,33 +36,34 @@ bool steerRunningPreview (SoundsPlayerState state, bool restart, AudioPlayManage
 {
     switch (state)
     {
-        case SoundsPlayerState::Paused:
-            manager.resume();
-            return true;
+    case SoundsPlayerState::Paused:
+        manager.resume();
+        return true;
 
-        case SoundsPlayerState::Playing:
-            if (restart)
-                manager.restart();
-            else
-                manager.pause();
-            return true;
+    case SoundsPlayerState::Playing:
+        if (restart)
+            manager.restart();
+        else
+            manager.pause();
+        return true;
 
-        case SoundsPlayerState::Loading:
-        case SoundsPlayerState::Stopped:
-            break;
+    case SoundsPlayerState::Loading:
+    case SoundsPlayerState::Stopped:
+        break;
     }
     return false;
 }
 
 juce::int64 signedPackId (const VTSoundPack& pack)
 {
-    return pack.offline ? -5 - (juce::int64) pack.id : (juce::int64) pack.id;
+    return pack.offline ? -5 - (juce::int64)pack.id : (juce::int64)pack.id;
 }
 } // namespace
 
 std::function<bool (const juce::String&, const juce::String&)> MediaLibHelper::confirm = askOkCancel;
-std::function<IVTDialog* (VTMediaLibFile*, std::shared_ptr<PostImportTask>)> MediaLibHelper::makeImportFilesDialog;
-std::function<IVTDialog* (PackType, std::shared_ptr<VTSoundPack>, std::shared_ptr<PostImportTask>)> MediaLibHelper::makeCreateSoundPackDialog;
+std::function<IVTDialog*(VTMediaLibFile*, std::shared_ptr<PostImportTask>)> MediaLibHelper::makeImportFilesDialog;
+std::function<IVTDialog*(PackType, std::shared_ptr<VTSoundPack>, std::shared_ptr<PostImportTask>)>
+    MediaLibHelper::makeCreateSoundPackDialog;
 
 juce::int64 MediaLibHelper::getListId (const VTMediaLibFile& item)
 {
@@ -135,7 +136,8 @@ void MediaLibHelper::cancelDownloadingPack (std::shared_ptr<VTSoundPack> pack)
 
     auto model = pack->getModel();
     for (int i = 0; i < model->size(); ++i)
-        if (auto* item = model->getDataPointer (i); item != nullptr && !item->getItemAsFile().existsAsFile() && item->getProgress() < 1.0f)
+        if (auto* item = model->getDataPointer (i);
+            item != nullptr && !item->getItemAsFile().existsAsFile() && item->getProgress() < 1.0f)
             item->setProgress (-1.0f, juce::sendNotification);
 
     auto& tasks = MediaLibManager::getInstance()->m_cancellableTasks;
@@ -209,7 +211,8 @@ void MediaLibHelper::loadSoundsAsync (std::shared_ptr<MediaLibListModel> model, 
     MediaLibManager::getInstance()->loadSoundsAsync (std::move (model), std::move (filter));
 }
 
-void MediaLibHelper::bindUnbindTags (juce::Array<VTMediaLibFile*>& items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags, bool bind)
+void MediaLibHelper::bindUnbindTags (juce::Array<VTMediaLibFile*>& items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags,
+                                     bool bind)
 {
     auto* manager = MediaLibManager::getInstance();
     if (bind)
@@ -241,8 +244,8 @@ bool MediaLibHelper::checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> 
     return SoundPacksManager::checkDesignerPackPermissions (pack);
 }
 
-bool MediaLibHelper::prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList,
-                                bool restart, AudioPlayManager* manager)
+bool MediaLibHelper::prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList, bool restart,
+                                AudioPlayManager* manager)
 {
     if (item == nullptr || !item->isPlayable() || manager == nullptr)
         return false;
@@ -251,16 +254,16 @@ bool MediaLibHelper::prelisten (VTMediaLibFile* item, std::function<void()> show
         return true;
 
     VTPrelistenEntity entity;
-    entity.setData (item->m_title, item->m_previewUrl, item->getPreviewFile(), item->m_previewHash, ".ogg",
-                    item->getThumbnail(), std::move (showCallback), playList, item->m_previewLength);
+    entity.setData (item->m_title, item->m_previewUrl, item->getPreviewFile(), item->m_previewHash, ".ogg", item->getThumbnail(),
+                    std::move (showCallback), playList, item->m_previewLength);
     item->setPlayerState (SoundsPlayerState::Loading, juce::sendNotification);
     manager->play (entity);
     manager->addListener (item);
     return true;
 }
 
-bool MediaLibHelper::prelisten (std::shared_ptr<VTSoundPack> pack, std::function<void()> showCallback,
-                                AudioPlayList* playList, AudioPlayManager* manager)
+bool MediaLibHelper::prelisten (std::shared_ptr<VTSoundPack> pack, std::function<void()> showCallback, AudioPlayList* playList,
+                                AudioPlayManager* manager)
 {
     if (pack == nullptr)
         return true;
@@ -313,16 +316,16 @@ juce::Image MediaLibHelper::getDefaultThumbnail()
     juce::Image image (juce::Image::ARGB, side, side, true);
     {
         juce::Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028),
-                                                 (float) side, (float) side, false));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028), (float)side,
+                                                 (float)side, false));
         g.fillAll();
         juce::Path wave;
         wave.startNewSubPath (40.0f, side / 2.0f);
         for (int x = 40; x <= side - 40; x += 4)
         {
-            const auto phase = (float) (x - 40) / (float) (side - 80);
+            const auto phase = (float)(x - 40) / (float)(side - 80);
             const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
-            wave.lineTo ((float) x, side / 2.0f + envelope * 90.0f * std::sin (phase * 40.0f));
+            wave.lineTo ((float)x, side / 2.0f + envelope * 90.0f * std::sin (phase * 40.0f));
         }
         g.setColour (juce::Colour (0xFF8A8FA8));
         g.strokePath (wave, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));

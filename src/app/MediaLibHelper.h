@@ -27,12 +27,12 @@ public:
 
     /** Previews an item through the manager: resumes it when paused, pauses it when playing (or plays it again
         from the start with `restart`), else starts it. False for a missing or unplayable item. */
-    static bool prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList,
-                           bool restart, AudioPlayManager* manager);
+    static bool prelisten (VTMediaLibFile* item, std::function<void()> showCallback, AudioPlayList* playList, bool restart,
+                           AudioPlayManager* manager);
 
     /** Previews a pack the same way (a pack's preview has no restart). False when it has no preview. */
-    static bool prelisten (std::shared_ptr<VTSoundPack> pack, std::function<void()> showCallback,
-                           AudioPlayList* playList, AudioPlayManager* manager);
+    static bool prelisten (std::shared_ptr<VTSoundPack> pack, std::function<void()> showCallback, AudioPlayList* playList,
+                           AudioPlayManager* manager);
 
     /** Starts fetching an item's preview into the preview cache unless it lies beside the item or is cached.
         False for a missing or unplayable item, or one whose preview file exists; true when the cache was
@@ -46,7 +46,7 @@ public:
     static bool importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin);
 
     /** Makes the import dialog for a target folder following the task; set by the views (null: no dialog). */
-    static std::function<IVTDialog* (VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task)> makeImportFilesDialog;
+    static std::function<IVTDialog*(VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task)> makeImportFilesDialog;
 
     /** Hands the dialog to the holder that is the origin or its nearest ancestor, turns the mask on and shows
         it; without a holder (or a dialog) nothing is shown and the dialog is deleted. */
@@ -77,7 +77,7 @@ public:
 
     /** Makes the dialog that creates (no pack) or edits a pack or collection, adding the task's items to what it
         creates; set by the views (null: no dialog). */
-    static std::function<IVTDialog* (PackType type, std::shared_ptr<VTSoundPack> pack, std::shared_ptr<PostImportTask> task)>
+    static std::function<IVTDialog*(PackType type, std::shared_ptr<VTSoundPack> pack, std::shared_ptr<PostImportTask> task)>
         makeCreateSoundPackDialog;
 
     /** The id under which lists, favourites and downloads know an item: its id, or -100 - id when local. */

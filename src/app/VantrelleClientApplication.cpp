@@ -143,9 +143,10 @@ void VantrelleClientApplication::initialise (const juce::String&)
         // and, once finished, the login window.
         m_startupFailed = true;
         m_openGLChecker = nullptr;
-        showWarning (startupFailedTitle, "Could not set up Velkora IPC server -\nPlease check if another application "
-                                         "is already listening on: "
-                                             + m_pluginAddress);
+        showWarning (startupFailedTitle,
+                     "Could not set up Velkora IPC server -\nPlease check if another application "
+                     "is already listening on: "
+                         + m_pluginAddress);
         quit();
     }
 
@@ -189,7 +190,12 @@ void VantrelleClientApplication::shutdown()
 
     m_pluginServer.setSignedIn (false);
     // Before the settings go: services may hold them.
-    ProcessServices::deleteAll ([this] { if (m_views != nullptr) m_views->deleteTaskPanel(); });
+    ProcessServices::deleteAll (
+        [this]
+        {
+            if (m_views != nullptr)
+                m_views->deleteTaskPanel();
+        });
     StatusItem::deleteInstance();
     m_settings = nullptr;
 
@@ -276,7 +282,9 @@ void VantrelleClientApplication::openGLModeChanged()
     if (m_mainWindow == nullptr)
         return;
 
-    if (UIModel::VTUIModel::getInstance()->isOpenGLMode())
+    // Switched on, the window paints through OpenGL only where the check found it working (a display without
+    // OpenGL, or with a renderer that draws on the processor, keeps the framework's own painting).
+    if (attachOpenGL())
     {
         m_openGLContext->attachTo (*m_mainWindow);
         triggerAsyncUpdate();
@@ -294,7 +302,12 @@ void VantrelleClientApplication::handleAsyncUpdate()
 
 void VantrelleClientApplication::apiEnvironmentChanged()
 {
-    juce::MessageManager::callAsync ([] { if (auto* app = getApp()) app->logOut(); });
+    juce::MessageManager::callAsync (
+        []
+        {
+            if (auto* app = getApp())
+                app->logOut();
+        });
 }
 
 //==============================================================================
@@ -393,10 +406,12 @@ void VantrelleClientApplication::postLogin()
     if (m_loginWindow != nullptr)
     {
         m_loginWindow->setVisible (false);
-        juce::MessageManager::callAsync ([] {
-            if (auto* app = getApp(); app != nullptr && app->m_mainWindow != nullptr)
-                app->m_loginWindow = nullptr;
-        });
+        juce::MessageManager::callAsync (
+            []
+            {
+                if (auto* app = getApp(); app != nullptr && app->m_mainWindow != nullptr)
+                    app->m_loginWindow = nullptr;
+            });
     }
 
     m_pluginServer.setSignedIn (true);
@@ -425,7 +440,12 @@ void VantrelleClientApplication::logOut()
 
 void VantrelleClientApplication::deleteUserRelatedManagers()
 {
-    ProcessServices::deleteUserRelated ([this] { if (m_views != nullptr) m_views->deleteTaskPanel(); });
+    ProcessServices::deleteUserRelated (
+        [this]
+        {
+            if (m_views != nullptr)
+                m_views->deleteTaskPanel();
+        });
 }
 
 void VantrelleClientApplication::moveRootPath (const juce::File& newRoot)

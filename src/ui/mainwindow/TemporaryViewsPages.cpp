@@ -6,6 +6,8 @@
 #include "ui/collections/MenusPage.h"
 #include "ui/collections/TagsAndTreePage.h"
 #include "ui/dialogs/DialogsPage.h"
+#include "ui/packs/SoundsPage.h"
+#include "ui/tags/TagFiltersPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
@@ -13,4 +15,6 @@ void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
     host.addPage ("Menus", [] { return std::make_unique<MenusPage>(); });
     host.addPage ("Tags and tree", [] { return std::make_unique<TagsAndTreePage>(); });
     host.addPage ("Dialogs", [] { return std::make_unique<DialogsPage>(); });
+    host.addPage ("Sounds", [] { return std::make_unique<SoundsPage>(); });
+    host.addPage ("Tag filters", [] { return std::make_unique<TagFiltersPage>(); });
 }

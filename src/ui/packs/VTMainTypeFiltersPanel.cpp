@@ -35,8 +35,8 @@ VTMainTypeFiltersPanel::VTMainTypeFiltersPanel (VTSoundLibraryHeaderBar* headerB
         if (!allowedTypes.contains (t.type))
             continue;
 
-        auto button = std::make_unique<VTIconWithTextToggleButton> (t.componentName, (VTIcomoonIcons::ICON) t.glyph, 24.0f,
-                                                                    t.text, VTIconWithTextLookAndFeel::TEXT_AFTER_ICON);
+        auto button = std::make_unique<VTIconWithTextToggleButton> (t.componentName, (VTIcomoonIcons::ICON)t.glyph, 24.0f, t.text,
+                                                                    VTIconWithTextLookAndFeel::TEXT_AFTER_ICON);
         button->getIconWithTextLookAndFeel().m_textX = 35;
         button->setToggleState (t.type == current, juce::dontSendNotification);
         button->addListener (this);
@@ -44,7 +44,7 @@ VTMainTypeFiltersPanel::VTMainTypeFiltersPanel (VTSoundLibraryHeaderBar* headerB
         m_rows.push_back ({ t.type, t.glyph, t.text, std::move (button) });
     }
 
-    const int count = (int) m_rows.size();
+    const int count = (int)m_rows.size();
     setSize (panelWidth, juce::jmin (210, rowHeight * count));
     updateColours();
 }
@@ -112,13 +112,13 @@ void VTMainTypeFiltersPanel::changeMediaMainType (MediaMainType type, int glyph,
         {
             m_anchorButton->setColour (juce::TextButton::textColourOffId, m_colourOff);
             m_anchorButton->setButtonText (m_defaultText);
-            look.m_icon = (VTIcomoonIcons::ICON) m_defaultIcon;
+            look.m_icon = (VTIcomoonIcons::ICON)m_defaultIcon;
         }
         else
         {
             m_anchorButton->setColour (juce::TextButton::textColourOffId, m_colourOn);
             m_anchorButton->setButtonText (name);
-            look.m_icon = (VTIcomoonIcons::ICON) glyph;
+            look.m_icon = (VTIcomoonIcons::ICON)glyph;
         }
         m_anchorButton->repaint();
     }

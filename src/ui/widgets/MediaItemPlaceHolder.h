@@ -18,9 +18,9 @@ public:
     /** The corner radius of the rounded shapes. */
     virtual int getLayoutCornerSize() const { return 6; }
 
-    int m_stepCount = 20;   ///< frames per sweep
+    int m_stepCount = 20; ///< frames per sweep
     int m_currentFrame = 0; ///< written by the controller
-    juce::Path m_holes;     ///< the shapes, built by the subclass in resized()
+    juce::Path m_holes; ///< the shapes, built by the subclass in resized()
 };
 
 /** The single timer that animates every placeholder row of one list in step. */
@@ -32,6 +32,8 @@ public:
 
     void add (MediaItemPlaceHolder* placeholder) { m_placeholders.insert (placeholder); }
     void remove (MediaItemPlaceHolder* placeholder) { m_placeholders.erase (placeholder); }
+    bool contains (MediaItemPlaceHolder* placeholder) const { return m_placeholders.count (placeholder) > 0; }
+    bool isRunning() const { return isTimerRunning(); }
 
     /** Frame 0 for the controller and every row, then a tick per frame of a one-second sweep. */
     void start();
@@ -44,4 +46,7 @@ private:
     std::set<MediaItemPlaceHolder*> m_placeholders;
     int m_frameCount;
     int m_currentFrame = 0;
+
+    // Placeholders outlive the controller when their list is taken apart; they leave it only while it exists.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PlaceHolderAnimatingController)
 };

@@ -1,0 +1,260 @@
+// The tag lists of the tag panels on 50,000 tags of kinds 1 to 6, on the message thread: one keystroke
+// re-filtering one proxy and five (the tag editor's lists), a re-filter by 5,000 tag keys, and the paint of a
+// 30-row list; against the same accept test and natural sort written as a plain loop over a
+// std::vector<juce::String>. Also the longest wait of the message thread for the tag model's lock while a
+// library load (pages of tags appended under the lock) holds it. One JSON line per measure on stdout.
+#include "ui/tags/VTTagsPanelModels.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Figures
+{
+    double p50 = 0, p95 = 0, max = 0;
+};
+
+Figures figuresOf (std::vector<double> v)
+{
+    Figures f;
+    if (v.empty())
+        return f;
+    std::sort (v.begin(), v.end());
+    f.p50 = v[v.size() / 2];
+    f.p95 = v[std::min (v.size() - 1, (size_t)((double)v.size() * 0.95))];
+    f.max = v.back();
+    return f;
+}
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+/** Names as a library's tags read: a word or two of an instrument, genre or mood vocabulary, sometimes a number. */
+juce::Array<std::shared_ptr<VTMediaLibTag>> makeTags (int count, int firstId, std::mt19937& random)
+{
+    static const char* words[]
+        = { "Bass",  "Kick",    "Snare",     "Pad",      "Lead",   "Pluck",   "Vocal", "Chord",   "Synth",   "Piano", "Guitar",
+            "Brass", "Strings", "Drum",      "Hat",      "Clap",   "Perc",    "FX",    "Riser",   "Ambient", "House", "Techno",
+            "Trap",  "Dub",     "Lo-Fi",     "Dark",     "Warm",   "Bright",  "Airy",  "Gritty",  "Deep",    "Soul",  "Funk",
+            "Jazz",  "Disco",   "Cinematic", "Granular", "Analog", "Digital", "Tape",  "Vintage", "Modern" };
+    constexpr int numWords = (int)(sizeof (words) / sizeof (words[0]));
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+    for (int i = 0; i < count; ++i)
+    {
+        juce::String name = words[random() % numWords];
+        if (random() % 2 == 0)
+            name << " " << words[random() % numWords];
+        if (random() % 3 == 0)
+            name << " " << (int)(random() % 200);
+        const auto kind = (int)(random() % 6) + 1;
+        auto tag = std::make_shared<VTMediaLibTag> (firstId + i, static_cast<TagType> (kind), name, juce::StringArray(), 0);
+        tag->offline = random() % 10 == 0;
+        tags.add (tag);
+    }
+    return tags;
+}
+
+/** The reference: the same accept test and natural sort as a plain loop over vectors of names and kinds. */
+struct PlainLists
+{
+    std::vector<juce::String> names;
+    std::vector<int> kinds, keys;
+
+    size_t filter (const std::set<int>& kindSet, const juce::String& text, const std::set<int>& ids, bool acceptAll)
+    {
+        std::vector<int> rows;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (kindSet.count (kinds[i]) > 0 && (text.isEmpty() || names[i].containsIgnoreCase (text))
+                && ((acceptAll && ids.empty()) || ids.count (keys[i]) > 0))
+                rows.push_back ((int)i);
+        std::stable_sort (rows.begin(), rows.end(),
+                          [this] (int a, int b) { return names[(size_t)a].compareNatural (names[(size_t)b], false) < 0; });
+        return rows.size();
+    }
+};
+
+void report (const char* measure, const std::vector<double>& ours, const std::vector<double>& reference)
+{
+    const auto a = figuresOf (ours), b = figuresOf (reference);
+    std::printf ("{\"measure\": \"%s\", \"steps\": %d, \"ours\": [%.3f, %.3f, %.3f], \"reference\": [%.3f, %.3f, %.3f]}\n",
+                 measure, (int)ours.size(), a.p50, a.p95, a.max, b.p50, b.p95, b.max);
+    std::fflush (stdout);
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::mt19937 random (42);
+    auto source = std::make_shared<TagsListModel>();
+    source->m_items = makeTags (50000, 1, random);
+
+    PlainLists plain;
+    for (auto& tag : source->m_items)
+    {
+        plain.names.push_back (tag->value);
+        plain.kinds.push_back ((int)tag->type);
+        plain.keys.push_back (tag->getLookupId());
+    }
+
+    using VTTagsPanelModels::SortFilterTagsListModel;
+    const std::vector<std::set<TagType>> editorKinds {
+        { TagType::Type }, { TagType::Mood }, { TagType::Genre }, { TagType::ExtraType }, { TagType::Key }
+    };
+    std::vector<std::unique_ptr<SortFilterTagsListModel>> proxies;
+    for (auto& kinds : editorKinds)
+    {
+        proxies.push_back (std::make_unique<SortFilterTagsListModel> (kinds, source));
+        proxies.back()->setAcceptAllWithoutIds (true);
+        proxies.back()->filterChanged();
+    }
+
+    // Keystrokes: typing and erasing words letter by letter.
+    juce::StringArray texts;
+    for (auto word : { "bass", "granular", "lo-fi", "vintage 1" })
+    {
+        const juce::String w (word);
+        for (int i = 1; i <= w.length(); ++i)
+            texts.add (w.substring (0, i));
+        for (int i = w.length() - 1; i >= 0; --i)
+            texts.add (w.substring (0, i));
+    }
+
+    std::vector<double> one, oneReference, five, fiveReference;
+    for (int round = 0; round < 3; ++round)
+        for (auto& text : texts)
+        {
+            auto start = nowMs();
+            proxies[0]->filter (text, proxies[0]->getTagIds());
+            one.push_back (nowMs() - start);
+            start = nowMs();
+            plain.filter ({ 4 }, text, {}, true);
+            oneReference.push_back (nowMs() - start);
+
+            const auto next = text + "x";
+            start = nowMs();
+            for (auto& proxy : proxies)
+                proxy->filter (next, proxy->getTagIds());
+            five.push_back (nowMs() - start);
+            start = nowMs();
+            for (auto& kinds : editorKinds)
+            {
+                std::set<int> kindSet;
+                for (auto kind : kinds)
+                    kindSet.insert ((int)kind);
+                plain.filter (kindSet, next, {}, true);
+            }
+            fiveReference.push_back (nowMs() - start);
+        }
+    report ("keystroke, one proxy", one, oneReference);
+    report ("keystroke, five proxies", five, fiveReference);
+
+    // A re-filter by 5,000 keys (a saved selection restored), alternating two sets so that each one rebuilds.
+    std::vector<double> ids, idsReference;
+    SortFilterTagsListModel byIds (std::set<TagType> { TagType::Type, TagType::ExtraType, TagType::Mood, TagType::Genre },
+                                   source);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::set<int> keys;
+        for (int i = 0; i < 5000; ++i)
+            keys.insert (plain.keys[(size_t)(random() % plain.keys.size())]);
+        auto start = nowMs();
+        byIds.filter ({}, keys);
+        ids.push_back (nowMs() - start);
+        start = nowMs();
+        plain.filter ({ 1, 2, 4, 5 }, {}, keys, false);
+        idsReference.push_back (nowMs() - start);
+    }
+    report ("re-filter by 5,000 keys", ids, idsReference);
+
+    // The paint of a 30-row list of the first proxy's tags (every row a row component), against plain text rows.
+    proxies[0]->filter ({}, proxies[0]->getTagIds());
+    VTTagsPanelModels::TagsListboxModel listModel (proxies[0].get());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::ListBox list ("tags", &listModel);
+    list.setRowHeight (30);
+    list.setBounds (0, 0, 300, 900);
+    list.updateContent();
+    for (int row = 0; row < 30; row += 2)
+        listModel.setSelected (row, true);
+    std::vector<double> paint, paintReference;
+    juce::Image image (juce::Image::ARGB, 300, 900, true);
+    auto font = juce::Font (15.5f);
+    for (int round = 0; round < 200; ++round)
+    {
+        list.getVerticalScrollBar().setCurrentRangeStart ((double)(round % 50));
+        list.updateContent();
+        auto start = nowMs();
+        {
+            juce::Graphics g (image);
+            list.paintEntireComponent (g, true);
+        }
+        paint.push_back (nowMs() - start);
+        start = nowMs();
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            g.setFont (font);
+            for (int row = 0; row < 30; ++row)
+            {
+                g.setColour (juce::Colours::white);
+                g.drawText (plain.names[(size_t)(row + round % 50)], 10, row * 30, 280, 30, juce::Justification::centredLeft,
+                            true);
+            }
+        }
+        paintReference.push_back (nowMs() - start);
+    }
+    report ("paint of a 30-row list", paint, paintReference);
+    list.setModel (nullptr);
+
+    // The longest wait of the message thread for the tag model's lock while a load appends pages of 500 tags.
+    std::atomic<bool> loading { true };
+    auto more = makeTags (50000, 100000, random);
+    std::thread loader (
+        [&]
+        {
+            for (int page = 0; page < 100; ++page)
+            {
+                juce::Array<std::shared_ptr<VTMediaLibTag>> batch;
+                for (int i = 0; i < 500; ++i)
+                    batch.add (more[page * 500 + i]);
+                {
+                    const juce::ScopedLock sl (source->getLock());
+                    source->m_items.addArray (batch);
+                }
+                source->notifyModelChanged (true);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            loading = false;
+        });
+    std::vector<double> waits, keystrokes;
+    int step = 0;
+    // The notifications the load posts are delivered after it (each would rebuild every proxy): here only the
+    // message thread's own work meets the loader's lock.
+    while (loading)
+    {
+        auto start = nowMs();
+        {
+            const juce::ScopedLock sl (source->getLock());
+        }
+        waits.push_back (nowMs() - start);
+        start = nowMs();
+        proxies[0]->filter (texts[step++ % texts.size()], proxies[0]->getTagIds());
+        keystrokes.push_back (nowMs() - start);
+    }
+    loader.join();
+    report ("lock wait during a load", waits, {});
+    report ("keystroke during a load", keystrokes, {});
+    proxies.clear();
+    return 0;
+}

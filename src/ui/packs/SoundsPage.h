@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/VTUIModel.h"
+#include "ui/packs/VTMediaItemsListBox.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class MediaLibListModel;
+class MediaLibListProxyModel;
+
+/** The temporary views host's page of the media list: the signed-in user's saved sounds in a
+    VTMediaItemsListBox under a search field, previewed through the window's preview manager. */
+class SoundsPage : public juce::Component,
+                   public VTMediaItemsListBox::Listener,
+                   public UIModel::VTUIModelDefaultListener,
+                   private juce::TextEditor::Listener
+{
+public:
+    SoundsPage();
+    ~SoundsPage() override;
+
+    VTMediaItemsListBox& getList() noexcept { return *m_list; }
+    juce::TextEditor& getSearchField() noexcept { return m_search; }
+    const std::shared_ptr<MediaLibListProxyModel>& getProxy() const noexcept { return m_proxy; }
+    /** Previews started through this page. */
+    int getPreviewRequests() const noexcept { return m_previewRequests; }
+
+    void playSoundClicked (VTMediaLibFile* item, AudioPlayList* playList, bool restart) override;
+    void appColourThemeChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void applyColours();
+
+    juce::Label m_title;
+    juce::TextEditor m_search;
+    std::unique_ptr<VTMediaItemsListBox> m_list;
+    std::shared_ptr<MediaLibListModel> m_model;
+    std::shared_ptr<MediaLibListProxyModel> m_proxy;
+    int m_previewRequests = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundsPage)
+};

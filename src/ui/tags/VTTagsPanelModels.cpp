@@ -1,0 +1,360 @@
+#include "ui/tags/VTTagsPanelModels.h"
+
+#include "core/VTIcomoonIcons.h"
+#include "core/VTStringUtils.h"
+#include "ui/lookandfeel/VTFonts.h"
+
+namespace VTTagsPanelModels
+{
+namespace
+{
+/** The plus glyph an unselected row shows under the mouse. */
+constexpr juce::juce_wchar addGlyph = 0xE9BF;
+constexpr juce::uint32 addGlyphColour = 0xFFF5F5F5;
+
+const UIModel::VTAppColourTheme& theme()
+{
+    return *UIModel::VTUIModel::getInstance()->getAppColourTheme();
+}
+} // namespace
+
+//==============================================================================
+SortFilterTagsListModel::SortFilterTagsListModel (TagType tagType, std::shared_ptr<TagsListModel> tagsModel)
+    : SortFilterTagsListModel (std::set<TagType> { tagType }, std::move (tagsModel))
+{
+}
+
+SortFilterTagsListModel::SortFilterTagsListModel (std::set<TagType> tagTypes, std::shared_ptr<TagsListModel> tagsModel)
+    : m_tagTypes (std::move (tagTypes)), m_tagsModel (tagsModel)
+{
+    setSourceModel (tagsModel);
+}
+
+SortFilterTagsListModel::~SortFilterTagsListModel()
+{
+    stopRebuild();
+    masterReference.clear();
+}
+
+void SortFilterTagsListModel::filter (const juce::String& text, const std::set<int>& tagIds)
+{
+    if (text == m_searchText && tagIds == m_tagIds)
+        return;
+
+    m_searchText = text;
+
+    if (&tagIds != &m_tagIds)
+        m_tagIds = tagIds;
+
+    filterChanged();
+}
+
+void SortFilterTagsListModel::filterChanged()
+{
+    auto source = getSource();
+
+    if (source == nullptr || source != m_tagsModel)
+    {
+        VTSortFilterProxyListModel::filterChanged();
+        return;
+    }
+
+    const juce::ScopedLock sl (m_tagsModel->getLock());
+    auto& items = m_tagsModel->m_items;
+    m_indices.clearQuick();
+    m_indices.ensureStorageAllocated (items.size());
+
+    for (int i = 0; i < items.size(); ++i)
+        if (SortFilterTagsListModel::isAccept (items.getReference (i)))
+            m_indices.add (i);
+
+    std::stable_sort (m_indices.begin(), m_indices.end(),
+                      [this, &items] (int a, int b)
+                      { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
+
+    notifyModelChanged (true);
+}
+
+juce::Array<std::shared_ptr<VTMediaLibTag>> SortFilterTagsListModel::getTags()
+{
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+    auto source = getSource();
+
+    if (source == nullptr)
+        return tags;
+
+    const juce::ScopedLock sl (source->getLock());
+    const auto count = juce::jmin (m_indices.size(), source->size());
+    tags.ensureStorageAllocated (count);
+
+    for (int i = 0; i < count; ++i)
+        tags.add (source->getDataPointer (m_indices.getUnchecked (i)));
+
+    return tags;
+}
+
+bool SortFilterTagsListModel::isAccept (std::shared_ptr<VTMediaLibTag>& tag)
+{
+    if (tag == nullptr)
+        return false;
+
+    if (m_tagTypes.count (tag->type) == 0)
+        return false;
+
+    const bool textAccepted = m_searchText.isEmpty() || tag->value.containsIgnoreCase (m_searchText);
+
+    if (!textAccepted)
+        return false;
+
+    if (m_acceptAllWithoutIds && m_tagIds.empty())
+        return true;
+
+    return m_tagIds.count (tag->getLookupId()) > 0;
+}
+
+int SortFilterTagsListModel::compareData (std::shared_ptr<VTMediaLibTag>& a, std::shared_ptr<VTMediaLibTag>& b) const
+{
+    if (a == nullptr || b == nullptr)
+        return (a == nullptr ? 0 : 1) - (b == nullptr ? 0 : 1);
+
+    return a->value.compareNatural (b->value, false);
+}
+
+//==============================================================================
+TagsListboxModel::Item::Item (TagsListboxModel& model, int row) : m_model (model), m_row (row)
+{
+    setRepaintsOnMouseActivity (true);
+    UIModel::VTUIModel::getInstance()->addListener (this);
+}
+
+void TagsListboxModel::Item::setRow (int row)
+{
+    if (row == m_row)
+        return;
+
+    m_row = row;
+    repaint();
+}
+
+void TagsListboxModel::Item::mouseDown (const juce::MouseEvent&)
+{
+    m_model.setSelected (m_row, !m_model.isSelected (m_row));
+}
+
+void TagsListboxModel::Item::paint (juce::Graphics& g)
+{
+    const auto& colours = theme();
+    auto inner = getLocalBounds().toFloat();
+    inner = inner.reduced (juce::jmin (5.0f, inner.getWidth() / 2.0f), juce::jmin (5.0f, inner.getHeight() / 2.0f));
+    const bool selected = m_model.isSelected (m_row);
+
+    if (isMouseOver())
+    {
+        g.setColour (colours.getFilterPanelItemHighlightedBackgroundColour());
+        g.fillRoundedRectangle (inner, 3.0f);
+
+        if (!selected)
+        {
+            const auto side = juce::jmin (inner.getWidth(), inner.getHeight());
+            const juce::Rectangle<float> square (inner.getRight() - side, inner.getY(), side, side);
+            g.setFont (VTIcomoonIcons::getFont());
+            g.setColour (juce::Colour (addGlyphColour));
+            g.drawFittedText (juce::String::charToString (addGlyph), square.toNearestInt(), juce::Justification::centred, 1,
+                              1.0f);
+            inner.setWidth (inner.getWidth() - side);
+        }
+    }
+
+    const auto tag = m_model.getTag (m_row);
+    const auto text = tag != nullptr ? VTStringUtils::capitalizeWords (tag->value) : juce::String();
+    g.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (15.5f));
+    g.setColour (selected ? colours.getFilterPanelFontColourOn() : colours.getFilterPanelFontColourOff());
+    g.drawText (text, inner.withTrimmedLeft (juce::jmin (inner.getWidth(), 5.0f)), juce::Justification::centredLeft, true);
+}
+
+//==============================================================================
+TagsListboxModel::TagsListboxModel (SortFilterTagsListModel* sortFilterModel)
+    : m_sortFilterModel (sortFilterModel), m_proxyReference (sortFilterModel)
+{
+    if (m_sortFilterModel != nullptr)
+        m_sortFilterModel->addListener (this);
+}
+
+TagsListboxModel::~TagsListboxModel()
+{
+    if (auto* proxy = m_proxyReference.get())
+        proxy->removeListener (this);
+
+    masterReference.clear();
+}
+
+juce::Component* TagsListboxModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    if (row < 0 || row >= m_items.size())
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    if (existing == nullptr)
+        return new Item (*this, row);
+
+    if (auto* item = dynamic_cast<Item*> (existing))
+        item->setRow (row);
+
+    return existing;
+}
+
+bool TagsListboxModel::isSelected (int row) const
+{
+    auto* item = m_items[row];
+    return item != nullptr && item->selected;
+}
+
+std::shared_ptr<VTMediaLibTag> TagsListboxModel::getTag (int row) const
+{
+    auto* item = m_items[row];
+    return item != nullptr ? item->tag : nullptr;
+}
+
+void TagsListboxModel::setSelected (int row, bool selected)
+{
+    auto* item = m_items[row];
+
+    if (item == nullptr || item->selected == selected)
+        return;
+
+    if (selected && !m_multipleSelection)
+        for (auto* other : m_items)
+            other->selected = false;
+
+    item->selected = selected;
+    notifySelectedTagsChanged();
+}
+
+juce::Array<std::shared_ptr<VTMediaLibTag>> TagsListboxModel::getSelectedTags() const
+{
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+
+    for (auto* item : m_items)
+        if (item->selected)
+            tags.add (item->tag);
+
+    return tags;
+}
+
+void TagsListboxModel::select (const juce::String& name)
+{
+    for (int row = 0; row < m_items.size(); ++row)
+    {
+        const auto& tag = m_items.getUnchecked (row)->tag;
+
+        if (tag != nullptr && tag->value == name)
+        {
+            setSelected (row, true);
+            return;
+        }
+    }
+}
+
+void TagsListboxModel::deselect (std::shared_ptr<VTMediaLibTag> tag)
+{
+    if (tag == nullptr)
+        return;
+
+    for (auto* item : m_items)
+    {
+        if (item->tag == tag)
+        {
+            if (item->selected)
+            {
+                item->selected = false;
+                notifySelectedTagsChanged();
+            }
+
+            return;
+        }
+    }
+}
+
+void TagsListboxModel::clearSelection (bool notify)
+{
+    for (auto* item : m_items)
+        item->selected = false;
+
+    if (notify)
+        notifySelectedTagsChanged();
+}
+
+void TagsListboxModel::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        m_listeners.addIfNotAlreadyThere (listener);
+}
+
+void TagsListboxModel::removeListener (Listener* listener)
+{
+    m_listeners.removeAllInstancesOf (listener);
+}
+
+template <typename Call> void TagsListboxModel::callListeners (Call&& call)
+{
+    // Last added first; a listener may remove itself or others, or delete this model, during its call.
+    const juce::WeakReference<TagsListboxModel> self (this);
+
+    for (int i = m_listeners.size(); --i >= 0;)
+    {
+        if (i >= m_listeners.size())
+        {
+            i = m_listeners.size();
+            continue;
+        }
+
+        call (*m_listeners.getUnchecked (i));
+
+        if (self.get() == nullptr)
+            return;
+    }
+}
+
+void TagsListboxModel::notifySelectedTagsChanged()
+{
+    callListeners ([] (Listener& l) { l.selectedTagsChanged(); });
+}
+
+void TagsListboxModel::rebuildRows()
+{
+    const auto previous = getSelectedTags();
+    m_items.clear();
+
+    if (auto* proxy = m_proxyReference.get())
+    {
+        for (auto& tag : proxy->getTags())
+        {
+            auto* item = m_items.add (new ItemData());
+            item->tag = tag;
+            item->selected = tag != nullptr && previous.contains (tag);
+        }
+    }
+
+    callListeners ([] (Listener& l) { l.modelChanged(); });
+}
+
+void TagsListboxModel::modelChanged()
+{
+    rebuildRows();
+}
+
+void TagsListboxModel::itemAdded (int)
+{
+    // The notification is posted: by the time it arrives the proxy may hold other rows than those the index
+    // was counted against, so the rows are read again (a new tag comes unselected, the others keep their flags).
+    rebuildRows();
+}
+
+void TagsListboxModel::itemRemoved (int)
+{
+    // As for itemAdded: a selected tag that went leaves the selection silently.
+    rebuildRows();
+}
+} // namespace VTTagsPanelModels

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "app/VTUIModel.h"
+#include "model/TagsListModel.h"
+#include "model/VTSortFilterProxyListModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <set>
+
+/** The models behind every list of tags the user picks from: a sorted, filtered view of the library's tags,
+    and the list-box model that shows one such view with a selected flag per row. */
+namespace VTTagsPanelModels
+{
+/** The tags of some kinds of a tag list, in natural order of their names (case ignored), optionally only those
+    whose name contains a search text and only those whose key (id, negated for an offline tag) is in a set. */
+class SortFilterTagsListModel : public VTSortFilterProxyListModel<std::shared_ptr<VTMediaLibTag>>
+{
+public:
+    SortFilterTagsListModel (TagType tagType, std::shared_ptr<TagsListModel> tagsModel);
+    SortFilterTagsListModel (std::set<TagType> tagTypes, std::shared_ptr<TagsListModel> tagsModel);
+    ~SortFilterTagsListModel() override;
+
+    /** Stores the text and the ids and rebuilds at once, unless both equal the stored ones (then nothing at all).
+        The proxy's own getTagIds() may be passed to change the text alone. */
+    void filter (const juce::String& text, const std::set<int>& tagIds);
+
+    juce::String getSearchText() const { return m_searchText; }
+    const std::set<int>& getTagIds() const { return m_tagIds; }
+
+    /** With true, an empty id set puts no condition on the key. Takes effect at the next rebuild. */
+    void setAcceptAllWithoutIds (bool acceptAll) { m_acceptAllWithoutIds = acceptAll; }
+    bool isAcceptAllWithoutIds() const { return m_acceptAllWithoutIds; }
+
+    const std::set<TagType>& getTagTypes() const { return m_tagTypes; }
+
+    /** Every row's tag, read under the source's lock in one go (empty without a source). */
+    juce::Array<std::shared_ptr<VTMediaLibTag>> getTags();
+
+    /** Rebuilds now on the calling thread, as the base does, reading the tag list's rows directly under its lock
+        (one lock for the whole rebuild instead of one per row read), then posts modelChanged. */
+    void filterChanged() override;
+
+    bool isAccept (std::shared_ptr<VTMediaLibTag>& tag) override;
+    int compareData (std::shared_ptr<VTMediaLibTag>& a, std::shared_ptr<VTMediaLibTag>& b) const override;
+
+private:
+    std::set<TagType> m_tagTypes;
+    juce::String m_searchText;
+    std::set<int> m_tagIds;
+    bool m_acceptAllWithoutIds = false;
+    std::shared_ptr<TagsListModel> m_tagsModel;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SortFilterTagsListModel)
+    JUCE_DECLARE_NON_COPYABLE (SortFilterTagsListModel)
+};
+
+/** The rows of a juce::ListBox over one proxy: one row per tag with its own selected flag, kept across reloads
+    of the proxy by the identity of the tag objects. Rows are Item components. Message thread only. */
+class TagsListboxModel : public juce::ListBoxModel, public ListModelListener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void selectedTagsChanged() { }
+        virtual void modelChanged() { }
+    };
+
+    struct ItemData
+    {
+        bool selected = false;
+        std::shared_ptr<VTMediaLibTag> tag;
+    };
+
+    /** A row: a click toggles it; under the mouse it is highlighted, and an unselected one shows a plus glyph. */
+    class Item : public juce::Component, public UIModel::VTUIModelDefaultListener
+    {
+    public:
+        Item (TagsListboxModel& model, int row);
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics& g) override;
+        void appColourThemeChanged() override { repaint(); }
+
+        int getRow() const { return m_row; }
+        void setRow (int row);
+
+    private:
+        TagsListboxModel& m_model;
+        int m_row;
+    };
+
+    /** Registers with the proxy, which must outlive this model or be deleted after it; the rows arrive with the
+        proxy's next notification. */
+    explicit TagsListboxModel (SortFilterTagsListModel* sortFilterModel);
+    /** Leaves the proxy's listeners (when the proxy still exists). */
+    ~TagsListboxModel() override;
+
+    int getNumRows() override { return m_items.size(); }
+    void paintListBoxItem (int, juce::Graphics&, int, int, bool) override { }
+    juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
+    void selectedRowsChanged (int) override { }
+
+    /** Selects or clears a row; with single selection a selected row clears all others. Nothing for a row out of
+        range or a flag already so. Tells the listeners. */
+    void setSelected (int row, bool selected);
+    bool isSelected (int row) const;
+    /** The row's tag (empty out of range). */
+    std::shared_ptr<VTMediaLibTag> getTag (int row) const;
+
+    /** The selected rows' tags in row order. */
+    juce::Array<std::shared_ptr<VTMediaLibTag>> getSelectedTags() const;
+
+    /** Selects the first row whose tag value equals the name exactly (case-sensitive). */
+    void select (const juce::String& name);
+    /** Clears the row holding this very tag object, telling the listeners, when it is selected. */
+    void deselect (std::shared_ptr<VTMediaLibTag> tag);
+    /** Clears every row; with notify, tells the listeners even when nothing was selected. */
+    void clearSelection (bool notify);
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    SortFilterTagsListModel* getSortFilterModel() const { return m_sortFilterModel; }
+
+    void setMultipleSelection (bool multiple) { m_multipleSelection = multiple; }
+    bool isMultipleSelection() const { return m_multipleSelection; }
+
+    /** selectedTagsChanged() to every listener, the last added first. */
+    void notifySelectedTagsChanged();
+
+    // From the proxy: the rows follow it, the selection kept by tag identity.
+    void itemRemoved (int index) override;
+    void itemAdded (int index) override;
+    void modelChanged() override;
+
+private:
+    void rebuildRows();
+    template <typename Call> void callListeners (Call&& call);
+
+    juce::OwnedArray<ItemData> m_items;
+    SortFilterTagsListModel* m_sortFilterModel;
+    juce::WeakReference<SortFilterTagsListModel> m_proxyReference;
+    juce::Array<Listener*> m_listeners;
+    bool m_multipleSelection = true;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TagsListboxModel)
+    JUCE_DECLARE_NON_COPYABLE (TagsListboxModel)
+};
+} // namespace VTTagsPanelModels

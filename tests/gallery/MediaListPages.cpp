@@ -1,0 +1,82 @@
+// Gallery page of the media list: sound rows of every kind (a sound, a new one, a folder, an odd one) followed by
+// the loading placeholders at two frames of their sweep.
+#include "GalleryPages.h"
+
+#include "core/FoldersManager.h"
+#include "library/MediaLibManager.h"
+#include "model/MediaLibListModel.h"
+#include "model/VTMediaLibFile.h"
+#include "ui/packs/VTMediaItemPlaceHolder.h"
+#include "ui/packs/VTMediaItemsListBox.h"
+
+namespace
+{
+using gallery::Sheet;
+
+/** A media list over items of its own, its model still loading (so that placeholders follow the rows). */
+class LoadingMediaList : public juce::Component
+{
+public:
+    LoadingMediaList()
+    {
+        const auto now = juce::Time::currentTimeMillis();
+        add ("deep.house.groove.wav", MediaMainType::Loops, 124, "Am", now - 900LL * 3600000);
+        add ("fresh.arrival.wav", MediaMainType::OneShots, 0, "", now - 3LL * 3600000);
+        add ("felt.keys.wav", MediaMainType::Instruments, 90, "C", now - 900LL * 3600000);
+        auto& folder = add ("drums.2024", MediaMainType::None, 0, "", now - 900LL * 3600000);
+        folder.m_isFolder = true;
+        m_model->isLoadingMediaItems = true;
+
+        m_list.setVisible (true);
+        m_list.m_mediaCategory = 1; // artwork and popularity
+        m_list.setMediaItemsModel (m_model, nullptr);
+        m_list.selectRow (1);
+        addAndMakeVisible (m_list);
+        m_list.getPlaceholderAnimator().stop();
+    }
+
+    void resized() override { m_list.setBounds (getLocalBounds()); }
+
+private:
+    VTMediaLibFile& add (const juce::String& title, MediaMainType type, int tempo, const juce::String& key, juce::int64 created)
+    {
+        auto item = std::make_unique<VTMediaLibFile>();
+        item->m_title = title;
+        item->m_mainType = type;
+        item->m_tempo = tempo;
+        item->m_key = key;
+        item->m_totalSize = 2400000;
+        item->m_relativePopularity = 6.5f;
+        item->m_created = VTTime (created);
+        item->m_modified = item->m_created;
+        m_model->m_items.add (item.get());
+        m_items.push_back (std::move (item));
+        return *m_items.back();
+    }
+
+    std::vector<std::unique_ptr<VTMediaLibFile>> m_items;
+    std::shared_ptr<MediaLibListModel> m_model = std::make_shared<MediaLibListModel>();
+    VTMediaItemsListBox m_list { nullptr };
+};
+
+std::unique_ptr<juce::Component> mediaListPage()
+{
+    gallery::atExit ([] { FoldersManager::deleteInstance(); });
+    // The library was last updated a day ago: only the item made three hours ago is new.
+    MediaLibManager::lastUpdateDate = juce::Time::currentTimeMillis() - 24LL * 3600000;
+    auto sheet = std::make_unique<Sheet> (1060);
+    sheet->heading ("Media list: rows of a loading list, then its placeholders");
+    sheet->add (std::make_unique<LoadingMediaList>(), "artwork and popularity view, second row selected", 1000, 47 * 9);
+
+    for (const auto frame : { 0, 10 })
+    {
+        auto placeholder = std::make_unique<VTMediaItemPlaceHolder>();
+        placeholder->m_showThumbnail = placeholder->m_showPopularity = placeholder->m_showCreator = false;
+        placeholder->m_currentFrame = frame;
+        sheet->add (std::move (placeholder), "placeholder, cloud-state view, frame " + juce::String (frame), 1000, 47);
+    }
+    return sheet;
+}
+
+const gallery::PageRegistration mediaList ("media-list", mediaListPage);
+} // namespace

@@ -1,0 +1,354 @@
+// The tag lists' models: which tags a proxy keeps and in what order, when it rebuilds, and how the list-box
+// model keeps its selection by tag identity across reloads, tells its listeners and paints its rows.
+#include "support/TestEnvironment.h"
+#include "ui/support/DrawingTest.h"
+#include "ui/support/PaintSupport.h"
+#include "ui/support/TagsSupport.h"
+#include "ui/tags/VTTagsPanelModels.h"
+
+using namespace vt::test;
+using VTTagsPanelModels::SortFilterTagsListModel;
+using VTTagsPanelModels::TagsListboxModel;
+
+namespace tagmodels_test
+{
+struct ChangeCounter : ListModelListener
+{
+    void modelChanged() override { ++changes; }
+    int changes = 0;
+};
+
+struct SelectionLog : TagsListboxModel::Listener
+{
+    explicit SelectionLog (juce::StringArray& log, const char* name) : calls (log), id (name) { }
+    void selectedTagsChanged() override
+    {
+        calls.add (id + " selected");
+        if (onSelected)
+            onSelected();
+    }
+    void modelChanged() override { calls.add (id + " model"); }
+    juce::StringArray& calls;
+    juce::String id;
+    std::function<void()> onSelected;
+};
+
+class TagsPanelModelsTest : public DrawingTest
+{
+protected:
+    TagsPanelModelsTest()
+    {
+        addTags (*tags,
+                 { makeTag (1, 4, "Pad 10"), makeTag (2, 4, "pad 2"), makeTag (3, 4, "Bass"), makeTag (4, 4, "Sub Bass"),
+                   makeTag (5, 4, "Kick"), makeTag (6, 2, "Dark"), makeTag (7, 5, "Synth") });
+        deliverPosted();
+    }
+
+    /** A proxy over the tags of type {4} accepting every key, and a list-box model on it with its first rows. */
+    void makeList (std::set<TagType> kinds = { TagType::Type })
+    {
+        proxy = std::make_unique<SortFilterTagsListModel> (kinds, tags);
+        proxy->setAcceptAllWithoutIds (true);
+        proxy->filterChanged();
+        model = std::make_unique<TagsListboxModel> (proxy.get());
+        model->addListener (&first);
+        model->addListener (&second);
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return model->getNumRows() > 0; }));
+        deliverPosted();
+        calls.clear();
+    }
+
+    juce::StringArray rowValues()
+    {
+        juce::StringArray values;
+        for (int row = 0; row < model->getNumRows(); ++row)
+            values.add (model->getTag (row)->value);
+        return values;
+    }
+
+    std::shared_ptr<TagsListModel> tags = std::make_shared<TagsListModel>();
+    std::unique_ptr<SortFilterTagsListModel> proxy;
+    std::unique_ptr<TagsListboxModel> model;
+    juce::StringArray calls;
+    SelectionLog first { calls, "first" }, second { calls, "second" };
+};
+} // namespace tagmodels_test
+
+using tagmodels_test::TagsPanelModelsTest;
+
+TEST_F (TagsPanelModelsTest, AcceptsByKindTextAndKey)
+{
+    struct Case
+    {
+        std::set<TagType> kinds;
+        const char* text;
+        std::set<int> ids;
+        bool acceptAll;
+        int id;
+        int kind;
+        bool offline;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { { TagType::Type }, "", {}, true, 1, 4, false, "Bass", true },
+        { { TagType::Type }, "", {}, true, 1, 2, false, "Bass", false }, // kind not taken
+        { { TagType::Type, TagType::ExtraType }, "", {}, true, 1, 5, false, "Synth", true },
+        { { TagType::Type }, "bas", {}, true, 1, 4, false, "Sub Bass", true }, // case ignored
+        { { TagType::Type }, "bas", {}, true, 1, 4, false, "Kick", false },
+        { { TagType::Type }, "", {}, false, 1, 4, false, "Bass", false }, // no ids, not accept-all: nothing
+        { { TagType::Type }, "", { 12 }, false, 12, 4, false, "Bass", true },
+        { { TagType::Type }, "", { 12 }, false, 12, 4, true, "Bass", false }, // offline key is -12
+        { { TagType::Type }, "", { -12 }, false, 12, 4, true, "Bass", true },
+        { { TagType::Type }, "", { -12 }, false, 12, 4, false, "Bass", false },
+        { { TagType::Type }, "", { 3 }, true, 12, 4, false, "Bass", false }, // ids given: they count
+        { { TagType::Type }, "ba", { 12 }, false, 12, 4, false, "Kick", false }, // both conditions
+        { { TagType::Type }, "", {}, true, 1, 7, false, "Odd", false }, // unknown kinds
+        { { TagType::Type }, "", {}, true, 1, -1, false, "Odd", false },
+        { { static_cast<TagType> (7) }, "", {}, true, 1, 7, false, "Odd", true },
+        { { TagType::Type }, "", {}, true, 1, 4, false, "", true }, // blank values stay
+        { { TagType::Type }, "x", {}, true, 1, 4, false, "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SortFilterTagsListModel proxyUnderTest (c.kinds, tags);
+        proxyUnderTest.setAcceptAllWithoutIds (c.acceptAll);
+        proxyUnderTest.filter (c.text, c.ids);
+        auto tag = makeTag (c.id, c.kind, c.value, c.offline);
+        EXPECT_EQ (proxyUnderTest.isAccept (tag), c.accepted) << c.value << " kind " << c.kind << " text '" << c.text << "'";
+    }
+
+    SortFilterTagsListModel proxyUnderTest (TagType::Type, tags);
+    std::shared_ptr<VTMediaLibTag> none;
+    EXPECT_FALSE (proxyUnderTest.isAccept (none));
+}
+
+TEST_F (TagsPanelModelsTest, SortsNaturallyIgnoringCaseAndFiltersByText)
+{
+    makeList();
+    EXPECT_EQ (rowValues(), juce::StringArray ({ "Bass", "Kick", "pad 2", "Pad 10", "Sub Bass" }));
+
+    proxy->filter ("bas", proxy->getTagIds());
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return model->getNumRows() == 2; }));
+    EXPECT_EQ (rowValues(), juce::StringArray ({ "Bass", "Sub Bass" }));
+    EXPECT_EQ (proxy->getSearchText(), "bas");
+}
+
+TEST_F (TagsPanelModelsTest, AnEqualFilterRebuildsNothingAndAnotherIdDoes)
+{
+    SortFilterTagsListModel idProxy (TagType::Type, tags);
+    tagmodels_test::ChangeCounter counter;
+    idProxy.addListener (&counter);
+    EXPECT_EQ (idProxy.size(), 0); // no ids, not accept-all
+    deliverPosted();               // the first rebuild's notification
+    counter.changes = 0;
+
+    // Accept-all takes effect only at the next rebuild: an equal filter is none.
+    idProxy.setAcceptAllWithoutIds (true);
+    idProxy.filter ({}, {});
+    deliverPosted();
+    EXPECT_EQ (idProxy.size(), 0);
+    EXPECT_EQ (counter.changes, 0);
+    idProxy.filterChanged();
+    EXPECT_EQ (idProxy.size(), 5);
+
+    idProxy.filter ({}, { 1, 2 });
+    deliverPosted();
+    EXPECT_EQ (idProxy.size(), 2);
+    const auto before = counter.changes;
+    idProxy.filter ({}, { 2, 1 });
+    deliverPosted();
+    EXPECT_EQ (counter.changes, before);
+    idProxy.filter ({}, { 1, 3 });
+    deliverPosted();
+    EXPECT_EQ (counter.changes, before + 1);
+    EXPECT_EQ (idProxy.getTagIds(), (std::set<int> { 1, 3 }));
+    idProxy.removeListener (&counter);
+}
+
+TEST_F (TagsPanelModelsTest, SingleAndMultipleSelectionAndItsNotifications)
+{
+    makeList();
+    model->setSelected (0, true);
+    model->setSelected (4, true);
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "Bass", "Sub Bass" }));
+    EXPECT_EQ (calls, juce::StringArray ({ "second selected", "first selected", "second selected", "first selected" }));
+
+    // Single selection: the others are cleared silently, one notification.
+    calls.clear();
+    model->setMultipleSelection (false);
+    EXPECT_EQ (model->getSelectedTags().size(), 2); // kept until the next pick
+    model->setSelected (2, true);
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "pad 2" }));
+    EXPECT_EQ (calls, juce::StringArray ({ "second selected", "first selected" }));
+
+    // Already so, or out of range: nothing.
+    calls.clear();
+    model->setSelected (2, true);
+    model->setSelected (-1, true);
+    model->setSelected (99, true);
+    EXPECT_TRUE (calls.isEmpty());
+
+    // select is case-sensitive; deselect goes by object.
+    model->setMultipleSelection (true);
+    model->select ("bass");
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "pad 2" }));
+    model->select ("Bass");
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "Bass", "pad 2" }));
+    calls.clear();
+    model->deselect (makeTag (3, 4, "Bass"));
+    EXPECT_TRUE (calls.isEmpty());
+    model->deselect (model->getTag (0));
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "pad 2" }));
+    EXPECT_EQ (calls.size(), 2);
+
+    calls.clear();
+    model->clearSelection (false);
+    EXPECT_TRUE (calls.isEmpty());
+    EXPECT_TRUE (model->getSelectedTags().isEmpty());
+    model->clearSelection (true);
+    EXPECT_EQ (calls, juce::StringArray ({ "second selected", "first selected" }));
+}
+
+TEST_F (TagsPanelModelsTest, ASelectionFollowsTheTagObjectAcrossFiltersAndRemovals)
+{
+    makeList();
+    model->select ("Kick");
+    model->select ("Sub Bass");
+    calls.clear();
+
+    proxy->filter ("b", proxy->getTagIds());
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return model->getNumRows() == 2; }));
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "Sub Bass" }));
+    EXPECT_FALSE (calls.contains ("first selected")); // dropped silently
+    EXPECT_TRUE (calls.contains ("first model"));
+
+    proxy->filter ("", proxy->getTagIds());
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return model->getNumRows() == 5; }));
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "Sub Bass" })); // Kick back, unselected
+
+    // A selected tag deleted from the library: no row and no selection points at it.
+    auto subBass = model->getSelectedTags()[0];
+    removeTag (*tags, subBass);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return model->getNumRows() == 4; }));
+    EXPECT_TRUE (model->getSelectedTags().isEmpty());
+    for (int row = 0; row < model->getNumRows(); ++row)
+        EXPECT_NE (model->getTag (row), subBass);
+
+    // A tag added later comes unselected at its sorted place; the others keep their flags.
+    model->select ("Kick");
+    addTags (*tags, { makeTag (9, 4, "Bell") });
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return model->getNumRows() == 5; }));
+    EXPECT_EQ (rowValues(), juce::StringArray ({ "Bass", "Bell", "Kick", "pad 2", "Pad 10" }));
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "Kick" }));
+}
+
+TEST_F (TagsPanelModelsTest, TagsAsTheServiceMaySendThem)
+{
+    // Blank values, duplicates by name and by id, a very long name, control characters, unknown kinds.
+    const auto longName = juce::String::repeatedString ("Granular ", 112).substring (0, 1000);
+    addTags (*tags,
+             { makeTag (20, 4, ""), makeTag (21, 4, "   "), makeTag (22, 4, "Bass"), makeTag (3, 4, "Bass copy"),
+               makeTag (23, 4, longName), makeTag (24, 4, juce::String ("Tab\tNew\nLine") + juce::String::charToString (1)),
+               makeTag (25, 7, "Seven"), makeTag (26, -1, "Minus") });
+    makeList();
+    EXPECT_EQ (model->getNumRows(), 11);
+    EXPECT_FALSE (rowValues().contains ("Seven"));
+    EXPECT_FALSE (rowValues().contains ("Minus"));
+
+    // Two tags called Bass are two rows; selecting by name takes the first, the other stays apart.
+    model->select ("Bass");
+    EXPECT_EQ (model->getSelectedTags().size(), 1);
+
+    // Every row paints, the long one within its bounds.
+    juce::ListBox list ("tags", model.get());
+    list.setBounds (0, 0, 300, 30 * 12);
+    list.setRowHeight (30);
+    list.updateContent();
+    const auto image = paintComponent (list);
+    EXPECT_TRUE (image.isValid());
+    for (int row = 0; row < model->getNumRows(); ++row)
+        ASSERT_NE (list.getComponentForRowNumber (row), nullptr) << row;
+    list.setModel (nullptr);
+}
+
+TEST_F (TagsPanelModelsTest, RowComponentsClickToToggleAndShowTheAddGlyphOnlyOnUnselectedRows)
+{
+    makeList();
+    juce::ListBox list ("tags", model.get());
+    list.setBounds (0, 0, 240, 150);
+    list.setRowHeight (30);
+    list.updateContent();
+    DesktopHost host (list);
+
+    auto* row1 = dynamic_cast<TagsListboxModel::Item*> (list.getComponentForRowNumber (1));
+    ASSERT_NE (row1, nullptr);
+    EXPECT_EQ (row1->getRow(), 1);
+
+    // A click toggles the row, both ways.
+    const auto centre = list.getLocalPoint (row1, row1->getLocalBounds().getCentre());
+    host.press (centre);
+    host.release (centre);
+    EXPECT_TRUE (model->isSelected (1));
+    host.press (centre);
+    host.release (centre);
+    EXPECT_FALSE (model->isSelected (1));
+
+    // Hovered and unselected: the highlight and the white plus glyph at the right end; selected: no glyph.
+    const auto& theme = *UIModel::VTUIModel::getInstance()->getAppColourTheme();
+    host.hover (centre);
+    ASSERT_TRUE (row1->isMouseOver());
+    const auto glyphSquare = juce::Rectangle<int> (row1->getWidth() - 5 - 20, 5, 20, 20);
+    auto image = paintComponent (*row1);
+    EXPECT_TRUE (hasColourIn (image, { 6, 6, 10, 10 }, theme.getFilterPanelItemHighlightedBackgroundColour(), 3));
+    EXPECT_TRUE (hasColourIn (image, glyphSquare, juce::Colour (0xFFF5F5F5), 12, 200));
+
+    model->setSelected (1, true);
+    image = paintComponent (*row1);
+    EXPECT_FALSE (hasColourIn (image, glyphSquare, juce::Colour (0xFFF5F5F5), 12, 200));
+
+    host.moveOutside();
+    image = paintComponent (*row1);
+    EXPECT_FALSE (hasColourIn (image, { 6, 6, 10, 10 }, theme.getFilterPanelItemHighlightedBackgroundColour(), 3));
+
+    // Rows past the count are dropped.
+    EXPECT_EQ (model->refreshComponentForRow (model->getNumRows(), false, nullptr), nullptr);
+    list.setModel (nullptr);
+}
+
+TEST_F (TagsPanelModelsTest, ListenersMayLeaveOrDeleteTheModelDuringACall)
+{
+    makeList();
+    // The second listener (called first) removes itself: the first is still called, once.
+    second.onSelected = [this] { model->removeListener (&second); };
+    model->setSelected (0, true);
+    EXPECT_EQ (calls, juce::StringArray ({ "second selected", "first selected" }));
+
+    // A listener that deletes the model stops the loop.
+    calls.clear();
+    tagmodels_test::SelectionLog third (calls, "third");
+    third.onSelected = [this] { model.reset(); };
+    model->addListener (&third);
+    model->setSelected (1, true);
+    EXPECT_EQ (calls, juce::StringArray ({ "third selected" }));
+    EXPECT_EQ (model, nullptr);
+}
+
+TEST_F (TagsPanelModelsTest, TheListBoxModelLeavesItsProxyWhenItGoes)
+{
+    makeList();
+    model.reset();
+    // A change of the proxy after the model went reaches nobody (under ASan a stale listener would be a
+    // use after free).
+    proxy->filter ("k", proxy->getTagIds());
+    deliverPosted();
+    addTags (*tags, { makeTag (40, 4, "Kalimba") });
+    deliverPosted();
+    EXPECT_EQ (proxy->size(), 2);
+
+    // The other order (proxy first) is safe too.
+    makeList();
+    proxy.reset();
+    model.reset();
+}
