@@ -21,6 +21,10 @@
 
 #include <VTVersion.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr int maxLogFileSize = 128 * 1024;
@@ -81,6 +85,7 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
 VantrelleClientApplication::~VantrelleClientApplication()
 {
     cancelPendingUpdate();
+    releaseInstanceLock();
     VTLogger::setLogger (nullptr);
 
     if (auto* model = UIModel::VTUIModel::getInstanceWithoutCreating())
@@ -102,14 +107,62 @@ const juce::String VantrelleClientApplication::getApplicationVersion()
     return VT_APP_VERSION;
 }
 
+// JUCE's own single-instance lock is one file in /var/tmp for the whole machine: any other copy, of any user
+// (or of a test), would make this one quit at once. One copy per user is kept by a lock of the user's own
+// instead (initialise).
 bool VantrelleClientApplication::moreThanOneInstanceAllowed()
 {
-    return false;
+    return true;
+}
+
+juce::File VantrelleClientApplication::getInstanceLockFile()
+{
+    return FoldersManager::getPropertiesFolder().getChildFile ("harbex.lock");
+}
+
+bool VantrelleClientApplication::takeInstanceLock()
+{
+    const auto file = getInstanceLockFile();
+    file.getParentDirectory().createDirectory();
+
+    // Not inherited by the programs we start, so that the lock ends with this process.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        // A folder we cannot write in fails later with its own message; the lock does not stop the start.
+        VTLogger::writeToLog ("Could not open the instance lock " + file.getFullPathName(), LogLevel::Error);
+        return true;
+    }
+
+    if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close (fd);
+        return false;
+    }
+
+    m_instanceLock = fd;
+    return true;
+}
+
+void VantrelleClientApplication::releaseInstanceLock()
+{
+    if (m_instanceLock >= 0)
+        ::close (m_instanceLock);
+    m_instanceLock = -1;
 }
 
 void VantrelleClientApplication::initialise (const juce::String&)
 {
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
+
+    if (!takeInstanceLock())
+    {
+        VTLogger::writeToLog ("Another copy of the application runs for this user: this one ends", LogLevel::Info);
+        m_startupFailed = true;
+        m_openGLChecker = nullptr;
+        quit();
+        return;
+    }
 
     m_settings = UserSettings::open();
     UserSettings::seedDeploymentDefaults (*m_settings);
@@ -201,6 +254,7 @@ void VantrelleClientApplication::shutdown()
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     m_lookAndFeel = nullptr;
+    releaseInstanceLock();
 }
 
 void VantrelleClientApplication::anotherInstanceStarted (const juce::String&)
@@ -448,19 +502,20 @@ void VantrelleClientApplication::deleteUserRelatedManagers()
         });
 }
 
-void VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
+bool VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
 {
     const auto currentRoot = FoldersManager::getFolder (FoldersManager::FolderType::ROOT, false);
 
     if (newRoot.getFullPathName() == currentRoot.getFullPathName())
-        return;
+        return true;
 
     detachOpenGL();
     m_mainWindow = nullptr;
     m_pluginServer.setSignedIn (false);
     deleteUserRelatedManagers();
 
-    if (FoldersManager::getInstance()->moveRootPath (newRoot) && m_settings != nullptr)
+    const bool moved = FoldersManager::getInstance()->moveRootPath (newRoot);
+    if (moved && m_settings != nullptr)
     {
         m_settings->setValue (UserSettings::SOUND_LIB_ROOT_PATH,
                               FoldersManager::getFolder (FoldersManager::FolderType::ROOT, false).getFullPathName());
@@ -470,6 +525,8 @@ void VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
     // Without a signed-in user again there would be no window at all.
     if (!autoLogin())
         login();
+
+    return moved;
 }
 
 namespace

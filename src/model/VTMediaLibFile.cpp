@@ -464,7 +464,7 @@ juce::var VTMediaLibFile::getData()
     object->setProperty ("soundSourceType", (int)m_soundSourceType);
     object->setProperty ("style", getTagsData());
     object->setProperty ("id", m_id.load());
-    object->setProperty ("localId", m_localId);
+    object->setProperty ("localId", m_localId.load());
     object->setProperty ("parent", m_parent != nullptr ? m_parent->getLookupId() : m_parentId);
     object->setProperty ("key", m_key);
     object->setProperty ("rating", m_rating);

@@ -359,8 +359,9 @@ public:
     std::atomic<juce::int64> m_id { 0 };
     /** The item's row in the "Sounds" table, for a sound source; -1 for none. */
     juce::int64 m_soundSourceRowId = -1;
-    /** The file-system identifier (inode number) of the local copy; 0 for none. */
-    juce::int64 m_localId = 0;
+    /** The file-system identifier (inode number) of the local copy; 0 for none. Atomic: a library scan reads and
+        fills it while downloads and list loads record the item. */
+    std::atomic<juce::int64> m_localId { 0 };
     /** The parent's lookup id as received. */
     juce::int64 m_parentId = 0;
     juce::int64 m_owner = 0;
