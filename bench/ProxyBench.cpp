@@ -39,6 +39,8 @@ double median (std::vector<double> values)
 }
 
 constexpr int numItems = 100000;
+/** Items whose tags change before each timed first rebuild after a change. */
+constexpr int changedItems = 16;
 
 const char* const adjectives[]
     = { "Deep",   "Dusty", "Warm",   "Punchy", "Crisp",  "Dark",   "Bright", "Lo-Fi",  "Vintage", "Airy",
@@ -367,16 +369,23 @@ int main (int argc, char** argv)
 
     // Each side is timed the same way, in this process: from the call until the rows are there in order
     // (the proxy's new map, the query's ids; the query is prepared inside the time, as it would be per filter).
-    double proxyTotal = 0, indexedTotal = 0, likeTotal = 0, fullTotal = 0;
+    double proxyTotal = 0, indexedTotal = 0, likeTotal = 0, changedTotal = 0, fullTotal = 0;
+    std::vector<double> changedRatios; // per run: the rebuild after a change against that run's indexed query
     bool allSame = true;
 
-    std::printf ("\n%-12s %10s %12s %8s %10s %8s %8s %12s %8s\n", "sort", "proxy ms", "indexed ms", "ratio", "LIKE ms", "ratio",
-                 "rows", "full pass ms", "ratio");
+    std::printf ("\n%-12s %10s %12s %8s %10s %8s %8s %11s %8s %12s %8s\n", "sort", "proxy ms", "indexed ms", "ratio", "LIKE ms",
+                 "ratio", "rows", "changed ms", "ratio", "full pass ms", "ratio");
+
+    auto range = [] (const std::vector<double>& values)
+    {
+        return juce::String (*std::min_element (values.begin(), values.end()), 2) + "-"
+            + juce::String (*std::max_element (values.begin(), values.end()), 2);
+    };
 
     for (auto& sort : sorts)
     {
         proxy.m_sorter = sort.sorter;
-        std::vector<double> proxyTimes, indexedTimes, likeTimes, fullTimes;
+        std::vector<double> proxyTimes, indexedTimes, likeTimes, changedTimes, fullTimes;
         std::vector<juce::int64> fromIndexed, fromLike;
 
         for (int run = 0; run < runs; ++run)
@@ -397,10 +406,24 @@ int main (int argc, char** argv)
                 (which == 0 ? proxyTimes : which == 1 ? indexedTimes : likeTimes).push_back (millisecondsSince (start));
             }
 
-            // The first rebuild after the rows or any item's tags changed tests every row (and notes the
-            // rows of each tag for the next ones).
+            // The first rebuild after a few items' tags changed (as a user tags sounds): each of 16 items spread
+            // over the list loses one of its tags and takes it again, so that the rows found stay the same.
+            for (int k = 0; k < changedItems; ++k)
+            {
+                auto& item = *library.items[(size_t)((run * 7919 + k * 6151 + sort.orderBy[0]) % numItems)];
+                auto tag = item.m_tags[1];
+                item.removeTag (tag);
+                item.addTag (tag);
+            }
+
+            auto start = Clock::now();
+            proxy.filterChanged();
+            changedTimes.push_back (millisecondsSince (start));
+
+            // A change noted without its items (code that changed tags directly): every row is tested again
+            // (and the rows of each tag noted for the next rebuilds).
             VTMediaLibFile::noteTagsChanged();
-            const auto start = Clock::now();
+            start = Clock::now();
             proxy.filterChanged();
             fullTimes.push_back (millisecondsSince (start));
         }
@@ -408,27 +431,36 @@ int main (int argc, char** argv)
         const auto ids = proxyIds (proxy);
         allSame = allSame && sameSet (ids, fromIndexed) && sameSet (ids, fromLike);
 
+        for (size_t run = 0; run < changedTimes.size(); ++run)
+            changedRatios.push_back (changedTimes[run] / indexedTimes[run]);
+
         const auto p = median (proxyTimes);
         const auto x = median (indexedTimes);
         const auto l = median (likeTimes);
+        const auto c = median (changedTimes);
+        const auto f = median (fullTimes);
         proxyTotal += p;
         indexedTotal += x;
         likeTotal += l;
-        const auto f = median (fullTimes);
+        changedTotal += c;
         fullTotal += f;
-        std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8zu %12.2f %8.2f\n", sort.name, p, x, p / x, l, p / l, ids.size(),
-                     f, f / x);
-        std::printf ("%-12s %10s %12s\n", "", (juce::String (*std::min_element (proxyTimes.begin(), proxyTimes.end()), 2) + "-"
-                                                 + juce::String (*std::max_element (proxyTimes.begin(), proxyTimes.end()), 2)).toRawUTF8(),
-                     (juce::String (*std::min_element (indexedTimes.begin(), indexedTimes.end()), 2) + "-"
-                      + juce::String (*std::max_element (indexedTimes.begin(), indexedTimes.end()), 2)).toRawUTF8());
+        std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8zu %11.2f %8.2f %12.2f %8.2f\n", sort.name, p, x, p / x, l, p / l,
+                     ids.size(), c, c / x, f, f / x);
+        std::printf ("%-12s %10s %12s %8s %10s %8s %8s %11s %8s %12s\n", "", range (proxyTimes).toRawUTF8(),
+                     range (indexedTimes).toRawUTF8(), "", range (likeTimes).toRawUTF8(), "", "",
+                     range (changedTimes).toRawUTF8(), "", range (fullTimes).toRawUTF8());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8s %12.2f %8.2f\n", "all three", proxyTotal, indexedTotal,
-                 proxyTotal / indexedTotal, likeTotal, proxyTotal / likeTotal, "", fullTotal, fullTotal / indexedTotal);
-    std::printf ("(the second line of each sort: lowest to highest run; \"full pass\": the first rebuild after the rows or "
-                 "tags changed, which tests every row)\n");
+    std::printf ("%-12s %10.2f %12.2f %8.2f %10.2f %8.2f %8s %11.2f %8.2f %12.2f %8.2f\n", "all three", proxyTotal, indexedTotal,
+                 proxyTotal / indexedTotal, likeTotal, proxyTotal / likeTotal, "", changedTotal, changedTotal / indexedTotal,
+                 fullTotal, fullTotal / indexedTotal);
+    std::printf ("(the second line of each sort: lowest to highest run; \"changed\": the first rebuild after %d items' tags "
+                 "changed; \"full pass\": the first rebuild after a change noted without its items, which tests every row)\n",
+                 changedItems);
+    std::printf ("first rebuild after a change / indexed query, per run: lowest %.2f, highest %.2f (target: at most 2)\n",
+                 *std::min_element (changedRatios.begin(), changedRatios.end()),
+                 *std::max_element (changedRatios.begin(), changedRatios.end()));
     std::printf ("same rows from all three: %s\n", allSame ? "yes" : "NO");
 
     // The source changes under the shown proxy: the unfiltered list of all rows, sorted by name.

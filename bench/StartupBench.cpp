@@ -22,11 +22,11 @@
 #include <deque>
 #include <fstream>
 #include <map>
-#include <vector>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -60,7 +60,7 @@ std::string largestMappings (int count)
     {
         if (line.empty())
             continue;
-        if (std::isxdigit ((unsigned char) line[0]) && line.find ('-') < line.find (' '))
+        if (std::isxdigit ((unsigned char)line[0]) && line.find ('-') < line.find (' '))
         {
             std::istringstream fields (line);
             std::string skip;
@@ -81,14 +81,14 @@ std::string largestMappings (int count)
         sorted.emplace_back (kb, n);
     std::sort (sorted.rbegin(), sorted.rend());
     std::string json = "{";
-    for (int i = 0; i < count && i < (int) sorted.size(); ++i)
-        json += (i > 0 ? ", \"" : "\"") + sorted[(size_t) i].second + "\": " + std::to_string (sorted[(size_t) i].first);
+    for (int i = 0; i < count && i < (int)sorted.size(); ++i)
+        json += (i > 0 ? ", \"" : "\"") + sorted[(size_t)i].second + "\": " + std::to_string (sorted[(size_t)i].first);
     return json + "}";
 }
 
 int threadCount()
 {
-    return (int) readStatusKb ("Threads:");
+    return (int)readStatusKb ("Threads:");
 }
 
 /** Processor time of the whole process so far, in milliseconds. */
@@ -107,7 +107,7 @@ double cpuMs()
         if (i == 15)
             stime = std::atol (field.c_str());
     }
-    return 1000.0 * (double) (utime + stime) / (double) ::sysconf (_SC_CLK_TCK);
+    return 1000.0 * (double)(utime + stime) / (double)::sysconf (_SC_CLK_TCK);
 }
 
 /** A measured start: when it began, when the window showed and the process went idle (times since the
@@ -118,6 +118,8 @@ struct Start
     long shownRssKb = -1, rssKb = -1;
     std::string mappings;
     int threads = -1;
+    double idleShare = 0; // of one core, in the idle spell
+    bool idleBounded = false; // the spell is the quietest one within the bound, not one under 2 %
 };
 
 /** Posts a message every 5 ms and records how late each one runs; on the message thread it looks for the
@@ -139,6 +141,13 @@ public:
     long firstMessageRssKb = -1;
     double maxLatencyBeforeShown = 0, maxLatencyAfterShown = 0;
     int phase = 0; // 0 waiting for the window, 1 waiting for idleness; the owner moves it on
+
+    /** The longest wait for a quiet spell after the window showed. */
+    static constexpr double idleBoundMs = 10000.0;
+    double shownAtMs = -1, quietestShare = 1.0e9, quietestStartMs = -1;
+    /** The idle spell found: its start, the share of a core used in it, and whether the bound ended the wait. */
+    double idleStartMs = -1, idleShare = 0;
+    bool idleBounded = false;
 
 private:
     void run() override
@@ -174,7 +183,9 @@ private:
                 wait (1);
             wait (5);
 
-            // Idle: the window is up and the whole process has used under 2 % of one core for 400 ms.
+            // Idle: the window is up and the whole process (this probe included) has used under 2 % of one
+            // core for 400 ms. Bounded: when no such spell has come 10 s after the window showed, the process
+            // counts as idle from the start of its quietest 400 ms since then, and the result says so.
             const double t = nowMs(), cpu = cpuMs();
             sampleTimes.push_back (t);
             cpuSamples.push_back (cpu);
@@ -186,9 +197,40 @@ private:
             bool idleNow = false;
             {
                 std::lock_guard<std::mutex> guard (lock);
-                idleNow = phase == 1 && t - sampleTimes.front() >= 380.0 && cpu - cpuSamples.front() < 8.0;
+                const double span = t - sampleTimes.front();
+                if (phase == 1 && shownAtMs < 0)
+                {
+                    shownAtMs = t;
+                    quietestShare = 1.0e9;
+                }
+                if (phase == 1 && span >= 380.0)
+                {
+                    const double share = (cpu - cpuSamples.front()) / span;
+                    if (share < quietestShare)
+                    {
+                        quietestShare = share;
+                        quietestStartMs = sampleTimes.front();
+                    }
+                    if (share < 0.02)
+                    {
+                        idleNow = true;
+                        idleStartMs = sampleTimes.front();
+                        idleShare = share;
+                        idleBounded = false;
+                    }
+                    else if (t - shownAtMs >= idleBoundMs)
+                    {
+                        idleNow = true;
+                        idleStartMs = quietestStartMs;
+                        idleShare = quietestShare;
+                        idleBounded = true;
+                    }
+                }
                 if (idleNow)
+                {
                     phase = 2;
+                    shownAtMs = -1;
+                }
             }
             if (idleNow && onIdle != nullptr)
                 juce::MessageManager::callAsync (onIdle);
@@ -212,9 +254,12 @@ void printResult (const Start& first, const Start& second)
 {
     std::lock_guard<std::mutex> guard (probe->lock);
     std::printf ("{\"mode\": \"%s\", \"main_ms\": %.1f, \"initialised_ms\": %.1f, \"shown_ms\": %.1f, \"idle_ms\": %.1f, "
-                 "\"initialised_rss_kb\": %ld, \"shown_rss_kb\": %ld, \"rss_kb\": %ld, \"threads\": %d, \"max_stall_before_shown_ms\": %.1f, \"max_stall_after_shown_ms\": %.1f",
+                 "\"initialised_rss_kb\": %ld, \"shown_rss_kb\": %ld, \"rss_kb\": %ld, \"threads\": %d, "
+                 "\"max_stall_before_shown_ms\": %.1f, \"max_stall_after_shown_ms\": %.1f",
                  fullMode ? "full" : "bare", mainEntryMs - first.beganMs, probe->firstMessageMs - first.beganMs,
-                 first.shownMs - first.beganMs, first.idleMs - first.beganMs, probe->firstMessageRssKb, first.shownRssKb, first.rssKb, first.threads, probe->maxLatencyBeforeShown, probe->maxLatencyAfterShown);
+                 first.shownMs - first.beganMs, first.idleMs - first.beganMs, probe->firstMessageRssKb, first.shownRssKb,
+                 first.rssKb, first.threads, probe->maxLatencyBeforeShown, probe->maxLatencyAfterShown);
+    std::printf (", \"idle_share\": %.4f, \"idle_bounded\": %d", first.idleShare, first.idleBounded ? 1 : 0);
     std::printf (", \"largest_mappings_kb\": %s", first.mappings.c_str());
     if (second.idleMs > 0)
         std::printf (", \"again_shown_ms\": %.1f, \"again_idle_ms\": %.1f, \"again_rss_kb\": %ld, \"again_threads\": %d",
@@ -242,7 +287,12 @@ void measureStart (Start& start, bool mainWindowOnly, double began, std::functio
     };
     probe->onIdle = [&start, then]
     {
-        start.idleMs = std::max (start.shownMs, nowMs() - 400.0); // the quiet spell began 400 ms ago
+        {
+            std::lock_guard<std::mutex> guard (probe->lock);
+            start.idleMs = std::max (start.shownMs, probe->idleStartMs);
+            start.idleShare = probe->idleShare;
+            start.idleBounded = probe->idleBounded;
+        }
         start.rssKb = readStatusKb ("VmRSS:");
         start.threads = threadCount();
         start.mappings = largestMappings (8);
@@ -259,14 +309,16 @@ public:
     {
         // The views make the media library manager on their first use; the shell's window does not, so it
         // is made here once the window shows, as the library views will.
-        measureStart (m_first, true, launchMs, [] { MediaLibManager::getInstance(); },
-                      [this]
-                      {
-                          if (!cycle)
-                              return finish();
-                          measureStart (m_second, true, nowMs(), [] { MediaLibManager::getInstance(); }, [this] { finish(); });
-                          logOut();
-                      });
+        measureStart (
+            m_first, true, launchMs, [] { MediaLibManager::getInstance(); },
+            [this]
+            {
+                if (!cycle)
+                    return finish();
+                measureStart (
+                    m_second, true, nowMs(), [] { MediaLibManager::getInstance(); }, [this] { finish(); });
+                logOut();
+            });
         VantrelleClientApplication::initialise (commandLine);
     }
 
@@ -301,7 +353,8 @@ public:
                           printResult (m_start, {});
                           quit();
                       });
-        m_window = std::make_unique<juce::DocumentWindow> ("Bare window", juce::Colours::darkgrey, juce::DocumentWindow::allButtons);
+        m_window
+            = std::make_unique<juce::DocumentWindow> ("Bare window", juce::Colours::darkgrey, juce::DocumentWindow::allButtons);
         m_window->setUsingNativeTitleBar (true);
         m_window->centreWithSize (800, 600);
         m_window->setVisible (true);
@@ -331,12 +384,12 @@ int main (int argc, char* argv[])
 {
     mainEntryMs = nowMs();
     const char* launched = std::getenv ("VT_BENCH_T0_NS");
-    launchMs = launched != nullptr ? (double) std::atoll (launched) / 1.0e6 : mainEntryMs;
+    launchMs = launched != nullptr ? (double)std::atoll (launched) / 1.0e6 : mainEntryMs;
     fullMode = !(argc > 1 && std::string (argv[1]) == "bare");
     cycle = std::getenv ("VT_BENCH_CYCLE") != nullptr && std::string (std::getenv ("VT_BENCH_CYCLE")) == "1";
 
     juce::JUCEApplicationBase::createInstance = &createBenchApplication;
-    const int result = juce::JUCEApplicationBase::main (argc, (const char**) argv);
+    const int result = juce::JUCEApplicationBase::main (argc, (const char**)argv);
     probe = nullptr;
     return result;
 }

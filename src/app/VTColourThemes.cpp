@@ -45,6 +45,8 @@ const juce::Colour NIGHT_MAIN_BACKGROUND { 0xFF343537 };
 const juce::Colour NIGHT_MAIN_HIGHLIGHTED_BACKGROUND { 0xFF2D2B3F };
 const juce::Colour NIGHT_SEARCH_BAR_BACKGROUND { 0xFF2B2C2E };
 const juce::Colour NIGHT_SEARCH_BAR_TEXT_COLOUR { 0xFF939393 };
+// The disc behind the clear glyph: darker than the glyph, lighter than the field, so that both read.
+const juce::Colour NIGHT_SEARCH_BAR_BUTTON_COLOUR { 0xFF3F4146 };
 const juce::Colour NIGHT_CHART_PIE_FREE_BACKGROUND_COLOUR { 0xFF444647 };
 const juce::Colour NIGHT_DEFAULT_ICON_FONT_COLOUR_ON = VTAppColours::DefaultHighlightColour;
 const juce::Colour NIGHT_DEFAULT_ICON_FONT_COLOUR_OFF { 0xFF939393 };
@@ -370,7 +372,7 @@ public:
     juce::Colour getSearchBarColour() const override { return NIGHT_SEARCH_BAR_BACKGROUND; }
     juce::Colour getSearchBarTextColour() const override { return NIGHT_SEARCH_BAR_TEXT_COLOUR; }
     juce::Colour getSearchBarHighlightColour() const override { return VTAppColours::DefaultHighlightColour.withAlpha ((juce::uint8) 0x40); }
-    juce::Colour getSearchBarButtonColour() const override { return NIGHT_SEARCH_BAR_TEXT_COLOUR; }
+    juce::Colour getSearchBarButtonColour() const override { return NIGHT_SEARCH_BAR_BUTTON_COLOUR; }
     juce::Colour getFilterFontColourOn() const override { return VTAppColours::DefaultHighlightColour; }
     juce::Colour getFilterFontColourOff() const override { return NIGHT_DEFAULT_ICON_FONT_COLOUR_OFF; }
     juce::Colour getMainTypeFilterFontColourOn() const override { return VTAppColours::DefaultHighlightColour; }

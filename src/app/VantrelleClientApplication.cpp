@@ -21,6 +21,10 @@
 
 #include <VTVersion.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr int maxLogFileSize = 128 * 1024;
@@ -81,6 +85,7 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
 VantrelleClientApplication::~VantrelleClientApplication()
 {
     cancelPendingUpdate();
+    releaseInstanceLock();
     VTLogger::setLogger (nullptr);
 
     if (auto* model = UIModel::VTUIModel::getInstanceWithoutCreating())
@@ -102,14 +107,62 @@ const juce::String VantrelleClientApplication::getApplicationVersion()
     return VT_APP_VERSION;
 }
 
+// JUCE's own single-instance lock is one file in /var/tmp for the whole machine: any other copy, of any user
+// (or of a test), would make this one quit at once. One copy per user is kept by a lock of the user's own
+// instead (initialise).
 bool VantrelleClientApplication::moreThanOneInstanceAllowed()
 {
-    return false;
+    return true;
+}
+
+juce::File VantrelleClientApplication::getInstanceLockFile()
+{
+    return FoldersManager::getPropertiesFolder().getChildFile ("harbex.lock");
+}
+
+bool VantrelleClientApplication::takeInstanceLock()
+{
+    const auto file = getInstanceLockFile();
+    file.getParentDirectory().createDirectory();
+
+    // Not inherited by the programs we start, so that the lock ends with this process.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        // A folder we cannot write in fails later with its own message; the lock does not stop the start.
+        VTLogger::writeToLog ("Could not open the instance lock " + file.getFullPathName(), LogLevel::Error);
+        return true;
+    }
+
+    if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close (fd);
+        return false;
+    }
+
+    m_instanceLock = fd;
+    return true;
+}
+
+void VantrelleClientApplication::releaseInstanceLock()
+{
+    if (m_instanceLock >= 0)
+        ::close (m_instanceLock);
+    m_instanceLock = -1;
 }
 
 void VantrelleClientApplication::initialise (const juce::String&)
 {
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
+
+    if (!takeInstanceLock())
+    {
+        VTLogger::writeToLog ("Another copy of the application runs for this user: this one ends", LogLevel::Info);
+        m_startupFailed = true;
+        m_openGLChecker = nullptr;
+        quit();
+        return;
+    }
 
     m_settings = UserSettings::open();
     UserSettings::seedDeploymentDefaults (*m_settings);
@@ -143,9 +196,10 @@ void VantrelleClientApplication::initialise (const juce::String&)
         // and, once finished, the login window.
         m_startupFailed = true;
         m_openGLChecker = nullptr;
-        showWarning (startupFailedTitle, "Could not set up Velkora IPC server -\nPlease check if another application "
-                                         "is already listening on: "
-                                             + m_pluginAddress);
+        showWarning (startupFailedTitle,
+                     "Could not set up Velkora IPC server -\nPlease check if another application "
+                     "is already listening on: "
+                         + m_pluginAddress);
         quit();
     }
 
@@ -189,12 +243,18 @@ void VantrelleClientApplication::shutdown()
 
     m_pluginServer.setSignedIn (false);
     // Before the settings go: services may hold them.
-    ProcessServices::deleteAll ([this] { if (m_views != nullptr) m_views->deleteTaskPanel(); });
+    ProcessServices::deleteAll (
+        [this]
+        {
+            if (m_views != nullptr)
+                m_views->deleteTaskPanel();
+        });
     StatusItem::deleteInstance();
     m_settings = nullptr;
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     m_lookAndFeel = nullptr;
+    releaseInstanceLock();
 }
 
 void VantrelleClientApplication::anotherInstanceStarted (const juce::String&)
@@ -276,7 +336,9 @@ void VantrelleClientApplication::openGLModeChanged()
     if (m_mainWindow == nullptr)
         return;
 
-    if (UIModel::VTUIModel::getInstance()->isOpenGLMode())
+    // Switched on, the window paints through OpenGL only where the check found it working (a display without
+    // OpenGL, or with a renderer that draws on the processor, keeps the framework's own painting).
+    if (attachOpenGL())
     {
         m_openGLContext->attachTo (*m_mainWindow);
         triggerAsyncUpdate();
@@ -294,7 +356,12 @@ void VantrelleClientApplication::handleAsyncUpdate()
 
 void VantrelleClientApplication::apiEnvironmentChanged()
 {
-    juce::MessageManager::callAsync ([] { if (auto* app = getApp()) app->logOut(); });
+    juce::MessageManager::callAsync (
+        []
+        {
+            if (auto* app = getApp())
+                app->logOut();
+        });
 }
 
 //==============================================================================
@@ -393,10 +460,12 @@ void VantrelleClientApplication::postLogin()
     if (m_loginWindow != nullptr)
     {
         m_loginWindow->setVisible (false);
-        juce::MessageManager::callAsync ([] {
-            if (auto* app = getApp(); app != nullptr && app->m_mainWindow != nullptr)
-                app->m_loginWindow = nullptr;
-        });
+        juce::MessageManager::callAsync (
+            []
+            {
+                if (auto* app = getApp(); app != nullptr && app->m_mainWindow != nullptr)
+                    app->m_loginWindow = nullptr;
+            });
     }
 
     m_pluginServer.setSignedIn (true);
@@ -425,22 +494,28 @@ void VantrelleClientApplication::logOut()
 
 void VantrelleClientApplication::deleteUserRelatedManagers()
 {
-    ProcessServices::deleteUserRelated ([this] { if (m_views != nullptr) m_views->deleteTaskPanel(); });
+    ProcessServices::deleteUserRelated (
+        [this]
+        {
+            if (m_views != nullptr)
+                m_views->deleteTaskPanel();
+        });
 }
 
-void VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
+bool VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
 {
     const auto currentRoot = FoldersManager::getFolder (FoldersManager::FolderType::ROOT, false);
 
     if (newRoot.getFullPathName() == currentRoot.getFullPathName())
-        return;
+        return true;
 
     detachOpenGL();
     m_mainWindow = nullptr;
     m_pluginServer.setSignedIn (false);
     deleteUserRelatedManagers();
 
-    if (FoldersManager::getInstance()->moveRootPath (newRoot) && m_settings != nullptr)
+    const bool moved = FoldersManager::getInstance()->moveRootPath (newRoot);
+    if (moved && m_settings != nullptr)
     {
         m_settings->setValue (UserSettings::SOUND_LIB_ROOT_PATH,
                               FoldersManager::getFolder (FoldersManager::FolderType::ROOT, false).getFullPathName());
@@ -450,6 +525,8 @@ void VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
     // Without a signed-in user again there would be no window at all.
     if (!autoLogin())
         login();
+
+    return moved;
 }
 
 namespace

@@ -61,8 +61,9 @@ public:
     void logOut();
     /** Deletes the services of the signed-in user, in the order of sign-out. */
     void deleteUserRelatedManagers();
-    /** Moves the library root and signs in again; the login window when that fails. */
-    void moveRootPath (const juce::File& newRoot);
+    /** Moves the library root and signs in again (the login window when that fails); true when the library
+        now lives at the new root, false when the move was refused or failed and the old root stays. */
+    bool moveRootPath (const juce::File& newRoot);
 
     /** Brings the main window to the front, or the login window when nobody is signed in. */
     void showMainWindowOrLogin();
@@ -87,9 +88,15 @@ protected:
     /** Shows a modal warning and returns when it is closed. */
     virtual void showWarning (const juce::String& title, const juce::String& message);
 
+    /** The file whose lock the running copy of the user holds (in the properties folder). */
+    static juce::File getInstanceLockFile();
+
 private:
     bool attachOpenGL() const;
     void detachOpenGL();
+    /** Takes the user's instance lock; false when another copy of this user holds it. */
+    bool takeInstanceLock();
+    void releaseInstanceLock();
 
     std::unique_ptr<AppViews> m_views;
     std::unique_ptr<vtrl::helpers::ErrorTracking> m_errorTracking;
@@ -108,6 +115,7 @@ private:
     juce::SharedResourcePointer<FeatureManager> m_featureManager;
     juce::String m_pluginAddress;
     bool m_startupFailed = false; ///< the plugin port could not be opened: the application only quits
+    int m_instanceLock = -1; ///< the open lock file while this copy is the user's running one
 
     JUCE_DECLARE_NON_COPYABLE (VantrelleClientApplication)
 };

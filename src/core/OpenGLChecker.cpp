@@ -53,6 +53,31 @@ bool displayOffersOpenGL()
 
     return configs != nullptr && count > 0;
 }
+
+/** Whether the display lets a client draw with a graphics card of its own: the X extensions of direct
+    rendering (DRI3, DRI2, or the one of NVIDIA's driver). Without any of them, a client's OpenGL can only be a
+    software renderer, which is known here without loading an OpenGL driver (Mesa's, with its compiler, takes
+    tens of megabytes). Message thread. */
+bool displayOffersDirectRendering()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+    if (display == nullptr)
+        return false;
+
+    const juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+    for (const auto* extension : { "DRI3", "DRI2", "NV-GLX" })
+    {
+        int opcode = 0, eventBase = 0, errorBase = 0;
+
+        if (juce::X11Symbols::getInstance()->xQueryExtension (display, extension, &opcode, &eventBase, &errorBase))
+            return true;
+    }
+
+    return false;
+}
 } // namespace
 
 OpenGLRendererChecker::OpenGLRendererChecker (juce::OpenGLContext* context, OpenGLChecker* checker)
@@ -64,10 +89,11 @@ void OpenGLRendererChecker::newOpenGLContextCreated()
 {
     // Only what this thread owns is asked: the context active on it. The context's attachment and the
     // test window belong to the message thread, which may still be attaching or already detaching.
-    const bool works
-        = juce::OpenGLContext::getCurrentContext() == m_context && juce::OpenGLShaderProgram::getLanguageVersion() > 0;
+    const bool current = juce::OpenGLContext::getCurrentContext() == m_context;
+    const bool works = current && juce::OpenGLShaderProgram::getLanguageVersion() > 0;
+    const auto* name = current ? reinterpret_cast<const char*> (juce::gl::glGetString (juce::gl::GL_RENDERER)) : nullptr;
 
-    m_checker->rendererAnswered (works);
+    m_checker->rendererAnswered (works, name != nullptr ? juce::String::fromUTF8 (name) : juce::String());
 }
 
 //==============================================================================
@@ -116,6 +142,15 @@ void OpenGLChecker::startCheck()
 
     m_started = true;
 
+    if (m_context != nullptr && !m_softwareAccepted && !displayOffersDirectRendering())
+    {
+        VTLogger::writeToLog ("The display offers no direct rendering, so OpenGL would draw on the processor: the windows "
+                              "are painted without OpenGL",
+                              LogLevel::Info);
+        triggerAsyncUpdate();
+        return;
+    }
+
     if (m_context == nullptr || !displayOffersOpenGL())
     {
         VTLogger::writeToLog ("The display offers no OpenGL frame buffer: OpenGL is not available", LogLevel::Error);
@@ -133,8 +168,33 @@ void OpenGLChecker::startCheck()
     startTimer (m_timeoutMs);
 }
 
-void OpenGLChecker::rendererAnswered (bool works)
+juce::String OpenGLChecker::getRendererName() const
 {
+    const juce::ScopedLock sl (m_rendererLock);
+    return m_rendererName;
+}
+
+bool OpenGLChecker::isSoftwareRenderer (const juce::String& rendererName)
+{
+    // Mesa's rasterisers ("llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", the older "Software Rasterizer" and
+    // "swrast") and the Vulkan one that a layer may put under OpenGL.
+    for (const auto* software : { "llvmpipe", "softpipe", "software rasterizer", "swrast", "lavapipe" })
+        if (rendererName.containsIgnoreCase (software))
+            return true;
+
+    return false;
+}
+
+void OpenGLChecker::rendererAnswered (bool works, const juce::String& rendererName)
+{
+    {
+        const juce::ScopedLock sl (m_rendererLock);
+        m_rendererName = rendererName;
+    }
+
+    if (works && isSoftwareRenderer (rendererName) && !m_softwareAccepted)
+        works = false;
+
     m_result = works;
     m_answered = true;
     triggerAsyncUpdate();
@@ -184,6 +244,11 @@ void OpenGLChecker::finish()
 
     const bool works = m_result.load();
     const juce::WeakReference<OpenGLChecker> self (this);
+
+    if (!works && m_answered && isSoftwareRenderer (getRendererName()))
+        VTLogger::writeToLog ("The OpenGL renderer draws on the processor (" + getRendererName()
+                                  + "): the windows are painted without OpenGL",
+                              LogLevel::Info);
 
     // Last to first, reading the count again before each call, so that listeners may remove themselves.
     for (int i =

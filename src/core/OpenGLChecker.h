@@ -59,14 +59,25 @@ public:
     /** The answer: false until the check has found that OpenGL works. */
     bool isOpenGLWorking() const { return m_result.load(); }
 
+    /** Whether a renderer that draws on the processor (no graphics card) counts as working. It does not by
+        default: compiling the shaders and painting each frame there costs the message thread more than the
+        framework's own software painting. Set before startCheck. */
+    void setSoftwareRendererAccepted (bool accepted) { m_softwareAccepted = accepted; }
+
+    /** The name the OpenGL driver gave its renderer, once the context was made (empty before, or without one). */
+    juce::String getRendererName() const;
+
+    /** Whether a renderer of that name draws on the processor: the software rasterisers of Mesa and the like. */
+    static bool isSoftwareRenderer (const juce::String& rendererName);
+
     /** Whether the listeners have been told. */
     bool hasFinished() const { return m_finished; }
 
 private:
     friend class OpenGLRendererChecker;
 
-    /** From the renderer, on the OpenGL thread. */
-    void rendererAnswered (bool works);
+    /** From the renderer, on the OpenGL thread: whether shaders can be used, and the renderer's name. */
+    void rendererAnswered (bool works, const juce::String& rendererName);
 
     void handleAsyncUpdate() override;
     void timerCallback() override;
@@ -77,6 +88,9 @@ private:
     std::unique_ptr<juce::Component> m_component;
     std::atomic<bool> m_result { false }, m_answered { false };
     int m_timeoutMs;
+    std::atomic<bool> m_softwareAccepted { false };
+    mutable juce::CriticalSection m_rendererLock;
+    juce::String m_rendererName;
     bool m_started = false;
     bool m_finished = false;
     juce::Array<Listener*> m_listeners;

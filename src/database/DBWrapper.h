@@ -225,8 +225,10 @@ public:
     juce::Array<juce::var> getEditedPacks();
 
     /** Records the items (not sound sources) as present on this machine, with their files' identifiers, in one
-        transaction. True when stored (or nothing to store); false when the transaction failed and nothing was. */
-    bool addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);
+        transaction. True when stored (or nothing to store); false when the transaction failed and nothing was.
+        With readLocalIds false the items' identifiers are taken as they are (the caller has just read them from
+        the files) instead of being read again. */
+    bool addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items, bool readLocalIds = true);
 
     /** Removes the items' records and component links, in one transaction. */
     void removeDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);

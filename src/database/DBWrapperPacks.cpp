@@ -250,7 +250,7 @@ juce::Array<juce::var> DBWrapper::getEditedPacks()
 }
 
 //==============================================================================
-bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
+bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items, bool readLocalIds)
 {
     RawBatch batch (*this);
 
@@ -266,7 +266,9 @@ bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items)
             if (item == nullptr || item->m_mainType == MediaMainType::SoundSource)
                 continue;
 
-            setItemLocalId (item, inodeOf (item->getItemAsFile()));
+            if (readLocalIds)
+                setItemLocalId (item, inodeOf (item->getItemAsFile()));
+
             const auto parent = item->m_parent != nullptr ? item->m_parent->getLookupId() : item->m_parentId;
             insert.bindAll ({ static_cast<long long> (item->getLookupId()), static_cast<long long> (parent),
                               static_cast<long long> (item->m_isFolder ? 1 : 0), item->getDataText() });

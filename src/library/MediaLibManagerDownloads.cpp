@@ -284,6 +284,9 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     {
         juce::Array<VTMediaLibFile*> rows;
 
+        // The items' local fields are written here and read by a library scan running meanwhile: one at a time.
+        const juce::ScopedLock syncLock (m_offlineSyncLock);
+
         for (const auto& [transfer, item] : batch)
         {
             transfer->completeOnDisk();

@@ -15,8 +15,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -88,48 +96,273 @@ struct ScanLists
     juce::Array<VTMediaLibFile*> downloadedToStore, offlineToStore;
 };
 
-/** An item whose file's time or size differs from its record. */
+/** How many threads share the scan's file work: one per processor core, at most eight, never more than
+    there are pieces of work. */
+size_t workerCount (size_t pieces)
+{
+    const auto cores = static_cast<size_t> (std::max (1u, std::thread::hardware_concurrency()));
+    return std::max (size_t { 1 }, std::min ({ cores, size_t { 8 }, pieces }));
+}
+
+/** Threads that are joined when it goes, whatever way the scope is left; a thread that cannot be started is
+    left out (the work is shared by those that run, the calling thread among them). */
+struct ThreadGroup
+{
+    ~ThreadGroup() { joinAll(); }
+
+    template <typename Function> void tryStart (Function&& function)
+    {
+        try
+        {
+            threads.emplace_back (std::forward<Function> (function));
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+
+    void joinAll()
+    {
+        for (auto& thread : threads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+    size_t size() const { return threads.size(); }
+
+    std::vector<std::thread> threads;
+};
+
+/** Runs work(i) for every i below count, spread over a few threads (the calling thread one of them). */
+void forEachOnThreads (size_t count, const std::function<void (size_t)>& work)
+{
+    // A few hundred status queries cost less than starting a thread.
+    constexpr size_t perThread = 256;
+    const auto threads = workerCount ((count + perThread - 1) / perThread);
+    std::atomic<size_t> next { 0 };
+
+    auto run = [&]
+    {
+        for (size_t start = next.fetch_add (perThread); start < count; start = next.fetch_add (perThread))
+            for (size_t i = start; i < std::min (count, start + perThread); ++i)
+                work (i);
+    };
+
+    ThreadGroup helpers;
+
+    for (size_t t = 1; t < threads; ++t)
+        helpers.tryStart (run);
+
+    run();
+}
+
+/** Writes batches of records on a thread of its own, in the order they were handed over, so that the thread
+    that hands them over goes on with its work meanwhile; the batches that wait are written together.
+    finish() (or the destructor) waits for the last one. */
+class BatchWriter
+{
+public:
+    /** The downloaded items' records and the local items' records of one batch. */
+    using Batch = std::pair<juce::Array<VTMediaLibFile*>, juce::Array<VTMediaLibFile*>>;
+
+    explicit BatchWriter (std::function<void (const Batch&)> writeBatch) : m_write (std::move (writeBatch))
+    {
+        try
+        {
+            m_thread = std::thread ([this] { run(); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread of its own: each batch is written as it is handed over.
+        }
+    }
+
+    ~BatchWriter() { finish(); }
+
+    void submit (Batch batch)
+    {
+        if (!m_thread.joinable())
+        {
+            m_write (batch);
+            return;
+        }
+
+        {
+            const std::lock_guard<std::mutex> guard (m_lock);
+            m_queue.push_back (std::move (batch));
+        }
+
+        m_wake.notify_one();
+    }
+
+    void finish()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (m_lock);
+            m_ended = true;
+        }
+
+        m_wake.notify_one();
+
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        for (;;)
+        {
+            Batch batch;
+
+            {
+                std::unique_lock<std::mutex> guard (m_lock);
+
+                while (m_queue.empty() && !m_ended)
+                    m_wake.wait_for (guard, std::chrono::milliseconds (50));
+
+                if (m_queue.empty())
+                    return;
+
+                // Everything handed over while the last batch was written goes in one: each commit waits for
+                // the disk, so the number of commits follows how long one takes.
+                batch = std::move (m_queue.front());
+                m_queue.pop_front();
+
+                for (; !m_queue.empty(); m_queue.pop_front())
+                {
+                    batch.first.addArray (m_queue.front().first);
+                    batch.second.addArray (m_queue.front().second);
+                }
+            }
+
+            m_write (batch);
+        }
+    }
+
+    std::function<void (const Batch&)> m_write;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Batch> m_queue;
+    bool m_ended = false;
+    std::thread m_thread; // started once the members above exist
+};
+
+/** An item whose file's time or size differs from its record, with the recorded values (the hashing threads
+    read these, never the item, which the scan's thread changes meanwhile). */
 struct PendingCheck
 {
     VTMediaLibFile* item;
     juce::File file;
+    juce::int64 modifiedMs;
+    juce::int64 size;
+    juce::String hash;
 };
 
-/** The change check of each file, spread over a few threads (one per processor core, at most eight, the
-    calling thread one of them). A stop request of the calling thread ends the work early; the files not
-    reached then count as unchanged. */
-std::vector<MediaLibScanRules::ChangeCheck> checkForChanges (const std::vector<PendingCheck>& pending)
+/** The change check of each file, spread over a few threads (one per processor core, at most eight), while
+    the calling thread hands each answer to `take` in the walk's order as soon as it and those before it are
+    there: what is done with the answers (log lines, records written) runs beside the hashing rather than
+    after it. A stop request of the calling thread ends the work early; the files not reached then count as
+    unchanged (they are not handed over). */
+void checkForChanges (const std::vector<PendingCheck>& pending,
+                      const std::function<void (size_t, const MediaLibScanRules::ChangeCheck&)>& take)
 {
-    std::vector<MediaLibScanRules::ChangeCheck> checks (pending.size());
-    std::atomic<size_t> next { 0 };
-    std::atomic<bool> stop { false };
+    const auto count = pending.size();
 
-    auto work = [&] (bool caller)
+    if (count == 0)
+        return;
+
+    std::vector<MediaLibScanRules::ChangeCheck> checks (count);
+    const std::unique_ptr<std::atomic<bool>[]> done (new std::atomic<bool>[count]);
+
+    for (size_t i = 0; i < count; ++i)
+        done[i].store (false, std::memory_order_relaxed);
+
+    std::atomic<size_t> next { 0 }, awaited { 0 };
+    std::atomic<bool> stop { false };
+    std::mutex lock;
+    std::condition_variable arrived;
+
+    auto work = [&]
     {
-        for (size_t i = next++; i < pending.size() && !stop; i = next++)
+        for (size_t i = next++; i < count && !stop; i = next++)
         {
             const auto& entry = pending[i];
-            checks[i] = MediaLibScanRules::checkForChange (entry.file, entry.item->m_localModifiedTime.time,
-                                                           entry.item->m_localSize, entry.item->m_hash);
+            checks[i] = MediaLibScanRules::checkForChange (entry.file, entry.modifiedMs, entry.size, entry.hash);
+            done[i].store (true);
 
-            if (caller && stopRequested())
-                stop = true;
+            // Only the answer the calling thread waits for wakes it (it also looks again every few ms).
+            if (awaited.load() == i)
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                arrived.notify_one();
+            }
         }
     };
 
-    const auto cores = static_cast<size_t> (std::max (1u, std::thread::hardware_concurrency()));
-    const auto threads = std::min ({ cores, size_t { 8 }, pending.size() });
-    std::vector<std::thread> helpers;
+    // Declared after what the helpers use, so that it is joined (on every way out) before that goes; a stop
+    // set on the way out ends them early.
+    struct StopOnExit
+    {
+        std::atomic<bool>& flag;
+        ~StopOnExit() { flag = true; }
+    };
 
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back (work, false);
+    ThreadGroup helpers;
+    const StopOnExit stopOnExit { stop };
 
-    work (true);
+    for (size_t t = 0, threads = workerCount (count); t < threads; ++t)
+        helpers.tryStart (work);
 
-    for (auto& helper : helpers)
-        helper.join();
+    // No helper could be started: the answers are made here, one at a time.
+    if (helpers.size() == 0)
+    {
+        for (size_t i = 0; i < count && !stop; ++i)
+        {
+            take (i,
+                  MediaLibScanRules::checkForChange (pending[i].file, pending[i].modifiedMs, pending[i].size, pending[i].hash));
 
-    return checks;
+            if (stopRequested())
+                stop = true;
+        }
+
+        return;
+    }
+
+    size_t i = 0;
+
+    for (; i < count; ++i)
+    {
+        awaited.store (i);
+
+        if (!done[i].load())
+        {
+            std::unique_lock<std::mutex> guard (lock);
+
+            while (!done[i].load() && !stop)
+                if (!arrived.wait_for (guard, std::chrono::milliseconds (5), [&] { return done[i].load(); }) && stopRequested())
+                    stop = true;
+        }
+
+        if (stop)
+            break;
+
+        take (i, checks[i]);
+
+        if ((i & 255) == 0 && stopRequested())
+        {
+            stop = true;
+            ++i;
+            break;
+        }
+    }
+
+    helpers.joinAll();
+
+    // After a stop: the answers that came in still count.
+    for (; i < count; ++i)
+        if (done[i].load())
+            take (i, checks[i]);
 }
 } // namespace
 
@@ -154,9 +387,20 @@ void MediaLibManager::checkLocalFiles()
     const auto userFolder = folderOf (FoldersManager::FolderType::CURRENT_USER);
 
     // Downloads write only inside the user's folder: the temporary files there that no transfer of this process
-    // is writing were left by a process that was killed.
-    if (const auto removed = DownloadMediaFileTask::removeStaleTemporaryFiles (userFolder); removed > 0)
-        VTLogger::writeToLog ("Library scan: removed " + juce::String (removed) + " stale download file(s)", LogLevel::Info);
+    // is writing were left by a process that was killed. That walk of the folder runs beside the items' status
+    // queries (it touches no item, and no item is a temporary file).
+    std::vector<juce::File> files ((size_t)snapshot.size());
+    std::vector<FileStatus> statuses ((size_t)snapshot.size());
+    auto sweepStale = [userFolder]
+    {
+        if (const auto removed = DownloadMediaFileTask::removeStaleTemporaryFiles (userFolder); removed > 0)
+            VTLogger::writeToLog ("Library scan: removed " + juce::String (removed) + " stale download file(s)", LogLevel::Info);
+    };
+    ThreadGroup sweep;
+    sweep.tryStart (sweepStale);
+
+    if (sweep.size() == 0)
+        sweepStale();
 
     juce::Array<juce::File> searchRoots { userFolder };
 
@@ -171,20 +415,26 @@ void MediaLibManager::checkLocalFiles()
     MovedFileFinder finder (searchRoots);
     ScanLists lists;
 
-    auto storeChanged = [&]
+    // With readLocalIds false the records take the items' identifiers as the scan has just read them.
+    auto writeRecords
+        = [this] (const juce::Array<VTMediaLibFile*>& downloaded, const juce::Array<VTMediaLibFile*>& offline, bool readLocalIds)
     {
-        if (!lists.downloadedToStore.isEmpty())
-            m_db->addDownloadedSounds (lists.downloadedToStore);
+        if (!downloaded.isEmpty())
+            m_db->addDownloadedSounds (downloaded, readLocalIds);
 
-        if (!lists.offlineToStore.isEmpty())
+        if (!offline.isEmpty())
             m_db->transaction (
                 [&]
                 {
-                    for (auto* item : lists.offlineToStore)
+                    for (auto* item : offline)
                         m_db->updateOfflineFile (item);
                     return true;
                 });
+    };
 
+    auto storeChanged = [&]
+    {
+        writeRecords (lists.downloadedToStore, lists.offlineToStore, true);
         lists.downloadedToStore.clear();
         lists.offlineToStore.clear();
     };
@@ -192,12 +442,24 @@ void MediaLibManager::checkLocalFiles()
     auto store = [&] (VTMediaLibFile* item) { (item->m_local ? lists.offlineToStore : lists.downloadedToStore).add (item); };
     std::vector<PendingCheck> toCheck;
 
+    // One status query per item: whether the file exists, and its time and size for the change check. The
+    // queries of a large library are spread over a few threads; the walk below takes their answers in order.
+    forEachOnThreads ((size_t)snapshot.size(),
+                      [&] (size_t i)
+                      {
+                          files[i] = snapshot.getUnchecked ((int)i)->getItemAsFile (userFolder);
+
+                          if (files[i].getFullPathName().isNotEmpty())
+                              statuses[i] = FileStatus::of (files[i]);
+                      });
+    sweep.joinAll();
+
     // First pass: every offline root and every downloaded item against its file.
-    for (auto* item : snapshot)
+    for (size_t i = 0; i < files.size(); ++i)
     {
-        const auto file = item->getItemAsFile (userFolder);
-        // One status query per item: whether the file exists, and its time and size for the change check.
-        const auto status = file.getFullPathName().isNotEmpty() ? FileStatus::of (file) : FileStatus();
+        auto* item = snapshot.getUnchecked ((int)i);
+        const auto& file = files[i];
+        const auto& status = statuses[i];
         const bool exists = status.exists;
 
         if (item->m_mainType == MediaMainType::SoundSource)
@@ -214,7 +476,7 @@ void MediaLibManager::checkLocalFiles()
             }
             else if (checkContent && (status.modifiedMs != item->m_localModifiedTime.time || status.size != item->m_localSize))
             {
-                toCheck.push_back ({ item, file });
+                toCheck.push_back ({ item, file, item->m_localModifiedTime.time, item->m_localSize, item->m_hash });
             }
         }
         else
@@ -237,29 +499,56 @@ void MediaLibManager::checkLocalFiles()
         }
     }
 
-    // The changed files are hashed together, then taken in the walk's order.
-    const auto checks = checkForChanges (toCheck);
-
-    for (size_t i = 0; i < checks.size(); ++i)
+    // The changed files are hashed together and taken in the walk's order as they come (the log lines, the
+    // items' new values); their records are written meanwhile on a thread of their own, in batches, each batch
+    // one transaction. An item handed to the writer is not touched here again.
     {
-        const auto& check = checks[i];
-        auto* item = toCheck[i].item;
-        const auto& file = toCheck[i].file;
+        constexpr int recordsPerBatch = 512;
+        BatchWriter writer ([&writeRecords] (const BatchWriter::Batch& batch)
+                            { writeRecords (batch.first, batch.second, false); });
 
-        if (!check.changed)
-            continue;
-
-        VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(), LogLevel::Info);
-
-        if (check.differsFromHash)
+        auto handOver = [&]
         {
-            item->m_localHash = check.fingerprint;
-            VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
-        }
+            if (lists.downloadedToStore.isEmpty() && lists.offlineToStore.isEmpty())
+                return;
 
-        item->m_localModifiedTime = VTTime (check.modifiedMs);
-        item->m_localSize = check.size;
-        store (item);
+            writer.submit ({ lists.downloadedToStore, lists.offlineToStore });
+            lists.downloadedToStore.clear();
+            lists.offlineToStore.clear();
+        };
+
+        checkForChanges (toCheck,
+                         [&] (size_t i, const MediaLibScanRules::ChangeCheck& check)
+                         {
+                             auto* item = toCheck[i].item;
+                             const auto& file = toCheck[i].file;
+
+                             if (!check.changed)
+                                 return;
+
+                             VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(),
+                                                   LogLevel::Info);
+
+                             if (check.differsFromHash)
+                             {
+                                 item->m_localHash = check.fingerprint;
+                                 VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
+                             }
+
+                             item->m_localModifiedTime = VTTime (check.modifiedMs);
+                             item->m_localSize = check.size;
+
+                             // A file saved as a new one (written aside and renamed) has a new identity.
+                             if (check.inode != 0)
+                                 item->m_localId = check.inode;
+                             store (item);
+
+                             if (lists.downloadedToStore.size() + lists.offlineToStore.size() >= recordsPerBatch)
+                                 handOver();
+                         });
+
+        handOver();
+        writer.finish();
     }
 
     storeChanged();

@@ -26,6 +26,7 @@ ChangeCheck checkForChange (const juce::File& file, juce::int64 recordedModified
     ChangeCheck check;
     check.modifiedMs = status.modifiedMs;
     check.size = status.size;
+    check.inode = status.inode;
 
     if (status.modifiedMs == recordedModifiedMs && status.size == recordedSize)
         return check;

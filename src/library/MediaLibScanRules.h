@@ -24,6 +24,8 @@ struct ChangeCheck
     bool changed = false;
     juce::int64 modifiedMs = 0;
     juce::int64 size = 0;
+    /** The file's inode number (0 when unreadable). */
+    juce::int64 inode = 0;
     /** The fingerprint of the content (when changed). */
     juce::String fingerprint;
     /** The fingerprint differs from the service's hash: it becomes the local hash. */

@@ -114,12 +114,19 @@ SoundPacksManager::~SoundPacksManager()
         task->abort (juce::sendNotificationSync);
     }
 
+    {
+        // Finished ones too: their threads may still be on their way out, posting to the message queue.
+        const juce::ScopedLock sl (m_endingTasks.getLock());
+        tasks.addArray (m_endingTasks);
+    }
+
     for (auto& task : tasks)
         while (!task->waitForThreadToExit (2))
         {
         }
 
     m_runningTasks.clear();
+    m_endingTasks.clear();
     m_loadTasks.clear();
     clearSingletonInstance();
 }
@@ -225,8 +232,27 @@ void SoundPacksManager::removeRunningTask (const std::shared_ptr<VTServerTask>& 
 {
     // Notifications the task posted before it ended must not reach the manager once it is gone.
     task->removeListener (this);
-    const juce::ScopedLock sl (m_runningTasks.getLock());
-    m_runningTasks.removeFirstMatchingValue (task);
+    {
+        const juce::ScopedLock sl (m_runningTasks.getLock());
+        m_runningTasks.removeFirstMatchingValue (task);
+    }
+
+    // Its own thread (which may be the caller) goes on after this: it is joined before the manager goes.
+    dropEndedTasks();
+    if (task->isThreadRunning())
+        m_endingTasks.addIfNotAlreadyThere (task);
+}
+
+void SoundPacksManager::dropEndedTasks()
+{
+    juce::Array<std::shared_ptr<VTServerTask>> ended;
+    {
+        const juce::ScopedLock sl (m_endingTasks.getLock());
+        for (int i = m_endingTasks.size(); --i >= 0;)
+            if (!m_endingTasks.getUnchecked (i)->isThreadRunning())
+                ended.add (m_endingTasks.removeAndReturn (i));
+    }
+    // Released outside the lock: a task's destructor waits for its (ended) thread.
 }
 
 std::shared_ptr<VTServerTask> SoundPacksManager::startTask (std::function<bool (VTServerTask*)> job, const juce::String& name)
@@ -240,6 +266,7 @@ std::shared_ptr<VTServerTask> SoundPacksManager::startTask (std::function<bool (
 void SoundPacksManager::startListed (const std::shared_ptr<VTServerTask>& task)
 {
     // A finished task leaves the list when its end is heard, so that what its job captured goes with it.
+    dropEndedTasks();
     task->addListener (this);
     m_runningTasks.add (task);
     task->start();

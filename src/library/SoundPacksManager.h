@@ -186,6 +186,9 @@ public:
     std::shared_ptr<PackListModel> m_addToCollectionsModel;
     /** The tasks started on their own threads; a finished task leaves when its end is heard. */
     juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_runningTasks;
+    /** Finished tasks whose own thread may still be ending (it tells the message thread last): kept until that
+        thread has ended, and joined before the manager goes. */
+    juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_endingTasks;
     /** The list loads per category that a newer load may abort; under m_taskLock. */
     std::map<MediaType, juce::Array<std::shared_ptr<VTServerTask>>> m_loadTasks;
     /** Held while a task is made and started. Recursive. */
@@ -209,6 +212,8 @@ private:
     void startListed (const std::shared_ptr<VTServerTask>& task);
 
     void removeRunningTask (const std::shared_ptr<VTServerTask>& task);
+    /** Lets go of the finished tasks whose own thread has ended. */
+    void dropEndedTasks();
 
     /** The replay of the offline changes, on the synchronisation task's thread. */
     void runOfflineSync (VTServerTask* task);

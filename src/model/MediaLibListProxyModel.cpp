@@ -356,7 +356,7 @@ size_t MediaLibListProxyModel::TagIndex::slotOf (const std::shared_ptr<VTMediaLi
         table.assign (256, { nullptr, 0 });
 
     const auto mask = table.size() - 1;
-    const auto hash = (juce::uint64)(reinterpret_cast<uintptr_t> (tag.get()) >> 4) * 0x9e3779b97f4a7c15ull;
+    const auto hash = (juce::uint64) (reinterpret_cast<uintptr_t> (tag.get()) >> 4) * 0x9e3779b97f4a7c15ull;
 
     for (auto i = (size_t)(hash >> 40) & mask;; i = (i + 1) & mask)
     {
@@ -380,7 +380,7 @@ size_t MediaLibListProxyModel::TagIndex::slotOf (const std::shared_ptr<VTMediaLi
                     if (entry.first == nullptr)
                         continue;
 
-                    const auto h = (juce::uint64)(reinterpret_cast<uintptr_t> (entry.first) >> 4) * 0x9e3779b97f4a7c15ull;
+                    const auto h = (juce::uint64) (reinterpret_cast<uintptr_t> (entry.first) >> 4) * 0x9e3779b97f4a7c15ull;
                     auto k = (size_t)(h >> 40) & biggerMask;
 
                     while (table[k].first != nullptr)
@@ -407,6 +407,65 @@ void MediaLibListProxyModel::TagIndex::addRow (int row, const VTMediaLibFile& it
         if (list.empty() || list.back() != row)
             list.push_back (row);
     }
+}
+
+bool MediaLibListProxyModel::TagIndex::catchUp()
+{
+    std::vector<const VTMediaLibFile*> changed;
+    juce::uint64 now = 0;
+
+    if (!VTMediaLibFile::itemsChangedSince (tagsRevision, changed, now))
+        return false;
+
+    std::sort (changed.begin(), changed.end());
+    changed.erase (std::unique (changed.begin(), changed.end()), changed.end());
+
+    // Many changed items: one pass over every row costs less than mending the lists row by row.
+    if (changed.size() > rows.size() / 32)
+        return false;
+
+    std::vector<int> changedRows;
+
+    if (!changed.empty())
+    {
+        const auto* lowest = changed.front();
+        const auto* highest = changed.back();
+
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            const VTMediaLibFile* row = rows[i];
+
+            if (row >= lowest && row <= highest && std::binary_search (changed.begin(), changed.end(), row))
+                changedRows.push_back ((int)i);
+        }
+    }
+
+    for (const auto row : changedRows)
+    {
+        for (auto& posting : postings)
+        {
+            auto& list = posting.second;
+            const auto at = std::lower_bound (list.begin(), list.end(), row);
+
+            if (at != list.end() && *at == row)
+                list.erase (at);
+        }
+
+        for (auto& tag : rows[(size_t)row]->m_tags)
+        {
+            if (tag == nullptr)
+                continue;
+
+            auto& list = postings[slotOf (tag)].second;
+            const auto at = std::lower_bound (list.begin(), list.end(), row);
+
+            if (at == list.end() || *at != row)
+                list.insert (at, row);
+        }
+    }
+
+    tagsRevision = now;
+    return true;
 }
 
 std::vector<int> MediaLibListProxyModel::rowsCarryingAll (const TagIndex& index, const std::vector<int>& lookupIds)
@@ -460,7 +519,8 @@ bool MediaLibListProxyModel::candidatesFromIndex (const std::vector<VTMediaLibFi
     const auto revision = VTMediaLibFile::tagsRevision();
     const std::lock_guard<std::mutex> lock (m_tagIndexLock);
 
-    if (m_tagIndex == nullptr || m_tagIndex->tagsRevision != revision || m_tagIndex->rows != rows)
+    // The same rows with a few items' tags changed since: their rows are noted again rather than every row.
+    if (m_tagIndex == nullptr || m_tagIndex->rows != rows || (m_tagIndex->tagsRevision != revision && !m_tagIndex->catchUp()))
     {
         m_tagIndex.reset();
         return false;
@@ -521,7 +581,6 @@ bool MediaLibListProxyModel::filterAndSort (const std::vector<VTMediaLibFile*>& 
         if (index != nullptr)
         {
             index->rows = rows;
-            index->table = {};
             const std::lock_guard<std::mutex> lock (m_tagIndexLock);
             m_tagIndex = std::move (index);
         }

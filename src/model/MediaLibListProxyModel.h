@@ -157,8 +157,8 @@ private:
     static bool sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows);
     bool filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
                         std::vector<int>& accepted, bool interruptible);
-    bool filterAll (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
-                    std::vector<int>& accepted, bool interruptible, TagIndex* index);
+    bool filterAll (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found, std::vector<int>& accepted,
+                    bool interruptible, TagIndex* index);
     bool sortAccepted (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, std::vector<int>& accepted,
                        bool interruptible);
     bool rebuildFromCopy (SourceModel& source, const Criteria& criteria);
@@ -172,10 +172,14 @@ private:
         /** Notes the item's tags as carried by the row (rows are added in order). */
         void addRow (int row, const VTMediaLibFile& item);
 
+        /** Brings the lists up to the current tags revision by noting again the rows of the items whose tags
+            changed since; false when that is not known or not worth it (the index must be made afresh). */
+        bool catchUp();
+
         std::vector<VTMediaLibFile*> rows;
         std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::vector<int>>> postings;
         juce::uint64 tagsRevision = 0;
-        /** While the index is made: each tag object's place in postings. */
+        /** Each tag object's place in postings. */
         size_t slotOf (const std::shared_ptr<VTMediaLibTag>& tag);
         std::vector<std::pair<const VTMediaLibTag*, size_t>> table;
     };

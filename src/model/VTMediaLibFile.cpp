@@ -1,6 +1,8 @@
 #include "model/VTMediaLibFile.h"
 
+#include <array>
 #include <cmath>
+#include <mutex>
 
 #include "core/FoldersManager.h"
 #include "core/JsonLineWriter.h"
@@ -93,23 +95,90 @@ RelativePath folderPath (FoldersManager::FolderType type)
 //==============================================================================
 std::atomic<juce::uint64> VTMediaLibFile::s_tagsRevision { 0 };
 
+namespace
+{
+/** The latest tag changes, each with its revision: the item, or none for a change noted without its item. */
+struct TagChangeJournal
+{
+    static constexpr juce::uint64 size = 4096;
+
+    struct Entry
+    {
+        juce::uint64 revision = 0;
+        const VTMediaLibFile* item = nullptr;
+        bool known = false;
+    };
+
+    std::mutex lock;
+    std::array<Entry, size> entries;
+
+    static TagChangeJournal& get()
+    {
+        static TagChangeJournal journal;
+        return journal;
+    }
+};
+
+void journalTagChange (std::atomic<juce::uint64>& revision, const VTMediaLibFile* item, bool known)
+{
+    auto& journal = TagChangeJournal::get();
+    const std::lock_guard<std::mutex> guard (journal.lock);
+    const auto now = revision.load (std::memory_order_relaxed) + 1;
+    journal.entries[now % TagChangeJournal::size] = { now, item, known };
+    revision.store (now, std::memory_order_release);
+}
+} // namespace
+
+void VTMediaLibFile::noteTagsChanged() noexcept
+{
+    journalTagChange (s_tagsRevision, nullptr, false);
+}
+
+void VTMediaLibFile::noteOwnTagsChanged() noexcept
+{
+    journalTagChange (s_tagsRevision, this, true);
+}
+
+bool VTMediaLibFile::itemsChangedSince (juce::uint64 revision, std::vector<const VTMediaLibFile*>& items, juce::uint64& now)
+{
+    auto& journal = TagChangeJournal::get();
+    const std::lock_guard<std::mutex> guard (journal.lock);
+    now = s_tagsRevision.load (std::memory_order_relaxed);
+
+    if (revision > now || now - revision >= TagChangeJournal::size)
+        return false;
+
+    for (auto r = revision + 1; r <= now; ++r)
+    {
+        const auto& entry = journal.entries[r % TagChangeJournal::size];
+
+        if (entry.revision != r || !entry.known)
+            return false;
+
+        items.push_back (entry.item);
+    }
+
+    return true;
+}
+
 VTMediaLibFile::VTMediaLibFile()
 {
-    noteTagsChanged();
+    noteOwnTagsChanged();
 }
 
 VTMediaLibFile::VTMediaLibFile (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
 {
-    noteTagsChanged();
+    noteOwnTagsChanged();
     setData (data, parent, origin);
 }
 
 VTMediaLibFile::VTMediaLibFile (VTMediaLibFile* other)
 {
-    noteTagsChanged();
-
     if (other == nullptr)
+    {
+        noteOwnTagsChanged();
         return;
+    }
 
     m_tempo = other->m_tempo;
     m_hash = other->m_hash;
@@ -129,11 +198,12 @@ VTMediaLibFile::VTMediaLibFile (VTMediaLibFile* other)
     m_relativePath = other->m_relativePath;
     m_factory = other->m_factory.load();
     m_plugins = other->m_plugins;
+    noteOwnTagsChanged(); // after the tags are copied: an index that catches up with this change reads them
 }
 
 VTMediaLibFile::~VTMediaLibFile()
 {
-    noteTagsChanged();
+    noteOwnTagsChanged();
 }
 
 //==============================================================================
@@ -394,7 +464,7 @@ juce::var VTMediaLibFile::getData()
     object->setProperty ("soundSourceType", (int)m_soundSourceType);
     object->setProperty ("style", getTagsData());
     object->setProperty ("id", m_id.load());
-    object->setProperty ("localId", m_localId);
+    object->setProperty ("localId", m_localId.load());
     object->setProperty ("parent", m_parent != nullptr ? m_parent->getLookupId() : m_parentId);
     object->setProperty ("key", m_key);
     object->setProperty ("rating", m_rating);
@@ -619,7 +689,7 @@ bool VTMediaLibFile::setTagsData (const juce::var& tags)
     }
 
     m_tags.clear();
-    noteTagsChanged();
+    noteOwnTagsChanged();
 
     for (int i = 0; i < n; ++i)
         if (auto tag = TagLookup::find ((int)elements->getReference (i).getProperty ("style_id", 0)))
@@ -661,14 +731,14 @@ bool VTMediaLibFile::addTag (std::shared_ptr<VTMediaLibTag> tag)
         return false;
 
     m_tags.add (std::move (tag));
-    noteTagsChanged();
+    noteOwnTagsChanged();
     return true;
 }
 
 void VTMediaLibFile::removeTag (const std::shared_ptr<VTMediaLibTag>& tag)
 {
     m_tags.removeAllInstancesOf (tag);
-    noteTagsChanged();
+    noteOwnTagsChanged();
 }
 
 //==============================================================================

@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class JsonLineWriter;
 class VTUser;
@@ -186,7 +187,15 @@ public:
         setData) and whenever an item is made or destroyed: what lists index by tag stays valid while it
         holds. Code that changes m_tags directly calls noteTagsChanged() after. */
     static juce::uint64 tagsRevision() noexcept { return s_tagsRevision.load (std::memory_order_acquire); }
-    static void noteTagsChanged() noexcept { s_tagsRevision.fetch_add (1, std::memory_order_acq_rel); }
+
+    /** Moves tagsRevision on without saying which item changed: whatever was indexed by tag is made afresh. */
+    static void noteTagsChanged() noexcept;
+
+    /** The items whose tags changed, or that were made or destroyed, after `revision`, up to `now` (the
+        revision when asked; an item may be listed more than once, and a destroyed item's address may already
+        belong to another). False when that is not known: a change noted without its item, or more changes
+        than are remembered (a few thousand). The addresses are only to be compared, never followed. */
+    static bool itemsChangedSince (juce::uint64 revision, std::vector<const VTMediaLibFile*>& items, juce::uint64& now);
 
     //==============================================================================
     /** The item's file on disk: the local file when one is set, else the signed-in user's folder joined with
@@ -350,8 +359,9 @@ public:
     std::atomic<juce::int64> m_id { 0 };
     /** The item's row in the "Sounds" table, for a sound source; -1 for none. */
     juce::int64 m_soundSourceRowId = -1;
-    /** The file-system identifier (inode number) of the local copy; 0 for none. */
-    juce::int64 m_localId = 0;
+    /** The file-system identifier (inode number) of the local copy; 0 for none. Atomic: a library scan reads and
+        fills it while downloads and list loads record the item. */
+    std::atomic<juce::int64> m_localId { 0 };
     /** The parent's lookup id as received. */
     juce::int64 m_parentId = 0;
     juce::int64 m_owner = 0;
@@ -399,6 +409,9 @@ private:
     juce::File resolveInUserFolder() const;
     juce::File resolveIn (const juce::File& userFolder) const;
     std::shared_ptr<MediaLibListModel> existingContentModel() const;
+
+    /** Moves tagsRevision on and remembers that this item's tags changed. */
+    void noteOwnTagsChanged() noexcept;
 
     static std::atomic<juce::uint64> s_tagsRevision;
 

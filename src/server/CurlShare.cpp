@@ -4,7 +4,13 @@
 #include "core/VTLogger.h"
 #include "server/LogRedaction.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 std::mutex CURL_SH_LOCK[7];
 
@@ -18,6 +24,58 @@ std::mutex& logMutex()
 {
     static auto* mutex = new std::mutex();
     return *mutex;
+}
+
+/** What a share deleted while transfers still ran leaves behind: its share handle, cleaned up with the last of
+    those transfers' handles (releaseHandle). Guarded by leftoverMutex() (taken after the registry's lock, never
+    before it); both live for the whole process. */
+struct LeftoverShare
+{
+    CURLSH* shareHandle = nullptr;
+    std::vector<void*> handles;
+};
+
+std::mutex& leftoverMutex()
+{
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
+std::vector<LeftoverShare>& leftoverShares()
+{
+    static auto* leftovers = new std::vector<LeftoverShare>();
+    return *leftovers;
+}
+
+/** Takes the handle out of a deleted share's leftovers; cleans up that share handle when it was the last. */
+void releaseFromLeftovers (CURL* handle)
+{
+    CURLSH* emptied = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock (leftoverMutex());
+        auto& leftovers = leftoverShares();
+
+        for (auto it = leftovers.begin(); it != leftovers.end(); ++it)
+        {
+            auto found = std::find (it->handles.begin(), it->handles.end(), handle);
+            if (found == it->handles.end())
+                continue;
+
+            it->handles.erase (found);
+            if (it->handles.empty())
+            {
+                emptied = it->shareHandle;
+                leftovers.erase (it);
+            }
+            break;
+        }
+    }
+
+    // The easy handle first: it may still be bound to the share handle.
+    curl_easy_cleanup (handle);
+
+    if (emptied != nullptr)
+        curl_share_cleanup (emptied);
 }
 
 juce::String prefixLines (const juce::String& text, const juce::String& prefix)
@@ -69,30 +127,50 @@ CurlShare::CurlShare()
 
 CurlShare::~CurlShare()
 {
-    bool releaseAll = false;
     FILE* logFile = nullptr;
+    CURL* idleProbe = nullptr;
+    bool transfersRunning = false;
     {
         const std::lock_guard<std::mutex> lock (logMutex());
+
+        // Only the current share writes the curl log: this one's file closes now.
+        std::swap (logFile, m_logFile);
+
+        {
+            // A transfer still running elsewhere keeps the share handle until the last one is released. The
+            // probe's permanent handle counts as running only while the probe has it. Handed over under the
+            // registry's lock, so that a release finds its handle in one place or the other.
+            const juce::ScopedLock handlesLock (m_handles.getLock());
+            std::vector<void*> running;
+
+            for (auto* handle : m_handles)
+                if (handle != m_onlineHandle || m_onlineHandleInUse)
+                    running.push_back (handle);
+
+            if (!m_onlineHandleInUse)
+                idleProbe = std::exchange (m_onlineHandle, nullptr);
+
+            transfersRunning = !running.empty();
+            if (transfersRunning)
+            {
+                const std::lock_guard<std::mutex> leftoverLock (leftoverMutex());
+                leftoverShares().push_back ({ m_shareHandle, std::move (running) });
+            }
+
+            m_handles.clear();
+        }
+
         clearSingletonInstance();
-
-        // A transfer still running elsewhere keeps its share handle and its log file.
-        releaseAll = m_handles.size() == 0;
-
-        if (releaseAll)
-            std::swap (logFile, m_logFile);
     }
 
-    if (!releaseAll)
-        return;
+    if (idleProbe != nullptr)
+        curl_easy_cleanup (idleProbe);
 
     if (logFile != nullptr)
         std::fclose (logFile);
 
-    if (m_shareHandle != nullptr)
+    if (!transfersRunning && m_shareHandle != nullptr)
         curl_share_cleanup (m_shareHandle);
-
-    if (m_onlineHandle != nullptr)
-        curl_easy_cleanup (m_onlineHandle);
 }
 
 void CurlShare::setCertificateAuthorities (const juce::File& pemFile)
@@ -170,6 +248,8 @@ CURL* CurlShare::getCurlOnlineHandle()
         m_handles.add (handle);
     }
 
+    m_onlineHandleInUse = true;
+
     // The probe runs every few seconds: it writes to the curl log only at the most detailed level.
     if (level != m_onlineHandleLevel || created)
     {
@@ -187,15 +267,30 @@ void CurlShare::releaseHandle (CURL* handle)
 
     if (auto* share = getInstanceWithoutCreating())
     {
-        const juce::ScopedLock sl (share->m_handles.getLock());
+        bool registered = false;
+        {
+            const juce::ScopedLock sl (share->m_handles.getLock());
 
-        if (handle == share->m_onlineHandle)
+            if (handle == share->m_onlineHandle)
+            {
+                share->m_onlineHandleInUse = false;
+                return;
+            }
+
+            registered = share->m_handles.contains (handle);
+            share->m_handles.removeAllInstancesOf (handle);
+        }
+
+        // Outside the registry's lock: a handle that logs as it closes takes the log lock, which comes first.
+        if (registered)
+        {
+            curl_easy_cleanup (handle);
             return;
-
-        share->m_handles.removeAllInstancesOf (handle);
+        }
     }
 
-    curl_easy_cleanup (handle);
+    // A handle of a share that has gone since (or of none).
+    releaseFromLeftovers (handle);
 }
 
 bool CurlShare::isCurlLogEnabled() const
@@ -226,8 +321,17 @@ void CurlShare::setCurlLog (bool enabled, const juce::File& file)
 
     m_curlLogEnabled = enabled;
 
-    if (enabled)
-        m_logFile = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+    if (!enabled)
+        return;
+
+    // Only the user may read the log: it holds the addresses and answers of every request.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod (fd, 0600); // an existing file keeps its old mode through open()
+    m_logFile = ::fdopen (fd, "wb");
+    if (m_logFile == nullptr)
+        ::close (fd);
 }
 
 int CurlShare::debugCallback (CURL* handle, curl_infotype type, char* data, size_t size, void* userData) noexcept

@@ -32,14 +32,17 @@ public:
     CURL* getCurlHandle();
 
     /** The connectivity probe's permanent HEAD handle, created and registered on first use; its verbose
-        output follows the log level (only at TracePlus while the curl log is on). */
+        output follows the log level (only at TracePlus while the curl log is on). In use by the probe from
+        here until the probe hands it back through releaseHandle. */
     CURL* getCurlOnlineHandle();
 
     /** A new registered easy handle that is not bound to the share handle (the multipart post shares no
         DNS cache, cookies or TLS sessions); null when libcurl cannot create one. */
     CURL* getUnsharedCurlHandle();
 
-    /** The release step after a transfer: unregisters and cleans up any handle but the probe's. */
+    /** The release step after a transfer: unregisters and cleans up any handle but the probe's, which stays
+        registered and is only marked as no longer in use. The last handle of a share deleted meanwhile takes
+        that share's handle with it. */
     static void releaseHandle (CURL* handle);
 
     /** Switches the curl log; switching it on empties the file. Nothing happens when the state is unchanged. */
@@ -59,6 +62,8 @@ public:
     /** The permanent easy handle of the connectivity probe, null until first asked for; guarded by the
         registry's lock (m_handles.getLock()). */
     CURL* m_onlineHandle = nullptr;
+    /** Whether the probe has its handle (from getCurlOnlineHandle to releaseHandle); guarded as the handle. */
+    bool m_onlineHandleInUse = false;
     /** The libcurl share handle. */
     CURLSH* m_shareHandle = nullptr;
     /** The open curl log file, or null; guarded by the log lock. */

@@ -92,6 +92,9 @@ void OnlineChecker::run()
 
             online = result == CURLE_OK;
         }
+
+        // Handed back: the share may now clean it up at its end.
+        CurlShare::releaseHandle (handle);
     }
 
     if (threadShouldExit() || online == m_online.load())

@@ -9,15 +9,45 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include <VTVersion.h>
+
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __asan_init();
+#endif
+
 namespace
 {
+/** The environment of a started program. Under AddressSanitizer the leak check runs after the OpenGL driver
+    (which the X display loads and unloads again) has gone: what the driver allocated from JUCE's leaked visual
+    would be reported without a name to suppress it by. The driver is kept loaded for the whole run (with the
+    sanitizer's runtime first, as it must be), so that the suppressions can name it. */
+std::vector<std::string> programEnvironment()
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back (*entry);
+
+#if defined(__SANITIZE_ADDRESS__)
+    const juce::File driver ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
+    Dl_info runtime {};
+    if (driver.existsAsFile() && ::dladdr (reinterpret_cast<void*> (&__asan_init), &runtime) != 0 && runtime.dli_fname != nullptr)
+        environment.push_back (std::string ("LD_PRELOAD=") + runtime.dli_fname + " " + driver.getFullPathName().toStdString());
+#endif
+
+    return environment;
+}
+
 /** A started program of the test's own; killed if the test ends before it has. */
 class Program
 {
@@ -29,10 +59,16 @@ public:
             argv.push_back (const_cast<char*> (argument.toRawUTF8()));
         argv.push_back (nullptr);
 
+        const auto environment = programEnvironment();
+        std::vector<char*> envp;
+        for (const auto& entry : environment)
+            envp.push_back (const_cast<char*> (entry.c_str()));
+        envp.push_back (nullptr);
+
         pid = ::fork();
         if (pid == 0)
         {
-            ::execv (argv[0], argv.data());
+            ::execve (argv[0], argv.data(), envp.data());
             ::_exit (127);
         }
     }
@@ -59,7 +95,14 @@ public:
     /** Asks the program to quit as the desktop would and waits (bounded) for its exit; true for exit code 0. */
     ::testing::AssertionResult quitCleanly()
     {
-        ::kill (pid, SIGINT);
+        if (!exited())
+            ::kill (pid, SIGINT);
+        return endsCleanly();
+    }
+
+    /** Waits (bounded) for the program's exit; true for exit code 0. */
+    ::testing::AssertionResult endsCleanly()
+    {
         if (!vt::test::waitUntil ([this] { return exited(); }, 20000))
             return ::testing::AssertionFailure() << "did not quit";
         if (!WIFEXITED (status))
@@ -135,6 +178,11 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
     const auto log = freshPropertiesFolder().getChildFile ("harbex_log.txt");
     const auto settingsFile = UserSettings::getSettingsFile();
 
+    // JUCE's single-instance lock is one file for the whole machine: held by another copy (of another user, or
+    // of another test run), it must not stop this one. Taken here when nobody has it.
+    juce::InterProcessLock machineWideLock (juce::String ("juceAppLock_") + VT_APP_NAME);
+    machineWideLock.enter (0);
+
     Program app ({ VT_APP_EXECUTABLE });
     ASSERT_TRUE (app.started());
 
@@ -161,6 +209,54 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
 }
 
 // Before anybody signs in, a plugin that connects is served: it hears the online state first.
+namespace
+{
+/** Whether something accepts a connection on the loopback port now. */
+bool accepts (int port)
+{
+    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons ((uint16_t)port);
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    const bool connected = fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+    if (fd >= 0)
+        ::close (fd);
+    return connected;
+}
+} // namespace
+
+// One copy per user: a second start with the same home ends at once, without an error, and leaves the first
+// running (its plugin port still served); once the first has ended, a copy starts again.
+TEST (Application, ASecondCopyOfTheSameUserEndsAndTheFirstGoesOn)
+{
+    int port = 0;
+    {
+        const ListeningPort free;
+        port = free.port;
+    }
+    freshPropertiesFolder (port);
+
+    Program first ({ VT_APP_EXECUTABLE });
+    ASSERT_TRUE (first.started());
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return first.exited() || accepts (port); }, 30000));
+    ASSERT_FALSE (first.exited());
+
+    Program second ({ VT_APP_EXECUTABLE });
+    ASSERT_TRUE (second.started());
+    EXPECT_TRUE (second.endsCleanly());
+    EXPECT_FALSE (first.exited());
+    EXPECT_TRUE (accepts (port));
+    EXPECT_TRUE (first.quitCleanly());
+    EXPECT_FALSE (accepts (port));
+
+    Program third ({ VT_APP_EXECUTABLE });
+    ASSERT_TRUE (third.started());
+    EXPECT_TRUE (vt::test::waitUntil ([&] { return third.exited() || accepts (port); }, 30000));
+    EXPECT_FALSE (third.exited());
+    EXPECT_TRUE (third.quitCleanly());
+}
+
 TEST (Application, APluginConnectedBeforeSignInHearsTheOnlineState)
 {
     int port = 0;

@@ -73,23 +73,58 @@ HelperRun runHelper (const juce::StringArray& prefix, const juce::StringArray& a
 
 TEST (OpenGLChecker, AnswersUnderTheTestDisplayOnceWithTheWindowGoneFirst)
 {
-    const auto run = runHelper ({ "env" }, { "check", "20000" }, 40000);
+    // The test display's OpenGL is Mesa's software renderer: accepted here, so that the answer is yes.
+    const auto run = runHelper ({ "env" }, { "check", "20000", "software" }, 40000);
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
 
     EXPECT_EQ (run["works"], 1) << run.output;
+    EXPECT_EQ (run["software"], 1) << run.output;
     EXPECT_EQ (run["told"], 1);
     EXPECT_EQ (run["windows-during"], run["windows-before"] + 1);
     EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
     EXPECT_EQ (run["attached-when-told"], 0);
 }
 
+TEST (OpenGLChecker, ADisplayWithoutDirectRenderingAnswersNoWithoutLoadingADriver)
+{
+    // The test display has no direct rendering: OpenGL there could only draw on the processor. The answer comes
+    // without a test window and without an OpenGL driver in the process.
+    const auto run = runHelper ({ "env" }, { "check", "20000" }, 40000);
+    ASSERT_TRUE (run.ended) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run["told"], 1);
+    EXPECT_EQ (run["works"], 0) << run.output;
+    EXPECT_EQ (run["driver-loaded"], 0) << run.output;
+    EXPECT_EQ (run["windows-during"], run["windows-before"]);
+    EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
+    EXPECT_LT (run["elapsed"], 5000) << run.output;
+}
+
+TEST (OpenGLChecker, RendererNamesThatDrawOnTheProcessor)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
+        { "softpipe", true },
+        { "Software Rasterizer", true },
+        { "Mesa X11 swrast", true },
+        { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false },
+        { "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false },
+        { "NVIDIA GeForce GTX 1060/PCIe/SSE2", false },
+        { "", false },
+    };
+
+    for (const auto& [name, software] : cases)
+        EXPECT_EQ (OpenGLChecker::isSoftwareRenderer (name), software) << name;
+}
+
 TEST (OpenGLChecker, ADriverThatCannotMakeAContextAnswersNoAtTheTimeOut)
 {
-    // The display offers frame buffers, but the OpenGL driver cannot be loaded: no context is ever made.
+    // The display offers frame buffers, but the OpenGL driver cannot be loaded: no context is ever made. (The
+    // software renderer is accepted, so that the check goes as far as making a context.)
     const int timeoutMs = 1500;
     const auto run = runHelper ({ "env", "LIBGL_DRIVERS_PATH=/nonexistent", "LIBGL_ALWAYS_SOFTWARE=1" },
-                                { "check", juce::String (timeoutMs) }, 30000);
+                                { "check", juce::String (timeoutMs), "software" }, 30000);
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
 
@@ -103,7 +138,8 @@ TEST (OpenGLChecker, ADriverThatCannotMakeAContextAnswersNoAtTheTimeOut)
 TEST (OpenGLChecker, ADisplayWithoutOpenGLAnswersNoAtOnce)
 {
     // A display of its own without the OpenGL extension: the context is never attached there.
-    const auto run = runHelper ({ "xvfb-run", "-a", "-s", "-screen 0 640x480x24 -extension GLX" }, { "check", "20000" }, 30000);
+    const auto run
+        = runHelper ({ "xvfb-run", "-a", "-s", "-screen 0 640x480x24 -extension GLX" }, { "check", "20000", "software" }, 30000);
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
 

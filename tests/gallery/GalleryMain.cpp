@@ -40,6 +40,14 @@ int writePages (const juce::File& folder)
                 continue;
             }
             std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+
+            // Every page paints its background in the theme: a see-through corner shows as a white frame.
+            if (image.getPixelAt (0, 0).getAlpha() != 0xFF
+                || image.getPixelAt (image.getWidth() - 1, image.getHeight() - 1).getAlpha() != 0xFF)
+            {
+                std::cerr << page.name << " (" << themeName << ") paints no background\n";
+                ++failures;
+            }
         }
     }
     return failures == 0 ? 0 : 1;

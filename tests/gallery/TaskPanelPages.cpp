@@ -33,6 +33,12 @@ public:
 
     void resized() override { m_list.setTopLeftPosition (20, 20); }
 
+    // The frame around the list is the page's own: painted in the theme, as the sheets are.
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getDefaultGridViewBackgroundColour());
+    }
+
 private:
     void addRow (const juce::String& message, VTIcomoonIcons::ICON icon, double progress, const juce::String& file,
                  bool pending)

@@ -215,6 +215,38 @@ TEST_F (MediaLibManagerScanTest, ChangedFilesAreHashedOnlyForPermissionsTwo)
     }
 }
 
+TEST_F (MediaLibManagerScanTest, AFileSavedAsANewOneIsRecordedWithItsNewIdentity)
+{
+    // Editors save by writing a new file beside the old one and renaming it over: same path, new inode.
+    setPermissions (2);
+
+    {
+        auto& m = settledManager();
+        auto* item = addDownloaded (m, 900040, "User/Edit/Saved.wav", false, 0);
+        record (*item);
+        ASSERT_TRUE (m.m_db->addDownloadedSounds ({ item }));
+
+        const auto file = item->getItemAsFile();
+        const auto aside = file.getSiblingFile ("Saved.wav.saving");
+        ASSERT_TRUE (aside.replaceWithText ("saved anew, longer than the first content"));
+        ASSERT_TRUE (aside.moveFileTo (file));
+        const auto inode = FileStatus::of (file).inode;
+        ASSERT_NE (inode, item->m_localId);
+
+        scan (m);
+        EXPECT_EQ (item->m_localId, inode);
+        EXPECT_EQ (item->m_localHash, Fingerprint::ofFile (file));
+    }
+
+    MediaLibManager::deleteInstance();
+    vt::test::runMessageLoopFor (20);
+
+    auto& m = settledManager();
+    auto* restored = m.m_filesById.get (900040, nullptr);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->m_localId, FileStatus::of (restored->getItemAsFile()).inode);
+}
+
 TEST_F (MediaLibManagerScanTest, AnUnchangedFileIsNotHashedAgainAfterARestart)
 {
     setPermissions (2);

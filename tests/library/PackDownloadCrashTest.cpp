@@ -93,15 +93,18 @@ TEST (PackDownloadCrash, AKilledDownloadLeavesOnlyCompleteFilesRecordedAndTheRes
     // The files arrive slowly, a few at a time, so that the process dies with some in place and others on the way.
     service.injectFault (rule ("/files/content/*", "delay_ms", 400));
 
+    // The helpers' output is kept: a sanitizer's report in a helper fails the test with it.
+    constexpr int outputStreams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr;
     const auto root = vt::test::makeTempFolder ("killed");
     juce::ChildProcess helper;
-    ASSERT_TRUE (helper.start (helperArguments (service, root, packId), 0));
+    ASSERT_TRUE (helper.start (helperArguments (service, root, packId), outputStreams));
 
     const bool midPack
         = vt::test::waitUntil ([&] { return countFiles (root, "*.wav") >= 8 && countFiles (root, "*.vtdown") >= 1; }, 60000);
     helper.kill(); // SIGKILL
-    ASSERT_TRUE (helper.waitForProcessToFinish (10000));
-    ASSERT_TRUE (midPack);
+    const auto killedOutput = helper.readAllProcessOutput();
+    ASSERT_TRUE (helper.waitForProcessToFinish (10000)) << killedOutput;
+    ASSERT_TRUE (midPack) << killedOutput;
     service.clearFaults();
 
     // What is recorded is complete: the file is there with the service's bytes. What is not complete is not
@@ -126,9 +129,14 @@ TEST (PackDownloadCrash, AKilledDownloadLeavesOnlyCompleteFilesRecordedAndTheRes
 
     // Run again: the rest arrives and everything is recorded, complete.
     juce::ChildProcess rerun;
-    ASSERT_TRUE (rerun.start (helperArguments (service, root, packId), 0));
-    ASSERT_TRUE (rerun.waitForProcessToFinish (120000));
-    EXPECT_EQ (rerun.getExitCode(), 0u) << rerun.readAllProcessOutput();
+    ASSERT_TRUE (rerun.start (helperArguments (service, root, packId), outputStreams));
+    // Until the helper's end (it gives up on its own after a bounded wait).
+    const auto output = rerun.readAllProcessOutput();
+    ASSERT_TRUE (rerun.waitForProcessToFinish (120000)) << output;
+    EXPECT_EQ (rerun.getExitCode(), 0u) << output;
+    EXPECT_FALSE (output.contains ("WARNING: ThreadSanitizer") || output.contains ("ERROR: AddressSanitizer")
+                  || output.contains ("ERROR: LeakSanitizer"))
+        << output;
 
     recorded = recordedDownloads (root);
     EXPECT_EQ ((int)recorded.size(), packSize);

@@ -656,15 +656,26 @@ TEST_F (IndexedFilterTest, FiltersWithTagsShowAndCollectWhatAFullPassDoes)
 
     const std::vector<std::function<void()>> steps {
         [&] { proxy.m_filterModel = tagFilter ({ 3 }, { 3 }); },
-        [&] { proxy.m_filterModel = tagFilter ({ 3, 5 }, { 3, 5 }); },
+        [&] {
+            proxy.m_filterModel = tagFilter ({ 3, 5 }, { 3, 5 });
+        },
         [&] { proxy.m_name = "kick"; },
-        [&] { proxy.m_filterModel = tagFilter ({ 0, 6 }, { 6 }); },
+        [&] {
+            proxy.m_filterModel = tagFilter ({ 0, 6 }, { 6 });
+        },
         [&] { proxy.m_favouritesOnly = true; },
         [&] { proxy.m_sortAll = true; },
         [&] { proxy.m_filterModel = tagFilter ({ 7 }, { 7 }); },
-        [&] { proxy.m_filterModel = tagFilter ({ 1, 2, 4 }, { 4 }); },
+        [&] {
+            proxy.m_filterModel = tagFilter ({ 1, 2, 4 }, { 4 });
+        },
         [&] { proxy.m_filterModel = tagFilter ({ 5 }, {}); },
-        [&] { proxy.m_name = {}; proxy.m_favouritesOnly = false; proxy.m_filterModel = tagFilter ({ 4 }, { 4, 6 }); },
+        [&]
+        {
+            proxy.m_name = {};
+            proxy.m_favouritesOnly = false;
+            proxy.m_filterModel = tagFilter ({ 4 }, { 4, 6 });
+        },
     };
 
     std::vector<Outcome> expected;
@@ -681,8 +692,56 @@ TEST_F (IndexedFilterTest, FiltersWithTagsShowAndCollectWhatAFullPassDoes)
     {
         const auto outcome = rebuild (steps[i], false);
         EXPECT_FALSE (outcome.ids.empty() && !expected[i].ids.empty()) << i;
-        EXPECT_TRUE (outcome == expected[i]) << "step " << i << ": " << outcome.ids.size() << " rows against "
-                                             << expected[i].ids.size();
+        EXPECT_TRUE (outcome == expected[i])
+            << "step " << i << ": " << outcome.ids.size() << " rows against " << expected[i].ids.size();
+    }
+}
+
+TEST_F (IndexedFilterTest, AFewItemsTaggedAnewShowWhatAFullPassShows)
+{
+    proxy.m_serverBacked = false;
+    proxy.setModel (source);
+    std::mt19937 random (11);
+    auto pick = [&random] (size_t count) { return (size_t)(random() % (unsigned)count); };
+
+    // Each round changes the tags of a few items (added, removed, replaced, cleared through the data), then
+    // the filter is rebuilt from the mended index and compared with a full pass over every row.
+    const std::vector<std::pair<std::vector<int>, std::vector<int>>> filters {
+        { { 3 }, { 3 } }, { { 4, 6 }, { 4, 6 } }, { { 0, 5 }, { 5 } }, { { 7 }, { 7 } }
+    };
+
+    for (int round = 0; round < 24; ++round)
+    {
+        const auto& [with, without] = filters[(size_t)round % filters.size()];
+        auto criteria = [&] { proxy.m_filterModel = tagFilter (with, without); };
+        rebuild (criteria, false); // the index exists for these rows
+
+        for (int k = 0; k < 1 + round % 5; ++k)
+        {
+            auto& item = *items[pick (items.size())];
+            const auto& tag = tags[pick (tags.size())];
+
+            switch (pick (4))
+            {
+            case 0:
+                item.addTag (tag);
+                break;
+            case 1:
+                item.removeTag (item.m_tags.isEmpty() ? tag : item.m_tags.getFirst());
+                break;
+            case 2:
+                item.removeTag (tag);
+                item.addTag (tags[pick (tags.size())]);
+                break;
+            default:
+                item.setTagsData (juce::var());
+                break;
+            }
+        }
+
+        const auto mended = rebuild (criteria, false);
+        const auto full = rebuild (criteria, true);
+        EXPECT_TRUE (mended == full) << "round " << round << ": " << mended.ids.size() << " rows against " << full.ids.size();
     }
 }
 

@@ -403,6 +403,22 @@ TEST_F (VTHttpTest, HandlesAreRegisteredUntilReleased)
     EXPECT_TRUE (share->m_handles.contains (probe));
 }
 
+// The probe's permanent handle does not keep the share alive for ever: handed back, it goes with the share (the
+// sanitizer build's leak check sees it otherwise); still in the probe's hands, it keeps working and is cleaned
+// up when the probe hands it back.
+TEST_F (VTHttpTest, TheProbeHandleGoesWithTheShareOnceHandedBack)
+{
+    CurlShare::deleteInstance();
+    CurlShare::releaseHandle (CurlShare::getInstance()->getCurlOnlineHandle());
+    CurlShare::deleteInstance();
+    EXPECT_EQ (CurlShare::getInstanceWithoutCreating(), nullptr);
+
+    auto* probe = CurlShare::getInstance()->getCurlOnlineHandle();
+    CurlShare::deleteInstance();
+    curl_easy_setopt (probe, CURLOPT_NOBODY, 0L);
+    EXPECT_GT (fetchAndRelease (probe, echo ("probe")), 0u);
+}
+
 TEST_F (VTHttpTest, DeletingTheShareWhileAHandleLivesKeepsWhatItUses)
 {
     CurlShare::deleteInstance();

@@ -25,13 +25,22 @@ struct Event
 };
 
 /** Records every notification with the thread it arrived on; removes itself from the tasks it
-    listens to when it goes, so that notifications still queued find nobody. Each callback runs under
-    the listener's lock, so the destructor also waits for a worker that is still inside one. */
+    listens to when it goes, so that notifications still queued find nobody. A task's own thread can still be
+    inside a callback, or about to enter one (a listener removed while a notification is on its way may still
+    be called), when the test's body ends: the destructor first waits (bounded) for those threads to end. */
 class RecordingListener : public VTServerTask::Listener
 {
 public:
     ~RecordingListener() override
     {
+        for (auto& weakTask : tasks)
+        {
+            if (auto task = weakTask.lock())
+            {
+                EXPECT_TRUE (task->waitForThreadToExit (10000)) << "a task's own thread outlives its listener";
+            }
+        }
+
         const std::lock_guard<std::mutex> lock (mutex);
 
         for (auto& weakTask : tasks)
@@ -618,6 +627,8 @@ TEST_F (VTServerTaskTest, StartAnnouncesOnTheCallerAndFinishesOnItsOwnThread)
     EXPECT_EQ (listener.count ("message"), 0);
 
     ASSERT_TRUE (vt::test::waitUntil ([&] { return listener.count ("finished") == 1; }));
+    // The own thread goes on to the other listeners after the recording one: it ends before they go.
+    ASSERT_TRUE (task->waitForThreadToExit (5000));
     task->removeListener (&orderListener);
 
     EXPECT_EQ (order, (std::vector<juce::String> { "started", "job" }));

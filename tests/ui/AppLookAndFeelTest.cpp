@@ -99,7 +99,8 @@ TEST_F (LookAndFeelTest, ProgressPanelFollowsTheTaskPanel)
     EXPECT_EQ (panel.getProgressBar().getBounds(), juce::Rectangle<int> (39, 0, 161, 30));
     tasks->tick();
     EXPECT_DOUBLE_EQ (tasks->getCurrentProgress(), 0.426) << "the first row's copy of the task's progress";
-    EXPECT_EQ (panel.getProgressBar().getProgressSource(), &tasks->getCurrentProgress());
+    panel.getProgressBar().readSource();
+    EXPECT_DOUBLE_EQ (panel.getProgressBar().getReadValue(), 0.426) << "the bar reads the first row's progress";
 
     // The bar's drawing: the percentage's integer part and the fill truncated to whole pixels.
     juce::Image bar (juce::Image::ARGB, 161, 30, true);
@@ -134,12 +135,83 @@ TEST_F (LookAndFeelTest, ProgressPanelFollowsTheTaskPanel)
     auto held = std::make_shared<VTServerTask> ([&hold] (VTServerTask*) { return hold.wait (10000); }, "held");
     ASSERT_TRUE (tasks->addTask (held));
     tasks->tick();
-    const double* rowProgress = &tasks->getCurrentProgress();
-    ASSERT_EQ (panel.getProgressBar().getProgressSource(), rowProgress);
+    ASSERT_TRUE (panel.getProgressBar().hasProgressSource());
     hold.signal();
     TaskPanel::deleteInstance();
-    EXPECT_NE (panel.getProgressBar().getProgressSource(), rowProgress);
+    EXPECT_FALSE (panel.getProgressBar().hasProgressSource());
+    panel.getProgressBar().readSource();
+    EXPECT_EQ (panel.getProgressBar().getReadValue(), 0.0);
     EXPECT_FALSE (panel.isVisible());
+}
+
+// The rows go with their tasks while the bar goes on reading every 30 ms: after a task ends (the only one, or
+// the first of two) the bar reads what is listed now, never the deleted row (the sanitizer build checks).
+TEST_F (LookAndFeelTest, ProgressPanelOutlivesTheRowsItShows)
+{
+    OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);
+    auto* tasks = TaskPanel::getInstance();
+    ProgressBarPanel panel;
+    panel.setSize (200, 30);
+    auto& bar = panel.getProgressBar();
+
+    juce::WaitableEvent releaseFirst, releaseSecond;
+    const auto makeTask = [] (juce::WaitableEvent& release, double progress, const char* name)
+    {
+        return std::make_shared<VTServerTask> (
+            [&release, progress] (VTServerTask* self)
+            {
+                self->m_progress = progress;
+                release.wait (10000);
+                return true;
+            },
+            name);
+    };
+    auto first = makeTask (releaseFirst, 0.25, "first");
+    auto second = makeTask (releaseSecond, 0.75, "second");
+
+    struct Case
+    {
+        juce::WaitableEvent& release;
+        int tasksLeft;
+        juce::Array<double> barValues; // what the bar may read next
+    };
+    const Case cases[] = {
+        { releaseFirst, 1, { 0.0, 0.75 } }, // the second row is first now, its copy refreshed or not yet
+        { releaseSecond, 0, { 0.0 } },
+    };
+
+    ASSERT_TRUE (tasks->addTask (first));
+    ASSERT_TRUE (tasks->addTask (second));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil (
+        [&]
+        {
+            tasks->tick();
+            return tasks->getCurrentProgress() == 0.25;
+        },
+        10000));
+    ASSERT_TRUE (panel.isVisible());
+    bar.readSource();
+    EXPECT_DOUBLE_EQ (bar.getReadValue(), 0.25);
+
+    for (const auto& c : cases)
+    {
+        c.release.signal();
+        ASSERT_TRUE (vt::test::runMessageLoopUntil (
+            [&]
+            {
+                tasks->tick();
+                return tasks->getNumTasks() == c.tasksLeft;
+            },
+            10000));
+        EXPECT_EQ (panel.isVisible(), c.tasksLeft > 0);
+
+        // What the bar's timer does next, and then the timer itself a few times.
+        bar.readSource();
+        EXPECT_TRUE (c.barValues.contains (bar.getReadValue())) << bar.getReadValue();
+        vt::test::runMessageLoopFor (100);
+    }
+
+    EXPECT_FALSE (bar.isVisible()) << "no reading while nothing is listed";
 }
 
 // An alert made inside a window, painted: buttons coloured by their text (a leading "_" keeps a button white

@@ -245,8 +245,11 @@ TEST_F (DropdownTabsLandingTest, TabsAreSizedCentredAndReportClicks)
     for (int i = 0; i < 4; ++i)
         header.getTab (names[i])->setSize (widths[i], 36);
     header.setSize (474, 50);
-    EXPECT_EQ (general->getX(), -23);
-    EXPECT_EQ (header.getMark().getBounds(), juce::Rectangle<int> (-23 + 50 - 17, 46, 34, 4));
+    // 520 px of tabs in 474: they share the width in proportion from the left edge, none runs off it.
+    EXPECT_EQ (general->getX(), 0);
+    EXPECT_EQ (general->getWidth(), 100 * 474 / 520);
+    EXPECT_LE (header.getTab ("Network settings")->getRight(), 474);
+    EXPECT_EQ (header.getMark().getBounds(), juce::Rectangle<int> (100 * 474 / 520 / 2 - 17, 46, 34, 4));
 
     // Hiding a tab closes the gap at once.
     header.setTabState ("Sound library", false, true);

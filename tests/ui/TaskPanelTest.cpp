@@ -280,6 +280,9 @@ TEST_F (TaskPanelTest, DeletingThePanelDoesNotWaitForeverForAJobThatWaitsForTheM
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) TaskPanel::deleteWaitMs + 3000);
     EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return delivered.load(); }));
     EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return ! task->isRunning(); }));
+
+    // The thread left to wait for the job lets go of the pool and then of the task, and ends.
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return task.use_count() == 1; }, 10000));
     vt::test::runMessageLoopFor (50);
 }
 

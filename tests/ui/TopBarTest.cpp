@@ -129,6 +129,90 @@ TEST_F (TopBarTest, SearchBarFollowsTheTheme)
     }
 }
 
+// Our fonts are wider than the designed ones: each toggle's glyph, as inked, and its text, as measured, sit
+// side by side in its box with room between them; and painted, a blank column parts them.
+TEST_F (TopBarTest, TypeFilterTogglesHoldTheirGlyphAndTextApart)
+{
+    juce::Component parent;
+    parent.setSize (578, 50);
+    VTTypeFilters filters;
+    parent.addAndMakeVisible (filters);
+    filters.setBounds (0, 0, 578, 50);
+
+    for (const auto type : { VTTypeFilters::LOOPS, VTTypeFilters::ONE_SHOTS, VTTypeFilters::INSTRUMENTS })
+    {
+        auto* toggle = dynamic_cast<VTIconWithTextToggleButton*> (filters.getButton (type));
+        ASSERT_NE (toggle, nullptr);
+        const auto& look = toggle->getIconWithTextLookAndFeel();
+        const auto text = toggle->getButtonText();
+        const auto textWidth = look.m_font.getStringWidthFloat (text);
+        const auto glyphRight = (float)look.m_margin + look.getGlyphInkWidth();
+        const auto textLeft = (float)(toggle->getWidth() - look.m_margin) - textWidth;
+        EXPECT_GE (textLeft - glyphRight, (float)VTTypeFilters::glyphTextGap - 1.0f) << text << ": " << textLeft - glyphRight;
+
+        // Painted: some column between the glyph's ink and the text's is empty.
+        const auto image = paintComponent (*toggle);
+        int emptyColumns = 0;
+        for (int x = (int)glyphRight; x < (int)textLeft + 1; ++x)
+        {
+            bool empty = true;
+            for (int y = 0; y < image.getHeight() && empty; ++y)
+                empty = image.getPixelAt (x, y).getAlpha() < 0x20;
+            emptyColumns += empty ? 1 : 0;
+        }
+        EXPECT_GE (emptyColumns, 3) << text;
+    }
+}
+
+// The home page's search bar shows its empty field's text whole: the text's measured width fits the field.
+TEST_F (TopBarTest, TheBorrowedSearchBarShowsItsHintWhole)
+{
+    TopBarFixture f;
+    f.bar.setSize (900, 50);
+    f.bar.showSearchBarForHomePage();
+    auto* searchBar = f.bar.getBorrowedSearchBar();
+    ASSERT_NE (searchBar, nullptr);
+
+    auto* editor = searchBar->getTextEditor();
+    const auto hintWidth = editor->getFont().getStringWidthFloat (VTSearchBar::hintText);
+    EXPECT_GE ((float)(editor->getWidth() - editor->getLeftIndent()), hintWidth) << editor->getWidth() << " for " << hintWidth;
+    EXPECT_GE (searchBar->getWidth(), 118);
+    EXPECT_EQ (searchBar->getWidth(), juce::jmax (118, searchBar->getWidthHolding (VTSearchBar::hintText)))
+        << "no more than needed";
+    EXPECT_FALSE (editor->getBounds().intersects (searchBar->getClearButton()->getBounds()));
+    f.bar.setTitle ("Collections");
+}
+
+// The clear glyph reads against its disc in both themes (the night disc is ours: the Parts leave it open).
+TEST_F (TopBarTest, TheClearGlyphStandsOutFromItsDisc)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (juce::uint8 v)
+        {
+            const auto s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const auto contrast = [&] (juce::Colour a, juce::Colour b)
+    {
+        const auto la = luminance (a), lb = luminance (b);
+        return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+    };
+
+    VTSearchBar searchBar;
+    for (const auto kind : { UIModel::VTAppColourTheme::DefaultDay, UIModel::VTAppColourTheme::Night })
+    {
+        UIModel::VTUIModel::getInstance()->setAppColourTheme (kind);
+        const auto* clear = searchBar.getClearButton();
+        const auto glyph = clear->findColour (juce::TextButton::textColourOffId);
+        const auto disc = clear->findColour (juce::TextButton::buttonColourId);
+        EXPECT_GE (contrast (glyph, disc), 2.0) << (int)kind;
+        EXPECT_GT (contrast (disc, theme().getSearchBarColour()), 1.2) << "the disc shows on the field";
+    }
+}
+
 //==============================================================================
 TEST_F (TopBarTest, TypeFiltersSitInARowAndAreExclusive)
 {
@@ -138,14 +222,23 @@ TEST_F (TopBarTest, TypeFiltersSitInARowAndAreExclusive)
     parent.addAndMakeVisible (filters);
     filters.setBounds (0, 0, 578, 50);
 
-    EXPECT_EQ (filters.getButton (VTTypeFilters::LOOPS)->getBounds(), juce::Rectangle<int> (10, 15, 74, 24));
-    EXPECT_EQ (filters.getButton (VTTypeFilters::ONE_SHOTS)->getX(), 107);
-    EXPECT_EQ (filters.getButton (VTTypeFilters::INSTRUMENTS)->getX(), 228);
+    // 23 between the toggles, each at least its designed width.
+    auto* loopsToggle = filters.getButton (VTTypeFilters::LOOPS);
+    auto* oneShotsToggle = filters.getButton (VTTypeFilters::ONE_SHOTS);
+    auto* instrumentsToggle = filters.getButton (VTTypeFilters::INSTRUMENTS);
+    EXPECT_EQ (loopsToggle->getPosition(), juce::Point<int> (10, 15));
+    EXPECT_EQ (loopsToggle->getHeight(), 24);
+    EXPECT_GE (loopsToggle->getWidth(), 74);
+    EXPECT_GE (oneShotsToggle->getWidth(), 98);
+    EXPECT_GE (instrumentsToggle->getWidth(), 107);
+    EXPECT_EQ (oneShotsToggle->getX(), loopsToggle->getRight() + 23);
+    EXPECT_EQ (instrumentsToggle->getX(), oneShotsToggle->getRight() + 23);
+    EXPECT_LE (instrumentsToggle->getRight(), 578);
 
     filters.visibleFilters = VTTypeFilters::LOOPS | VTTypeFilters::INSTRUMENTS;
     filters.resized();
     EXPECT_FALSE (filters.getButton (VTTypeFilters::ONE_SHOTS)->isVisible());
-    EXPECT_EQ (filters.getButton (VTTypeFilters::INSTRUMENTS)->getX(), 107);
+    EXPECT_EQ (filters.getButton (VTTypeFilters::INSTRUMENTS)->getX(), loopsToggle->getRight() + 23);
     filters.visibleFilters = 0xFF;
     filters.resized();
 
@@ -333,7 +426,8 @@ TEST_F (TopBarTest, TheHomePageBorrowsTheSearchBarAndGivesItBack)
     EXPECT_EQ (f.bar.getBorrowedSearchBar(), searchBar);
     EXPECT_EQ (searchBar->getParentComponent(), &f.bar);
     EXPECT_FALSE (f.bar.getTitleLabel()->isVisible());
-    EXPECT_EQ (searchBar->getBounds(), juce::Rectangle<int> (23, 8, 118, 34));
+    EXPECT_EQ (searchBar->getBounds(),
+               juce::Rectangle<int> (23, 8, juce::jmax (118, searchBar->getWidthHolding (VTSearchBar::hintText)), 34));
 
     f.bar.setTitle ("Collections");
     EXPECT_EQ (f.bar.getBorrowedSearchBar(), nullptr);

@@ -168,14 +168,25 @@ def upload_path(data_dir, sha256):
     return os.path.join(data_dir, "uploads", sha256)
 
 
-def bytes_of(recipe_text, data_dir=None):
-    """The bytes a recipe stands for; None when an uploaded file is missing."""
+@functools.lru_cache(maxsize=4096)
+def _made_bytes(recipe_text):
+    """The bytes of a recipe that makes them (a tone, a text), the same every time; None for any other recipe.
+    Kept for the next request: a pack download asks for the same few thousand files again and again."""
     recipe = json.loads(recipe_text) if recipe_text else {}
     if "wav" in recipe:
         tone = recipe["wav"]
         return wav_bytes(tone.get("freq", 220.0), tone.get("ms", 500), tone.get("wave", "sine"), tone.get("rate", 22050))
     if "text" in recipe:
         return recipe["text"].encode("utf-8")
+    return None
+
+
+def bytes_of(recipe_text, data_dir=None):
+    """The bytes a recipe stands for; None when an uploaded file is missing."""
+    made = _made_bytes(recipe_text)
+    if made is not None:
+        return made
+    recipe = json.loads(recipe_text) if recipe_text else {}
     if "upload" in recipe and data_dir:
         path = upload_path(data_dir, recipe["upload"])
         if os.path.isfile(path):

@@ -39,8 +39,7 @@ class Library:
     # Look-ups -----------------------------------------------------------------------------------
 
     def sound(self, sound_id):
-        rows = self.store.execute("SELECT * FROM sounds WHERE id = ?", (sound_id,))
-        return rows[0] if rows else None
+        return self.store.cached_row("SELECT * FROM sounds WHERE id = ?", (sound_id,))
 
     def sounds(self, ids):
         found = {}

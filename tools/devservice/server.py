@@ -1,6 +1,7 @@
 """HTTP plumbing: requests, answers, routing, bearer authentication and fault injection."""
 
 import email.parser
+import functools
 import email.policy
 import json
 import re
@@ -29,6 +30,8 @@ SOCKET_TIMEOUT = 30.0
 BODY_PIECE = 64 * 1024
 # The longest line of a chunked body's size or trailer.
 MAX_CHUNK_LINE = 4096
+# Answers up to this size leave in one write with their headers.
+SINGLE_WRITE = 256 * 1024
 
 REDACTED = "[redacted]"
 # Names of headers and query parameters whose values the request log never keeps, as the client's logs.
@@ -37,6 +40,7 @@ SECRET_NAME_PARTS = ("pass", "secret", "token", "authorization", "credential", "
 HIDDEN_HEADERS = ("authorization", "proxy-authorization", "cookie", "set-cookie")
 
 
+@functools.lru_cache(maxsize=1024)
 def is_secret_name(name):
     lower = name.lower()
     return lower in HIDDEN_HEADERS or any(part in lower for part in SECRET_NAME_PARTS)
@@ -165,6 +169,8 @@ class Router:
         # (method, regex, handler, auth, rank, pattern with bare {}, body), most specific first; body is
         # (the most bytes of a request body the route takes, whether it takes them as a stream)
         self._routes = []
+        # The routes by the first segment of their paths, made when first asked for (see _candidates).
+        self._by_segment = None
 
     @classmethod
     def _segments(cls, pattern):
@@ -201,13 +207,47 @@ class Router:
         for route in self._routes:
             if route[0] == method and route[5] == normalised and route[4][0] == rank[0]:
                 raise ValueError("a route for %s %s is there already" % (method, pattern))
-        self._routes.append((method, re.compile(regex), handler, auth, rank, normalised, body))
+        self._routes.append((method, re.compile(regex), handler, auth, rank, normalised, body,
+                             pattern.split("{", 1)[0]))
         self._routes.sort(key=lambda route: route[4])  # stable: equal ranks keep the order of adding
+        self._by_segment = None
+
+    @staticmethod
+    def _first_segment(literal, whole):
+        """The first path segment every path of a route starts with, or None when its literal start does not
+        fix one (`whole`: the literal is the whole pattern, which matches only itself)."""
+        if not literal.startswith("/"):
+            return None
+        end = literal.find("/", 1)
+        if end > 1:
+            return literal[1:end]
+        return literal[1:] if whole and len(literal) > 1 else None
+
+    def _candidates(self, path):
+        """The routes that may match the path, in the order of the routes: those of its first segment and those
+        that fix none."""
+        if self._by_segment is None:
+            by_segment, anywhere = {}, []
+            keyed = []
+            for route in self._routes:
+                whole = route[4][0] == 0 and "{" not in route[5]
+                keyed.append((self._first_segment(route[7], whole), route))
+            for segment, _ in keyed:
+                if segment is not None and segment not in by_segment:
+                    by_segment[segment] = [route for key, route in keyed if key in (segment, None)]
+            anywhere = [route for key, route in keyed if key is None]
+            self._by_segment = (by_segment, anywhere)
+        by_segment, anywhere = self._by_segment
+        end = path.find("/", 1)
+        return by_segment.get(path[1:end] if end > 0 else path[1:], anywhere)
 
     def _match(self, method, path):
         """(route, match) of the route, or a status: 404 for an unknown path, 405 for a wrong method."""
         path_known = False
-        for route in self._routes:
+        for route in self._candidates(path):
+            # The literal start of the pattern (all of a prefix route's) rules most routes out without a regex.
+            if not path.startswith(route[7]):
+                continue
             match = route[1].match(path)
             if not match:
                 continue
@@ -216,19 +256,23 @@ class Router:
                 return route, match
         return 405 if path_known else 404
 
-    def find(self, method, path):
+    def match(self, method, path):
+        """The route a request goes to, for find and body_of (one search for both)."""
+        return self._match(method, path)
+
+    def find(self, method, path, matched=None):
         """(handler, params, auth) of the route, or a status: 404 for an unknown path, 405 for a wrong method."""
-        found = self._match(method, path)
+        found = self._match(method, path) if matched is None else matched
         if isinstance(found, int):
             return found
         route, match = found
         params = {key: urllib.parse.unquote(value) for key, value in match.groupdict().items()}
         return route[2], params, route[3]
 
-    def body_of(self, method, path):
+    def body_of(self, method, path, matched=None):
         """(the most bytes of a request body the route takes, whether it streams them); NO_BODY for a request
         that no route takes."""
-        found = self._match(method, path)
+        found = self._match(method, path) if matched is None else matched
         return (NO_BODY, False) if isinstance(found, int) else found[0][6]
 
 
@@ -391,7 +435,8 @@ class Handler(BaseHTTPRequestHandler):
         service = self.server.service
         split = urllib.parse.urlsplit(self.path)
         # Each route takes a body of the size it needs, and a streaming route takes it piece by piece.
-        limit, streamed = service.router.body_of(self.command, split.path)
+        matched = service.router.match(self.command, split.path)
+        limit, streamed = service.router.body_of(self.command, split.path, matched)
         try:
             pieces = self._body_pieces(limit)
             body = b"" if streamed else b"".join(pieces)
@@ -426,14 +471,14 @@ class Handler(BaseHTTPRequestHandler):
             self._send(inflating_response(int(fault["inflate_to"])))
             return
 
-        response = self._dispatch(service, request)
+        response = self._dispatch(service, request, matched)
         if fault and (fault.get("truncate") or fault.get("stall_ms")):
             self._send_cut_short(response, fault.get("stall_ms", 0))
             return
         self._send(response)
 
-    def _dispatch(self, service, request):
-        found = service.router.find(request.method, request.path)
+    def _dispatch(self, service, request, matched=None):
+        found = service.router.find(request.method, request.path, matched)
         if isinstance(found, int):
             return error_response(found, "Not found" if found == 404 else "Method not allowed")
         handler, params, auth = found
@@ -454,7 +499,8 @@ class Handler(BaseHTTPRequestHandler):
             sys.stderr.write("route error on %s %s: %r\n" % (request.method, request.path, error))
             return error_response(500, "Internal error")
 
-    def _send_headers(self, response):
+    def _send_headers(self, response, body=None):
+        """The status line and headers; with `body`, the body too, in the same write."""
         self.send_response(response.status)
         self.send_header("Content-Type", response.content_type)
         if getattr(response, "unsized", False):
@@ -465,7 +511,11 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(response.length))
         for name, value in response.headers.items():
             self.send_header(name, value)
-        self.end_headers()
+        if body is None:
+            self.end_headers()
+        else:
+            self._headers_buffer.append(b"\r\n" + body)
+            self.flush_headers()
 
     def _send(self, response):
         stream = getattr(self, "_stream", None)
@@ -477,6 +527,10 @@ class Handler(BaseHTTPRequestHandler):
             # These answers never have a body: one sent anyway would be read as the start of the next answer.
             response = Response(response.status, b"", response.content_type, response.headers)
         try:
+            if response.stream is None and self.command != "HEAD" and len(response.body) <= SINGLE_WRITE:
+                # A small answer leaves in one write, its headers and body together.
+                self._send_headers(response, response.body)
+                return
             self._send_headers(response)
             if self.command == "HEAD":
                 return

@@ -56,6 +56,8 @@ class Store:
         """Opens (or creates) the state file. A new one hashes its passwords with `password_iterations`
         rounds and keeps that number; an existing one goes on with the number it was made with."""
         self._lock = threading.RLock()
+        self._row_cache = {}
+        self._row_cache_changes = -1
         self._db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
         self._db.row_factory = sqlite3.Row
         self._db.execute("PRAGMA foreign_keys = ON")
@@ -76,6 +78,25 @@ class Store:
     def execute(self, sql, parameters=()):
         with self._lock:
             return self._db.execute(sql, parameters).fetchall()
+
+    ROW_CACHE_SIZE = 8192
+
+    def cached_row(self, sql, parameters):
+        """The first row of a query (None when there is none), kept until any row of the state is written: the
+        connection's count of changed rows says when (this process is the only writer of its state file)."""
+        key = (sql, parameters)
+        with self._lock:
+            changes = self._db.total_changes
+            if changes != self._row_cache_changes:
+                self._row_cache.clear()
+                self._row_cache_changes = changes
+            if key in self._row_cache:
+                return self._row_cache[key]
+            rows = self._db.execute(sql, parameters).fetchall()
+            if len(self._row_cache) >= self.ROW_CACHE_SIZE:
+                self._row_cache.clear()
+            row = self._row_cache[key] = rows[0] if rows else None
+            return row
 
     def executemany(self, sql, rows):
         with self._lock:

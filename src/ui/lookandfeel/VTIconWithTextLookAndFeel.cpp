@@ -42,6 +42,25 @@ std::pair<int, int> VTIconWithTextLookAndFeel::cornerAdjustment() const
     return { -(int) (2.0f * t), (int) (4.0f * t) };
 }
 
+float VTIconWithTextLookAndFeel::getGlyphInkWidth() const
+{
+    if (m_icon == 0 || ! m_showIcon)
+        return 0.0f;
+
+    const auto font = VTIcomoonIcons::getFont().withHeight (m_iconHeight);
+    const auto glyph = glyphText (m_icon);
+    juce::GlyphArrangement arrangement;
+    arrangement.addLineOfText (font, glyph, 0.0f, 0.0f);
+    return juce::jmax (font.getStringWidthFloat (glyph), arrangement.getBoundingBox (0, -1, false).getRight());
+}
+
+int VTIconWithTextLookAndFeel::getWidthHolding (const juce::String& text, int gap) const
+{
+    const auto [dx, dw] = cornerAdjustment();
+    juce::ignoreUnused (dx);
+    return 2 * m_margin + dw + (int) std::ceil (getGlyphInkWidth() + (float) gap + m_font.getStringWidthFloat (text));
+}
+
 void VTIconWithTextLookAndFeel::drawButton (juce::Graphics& g, juce::Button& button, bool on)
 {
     using TB = juce::TextButton;

@@ -27,6 +27,14 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOverButton, bool isButtonDown) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isMouseOverButton, bool isButtonDown) override;
 
+    /** How far the glyph's ink reaches from its left edge, in the icon font at m_iconHeight (at least its
+        advance). */
+    float getGlyphInkWidth() const;
+
+    /** The least button width in which the glyph, a gap and the text sit side by side without touching, in the
+        fonts in use (the glyph and text beside each other: TEXT_LEFT and TEXT_RIGHT). */
+    int getWidthHolding (const juce::String& text, int gap) const;
+
     /** Background, colour, glyphs and text of a button in its on or off look. */
     void drawButton (juce::Graphics&, juce::Button&, bool on);
     void drawBackground (juce::Graphics&, juce::Button&, bool on, const juce::Colour& colour);

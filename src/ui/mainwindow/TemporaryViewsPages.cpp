@@ -6,6 +6,7 @@
 #include "ui/collections/MenusPage.h"
 #include "ui/collections/TagsAndTreePage.h"
 #include "ui/dialogs/DialogsPage.h"
+#include "ui/dialogs/PreferencesPage.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/tags/TagFiltersPage.h"
 
@@ -17,4 +18,5 @@ void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
     host.addPage ("Dialogs", [] { return std::make_unique<DialogsPage>(); });
     host.addPage ("Sounds", [] { return std::make_unique<SoundsPage>(); });
     host.addPage ("Tag filters", [] { return std::make_unique<TagFiltersPage>(); });
+    host.addPage ("Preferences", [] { return std::make_unique<PreferencesPage>(); });
 }

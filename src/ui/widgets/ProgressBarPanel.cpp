@@ -4,18 +4,24 @@
 
 namespace
 {
-const double m_dummyProgress = 0.0;
 constexpr int spinnerSize = 22;
+
+/** The first row's progress, copied at the moment of asking: the rows come and go with their tasks. */
+double firstTaskProgress()
+{
+    const auto* panel = TaskPanel::getInstanceWithoutCreating();
+    return panel != nullptr ? panel->getCurrentProgress() : 0.0;
+}
 } // namespace
 
 // The framework's bar is bound to one double for life: it is bound to m_value, which follows the source.
-VTProgressBar::VTProgressBar() : juce::ProgressBar (m_value), m_source (&m_dummyProgress)
+VTProgressBar::VTProgressBar() : juce::ProgressBar (m_value)
 {
 }
 
-void VTProgressBar::setProgressSource (const double* source)
+void VTProgressBar::setProgressSource (std::function<double()> source)
 {
-    m_source = source != nullptr ? source : &m_dummyProgress;
+    m_source = std::move (source);
     readSource();
 }
 
@@ -125,6 +131,7 @@ void ProgressBarPanel::taskPanelUpdated()
     {
         // The panel is being deleted: its rows' progress goes with it.
         m_bar.setProgressSource (nullptr);
+        m_bar.setVisible (false);
         m_spinner.setVisible (false);
         setVisible (false);
         return;
@@ -135,6 +142,9 @@ void ProgressBarPanel::taskPanelUpdated()
 
     if (tasks < 1)
     {
+        // The last row has gone with its task: the bar stops reading (its timer runs while it is visible).
+        m_bar.setProgressSource (nullptr);
+        m_bar.setVisible (false);
         m_spinner.setVisible (false);
         setVisible (false);
     }
@@ -142,7 +152,8 @@ void ProgressBarPanel::taskPanelUpdated()
     {
         if (panel->getNumTaskComponents() > 0)
         {
-            m_bar.setProgressSource (&panel->getCurrentProgress());
+            // Asked again at every read, never kept: the first row may be deleted at the next tick.
+            m_bar.setProgressSource (firstTaskProgress);
             m_spinner.setVisible (!m_online);
             m_bar.setVisible (true);
         }

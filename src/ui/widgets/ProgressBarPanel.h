@@ -7,22 +7,26 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A progress bar whose value is read through a pointer that can be pointed elsewhere at any time. */
+#include <functional>
+
+/** A progress bar whose value is read through a source that can be replaced at any time. The source is a
+    function asked for the value on the message thread, so that the bar never holds the address of a value
+    that its owner may delete meanwhile. */
 class VTProgressBar : public juce::ProgressBar
 {
 public:
     VTProgressBar();
 
-    /** Points the bar at another value (null: a zero). */
-    void setProgressSource (const double* source);
-    const double* getProgressSource() const { return m_source; }
+    /** Reads the value from another source from now on (none: a zero). */
+    void setProgressSource (std::function<double()> source);
+    bool hasProgressSource() const { return m_source != nullptr; }
 
     /** The value last read from the source; the framework's bar moves its display towards it (0.0008 per
         millisecond upwards, at once otherwise). */
     double getReadValue() const { return m_value; }
 
     /** Reads the source now (its timer does so every 30 ms while the bar shows). */
-    void readSource() { m_value = *m_source; }
+    void readSource() { m_value = m_source != nullptr ? m_source() : 0.0; }
 
     void visibilityChanged() override;
 
@@ -35,7 +39,7 @@ private:
     };
 
     double m_value = 0.0;
-    const double* m_source;
+    std::function<double()> m_source;
     Reader m_reader { *this };
 };
 

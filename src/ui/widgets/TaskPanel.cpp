@@ -3,6 +3,9 @@
 #include "core/VTLogger.h"
 #include "ui/lookandfeel/VTSoundLibLookAndFeel.h"
 
+#include <system_error>
+#include <thread>
+
 namespace
 {
 const double noProgress = 0.0;
@@ -12,14 +15,27 @@ void leavePoolToFinish (std::shared_ptr<juce::ThreadPool> pool, juce::Array<std:
 {
     VTLogger::writeToLog ("TaskPanel: a running task did not stop in time; it is left to end on its own", Error);
 
-    if (! juce::Thread::launch ([pool, tasks]() mutable {
-            pool->removeAllJobs (true, -1);
-            pool.reset();
-            tasks.clear();
-        }))
+    // Shared, so that we still hold them if no thread can be started.
+    auto held = std::make_shared<std::pair<std::shared_ptr<juce::ThreadPool>, juce::Array<std::shared_ptr<VTServerTask>>>> (
+        std::move (pool), std::move (tasks));
+
+    // A plain detached thread: a self-deleting juce::Thread (juce::Thread::launch) can end and destroy its start
+    // lock while the launching call still unlocks it.
+    try
+    {
+        std::thread (
+            [held]
+            {
+                held->first->removeAllJobs (true, -1);
+                held->first.reset();
+                held->second.clear();
+            })
+            .detach();
+    }
+    catch (const std::system_error&)
     {
         // No thread to wait on: keep the pool and its tasks for the rest of the run rather than block here.
-        new std::pair<std::shared_ptr<juce::ThreadPool>, juce::Array<std::shared_ptr<VTServerTask>>> (pool, tasks);
+        new std::shared_ptr<std::pair<std::shared_ptr<juce::ThreadPool>, juce::Array<std::shared_ptr<VTServerTask>>>> (held);
     }
 }
 } // namespace

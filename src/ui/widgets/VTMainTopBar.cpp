@@ -289,9 +289,10 @@ void VTMainTopBar::resized()
     int used = 0;
     if (m_borrowedSearchBar != nullptr)
     {
-        used = juce::jmin (inner, searchBarWidth);
-        m_borrowedSearchBar->setBounds (left - (searchBarWidth - used) / 2, (H - searchBarHeight) / 2, searchBarWidth,
-                                        searchBarHeight);
+        // The designed width, or the least that shows the empty field's text whole in our font.
+        const auto width = juce::jmax (searchBarWidth, m_borrowedSearchBar->getWidthHolding (VTSearchBar::hintText));
+        used = juce::jmin (inner, width);
+        m_borrowedSearchBar->setBounds (left - (width - used) / 2, (H - searchBarHeight) / 2, width, searchBarHeight);
     }
     else
     {

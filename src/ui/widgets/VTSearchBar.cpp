@@ -11,7 +11,13 @@ const UIModel::VTAppColourTheme& appTheme()
 {
     return *UIModel::VTUIModel::getInstance()->getAppColourTheme();
 }
+
+// The layout of resized(): the magnifier's room at the left, the clear button's at the right, the gap before
+// it, and the field's own indent before its text.
+constexpr int magnifierRoom = 30, clearButtonRoom = 24, clearButtonGap = 6, textIndent = 4;
 } // namespace
+
+const juce::String VTSearchBar::hintText { "Search..." };
 
 VTSearchBar::VTSearchBar()
 {
@@ -22,7 +28,7 @@ VTSearchBar::VTSearchBar()
     searchTextEditor->setLookAndFeel (editorLookAndFeel.get());
     searchTextEditor->setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProRegularItalic).withHeight (18.5f));
     searchTextEditor->setMultiLine (false);
-    searchTextEditor->setIndents (4, 8);
+    searchTextEditor->setIndents (textIndent, 8);
     searchTextEditor->setBorder (juce::BorderSize<int> (0));
     addAndMakeVisible (*searchTextEditor);
 
@@ -56,7 +62,7 @@ void VTSearchBar::updateColours()
     searchTextEditor->setColour (juce::TextEditor::textColourId, text);
     searchTextEditor->setColour (juce::CaretComponent::caretColourId, text);
     searchTextEditor->setColour (juce::TextEditor::highlightColourId, theme.getSearchBarHighlightColour());
-    searchTextEditor->setTextToShowWhenEmpty ("Search...", text);
+    searchTextEditor->setTextToShowWhenEmpty (hintText, text);
     // Text already typed keeps the colour it was typed in: recolour it too.
     searchTextEditor->applyColourToAllText (text, true);
 
@@ -102,13 +108,19 @@ void VTSearchBar::paint (juce::Graphics& g)
                       juce::Justification::centredLeft, 1, 1.0f);
 }
 
+int VTSearchBar::getWidthHolding (const juce::String& text) const
+{
+    return magnifierRoom + textIndent + (int)std::ceil (searchTextEditor->getFont().getStringWidthFloat (text)) + clearButtonGap
+        + clearButtonRoom;
+}
+
 void VTSearchBar::resized()
 {
     const auto w = getWidth(), h = getHeight();
-    const auto left = juce::jmin (w, 30);
+    const auto left = juce::jmin (w, magnifierRoom);
     const auto rest = w - left;
-    const auto b = juce::jmin (rest, 24);
+    const auto b = juce::jmin (rest, clearButtonRoom);
 
-    closeButton->setBounds (w - b - (24 - b) / 2 - 5, (h - 24) / 2, 24, 24);
-    searchTextEditor->setBounds (left, -1, juce::jmax (0, rest - b - 6), h);
+    closeButton->setBounds (w - b - (clearButtonRoom - b) / 2 - 5, (h - clearButtonRoom) / 2, clearButtonRoom, clearButtonRoom);
+    searchTextEditor->setBounds (left, -1, juce::jmax (0, rest - b - clearButtonGap), h);
 }

@@ -19,6 +19,12 @@ public:
     juce::TextEditor* getTextEditor() const { return searchTextEditor.get(); }
     VTIconWithTextButton* getClearButton() const { return closeButton.get(); }
 
+    /** The least width of the bar whose text field shows the text whole beside the clear button's room, in
+        the field's font. */
+    int getWidthHolding (const juce::String& text) const;
+    /** The text the field shows while it is empty. */
+    static const juce::String hintText;
+
     void updateColours();
 
     bool hitTest (int x, int y) override;

@@ -10,7 +10,7 @@ namespace
 class TabsHeaderLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override {}
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override { }
 
     juce::Font getTextButtonFont (juce::TextButton&, int) override
     {
@@ -57,7 +57,7 @@ VTTabsHeader::VTTabsHeader (const juce::String& componentName, const std::vector
     for (auto* tab : tabs)
     {
         const auto width = laf.getTextButtonFont (*tab, tabHeight).getStringWidthFloat (tab->getButtonText());
-        tab->setSize ((int) (std::ceil (width) + 40.0f * sizeFactor), (int) (36.0f * sizeFactor));
+        tab->setSize ((int)(std::ceil (width) + 40.0f * sizeFactor), (int)(36.0f * sizeFactor));
     }
     updateColours();
 }
@@ -115,13 +115,13 @@ void VTTabsHeader::setTabState (const juce::String& tabName, bool visible, bool 
 void VTTabsHeader::paint (juce::Graphics& g)
 {
     g.fillAll (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getDefaultHeaderBarBackground());
-    g.setColour (juce::Colours::grey.withAlpha ((juce::uint8) 0x1A));
+    g.setColour (juce::Colours::grey.withAlpha ((juce::uint8)0x1A));
     g.drawRect (juce::Rectangle<int> (0, getHeight() - 1, getWidth(), 1), 1);
 }
 
 juce::Rectangle<int> VTTabsHeader::markBoundsFor (const juce::Button& tab) const
 {
-    const auto mw = (int) (34.0f * sizeFactor), mh = (int) (4.0f * sizeFactor);
+    const auto mw = (int)(34.0f * sizeFactor), mh = (int)(4.0f * sizeFactor);
     return { tab.getX() - mw / 2 + tab.getWidth() / 2, tab.getY() + tab.getHeight() - mh, mw, mh };
 }
 
@@ -131,17 +131,29 @@ void VTTabsHeader::resized()
     if (w <= 0 || h <= 0)
         return;
 
-    int total = 0;
-    for (auto* tab : tabs)
-        if (tab->isVisible())
-            total += tab->getWidth();
+    // A tab's own width is its natural one unless it is the width this layout gave it (an owner may size a tab).
+    naturalWidths.resize ((size_t)tabs.size(), 0);
+    laidWidths.resize ((size_t)tabs.size(), -1);
+    for (int i = 0; i < tabs.size(); ++i)
+        if (tabs[i]->getWidth() != laidWidths[(size_t)i])
+            naturalWidths[(size_t)i] = tabs[i]->getWidth();
 
-    auto x = (w - total) / 2;
-    for (auto* tab : tabs)
-        if (tab->isVisible())
+    int total = 0;
+    for (int i = 0; i < tabs.size(); ++i)
+        if (tabs[i]->isVisible())
+            total += naturalWidths[(size_t)i];
+
+    // Tabs wider together than the header share its width in proportion, rather than running off its edges.
+    const bool squeeze = total > w;
+    auto x = squeeze ? 0 : (w - total) / 2;
+    for (int i = 0; i < tabs.size(); ++i)
+        if (auto* tab = tabs[i]; tab->isVisible())
         {
-            tab->setBounds (x, 0, tab->getWidth(), h);
-            x += tab->getWidth();
+            const auto natural = naturalWidths[(size_t)i];
+            const auto width = squeeze ? natural * w / total : natural;
+            tab->setBounds (x, 0, width, h);
+            laidWidths[(size_t)i] = width;
+            x += width;
         }
 
     for (auto* tab : tabs)
@@ -157,5 +169,6 @@ void VTTabsHeader::buttonClicked (juce::Button* button)
     listeners.call (&Listener::tabSelected, button->getButtonText());
 
     if (mark != nullptr)
-        juce::Desktop::getInstance().getAnimator().animateComponent (mark.get(), markBoundsFor (*button), 1.0f, 100, false, 0.0, 0.0);
+        juce::Desktop::getInstance().getAnimator().animateComponent (mark.get(), markBoundsFor (*button), 1.0f, 100, false, 0.0,
+                                                                     0.0);
 }

@@ -40,6 +40,8 @@ private:
     juce::Rectangle<int> markBoundsFor (const juce::Button& tab) const;
 
     juce::OwnedArray<juce::TextButton> tabs;
+    /** Each tab's own width, and the width the last layout gave it (narrower when the tabs were squeezed). */
+    std::vector<int> naturalWidths, laidWidths;
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     std::unique_ptr<juce::Component> mark;
     int tabHeight = 36;

@@ -108,6 +108,15 @@ void VTTypeFilters::updateColours()
         setTextColours (*button, theme.getMainTopBarFontColourOn(), theme.getMainTopBarFontColourOff());
 }
 
+int VTTypeFilters::widthHolding (juce::Button& button, int designedWidth)
+{
+    auto* toggle = dynamic_cast<VTIconWithTextToggleButton*> (&button);
+    if (toggle == nullptr)
+        return designedWidth;
+    return juce::jmax (designedWidth,
+                       toggle->getIconWithTextLookAndFeel().getWidthHolding (button.getButtonText(), glyphTextGap));
+}
+
 void VTTypeFilters::appColourThemeChanged()
 {
     updateColours();
@@ -125,10 +134,11 @@ void VTTypeFilters::resized()
     const int y = (parentHeight - 24) / 2 + 2;
     int x = 10;
 
+    // The designed widths, widened where our fonts need more room for the glyph, a gap and the text.
     const std::pair<juce::Button*, std::pair<int, int>> layout[] = {
-        { loopsButton.get(), { LOOPS, 74 } },
-        { oneShotsButton.get(), { ONE_SHOTS, 98 } },
-        { instrumentButton.get(), { INSTRUMENTS, 107 } },
+        { loopsButton.get(), { LOOPS, widthHolding (*loopsButton, 74) } },
+        { oneShotsButton.get(), { ONE_SHOTS, widthHolding (*oneShotsButton, 98) } },
+        { instrumentButton.get(), { INSTRUMENTS, widthHolding (*instrumentButton, 107) } },
     };
     for (const auto& [button, bitAndWidth] : layout)
     {

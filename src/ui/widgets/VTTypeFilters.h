@@ -51,6 +51,11 @@ public:
     /** The toggles laid out and shown, as FILTER_TYPE bits. */
     int visibleFilters = 0xFF;
 
+    /** The least room between a toggle's glyph and its text. */
+    static constexpr int glyphTextGap = 8;
+    /** A toggle's designed width, or the least width that holds its glyph, the gap and its text when wider. */
+    static int widthHolding (juce::Button& button, int designedWidth);
+
 private:
     std::vector<VTTypeFiltersListener*> listeners;
     std::unique_ptr<juce::Button> loopsButton, oneShotsButton, instrumentButton;

@@ -52,7 +52,7 @@ public:
         auto* checker = OnlineChecker::getInstance();
         checker->startTimer (50);
         checker->startThread();
-        CurlShare::getInstance()->getCurlOnlineHandle();
+        CurlShare::releaseHandle (CurlShare::getInstance()->getCurlOnlineHandle());
 
         auto* config = new juce::DynamicObject();
         config->setProperty ("mobileKey", m_settings->getValue (UserSettings::FEATURE_FLAGS_MOBILE_KEY));

@@ -1,6 +1,8 @@
 // The OpenGL check in an application process of its own (set up like the real application), for the
 // checker's tests:
-//     vt_opengl_check_helper check <time-out in ms>     prints the answer and what the test window did
+//     vt_opengl_check_helper check <time-out in ms> [software]
+//                                                       prints the answer, the renderer and what the test window
+//                                                       did; with "software" a software renderer counts as working
 //     vt_opengl_check_helper destroy                    destroys the checker before it can answer
 // Every mode prints "told: <count>" at the end and quits with 0.
 #include "core/OpenGLChecker.h"
@@ -22,6 +24,7 @@ public:
         const bool destroy = arguments[0] == "destroy";
 
         m_checker = std::make_unique<OpenGLChecker> (m_context, destroy ? 10000 : arguments[1].getIntValue());
+        m_checker->setSoftwareRendererAccepted (destroy || arguments[2] == "software");
         m_checker->addListener (this);
         m_windowsBefore = juce::Desktop::getInstance().getNumComponents();
         m_started = juce::Time::getMillisecondCounter();
@@ -46,6 +49,10 @@ private:
     {
         ++m_told;
         std::cout << "works: " << (works ? 1 : 0) << std::endl;
+        std::cout << "renderer: " << m_checker->getRendererName() << std::endl;
+        std::cout << "software: " << (OpenGLChecker::isSoftwareRenderer (m_checker->getRendererName()) ? 1 : 0) << std::endl;
+        const auto maps = juce::File ("/proc/self/maps").loadFileAsString();
+        std::cout << "driver-loaded: " << (maps.contains ("_dri.so") || maps.contains ("libLLVM") ? 1 : 0) << std::endl;
         std::cout << "elapsed: " << (juce::Time::getMillisecondCounter() - m_started) << std::endl;
         std::cout << "windows-before: " << m_windowsBefore << std::endl;
         std::cout << "windows-when-told: " << juce::Desktop::getInstance().getNumComponents() << std::endl;

@@ -112,8 +112,10 @@ def _rate(request):
 
 
 def _file_response(request, data, content_type):
-    """The bytes in pieces, throttled to the query's "rate" (bytes per second) when it is above 0."""
+    """The bytes, in pieces throttled to the query's "rate" (bytes per second) when it is above 0, else at once."""
     rate = _rate(request)
+    if not rate:
+        return Response(200, data, content_type)
 
     def stream(write):
         started = time.monotonic()
