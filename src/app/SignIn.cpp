@@ -90,9 +90,19 @@ Outcome tryLogin (const juce::String& email, const juce::String& password, const
             const auto token = answer.getProperty (tokenKey, {}).toString();
             api->setToken (token);
 
-            deleteRecord (email);
+            // The new record is made (the slow hash) before the old one is touched, and then takes its place in
+            // one step: a process killed at any moment leaves the old record or the new one, never none.
             if (token.isNotEmpty())
-                PasswordManager::AddPassword (getServiceName(), getAccount (email), makeRecord (token, password, currentHost()));
+            {
+                if (!PasswordManager::AddPassword (getServiceName(), getAccount (email),
+                                                   makeRecord (token, password, currentHost())))
+                    VTLogger::writeToLog ("SignIn: the sign-in record could not be stored; the next start asks for the password",
+                                          LogLevel::Error);
+            }
+            else
+            {
+                deleteRecord (email);
+            }
         }
         else if (credentials.getProperty (hostKey, {}).toString() == currentHost())
         {

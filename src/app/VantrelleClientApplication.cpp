@@ -49,6 +49,7 @@ juce::StringArray parametersAfter (const juce::String& option, int count)
 } // namespace
 
 const juce::String VantrelleClientApplication::startupFailedTitle { "Harbex startup failed!" };
+const juce::String VantrelleClientApplication::moveFailedTitle { "The library could not be moved" };
 
 VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews> views) : m_views (std::move (views))
 {
@@ -164,6 +165,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
         return;
     }
 
+    UserSettings::removeStaleTemporaryFiles();
     m_settings = UserSettings::open();
     UserSettings::seedDeploymentDefaults (*m_settings);
     UserData::setEncryptionKey (m_settings->getValue (UserSettings::USER_DATA_KEY).toStdString());
@@ -235,8 +237,9 @@ void VantrelleClientApplication::shutdown()
     if (auto* api = VTAPI::getInstanceWithoutCreating())
         api->removeListener (this);
 
-    if (m_settings != nullptr)
-        m_settings->saveIfNeeded();
+    if (m_settings != nullptr && !m_settings->saveIfNeeded())
+        VTLogger::writeToLog ("The settings file could not be saved: " + m_settings->getFile().getFullPathName(),
+                              LogLevel::Error);
 
     if (auto* model = UIModel::VTUIModel::getInstanceWithoutCreating())
         model->detachUserSettings (m_settings.get());
@@ -426,7 +429,10 @@ void VantrelleClientApplication::postLogin()
     if (m_settings != nullptr)
     {
         m_settings->setValue (UserSettings::LAST_LOGGED_USER, juce::String (user->email));
-        m_settings->save();
+
+        if (!m_settings->save())
+            VTLogger::writeToLog ("The settings file could not be saved: " + m_settings->getFile().getFullPathName(),
+                                  LogLevel::Error);
     }
 
     m_errorTracking->setUser (user);
@@ -514,19 +520,47 @@ bool VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
     m_pluginServer.setSignedIn (false);
     deleteUserRelatedManagers();
 
-    const bool moved = FoldersManager::getInstance()->moveRootPath (newRoot);
-    if (moved && m_settings != nullptr)
-    {
-        m_settings->setValue (UserSettings::SOUND_LIB_ROOT_PATH,
-                              FoldersManager::getFolder (FoldersManager::FolderType::ROOT, false).getFullPathName());
-        m_settings->save();
-    }
+    const bool moved = moveLibraryRoot (m_settings.get(), newRoot);
 
     // Without a signed-in user again there would be no window at all.
     if (!autoLogin())
         login();
 
+    if (!moved)
+        showWarning (moveFailedTitle,
+                     "The Velkora folder could not be moved and stays at " + currentRoot.getFullPathName()
+                         + ".\nThe log file tells why.");
+
     return moved;
+}
+
+bool VantrelleClientApplication::moveLibraryRoot (juce::PropertiesFile* settings, const juce::File& newRoot)
+{
+    if (settings == nullptr)
+        return false;
+
+    const auto storeRoot = [settings] (const juce::File& root)
+    {
+        const auto key = UserSettings::SOUND_LIB_ROOT_PATH;
+        const bool had = settings->containsKey (key);
+        const auto previous = settings->getValue (key);
+        settings->setValue (key, root.getFullPathName());
+
+        if (settings->save())
+            return true;
+
+        VTLogger::writeToLog ("The settings file could not be saved: " + settings->getFile().getFullPathName(), LogLevel::Error);
+
+        // A later save must not store a root that the library never moved to.
+        if (had)
+            settings->setValue (key, previous);
+        else
+            settings->removeValue (key);
+
+        return false;
+    };
+
+    return FoldersManager::getInstance()->moveRootPath (newRoot, storeRoot);
 }
 
 namespace

@@ -61,9 +61,18 @@ public:
     void logOut();
     /** Deletes the services of the signed-in user, in the order of sign-out. */
     void deleteUserRelatedManagers();
-    /** Moves the library root and signs in again (the login window when that fails); true when the library
-        now lives at the new root, false when the move was refused or failed and the old root stays. */
+    /** Moves the library root and signs in again; the login window when that fails. A move that could not be
+        made (a copy or the storing of the new root failed) leaves the library where it was and is told to
+        the user; true when the library now lives at the new root. */
     bool moveRootPath (const juce::File& newRoot);
+
+    /** The move itself: the folder manager copies the library, the new root is stored in the settings and
+        saved before anything of the old root is deleted; true when the library now lives at the new root.
+        When the settings cannot be saved the setting keeps its old value and the library its old root. */
+    static bool moveLibraryRoot (juce::PropertiesFile* settings, const juce::File& newRoot);
+
+    /** The title of the alert shown when a library move fails. */
+    static const juce::String moveFailedTitle;
 
     /** Brings the main window to the front, or the login window when nobody is signed in. */
     void showMainWindowOrLogin();

@@ -1,8 +1,13 @@
 #include "core/FoldersManager.h"
 
+#include "core/PathGuard.h"
 #include "core/VTLogger.h"
 #include "core/VTNotificationCenter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -12,6 +17,7 @@ namespace fs = std::filesystem;
 JUCE_IMPLEMENT_SINGLETON (FoldersManager)
 
 const juce::String FoldersManager::SOUND_LIB_DIR_NAME { "Velkora" };
+const juce::String FoldersManager::MOVE_MARKER_NAME { ".unfinished-move" };
 
 const std::map<FoldersManager::FolderType, RelativePath> FoldersManager::RELATIVE_PATH {
     { FolderType::IMAGES_CACHE, ".misc/IMGSCACHE" },
@@ -45,6 +51,36 @@ fs::path toPath (const juce::File& file)
 juce::String toText (const fs::path& path)
 {
     return juce::String::fromUTF8 (path.u8string().c_str());
+}
+
+/** Added to the hidden name that an old root takes while the new root is being stored ("." + name + this + hex). */
+constexpr const char* asideSuffix = "-moving-";
+/** Added to the hidden name that an old root takes while it is being removed. */
+constexpr const char* removedSuffix = "-removed-";
+
+/** The hidden name of a root's folder beside it, with a suffix and a random part. */
+fs::path besideRoot (const fs::path& root, const char* suffix, const std::string& random)
+{
+    return root.parent_path() / ("." + root.filename().string() + suffix + random);
+}
+
+/** Removes what cut-off moves left beside the root: old roots stepped aside or being removed. */
+void sweepBeside (const fs::path& root)
+{
+    std::error_code ec;
+    const auto aside = "." + root.filename().string() + asideSuffix;
+    const auto removed = "." + root.filename().string() + removedSuffix;
+
+    for (fs::directory_iterator it (root.parent_path(), ec), end; !ec && it != end; it.increment (ec))
+    {
+        const auto name = it->path().filename().string();
+
+        if (name.rfind (aside, 0) == 0 || name.rfind (removed, 0) == 0)
+        {
+            std::error_code removal;
+            fs::remove_all (it->path(), removal);
+        }
+    }
 }
 
 juce::File defaultRoot()
@@ -82,11 +118,109 @@ bool isInsideEitherWay (const juce::File& a, const juce::File& b)
     return realA.isAChildOf (realB) || realB.isAChildOf (realA);
 }
 
+/** The marker of an unfinished move: a journal in the target folder of every path the move is about to
+    create there, each ended by a zero byte, written before the path is made (plain writes, which outlive a
+    killed process). What an interrupted move left is read back from it and removed, and nothing else. */
+class MoveJournal
+{
+public:
+    explicit MoveJournal (const juce::File& file) : path (file.getFullPathName().toStdString()) { }
+
+    ~MoveJournal() { close(); }
+
+    /** Starts an empty journal; false when the target cannot be written. */
+    bool open()
+    {
+        close();
+        fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        return fd >= 0;
+    }
+
+    /** Notes a path before it is created; false when the note could not be written. */
+    bool note (const fs::path& entry)
+    {
+        const auto text = entry.native();
+        const auto* data = text.c_str();
+        auto left = text.size() + 1; // with its zero byte
+
+        while (fd >= 0 && left > 0)
+        {
+            const auto written = ::write (fd, data, left);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return false;
+
+            data += written;
+            left -= (size_t)written;
+        }
+
+        return fd >= 0;
+    }
+
+    /** Removes what the journal names inside the folder, newest first (a folder only when empty); the number of
+        entries that stayed because they could not be removed. */
+    static int takeBack (const juce::File& journal, const juce::File& folder)
+    {
+        juce::MemoryBlock bytes;
+
+        if (!journal.loadFileAsData (bytes))
+            return 0;
+
+        std::vector<fs::path> entries;
+        const auto* data = static_cast<const char*> (bytes.getData());
+
+        for (size_t start = 0, i = 0; i < bytes.getSize(); ++i)
+            if (data[i] == 0)
+            {
+                if (i > start)
+                    entries.emplace_back (std::string (data + start, i - start));
+                start = i + 1;
+            }
+
+        int stayed = 0;
+
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        {
+            // A journal is a file like any other: what it names is removed only inside the target.
+            if (!it->is_absolute() || !PathGuard::isEntryInside (juce::File (toText (*it)), folder))
+                continue;
+
+            std::error_code ec;
+            const auto status = fs::symlink_status (*it, ec);
+
+            if (ec || !fs::exists (status))
+                continue;
+
+            if (!fs::remove (*it, ec) && !fs::is_directory (status))
+                ++stayed;
+        }
+
+        return stayed;
+    }
+
+    void close()
+    {
+        if (fd >= 0)
+            ::close (fd);
+
+        fd = -1;
+    }
+
+private:
+    std::string path;
+    int fd = -1;
+};
+
 /** Copies a tree without ever replacing anything at the destination, and remembers what it has created,
     so that a failed move can take back exactly that and nothing else. */
 class TreeCopy
 {
 public:
+    explicit TreeCopy (MoveJournal* journalToUse = nullptr) : journal (journalToUse) { }
+
     bool copy (const fs::path& from, const fs::path& to)
     {
         std::error_code ec;
@@ -101,6 +235,9 @@ public:
         {
             if (!fs::exists (existing))
             {
+                if (!noted (to))
+                    return false;
+
                 if (fs::create_directory (to, from, ec))
                     created.push_back (to);
                 else if (ec)
@@ -116,6 +253,9 @@ public:
 
         if (fs::exists (existing))
             return fail ("copying", to, std::make_error_code (std::errc::file_exists));
+
+        if ((fs::is_symlink (status) || fs::is_regular_file (status)) && !noted (to))
+            return false;
 
         if (fs::is_symlink (status))
             fs::copy_symlink (from, to, ec);
@@ -140,13 +280,14 @@ public:
         return true;
     }
 
-    /** Copies every item of the folder from (files, folders and links, hidden ones too) into the folder to. */
-    bool copyContents (const fs::path& from, const fs::path& to)
+    /** Copies every item of the folder from (files, folders and links, hidden ones too) into the folder to;
+        an item of that name directly in from is left out. */
+    bool copyContents (const fs::path& from, const fs::path& to, const fs::path& leftOut = {})
     {
         std::error_code ec;
 
         for (fs::directory_iterator it (from, ec), end; !ec && it != end; it.increment (ec))
-            if (!copy (it->path(), to / it->path().filename()))
+            if ((leftOut.empty() || it->path().filename() != leftOut) && !copy (it->path(), to / it->path().filename()))
                 return false;
 
         return ec ? fail ("listing", from, ec) : true;
@@ -165,6 +306,12 @@ public:
     }
 
 private:
+    bool noted (const fs::path& path)
+    {
+        return journal == nullptr || journal->note (path)
+            || fail ("noting", path, std::error_code (errno, std::generic_category()));
+    }
+
     static bool fail (const char* action, const fs::path& path, std::error_code ec)
     {
         VTLogger::writeToLog (
@@ -173,6 +320,7 @@ private:
         return false;
     }
 
+    MoveJournal* journal = nullptr;
     std::vector<fs::path> created;
 };
 } // namespace
@@ -228,12 +376,30 @@ void FoldersManager::setUserFolders (const juce::String& email, const juce::Stri
 
     const auto root
         = rootPathSetting.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (rootPathSetting) : defaultRoot();
+    // A move killed after the old root stepped aside and before the new root was stored: the old root comes back.
+    if (!root.exists())
+    {
+        const auto aside = "." + root.getFileName() + asideSuffix + "*";
+
+        for (const auto& entry : juce::RangedDirectoryIterator (root.getParentDirectory(), false, aside, juce::File::findDirectories))
+        {
+            if (entry.getFile().moveFileTo (root))
+                VTLogger::writeToLog ("FoldersManager: the library root of an interrupted move is back in its place", LogLevel::Info);
+
+            break;
+        }
+    }
+
     root.createDirectory();
 
     layout->userName = email;
 
     for (auto c : juce::String ("\"#@,;:<>*^|?\\/."))
         layout->userName = layout->userName.replaceCharacter (c, '_');
+
+    // A root in use was stored after its copy was complete: a marker left in it by a move killed just after
+    // that means nothing any more.
+    root.getChildFile (MOVE_MARKER_NAME).deleteFile();
 
     layout->folders[FolderType::ROOT] = root;
     layout->folders[FolderType::CURRENT_USER] = childOrSelf (root, layout->environment).getChildFile (layout->userName);
@@ -276,7 +442,7 @@ juce::File FoldersManager::getFolder (FolderType type, bool create)
     return folder;
 }
 
-bool FoldersManager::moveRootPath (const juce::File& newRoot)
+bool FoldersManager::moveRootPath (const juce::File& newRoot, const std::function<bool (const juce::File&)>& storeRoot)
 {
     const juce::ScopedLock sl (lock);
 
@@ -308,19 +474,98 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot)
     if (layout->userName.isEmpty())
         return false;
 
-    // Everything directly in the root moves, files as well as folders.
-    TreeCopy copy;
     std::error_code ec;
     const auto from = toPath (currentRoot);
     const auto to = toPath (target);
+    const auto marker = target.getChildFile (MOVE_MARKER_NAME);
 
-    if (fs::exists (from, ec) && !copy.copyContents (from, to))
+    // What an interrupted move left here is an incomplete copy of ours: exactly that goes, rather than block
+    // every later move into this folder.
+    if (marker.existsAsFile())
     {
-        copy.undo();
+        VTLogger::writeToLog ("FoldersManager::moveRootPath: removing what an interrupted move left in the target",
+                              LogLevel::Info);
+
+        if (const int stayed = MoveJournal::takeBack (marker, target); stayed > 0)
+            VTLogger::writeToLog ("FoldersManager::moveRootPath: " + juce::String (stayed)
+                                      + " item(s) of an interrupted move stayed",
+                                  LogLevel::Error);
+    }
+
+    MoveJournal journal (marker);
+
+    if (!journal.open())
+    {
+        VTLogger::writeToLog ("FoldersManager::moveRootPath: the target cannot be written: " + target.getFullPathName(),
+                              LogLevel::Error);
         return false;
     }
 
-    fs::remove_all (from, ec);
+    const auto takeBack = [&] (TreeCopy& copy)
+    {
+        copy.undo();
+        journal.close();
+        marker.deleteFile();
+    };
+
+    // Everything directly in the root moves, files as well as folders.
+    TreeCopy copy (&journal);
+
+    if (fs::exists (from, ec) && !copy.copyContents (from, to, toPath (marker).filename()))
+    {
+        takeBack (copy);
+        return false;
+    }
+
+    journal.close();
+
+    // The old root steps aside (one rename) before the new root is stored: killed in between, the next sign-in
+    // finds the stored root missing and puts it back (setUserFolders); killed later, the next start finds the
+    // library complete at the new root, and nothing of the old one is left where a later move may want to go.
+    const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).toStdString();
+    const auto aside = besideRoot (from, asideSuffix, random);
+    bool stepped = false;
+
+    if (fs::exists (from, ec))
+    {
+        fs::rename (from, aside, ec);
+        stepped = !ec;
+    }
+
+    if (storeRoot != nullptr && !storeRoot (target))
+    {
+        VTLogger::writeToLog ("FoldersManager::moveRootPath: the new root could not be stored; the library stays where it was",
+                              LogLevel::Error);
+
+        if (stepped)
+            fs::rename (aside, from, ec);
+
+        takeBack (copy);
+        return false;
+    }
+
+    ec.clear();
+
+    if (stepped)
+    {
+        // Renamed once more before it goes, so that nothing takes a half-removed root for one to put back.
+        const auto removing = besideRoot (from, removedSuffix, random);
+
+        if (fs::rename (aside, removing, ec); !ec)
+            fs::remove_all (removing, ec);
+        else
+            fs::remove_all (aside, ec);
+    }
+    else if (fs::exists (from))
+    {
+        fs::remove_all (from, ec);
+    }
+
+    marker.deleteFile();
+
+    // Remains of earlier cut-off moves beside the old root and beside the new one: none is in use any more.
+    sweepBeside (from);
+    sweepBeside (to);
 
     if (ec)
         VTLogger::writeToLog ({ "FoldersManager::moveRootPath: the old root was not removed completely: ", ec.message().c_str() },

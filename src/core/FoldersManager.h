@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -70,8 +71,17 @@ public:
     /** Moves the library into newRoot (or the default root for an empty file); true when it now lives there.
         Refused when nobody has signed in, when the new root lies inside the current one or the other way
         round, or when a copy fails; then the old library stays complete and nothing the move did not
-        create is deleted. */
-    bool moveRootPath (const juce::File& newRoot);
+        create is deleted.
+
+        storeRoot, when given, is called with the new root once everything has been copied and before anything
+        of the old root is deleted, so that a process killed at any moment starts again at a complete library;
+        when it answers false the copies are taken back and the library stays where it was. While the copy
+        runs the target holds a marker file; a target that still holds one was left by an interrupted move,
+        and its contents are cleared before the next move into it. */
+    bool moveRootPath (const juce::File& newRoot, const std::function<bool (const juce::File&)>& storeRoot = {});
+
+    /** The name of the marker file of an unfinished move in its target folder. */
+    static const juce::String MOVE_MARKER_NAME;
 
     /** Recomputes folders 2 to 20 from the current user's folder. */
     void updateFolders();

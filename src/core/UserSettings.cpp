@@ -25,7 +25,7 @@ juce::PropertiesFile::Options getOptions()
     options.folderName = FoldersManager::getPropertiesFolder().getFullPathName();
     options.osxLibrarySubFolder = "Application Support";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 0;
+    options.millisecondsBeforeSaving = saveDelayMs;
     return options;
 }
 
@@ -72,7 +72,7 @@ bool checkSettingsFile()
 std::unique_ptr<juce::PropertiesFile> open()
 {
     checkSettingsFile();
-    return std::make_unique<juce::PropertiesFile> (getSettingsFile(), getOptions());
+    return std::make_unique<SettingsFile> (getSettingsFile(), getOptions());
 }
 
 juce::String readValue (const juce::String& key)
@@ -101,9 +101,43 @@ bool seedDeploymentDefaults (juce::PropertiesFile& settings)
                 added = true;
             }
 
-    if (added)
-        settings.saveIfNeeded();
+    if (added && !settings.saveIfNeeded())
+        VTLogger::writeToLog ("The settings file could not be saved: " + settings.getFile().getFullPathName(), LogLevel::Error);
 
     return added;
+}
+
+int removeStaleTemporaryFiles()
+{
+    // juce::TemporaryFile names its file after the target: "<name>_temp<hex digits><extension>".
+    const auto settingsFile = getSettingsFile();
+    const auto pattern = settingsFile.getFileNameWithoutExtension() + "_temp*" + settingsFile.getFileExtension();
+    int removed = 0;
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (settingsFile.getParentDirectory(), false, pattern, juce::File::findFiles))
+        removed += entry.getFile().deleteFile() ? 1 : 0;
+
+    if (removed > 0)
+        VTLogger::writeToLog ("Removed " + juce::String (removed) + " temporary settings file(s) left by an interrupted save",
+                              LogLevel::Info);
+
+    return removed;
+}
+
+SettingsFile::SettingsFile (const juce::File& file, const Options& options) : juce::PropertiesFile (file, options)
+{
+}
+
+SettingsFile::~SettingsFile()
+{
+    if (!saveIfNeeded())
+        VTLogger::writeToLog ("The settings file could not be saved: " + getFile().getFullPathName(), LogLevel::Error);
+}
+
+void SettingsFile::timerCallback()
+{
+    if (!saveIfNeeded())
+        VTLogger::writeToLog ("The settings file could not be saved: " + getFile().getFullPathName(), LogLevel::Error);
 }
 } // namespace UserSettings

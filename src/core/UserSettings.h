@@ -50,7 +50,7 @@ constexpr size_t maxSettingsBytes = 4 * 1024 * 1024;
     the file is fit to read or absent. */
 bool checkSettingsFile();
 
-/** The settings file opened with getOptions(), after checkSettingsFile(). */
+/** The settings file opened with getOptions() as a SettingsFile, after checkSettingsFile(). */
 std::unique_ptr<juce::PropertiesFile> open();
 
 /** One value of the settings file as stored, or the embedded deployment default when the file lacks it (or
@@ -59,4 +59,25 @@ juce::String readValue (const juce::String& key);
 
 /** Writes every deployment value that the settings lack from the embedded defaults; true when one was added. */
 bool seedDeploymentDefaults (juce::PropertiesFile& settings);
+
+/** The milliseconds between a change of the settings and their automatic save. */
+constexpr int saveDelayMs = 3000;
+
+/** Removes the temporary files that a process killed in the middle of a save of the settings file left next to
+    it; the number removed. For the start, before the settings are opened: only one application runs. */
+int removeStaleTemporaryFiles();
+
+/** The application's settings file: saved saveDelayMs after a change and when it goes; an automatic save that
+    fails is logged at Error (a caller of save() looks at its result). */
+class SettingsFile : public juce::PropertiesFile
+{
+public:
+    SettingsFile (const juce::File& file, const Options& options);
+    ~SettingsFile() override;
+
+private:
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsFile)
+};
 } // namespace UserSettings

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 class LocalFilesManager;
@@ -227,6 +228,14 @@ private:
 
     /** The pack's image becomes the image of its items (those of a collection that belong to no pack). */
     void propagatePackImage (std::shared_ptr<VTSoundPack> pack);
+
+    /** The user's pack or collection of the pack's kind and name that the service made since the pack's creation
+        was sent (less a margin for the clocks), and that no other pack has taken: what a creation whose answer
+        was lost made. Empty when there is none; throws VTHttp::HttpException when the service cannot be asked. */
+    std::shared_ptr<VTSoundPack> findSentCreation (const VTSoundPack& pack);
+
+    /** The ids that creations sent before have been matched with; under m_packListLock. */
+    std::set<juce::int64> m_adoptedIds;
 
     /** The creation or edit task's body, on the task queue's thread. */
     bool runAddOrEdit (VTServerTask* task, std::shared_ptr<VTSoundPack> pack, juce::File preview, juce::File image,

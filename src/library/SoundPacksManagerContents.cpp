@@ -85,6 +85,14 @@ bool SoundPacksManager::addToPack (const SoundPackId& pack, const juce::Array<ju
         }
     }
 
+    // The change is kept as pending before the binding shows it and before it is sent, and forgotten only once
+    // the service has taken it: a process killed while the request is out sends it again at the next start.
+    for (auto id : toSend)
+    {
+        m_db->removeMediaRemovalOffline (pack.id, pack.type, id);
+        m_db->addMediaToPackOffline (pack.id, pack.type, id);
+    }
+
     auto record = getPackById (pack);
     media->updateSoundsBinds (record, ids, false);
 
@@ -112,6 +120,7 @@ bool SoundPacksManager::addToPack (const SoundPackId& pack, const juce::Array<ju
     if (record != nullptr)
     {
         record->items += toSend.size();
+        record->offlineItems = m_db->getNumOfOfflinePackContent (pack.id, pack.type);
         m_db->updatePack (pack.id, record->getData());
         record->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, record.get());
     }
@@ -154,21 +163,21 @@ void SoundPacksManager::removeFromPackAsync (const SoundPackId& pack, juce::Arra
                     kept.add (id);
             }
 
+            // The removal is kept as pending before the binding shows it and before it is sent; the service's
+            // success forgets it, so that a failed or cut-off removal waits for the next synchronisation.
+            for (auto id : kept)
+            {
+                m_db->removeMediaFromPackOffline (pack.id, pack.type, id);
+                m_db->addMediaRemovalOffline (pack.id, pack.type, id);
+            }
+
             auto record = getPackById (pack);
 
             if (auto* media = MediaLibManager::getInstanceWithoutCreating())
                 media->updateSoundsBinds (record, ids, true);
 
-            if (kept.isEmpty())
-                return true;
-
-            for (auto id : kept)
-                m_db->removeMediaFromPackOffline (pack.id, pack.type, id);
-
-            // The items are out of the pack here already: a removal that fails waits for the next synchronisation.
-            if (!sendRemoval (pack, kept))
-                for (auto id : kept)
-                    m_db->addMediaRemovalOffline (pack.id, pack.type, id);
+            if (!kept.isEmpty())
+                sendRemoval (pack, kept);
 
             return true;
         },

@@ -4,11 +4,13 @@
 #include "core/Fingerprint.h"
 #include "core/FoldersManager.h"
 #include "core/VTJson.h"
+#include "core/VTLogger.h"
 #include "core/VTNotificationCenter.h"
 #include "database/DBWrapper.h"
 #include "library/BlockingAlerts.h"
 #include "library/MediaLibManager.h"
 #include "library/PackRequests.h"
+#include "library/UserInfoManager.h"
 #include "model/ImageCacher.h"
 #include "model/PictureReader.h"
 #include "server/TaskQueue.h"
@@ -193,25 +195,75 @@ bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String
     if (pack == nullptr)
         return false;
 
-    juce::var answer;
+    juce::int64 insertedId = -1;
 
-    try
+    // A creation sent before whose answer never came may have made the pack: it is taken, not made twice.
+    if (pack->offline && pack->creationSentAt > 0)
     {
-        const auto endpoint = pack->type == PackType::Pack ? VTAPI::createPack : VTAPI::createCollection;
-        answer = VTJson::parse (VTAPI::call (endpoint, {}, PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath), progress));
+        try
+        {
+            if (auto made = findSentCreation (*pack))
+            {
+                insertedId = made->id;
+                VTLogger::writeToLog ("SoundPacksManager::addPack: took the pack that an earlier creation made: "
+                                          + juce::String (insertedId),
+                                      LogLevel::Info);
+            }
+        }
+        catch (const VTHttp::HttpException&)
+        {
+            return false;
+        }
     }
-    catch (const VTHttp::HttpException&)
-    {
-        return false;
-    }
-
-    if (!(bool)answer["success"])
-        return false;
-
-    const auto insertedId = answer.hasProperty ("inserted_id") ? answer["inserted_id"].toString().getLargeIntValue() : -1;
 
     if (insertedId <= 0)
-        return false;
+    {
+        // Noted before it goes: an answer lost on the way (a kill, a cut connection, a time-out) leaves the mark,
+        // which the pack kept offline carries to the next attempt.
+        pack->creationSentAt = juce::Time::currentTimeMillis();
+
+        if (pack->offline)
+            m_db->updateOfflinePack (pack);
+
+        juce::var answer;
+
+        try
+        {
+            const auto endpoint = pack->type == PackType::Pack ? VTAPI::createPack : VTAPI::createCollection;
+            answer = VTJson::parse (
+                VTAPI::call (endpoint, {}, PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath), progress));
+        }
+        catch (const VTHttp::HttpException&)
+        {
+            return false;
+        }
+
+        if (answer.hasProperty ("success") && !(bool)answer["success"])
+        {
+            // The service answered that it made nothing.
+            pack->creationSentAt = 0;
+
+            if (pack->offline)
+                m_db->updateOfflinePack (pack);
+
+            return false;
+        }
+
+        if (!(bool)answer["success"])
+            return false;
+
+        insertedId = answer.hasProperty ("inserted_id") ? answer["inserted_id"].toString().getLargeIntValue() : -1;
+
+        if (insertedId <= 0)
+            return false;
+    }
+
+    {
+        const juce::ScopedLock sl (m_packListLock);
+        m_adoptedIds.insert (insertedId);
+    }
+
+    pack->creationSentAt = 0;
 
     if (pack->offline)
         m_db->removeOfflinePack (pack->id, insertedId);
@@ -230,6 +282,55 @@ bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String
     addPackById (pack);
     VTNotificationCenter::displayMessage ("New collection", "A new sound collection has been created", {}, 0);
     return true;
+}
+
+std::shared_ptr<VTSoundPack> SoundPacksManager::findSentCreation (const VTSoundPack& pack)
+{
+    // The clocks of this machine and the service's may differ by this much.
+    constexpr juce::int64 clockMarginMs = 10 * 60 * 1000;
+    const bool isPack = pack.type == PackType::Pack;
+
+    VTAPI::Params params;
+    params.emplace ("name", std::make_pair (pack.name, TextPart));
+    params.emplace ("page", std::make_pair (juce::String ("1"), TextPart));
+    params.emplace ("num_per_page", std::make_pair (juce::String ("100"), TextPart));
+    params.emplace ("sort", std::make_pair (juce::String ("recent"), TextPart));
+
+    if (!isPack)
+        params.emplace ("type", std::make_pair (juce::String ("user"), TextPart));
+
+    const auto answer = VTJson::parse (VTAPI::call (isPack ? VTAPI::getPacks : VTAPI::getCollections, {}, params, nullptr));
+    const auto* results = answer["results"].getArray();
+
+    if (results == nullptr)
+        throw VTHttp::HttpException (0, "No list of packs");
+
+    auto* users = UserInfoManager::getInstanceWithoutCreating();
+    const auto user = users != nullptr ? users->getCurrentUser() : nullptr;
+    const int userId = user != nullptr ? (int)user->id : 0;
+    const VTTime since (pack.creationSentAt - clockMarginMs);
+    std::shared_ptr<VTSoundPack> found;
+    const juce::ScopedLock sl (m_packListLock);
+
+    for (auto element : *results)
+    {
+        if (!element.isObject())
+            continue;
+
+        element.getDynamicObject()->setProperty ("type", (int)(isPack ? PackType::Pack : PackType::Collection));
+        auto candidate = std::make_shared<VTSoundPack> (element);
+
+        if (candidate->id <= 0 || candidate->name != pack.name || candidate->created < since
+            || (userId > 0 && candidate->userId != userId) || m_adoptedIds.count (candidate->id) > 0)
+            continue;
+
+        // The first one made, should several have been.
+        if (found == nullptr || candidate->created < found->created
+            || (candidate->created == found->created && candidate->id < found->id))
+            found = candidate;
+    }
+
+    return found;
 }
 
 bool SoundPacksManager::editPack (std::shared_ptr<VTSoundPack> pack, juce::String previewPath, juce::String imagePath,

@@ -235,7 +235,9 @@ bool SoundPacksManager::loadPacks (std::shared_ptr<PackListModel> model, std::sh
         return false;
 
     const auto defaultKind = PackRequests::defaultKind (type);
-    bool emptyPage = false;
+    // No results at all is the end of the list as much as the "empty" element is: the page (and with it the
+    // offline packs that start page 1 of "Saved") is not shown.
+    bool emptyPage = results.size() == 0;
 
     for (auto element : *results.getArray())
     {

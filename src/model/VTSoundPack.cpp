@@ -159,6 +159,9 @@ void VTSoundPack::setData (const juce::var& object)
     if (hasProperty (object, "synced"))
         synced = (bool)property (object, "synced");
 
+    if (hasProperty (object, "creation_sent_at"))
+        creationSentAt = (juce::int64)property (object, "creation_sent_at");
+
     if (const auto& preview = property (object, "preview_files"); preview.isObject())
     {
         previewFile = textOf (property (preview, "file"));
@@ -302,6 +305,9 @@ juce::var VTSoundPack::getData()
     object->setProperty ("user_url", userUrl);
     object->setProperty ("user_id", userId);
     object->setProperty ("synced", synced);
+
+    if (creationSentAt > 0)
+        object->setProperty ("creation_sent_at", creationSentAt);
 
     auto* preview = new juce::DynamicObject();
     preview->setProperty ("file", previewFile);

@@ -224,6 +224,10 @@ public:
     int items = 0;
     /** Sounds added while offline and not yet sent. */
     int offlineItems = 0;
+    /** When the creation of this pack was last sent to the service (milliseconds since 1970), until its answer
+        has come; 0 when never. Kept with an offline pack ("creation_sent_at"), so that a creation whose answer
+        was lost is looked for on the service before it is sent again. */
+    juce::int64 creationSentAt = 0;
 
 private:
     std::shared_ptr<VTThumbnail> makeIfMissing (std::shared_ptr<VTThumbnail>& slot, ThumbnailType thumbnailType);

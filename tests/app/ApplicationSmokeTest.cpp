@@ -177,6 +177,9 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
 {
     const auto log = freshPropertiesFolder().getChildFile ("harbex_log.txt");
     const auto settingsFile = UserSettings::getSettingsFile();
+    // What a save killed half-way leaves next to the settings file.
+    const auto leftOver = settingsFile.getSiblingFile ("Velkora Harbex_temp5eed0bad.settings");
+    ASSERT_TRUE (leftOver.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"half"));
 
     // JUCE's single-instance lock is one file for the whole machine: held by another copy (of another user, or
     // of another test run), it must not stop this one. Taken here when nobody has it.
@@ -199,6 +202,11 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
     // Seeded deployment values reach the settings file; nothing else writes secrets in the clear.
     juce::PropertiesFile settings (settingsFile, UserSettings::getOptions());
     EXPECT_TRUE (settings.containsKey (UserSettings::TRACE_ACCESS_CODE));
+    EXPECT_FALSE (leftOver.exists());
+
+    // The log's header names the application and its version text, build number included.
+    EXPECT_TRUE (log.loadFileAsString().contains ("\r\nVelkora Harbex 1.8.0+715598789\r\nLog started: "))
+        << log.loadFileAsString();
 
     // Error reporting runs from the start; a clean quit leaves no crash report.
     const auto reports = vtrl::helpers::ErrorTrackingReporter::getReportsFolder();

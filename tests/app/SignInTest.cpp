@@ -2,6 +2,7 @@
 // a successful one, an offline one and a sign-out leave in the Secret Service.
 #include "app/SignIn.h"
 #include "core/FoldersManager.h"
+#include "core/PasswordHash.h"
 #include "core/PasswordManager.h"
 #include "core/UserData.h"
 #include "core/UserSettings.h"
@@ -118,6 +119,73 @@ TEST_F (SignInTest, RecordHoldsTokenSaltedHashAndHostThenWorksOfflineAndSignOutR
     // Sign-out deletes the record that was written, whichever spelling was typed.
     SignIn::deleteRecord (juce::String (UserInfoManager::getInstance()->getCurrentUser()->email));
     EXPECT_TRUE (SignIn::readRecord (typed).isVoid());
+}
+
+TEST_F (SignInTest, ASignInKilledAtRandomMomentsLeavesTheOldRecordOrTheNew)
+{
+    ASSERT_TRUE (secretServiceAnswers());
+    const auto email = juce::String (vt::test::DevService::demoEmail);
+    const auto password = juce::String (vt::test::DevService::demoPassword);
+    ASSERT_TRUE (signIn (email, password).signedIn);
+    ASSERT_TRUE (SignIn::readRecord (email).isObject());
+
+    // The record's slow hash is the window a sign-in could once be killed in: the kills fall inside it.
+    const auto hashStart = juce::Time::getMillisecondCounter();
+    PasswordHash::make (password);
+    const int hashMs = juce::jmax (20, (int)(juce::Time::getMillisecondCounter() - hashStart));
+
+    const auto environment = FoldersManager::getPropertiesFolder().getChildFile ("Environments/LocalEnvironment");
+    ASSERT_TRUE (environment.existsAsFile());
+    const auto seed = juce::Random::getSystemRandom().nextInt64();
+    juce::Random random (seed);
+    SCOPED_TRACE ("random seed " + juce::String (seed) + ", hash " + juce::String (hashMs) + " ms");
+    int cutOff = 0;
+
+    for (int round = 0; round < 6; ++round)
+    {
+        service->forgetRequests();
+        juce::ChildProcess helper;
+        ASSERT_TRUE (helper.start (juce::StringArray { VT_SIGN_IN_HELPER, environment.getFullPathName(), email, password }, 0));
+
+        // Once the service has answered the login, somewhere in the time the hash takes (and a little after).
+        const auto answered = [&]
+        {
+            for (const auto& request : service->recentRequests())
+                if (request["path"].toString().contains ("users/auth/login"))
+                    return true;
+            return false;
+        };
+        vt::test::waitUntil ([&] { return !helper.isRunning() || answered(); }, 30000);
+        const int delay = random.nextInt (hashMs + hashMs / 4);
+        vt::test::waitUntil ([&] { return !helper.isRunning(); }, delay);
+        cutOff += helper.isRunning() ? 1 : 0;
+        helper.kill(); // SIGKILL
+        ASSERT_TRUE (helper.waitForProcessToFinish (10000));
+
+        // Whatever the moment, a record is there, and it is a whole one: the password checks offline.
+        const auto record = SignIn::readRecord (email);
+        ASSERT_TRUE (record.isObject()) << "round " << round << ", killed after " << delay << " ms";
+        EXPECT_TRUE (PasswordHash::verify (password, record["password"].toString())) << "round " << round;
+        EXPECT_EQ (record["host"].toString(), VTAPI::getInstance()->getApiURL());
+        EXPECT_TRUE (record["token"].toString().isNotEmpty());
+    }
+
+    EXPECT_GT (cutOff, 0) << "every sign-in ended before its kill";
+}
+
+TEST_F (SignInTest, ARecordThatCannotBeStoredIsLoggedAtError)
+{
+    // The sign-in itself succeeds with no Secret Service on the bus; that nothing could be kept is said.
+    const auto environment = FoldersManager::getPropertiesFolder().getChildFile ("Environments/LocalEnvironment");
+    juce::ChildProcess helper;
+    ASSERT_TRUE (helper.start (juce::StringArray { "/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
+                                                   VT_SIGN_IN_HELPER, environment.getFullPathName(),
+                                                   vt::test::DevService::demoEmail, vt::test::DevService::demoPassword },
+                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = helper.readAllProcessOutput();
+    ASSERT_TRUE (helper.waitForProcessToFinish (60000));
+    EXPECT_EQ (helper.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[Error]\nSignIn: the sign-in record could not be stored")) << output;
 }
 
 TEST (SignInRules, UnreachableOnlyForTransportFailuresAndServerErrors)

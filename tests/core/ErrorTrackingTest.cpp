@@ -7,6 +7,8 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <VTVersion.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -223,4 +225,10 @@ TEST (ErrorTracking, AbortsAndCrashesOnOtherThreadsAreReportedToo)
     EXPECT_EQ (valueOf (onWorker.text, "user.id"), "7");
     EXPECT_NE (valueOf (onWorker.text, "thread"), valueOf (onWorker.text, "process"));
     EXPECT_TRUE (stackLines (onWorker.text).joinIntoString ("\n").contains ("crashOnPurpose"));
+}
+
+TEST (ErrorTracking, TheApplicationsReleaseCarriesItsVersionTextWithTheBuildNumber)
+{
+    EXPECT_EQ (juce::String (VT_APP_VERSION), "1.8.0+715598789");
+    EXPECT_EQ (ErrorTrackingReporter::releaseFor (VT_APP_VERSION), "velkora-harbex@1.8.0+715598789");
 }

@@ -408,3 +408,99 @@ TEST (FoldersManagerProperties, PropertiesFolderFollowsXdgConfigHome)
     EXPECT_EQ (FoldersManager::getPropertiesFolder(),
                juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {})).getChildFile ("Vantrelle"));
 }
+
+TEST_F (FoldersManagerTest, TheNewRootIsStoredAfterTheCopyAndBeforeTheOldRootGoesAndARefusalKeepsTheLibrary)
+{
+    const auto root = base.getChildFile ("Velkora");
+    auto& manager = signIn (root);
+    fillLibrary (root);
+    const auto target = base.getChildFile ("Ext/Velkora");
+
+    // While the new root is stored, the old one waits whole beside its place.
+    const auto steppedAside = [&]
+    {
+        const auto found = base.findChildFiles (juce::File::findDirectories, false, ".Velkora-moving-*");
+        EXPECT_EQ (found.size(), 1);
+        return found.isEmpty() ? juce::File() : found.getFirst();
+    };
+
+    // Refused: the copies are taken back and the library stays.
+    int asked = 0;
+    EXPECT_FALSE (manager.moveRootPath (target,
+                                        [&] (const juce::File& stored)
+                                        {
+                                            ++asked;
+                                            EXPECT_EQ (stored, target);
+                                            expectLibraryAt (target);
+                                            expectLibraryAt (steppedAside());
+                                            return false;
+                                        }));
+    EXPECT_EQ (asked, 1);
+    expectLibraryAt (root);
+    EXPECT_EQ (FoldersManager::getFolder (FolderType::ROOT, false), root);
+    EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
+    EXPECT_FALSE (target.getChildFile (FoldersManager::MOVE_MARKER_NAME).exists());
+
+    // Stored: the old root goes only afterwards.
+    EXPECT_TRUE (manager.moveRootPath (target,
+                                       [&] (const juce::File&)
+                                       {
+                                           ++asked;
+                                           expectLibraryAt (steppedAside());
+                                           return true;
+                                       }));
+    EXPECT_EQ (asked, 2);
+    expectLibraryAt (target);
+    EXPECT_FALSE (root.exists());
+    EXPECT_FALSE (target.getChildFile (FoldersManager::MOVE_MARKER_NAME).exists());
+    EXPECT_EQ (base.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // Ext; no remains of the old root
+}
+
+TEST_F (FoldersManagerTest, ARootSteppedAsideByAMoveKilledBeforeTheStoreIsPutBackAtSignIn)
+{
+    // What a move killed between the old root's stepping aside and the storing of the new root leaves.
+    const auto root = base.getChildFile ("Velkora");
+    fillLibrary (base.getChildFile (".Velkora-moving-5eed"));
+
+    signIn (root);
+    expectLibraryAt (root);
+    EXPECT_FALSE (base.getChildFile (".Velkora-moving-5eed").exists());
+    EXPECT_EQ (FoldersManager::getFolder (FolderType::ROOT, false), root);
+}
+
+TEST_F (FoldersManagerTest, WhatAnInterruptedMoveLeftInTheTargetGoesExactlyAndTheMoveSucceeds)
+{
+    const auto root = base.getChildFile ("Velkora");
+    auto& manager = signIn (root);
+    fillLibrary (root);
+
+    // The target held a folder of someone else's; a killed move then left part of its copy and its journal.
+    const auto target = base.getChildFile ("Ext/Velkora");
+    write (target.getChildFile ("someone_else/Theirs.wav"), "theirs");
+    write (target.getChildFile ("jo_doe_a_b/Factory/Sources/Kick.zbs"), "ki");
+    write (target.getChildFile ("notes.txt"), "a file directly");
+    const auto outside = base.getChildFile ("outside.txt");
+    write (outside, "not the move's");
+
+    juce::MemoryOutputStream journal;
+    for (const auto& path :
+         { target.getChildFile ("jo_doe_a_b").getFullPathName(), target.getChildFile ("jo_doe_a_b/Factory").getFullPathName(),
+           target.getChildFile ("jo_doe_a_b/Factory/Sources").getFullPathName(),
+           target.getChildFile ("jo_doe_a_b/Factory/Sources/Kick.zbs").getFullPathName(),
+           target.getChildFile ("notes.txt").getFullPathName(),
+           // A journal is a file like others: what it names outside the target stays.
+           outside.getFullPathName(), target.getChildFile ("../../outside.txt").getFullPathName(), juce::String ("outside.txt") })
+    {
+        journal << path;
+        journal.writeByte (0);
+    }
+    ASSERT_TRUE (
+        target.getChildFile (FoldersManager::MOVE_MARKER_NAME).replaceWithData (journal.getData(), journal.getDataSize()));
+
+    EXPECT_TRUE (manager.moveRootPath (target));
+    expectLibraryAt (target);
+    EXPECT_EQ (target.getChildFile ("someone_else/Theirs.wav").loadFileAsString(), "theirs");
+    EXPECT_EQ (outside.loadFileAsString(), "not the move's");
+    EXPECT_FALSE (target.getChildFile (FoldersManager::MOVE_MARKER_NAME).exists());
+    EXPECT_FALSE (root.exists());
+}

@@ -56,6 +56,76 @@ TEST_F (UserSettingsTest, ReadingOneValueTakesTheStoredOneElseTheDeploymentDefau
     EXPECT_FALSE (UserSettings::getSettingsFile().loadFileAsString().contains (UserSettings::ERROR_REPORTING_DSN));
 }
 
+TEST_F (UserSettingsTest, AChangeIsSavedThreeSecondsLaterAndWhenTheFileGoes)
+{
+    const auto file = UserSettings::getSettingsFile();
+    const auto stored = [&] { return juce::PropertiesFile (file, UserSettings::getOptions()).getValue (UserSettings::IPC_HOST); };
+
+    {
+        UserSettings::SettingsFile settings (file, UserSettings::getOptions());
+        const auto changed = juce::Time::getMillisecondCounter();
+        settings.setValue (UserSettings::IPC_HOST, "127.0.0.2");
+        EXPECT_EQ (stored(), "");
+
+        // Not before the delay (with a margin for a slow machine), then soon after it.
+        vt::test::runMessageLoopFor (2500);
+        if (juce::Time::getMillisecondCounter() - changed < 2900)
+        {
+            EXPECT_EQ (stored(), "");
+        }
+        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return stored() == "127.0.0.2"; }, 5000));
+        EXPECT_GE (juce::Time::getMillisecondCounter() - changed, (juce::uint32)UserSettings::saveDelayMs);
+
+        // A change that the delay never reaches is saved when the file goes.
+        settings.setValue (UserSettings::IPC_HOST, "127.0.0.3");
+    }
+
+    EXPECT_EQ (stored(), "127.0.0.3");
+}
+
+TEST_F (UserSettingsTest, AFailedSaveIsLoggedAtError)
+{
+    // A folder where the file should be: the finished save cannot replace it.
+    const auto file = FoldersManager::getPropertiesFolder().getChildFile ("blocked.settings");
+    ASSERT_TRUE (file.getChildFile ("inside").create().wasOk());
+
+    vt::test::ScopedLogLevel level (LogLevel::Error);
+    vt::test::CapturingLogger log;
+    {
+        UserSettings::SettingsFile settings (file, UserSettings::getOptions());
+        settings.setValue (UserSettings::IPC_HOST, "127.0.0.2");
+        EXPECT_TRUE (
+            vt::test::runMessageLoopUntil ([&] { return log.recordsContaining ("could not be saved").size() > 0; }, 8000));
+    }
+
+    EXPECT_TRUE (log.allText().contains (file.getFullPathName()));
+    file.deleteRecursively();
+}
+
+TEST_F (UserSettingsTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAndNothingElse)
+{
+    const auto folder = FoldersManager::getPropertiesFolder();
+    const juce::StringArray left { "Velkora Harbex_temp1a2b3c4d.settings", "Velkora Harbex_tempffffffff.settings" };
+    const juce::StringArray kept { "Velkora Harbex.settings", "harbex_log.txt", "Other_temp12.settings",
+                                   "Velkora Harbex_temp1.txt" };
+
+    for (const auto& name : left)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("<?xml"));
+    for (const auto& name : kept)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("kept"));
+
+    EXPECT_EQ (UserSettings::removeStaleTemporaryFiles(), 2);
+
+    for (const auto& name : left)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+    for (const auto& name : kept)
+    {
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+        if (name != "Velkora Harbex.settings")
+            folder.getChildFile (name).deleteFile();
+    }
+}
+
 TEST_F (UserSettingsTest, ASettingsFileThatCannotBeReadSafelyGivesWayToTheDefaults)
 {
     const auto file = UserSettings::getSettingsFile();

@@ -947,3 +947,152 @@ TEST_F (SoundPacksManagerTest, AnAdditionThatFailedIsSentLaterThoughTheItemAlrea
     EXPECT_EQ (collectionSounds ((int)collection).count (soundId), 1u);
     EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[collection].isEmpty());
 }
+
+TEST_F (SoundPacksManagerTest, AnEmptyFirstPageOfSavedLeavesTheModelEmptyOfflinePacksIncluded)
+{
+    auto& p = packs();
+    service->injectFault (faultRule ("/api/v3/sounds/collection", "status", 503, 1, "POST"));
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->type = PackType::Collection;
+    pack->name = "Waiting Box";
+    auto action = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (pack, {}, {}, action);
+    ASSERT_TRUE (waitForAction (action));
+    ASSERT_TRUE (pack->offline);
+    waitForPacks();
+    service->clearFaults();
+
+    // A page 1 whose results are an empty array, and one that holds only the "empty" element.
+    for (const auto* body : { "{\"results\": []}", "{\"results\": [\"empty\"]}" })
+    {
+        auto filter = std::make_shared<PackFilterModel>();
+        loadAndWait (MediaType::Saved, filter);
+        ASSERT_TRUE (contains (*p.getModel (MediaType::Saved), pack)) << body;
+
+        service->injectFault (faultRule ("/api/v3/sounds/content/collections", "body", body, 1, "POST"));
+        loadAndWait (MediaType::Saved, filter);
+        EXPECT_EQ (p.getModel (MediaType::Saved)->size(), 0) << body;
+        EXPECT_FALSE (p.getModel (MediaType::Saved)->isLoading()) << body;
+        service->clearFaults();
+    }
+
+    // The offline pack is still waiting to go up.
+    EXPECT_TRUE (p.m_offlinePacks.contains (pack));
+}
+
+TEST_F (SoundPacksManagerTest, AnAdditionOrRemovalIsPendingFromBeforeItsRequestLeavesUntilTheServiceTookIt)
+{
+    auto& p = packs();
+    const auto collection = (juce::int64)ownCollections().begin()->first;
+    const auto soundId = soundOutside ((int)collection);
+    ASSERT_GT (soundId, 0);
+    auto* item = libraryItem (soundId, false, "Held Back.wav");
+    const auto route = "/api/v3/sounds/collection/" + juce::String (collection) + "/sound/*";
+    const auto path = "sounds/collection/" + juce::String (collection) + "/sound/";
+
+    struct Case
+    {
+        const char* method;
+        bool add;
+    };
+
+    for (const auto& c : { Case { "POST", true }, Case { "DELETE", false } })
+    {
+        // The request is held at the service: what a process killed now leaves is what is stored now.
+        service->injectFault (faultRule (route, "delay_ms", 1500, 1, c.method));
+
+        if (c.add)
+            p.addToPackAsync ({ collection, PackType::Collection }, { soundId }, nullptr);
+        else
+            p.removeFromPackAsync ({ collection, PackType::Collection }, { soundId });
+
+        ASSERT_TRUE (waitUntil ([&] { return requestsTo (path, c.method).size() == 1; }, 10000)) << c.method;
+        const auto pending = c.add ? p.m_db->getOfflinePacksContent (PackType::Collection)[collection]
+                                   : p.m_db->getOfflinePacksRemovals (PackType::Collection)[collection];
+        EXPECT_EQ (pending, Ids { soundId }) << c.method << ": nothing pending while the request is out";
+        EXPECT_EQ (item->m_collectionIds.contains (collection), c.add) << c.method;
+
+        // Taken by the service: nothing is pending any more and both sides agree.
+        waitForPacks();
+        EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[collection].isEmpty()) << c.method;
+        EXPECT_TRUE (p.m_db->getOfflinePacksRemovals (PackType::Collection)[collection].isEmpty()) << c.method;
+        EXPECT_EQ (collectionSounds ((int)collection).count (soundId), c.add ? 1u : 0u) << c.method;
+        service->clearFaults();
+        service->forgetRequests();
+    }
+}
+
+TEST_F (SoundPacksManagerTest, ACreationWhoseAnswerWasLostIsTakenFromTheServiceNotMadeAgain)
+{
+    auto& p = packs();
+    const auto named = [] (const juce::String& name)
+    {
+        int n = 0;
+        for (const auto& [id, collectionName] : ownCollections())
+            n += collectionName == name ? 1 : 0;
+        return n;
+    };
+    const auto creations = [] { return requestsTo ("sounds/collection", "POST").size(); };
+
+    // Made online; the service makes it but its answer is cut off: the pack waits offline, marked as sent.
+    service->injectFault (faultRule ("/api/v3/sounds/collection", "truncate", true, 1, "POST"));
+    auto lost = std::make_shared<VTSoundPack>();
+    lost->type = PackType::Collection;
+    lost->name = "Lost Answer Box";
+    auto action = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (lost, {}, {}, action);
+    ASSERT_TRUE (waitForAction (action));
+    ASSERT_TRUE (lost->offline);
+    EXPECT_GT (lost->creationSentAt, 0);
+    EXPECT_EQ (named ("Lost Answer Box"), 1);
+
+    // Made offline, then its replay's answer is lost as well.
+    service->injectFault (faultRule ("/api/v3/sounds/collection", "status", 503, 1, "POST"));
+    auto replayed = std::make_shared<VTSoundPack>();
+    replayed->type = PackType::Collection;
+    replayed->name = "Replayed Box";
+    auto second = std::make_shared<PostTaskAction>();
+    p.addOrEditPackAsync (replayed, {}, {}, second);
+    ASSERT_TRUE (waitForAction (second));
+    ASSERT_TRUE (replayed->offline);
+    waitForPacks();
+
+    // A collection of the same name made long before the pack is not the pack's.
+    const auto [oldId, oldName] = *ownCollections().begin();
+    auto namesake = std::make_shared<VTSoundPack>();
+    namesake->type = PackType::Collection;
+    namesake->name = oldName;
+    namesake->creationSentAt = juce::Time::currentTimeMillis();
+    ASSERT_TRUE (p.addOrEditPackOffline (namesake, {}, {}, {}));
+
+    service->clearFaults();
+    service->injectFault (faultRule ("/api/v3/sounds/collection", "truncate", true, 1, "POST"));
+    p.syncOfflineChanges();
+    waitForPacks();
+    ASSERT_TRUE (replayed->offline);
+    EXPECT_GT (replayed->creationSentAt, 0);
+    EXPECT_EQ (named ("Replayed Box"), 1);
+
+    // The next synchronisation finds both on the service and sends no creation for them.
+    service->clearFaults();
+    service->forgetRequests();
+    p.syncOfflineChanges();
+    waitForPacks();
+
+    for (const auto& pack : { lost, replayed })
+    {
+        EXPECT_FALSE (pack->offline) << pack->name;
+        EXPECT_FALSE (p.m_offlinePacks.contains (pack)) << pack->name;
+        EXPECT_EQ (named (pack->name), 1) << pack->name;
+        EXPECT_EQ (ownCollections()[pack->id], pack->name);
+        EXPECT_EQ (pack->creationSentAt, 0);
+    }
+
+    EXPECT_EQ (creations(), 0);
+    EXPECT_TRUE (p.m_db->getOfflinePacks().isEmpty());
+
+    // The namesake was made anew: its name is now on two collections, the old one untouched.
+    EXPECT_FALSE (namesake->offline);
+    EXPECT_NE (namesake->id, oldId);
+    EXPECT_EQ (named (oldName), 2);
+}

@@ -78,7 +78,12 @@ protected:
         return file;
     }
 
-    void select (const juce::File& file) { settings->setValue (UserSettings::SELECTED_ENVIRONMENT, file.getFullPathName()); }
+    // Saved at once: the settings file saves a change by itself only some time later.
+    void select (const juce::File& file)
+    {
+        settings->setValue (UserSettings::SELECTED_ENVIRONMENT, file.getFullPathName());
+        settings->saveIfNeeded();
+    }
 
     juce::String selectedOnDisk() const
     {

@@ -55,10 +55,9 @@ VTPreferencesGeneralTab::RootMover& VTPreferencesGeneralTab::rootMover()
 {
     static RootMover mover = [] (const juce::File& folder)
     {
-        auto* app = VantrelleClientApplication::getApp();
-        // Told after the new sign-in, whose window the message then lies over.
-        if (app != nullptr && !app->moveRootPath (folder))
-            messageSink() ("The library could not be moved to \"" + folder.getFullPathName() + "\". It stays where it was.");
+        // The application tells the user when the move fails, after the new sign-in.
+        if (auto* app = VantrelleClientApplication::getApp())
+            app->moveRootPath (folder);
     };
     return mover;
 }

@@ -1,0 +1,190 @@
+// A collection change killed while its request is out is sent again by the next start, so that the service and
+// the library agree; a creation killed while its request is out, which the service carried out, is found on the
+// service by the next start instead of being made a second time.
+#include "support/DevService.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using vt::test::DevService;
+
+namespace
+{
+juce::var rule (const juce::String& path, const juce::String& method, int delayMs, bool reset)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("path", path);
+    object->setProperty ("method", method);
+    object->setProperty ("delay_ms", delayMs);
+    object->setProperty ("times", 1);
+
+    if (reset)
+        object->setProperty ("reset", true);
+
+    return juce::var (object);
+}
+
+class Account
+{
+public:
+    explicit Account (const DevService& s) : service (s), token (s.signIn()) { }
+
+    juce::var post (const juce::String& path, const juce::String& form) const
+    {
+        const auto answer = service.send (
+            "POST", path, form, { "Authorization: Bearer " + token, "Content-Type: application/x-www-form-urlencoded" });
+        return juce::JSON::parse (answer.body);
+    }
+
+    /** The user's own collections: id to name. */
+    std::map<int, juce::String> collections() const
+    {
+        std::map<int, juce::String> found;
+
+        const auto answer = post ("api/v3/sounds/content/collections", "type=user&page=1&num_per_page=100");
+
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& pack : *results)
+                found[(int)pack["id"]] = pack["name"].toString();
+
+        return found;
+    }
+
+    std::set<juce::int64> collectionSounds (int id) const
+    {
+        std::set<juce::int64> ids;
+
+        const auto answer = post ("api/v3/sounds/collection/content/" + juce::String (id), "page=1&num_per_page=100&all=1");
+
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& sound : *results)
+                if (sound.isObject())
+                    ids.insert ((juce::int64)sound["id"]);
+
+        return ids;
+    }
+
+    int named (const juce::String& name) const
+    {
+        int n = 0;
+
+        for (const auto& [id, collectionName] : collections())
+            n += collectionName == name ? 1 : 0;
+
+        return n;
+    }
+
+private:
+    const DevService& service;
+    juce::String token;
+};
+
+juce::StringArray helperArguments (const DevService& service, const juce::File& root, const juce::StringArray& mode)
+{
+    juce::StringArray arguments { VT_PACK_CHANGE_HELPER, service.environmentFile().getFullPathName(), DevService::demoEmail,
+                                  DevService::demoPassword, root.getFullPathName() };
+    arguments.addArray (mode);
+    return arguments;
+}
+
+bool runToTheEnd (const juce::StringArray& arguments)
+{
+    juce::ChildProcess helper;
+
+    if (!helper.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return false;
+
+    const auto output = helper.readAllProcessOutput();
+    EXPECT_TRUE (helper.waitForProcessToFinish (120000));
+    EXPECT_EQ (helper.getExitCode(), 0u) << output.getLastCharacters (4000);
+    return helper.getExitCode() == 0;
+}
+
+bool received (const DevService& service, const juce::String& pathPart, const juce::String& method)
+{
+    for (const auto& request : service.recentRequests())
+        if (request["method"].toString() == method
+            && juce::URL::removeEscapeChars (request["path"].toString()).contains (pathPart))
+            return true;
+
+    return false;
+}
+
+/** Starts the helper, waits until the service has its request, lets a random part of the time the request is
+    held pass and kills the helper; true when it was still running then. */
+bool killWhileOut (const DevService& service, const juce::StringArray& arguments, const juce::String& pathPart,
+                   const juce::String& method, juce::Random& random)
+{
+    service.forgetRequests();
+    juce::ChildProcess helper;
+    EXPECT_TRUE (helper.start (arguments, 0));
+    EXPECT_TRUE (vt::test::waitUntil ([&] { return !helper.isRunning() || received (service, pathPart, method); }, 60000));
+    vt::test::waitUntil ([&] { return !helper.isRunning(); }, random.nextInt (1000));
+    const bool running = helper.isRunning();
+    helper.kill(); // SIGKILL
+    EXPECT_TRUE (helper.waitForProcessToFinish (10000));
+    return running;
+}
+} // namespace
+
+TEST (PackChangeCrash, ChangesKilledWhileTheirRequestIsOutReachTheServiceOnceAtTheNextStart)
+{
+    DevService service;
+    const Account account (service);
+    ASSERT_FALSE (account.collections().empty());
+    const auto collection = account.collections().begin()->first;
+
+    // A sound that the collection does not hold: one of a fresh pack.
+    const auto created = juce::JSON::parse (service.send ("POST", "/_test/library/pack", "{\"sounds\": 1}").body);
+    const auto content
+        = account.post ("api/v3/sounds/pack/content/" + juce::String ((int)created["pack"]), "page=1&num_per_page=10&all=1");
+    ASSERT_TRUE (content["results"].isArray()) << created.toString();
+    const auto sound = (juce::int64)content["results"][0]["id"];
+    ASSERT_GT (sound, 0);
+    ASSERT_EQ (account.collectionSounds (collection).count (sound), 0u);
+
+    const auto seed = juce::Random::getSystemRandom().nextInt64();
+    juce::Random random (seed);
+    SCOPED_TRACE ("random seed " + juce::String (seed));
+    const auto root = vt::test::makeTempFolder ("packs");
+    const auto soundPath = "sounds/collection/" + juce::String (collection) + "/sound/";
+    int cutOff = 0;
+
+    // Added, removed, added again, removed again: each time killed while the service holds the request (which
+    // it then drops unanswered), then started again.
+    for (int round = 0; round < 4; ++round)
+    {
+        const bool add = round % 2 == 0;
+        const auto method = add ? "POST" : "DELETE";
+        service.injectFault (rule ("/api/v3/" + soundPath + "*", method, 4000, true));
+        cutOff += killWhileOut (service,
+                                helperArguments (service, root,
+                                                 { add ? "add" : "remove", juce::String (collection), juce::String (sound) }),
+                                soundPath, method, random)
+            ? 1
+            : 0;
+        service.clearFaults();
+
+        EXPECT_TRUE (runToTheEnd (helperArguments (service, root, { "sync", juce::String (sound) })));
+        EXPECT_EQ (account.collectionSounds (collection).count (sound), add ? 1u : 0u)
+            << "round " << round << (add ? " (added)" : " (removed)");
+    }
+
+    // Created offline and sent; killed while the service, which carries the creation out, still holds it.
+    service.injectFault (rule ("/api/v3/sounds/collection", "POST", 3000, false));
+    cutOff += killWhileOut (service, helperArguments (service, root, { "create", "Interrupted Box" }), "sounds/collection",
+                            "POST", random)
+        ? 1
+        : 0;
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return account.named ("Interrupted Box") == 1; }, 10000));
+    service.clearFaults();
+
+    // Started again (twice): the collection is taken from the service, never made again.
+    EXPECT_TRUE (runToTheEnd (helperArguments (service, root, { "sync", juce::String (sound) })));
+    EXPECT_TRUE (runToTheEnd (helperArguments (service, root, { "sync", juce::String (sound) })));
+    EXPECT_EQ (account.named ("Interrupted Box"), 1);
+
+    EXPECT_GT (cutOff, 0) << "every helper ended before its kill";
+}
