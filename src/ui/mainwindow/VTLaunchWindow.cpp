@@ -13,7 +13,7 @@
 class VTLaunchWindow::Content : public VTDialogHost, public UIModel::VTUIModelDefaultListener
 {
 public:
-    Content()
+    explicit Content (juce::PropertiesFile* settings) : views (nullptr, settings)
     {
         UIModel::VTUIModel::getInstance()->addListener (this);
 
@@ -95,7 +95,7 @@ VTLaunchWindow::VTLaunchWindow (juce::PropertiesFile* settings)
     UIModel::VTUIModel::getInstance()->initializeFromUserSettings (settings);
     setUsingNativeTitleBar (true);
     setResizable (true, true);
-    m_content = new Content();
+    m_content = new Content (settings);
     m_content->setSize (1200, 800);
     setContentOwned (m_content, true);
     centreWithSize (getWidth(), getHeight());
