@@ -45,16 +45,23 @@ juce::int64 AudioStream::getTotalLength()
 bool AudioStream::isExhausted()
 {
     waitForLength();
-    return m_readPosition == m_bytesWritten || m_readerStop;
+
+    if (m_readerStop)
+        return true;
+
+    // Bytes still on their way are no end: a read waits for them. The end is the announced length, or what
+    // had arrived when the transfer ended.
+    const juce::int64 position = m_readPosition;
+    const juce::int64 total = m_totalLength;
+    return (total >= 0 && position >= total) || (m_finished && position >= m_bytesWritten);
 }
 
 int AudioStream::read (void* destination, int count)
 {
-    if (m_totalLength == m_readPosition)
-    {
-        m_readerStop = true;
+    // The end is that of this read position only: a reader that seeks back (a format tried after another that
+    // read to the end) reads on, and the readers are not told to stop for it.
+    if (m_totalLength >= 0 && m_readPosition >= m_totalLength)
         return 0;
-    }
 
     waitForLength();
     const juce::int64 total = m_totalLength;

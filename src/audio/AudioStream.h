@@ -31,9 +31,12 @@ public:
     // juce::InputStream
     /** Waits (1 ms at a time) until the length is known or the transfer has ended; -1 when unknown. */
     juce::int64 getTotalLength() override;
+    /** True at the announced end, when readers are told to stop, and where the arrived bytes end once the
+        transfer has ended; bytes still to come are not the end. */
     bool isExhausted() override;
-    /** Waits for the bytes that have not arrived yet; returns 0 at the end, when readers are told to stop,
-        and when the transfer ended without them (see hasFailedWhilePlaying). */
+    /** Waits for the bytes that have not arrived yet; returns 0 at the end (without telling the other readers
+        anything), when readers are told to stop, and when the transfer ended without them (see
+        hasFailedWhilePlaying). */
     int read (void* destination, int count) override;
     juce::int64 getPosition() override { return m_readPosition; }
     /** Only within the bytes that have arrived. */

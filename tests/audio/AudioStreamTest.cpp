@@ -73,6 +73,7 @@ TEST (AudioStreamReads, ReadsSeeksAndOverflowsFollowTheArrivedBytes)
     write (stream, "abcd");
 
     char buffer[16] = {};
+    EXPECT_FALSE (stream.isExhausted()); // six bytes are still to come
     EXPECT_EQ (stream.read (buffer, 3), 3);
     EXPECT_EQ (juce::String (buffer, 3), "abc");
     EXPECT_FALSE (stream.setPosition (5)); // not there yet
@@ -88,8 +89,21 @@ TEST (AudioStreamReads, ReadsSeeksAndOverflowsFollowTheArrivedBytes)
 
     EXPECT_EQ (stream.read (buffer, 16), 9);
     EXPECT_EQ (juce::String (buffer, 9), "bcdefghij");
-    EXPECT_EQ (stream.read (buffer, 1), 0); // the end tells readers to stop
-    EXPECT_TRUE (stream.isReaderStopped());
+    EXPECT_EQ (stream.read (buffer, 1), 0);
+    EXPECT_TRUE (stream.isExhausted());
+
+    // The end is that of the read position only: a reader that seeks back (the next format tried on the same
+    // bytes) reads them again, and no reader was told to stop.
+    EXPECT_FALSE (stream.isReaderStopped());
+    EXPECT_TRUE (stream.setPosition (0));
+    EXPECT_FALSE (stream.isExhausted());
+    EXPECT_EQ (stream.read (buffer, 16), 10);
+    EXPECT_EQ (juce::String (buffer, 10), "abcdefghij");
+    EXPECT_TRUE (stream.isExhausted());
+
+    // Told to stop, every reader is at its end.
+    EXPECT_TRUE (stream.setPosition (2));
+    stream.setReaderStopped (true);
     EXPECT_TRUE (stream.isExhausted());
 }
 
@@ -123,6 +137,7 @@ TEST (AudioStreamReads, AReadEndsWhenTheTransferEndsWithoutTheBytes)
     char buffer[100] = {};
     EXPECT_EQ (stream.read (buffer, 100), 3); // what there is, then nothing more
     EXPECT_EQ (stream.read (buffer, 100), 0);
+    EXPECT_TRUE (stream.isExhausted()); // nothing more will come
     engine.join();
     EXPECT_TRUE (stream.hasFailedWhilePlaying());
     EXPECT_TRUE (stream.hasFailed());

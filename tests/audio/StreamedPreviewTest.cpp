@@ -148,3 +148,61 @@ TEST_F (StreamedPreviewTest, APreviewReplacedWhileItWaitsForItsFirstBytesSaysNot
     EXPECT_EQ (bar.count ("stopped"), 3);
     EXPECT_TRUE (alerts.isEmpty());
 }
+
+namespace
+{
+/** The first sound of the signed-in demo user's own list that has a preview: its title, address and hash. */
+juce::var firstDemoSoundWithAPreview (const vt::test::DevService& service)
+{
+    const auto token = service.signIn();
+    EXPECT_TRUE (token.isNotEmpty());
+    const auto answer = service.send ("POST", "api/v3/sounds/content/personal", "page=1",
+                                      { "Authorization: Bearer " + token, "Content-Type: application/x-www-form-urlencoded" });
+    EXPECT_EQ (answer.status, 200) << answer.body;
+
+    const auto list = juce::JSON::parse (answer.body);
+
+    if (auto* results = list["results"].getArray())
+        for (const auto& item : *results)
+            if (item["type"].toString() == "file" && item["preview"]["url"].toString().isNotEmpty())
+                return item;
+
+    return {};
+}
+} // namespace
+
+TEST_F (StreamedPreviewTest, ADemoSoundsPreviewFromTheServicePlays)
+{
+    const auto sound = firstDemoSoundWithAPreview (*service);
+    ASSERT_TRUE (sound.isObject()) << "the demo user lists no sound with a preview";
+
+    // Described as the lists describe a preview: an Ogg by its name, of no known length in frames, with its hash.
+    VTPrelistenEntity entity;
+    entity.setData (sound["title"].toString(), sound["preview"]["url"].toString(), {}, sound["preview"]["hash"].toString(),
+                    ".ogg", nullptr, nullptr, nullptr, -1);
+    manager->play (entity);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.count ("stopped") == 2; }, 15000));
+    EXPECT_EQ (bar.events.joinIntoString (","), "stopped,goToPlay:" + sound["title"].toString() + ",played,stopped");
+    EXPECT_GT (output.getAudibleBlocks(), 0);
+    EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("|");
+    EXPECT_DOUBLE_EQ (bar.lastLoaded, 1.0);
+
+    // Kept under its hash, it plays from the cache next time (a file without extension, read as the preview's).
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&] { return PlayerCache::fileForKey (PlayerCache::keyFor (entity.hash, entity.url)).existsAsFile(); }, 5000));
+    manager.reset();
+    manager = std::make_unique<AudioPlayManager>();
+    SetUp();
+    service->forgetRequests();
+    bar.events.clear();
+    alerts.clear();
+    output.resetCounts();
+    manager->play (entity);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.count ("stopped") == 2; }, 15000));
+    EXPECT_EQ (bar.count ("played"), 1);
+    EXPECT_GT (output.getAudibleBlocks(), 0);
+    EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("|");
+    for (auto& request : service->recentRequests())
+        EXPECT_FALSE (request["path"].toString().startsWith ("/files/preview/")) << request["path"].toString();
+}

@@ -562,9 +562,10 @@ TEST_F (VTMediaItemsListBoxTest, TheSoundsPageListsTheSavedSoundsAndPreviewsThro
                               EXPECT_TRUE (row->isSamplePlaying());
                               EXPECT_TRUE (row->m_playerComponent->isVisible());
                               EXPECT_FALSE (row->m_typeIconLabel->isVisible());
-                              // Whether the preview is then heard depends on the preview engine's reading of the service's stream
-                              // (see the audio tests), not on the list.
-                              runMessageLoopUntil ([&] { return output.getAudibleBlocks() > 0; }, 3000);
+                              // The service's preview then plays and is heard.
+                              EXPECT_TRUE (runMessageLoopUntil (
+                                  [&] { return item->m_playerState.load() == SoundsPlayerState::Playing; }, 15000));
+                              EXPECT_TRUE (runMessageLoopUntil ([&] { return output.getAudibleBlocks() > 0; }, 10000));
                               list.selectRow (2, false, false);
                           });
     EXPECT_EQ (files.size(), 2);
