@@ -3,6 +3,9 @@
 // 30-row list; against the same accept test and natural sort written as a plain loop over a
 // std::vector<juce::String>. Also the longest wait of the message thread for the tag model's lock while a
 // library load (pages of tags appended under the lock) holds it. One JSON line per measure on stdout.
+#include "ui/lookandfeel/VTFonts.h"
+#include "ui/tags/VTSplittedTagsPanel.h"
+#include "ui/tags/VTTagsFiltersManager.h"
 #include "ui/tags/VTTagsPanelModels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -256,5 +259,71 @@ int main()
     report ("lock wait during a load", waits, {});
     report ("keystroke during a load", keystrokes, {});
     proxies.clear();
+
+    // The filters manager picking five saved selections (three Mood, two Genre names) on a rebuild over
+    // 50,000 tags, against finding the five names in the plain vectors.
+    {
+        const auto settingsFile = juce::File::createTempFile ("settings");
+        juce::PropertiesFile::Options options;
+        options.millisecondsBeforeSaving = -1;
+        juce::PropertiesFile settings (settingsFile, options);
+        juce::StringArray wanted;
+        for (int kind : { 2, 2, 2, 1, 1 })
+            for (auto& tag : source->m_items)
+                if ((int)tag->type == kind && !wanted.contains (tag->value))
+                {
+                    wanted.add (tag->value);
+                    break;
+                }
+        juce::XmlElement mood ("Tag"), genre ("Tag");
+        for (int i = 0; i < wanted.size(); ++i)
+            (i < 3 ? mood : genre).createNewChildElement ("SelectedTag")->addTextElement (wanted[i]);
+        settings.setValue ("MoodTags", &mood);
+        settings.setValue ("GenreTags", &genre);
+        VTTagsFiltersManager manager (&settings, source);
+        std::vector<double> restore, restoreReference;
+        for (int round = 0; round < 40; ++round)
+        {
+            for (auto* model : manager.getTagsListboxModels())
+                model->clearSelection (false);
+            auto start = nowMs();
+            manager.modelChanged();
+            restore.push_back (nowMs() - start);
+            start = nowMs();
+            size_t found = 0;
+            for (auto& name : wanted)
+                found += std::find (plain.names.begin(), plain.names.end(), name) != plain.names.end() ? 1 : 0;
+            restoreReference.push_back (nowMs() - start);
+            if (found == 0 || manager.getSelectedTags().isEmpty())
+                std::fprintf (stderr, "restore found nothing\n");
+        }
+        report ("restore of 5 saved tags", restore, restoreReference);
+        settingsFile.deleteFile();
+    }
+
+    // A category panel over 5,000 rows from its construction to its first frame painted.
+    {
+        auto moods = std::make_shared<TagsListModel>();
+        moods->m_items = makeTags (5000, 500000, random);
+        for (auto& tag : moods->m_items)
+            tag->type = TagType::Mood;
+        VTTagsFiltersManager manager (nullptr, moods);
+        auto* model = manager.getTagsListboxModel (VTTagsFiltersManager::Mood);
+        while (model->getNumRows() < 5000)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        std::vector<double> build;
+        juce::Image frame (juce::Image::ARGB, 210, 500, true);
+        for (int round = 0; round < 30; ++round)
+        {
+            const auto start = nowMs();
+            VTSplittedTagsPanel panel ("Mood", model, false, nullptr);
+            juce::Graphics g (frame);
+            panel.paintEntireComponent (g, true);
+            build.push_back (nowMs() - start);
+        }
+        report ("category panel, 5,000 rows", build, {});
+    }
+    UIModel::VTUIModel::deleteInstance();
+    VTFonts::deleteInstance();
     return 0;
 }

@@ -6,8 +6,10 @@ const juce::String LogRedaction::redacted { "[redacted]" };
 
 namespace
 {
-const char* const secretNameParts[] { "pass",   "secret", "token",   "authorization", "credential",  "signature",
-                                      "cookie", "apikey", "api_key", "api-key",       "private_key", "privatekey" };
+const char* const secretNameParts[] { "pass", "secret", "token", "authorization", "credential", "signature", "cookie", "apikey",
+                                      "api_key", "api-key", "private_key", "privatekey",
+                                      // The sign-in's other field: an address identifies the user.
+                                      "email" };
 
 const char* const hiddenHeaders[] { "authorization", "proxy-authorization", "cookie", "set-cookie" };
 

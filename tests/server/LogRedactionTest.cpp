@@ -18,7 +18,7 @@ TEST (LogRedaction, FormBodiesLoseSecretValuesOnly)
 {
     const Case cases[] {
         { "", "" },
-        { "email=a%40b.example&password=p%40ss&", "email=a%40b.example&password=[redacted]&" },
+        { "email=a%40b.example&password=p%40ss&", "email=[redacted]&password=[redacted]&" },
         { "page=2&styles[]=5&title=a%20b&", "page=2&styles[]=5&title=a%20b&" },
         { "new_password=x&refresh_token=y&client_secret=z",
           "new_password=[redacted]&refresh_token=[redacted]&client_secret=[redacted]" },
@@ -95,7 +95,7 @@ TEST (LogRedaction, SecretMembersOfAnyTypeAndFormTextInValues)
         { R"({"query": {"X-Signature": ["abc"], "page": ["2"]}})", R"({"query": {"X-Signature": "[redacted]", "page": ["2"]}})" },
         { R"({"password": {"a": "}", "b": [1]}, "n": 1})", R"({"password": "[redacted]", "n": 1})" },
         { R"({"token": 12345, "n": true})", R"({"token": "[redacted]", "n": true})" },
-        { R"({"body": "email=a&password=x&", "t": "a=b"})", R"({"body": "email=a&password=[redacted]&", "t": "a=b"})" },
+        { R"({"body": "email=a&password=x&", "t": "a=b"})", R"({"body": "email=[redacted]&password=[redacted]&", "t": "a=b"})" },
         { R"(["password=x", "plain"])", R"(["password=[redacted]", "plain"])" },
         { R"({"a":")", R"({"a":")" },
         { R"({"token": [1, 2)", R"({"token": "[redacted]")" },

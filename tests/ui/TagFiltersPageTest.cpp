@@ -81,7 +81,7 @@ TEST_F (TagFiltersPageTest, ShowsTheLibrarysTagsFiltersThemAndRendersItsScreens)
     EXPECT_EQ (section->getTags(), ticked);
     ASSERT_NE (section->getTagsView()->getTempoChip(), nullptr);
     EXPECT_EQ (section->getTagsView()->getTempoChip()->getText(), "90-120 Bpm");
-    EXPECT_EQ (page->getBar().getHeight(), page->getBar().getRequiredHeight());
+    EXPECT_EQ (page->getBar().getHeight(), juce::jmax (45, page->getBar().getRequiredHeight()));
 
     // Pressing the tempo chip puts the tempo bar back to the full range.
     section->getTagsView()->removeItem (section->getTagsView()->getTempoChip());

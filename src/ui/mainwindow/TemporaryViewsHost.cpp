@@ -3,18 +3,49 @@
 #include "app/VTUIModel.h"
 #include "audio/AudioPlayManager.h"
 
-TemporaryViewsHost::TemporaryViewsHost (AbstractAudioSourcePlayer* output) : m_manager (std::make_unique<AudioPlayManager>())
+const juce::String TemporaryViewsHost::LAST_PLAYER_VOLUME_LEVEL_TAG ("LastPlayerVolumeLevel");
+
+TemporaryViewsHost::TemporaryViewsHost (AbstractAudioSourcePlayer* output, juce::PropertiesFile* settings)
+    : m_manager (std::make_unique<AudioPlayManager>()), m_settings (settings)
 {
     if (output != nullptr)
         m_manager->setOutput (output);
+
+    const auto level = m_settings != nullptr
+        ? VTSoundLibraryPlayerBar::levelFromStoredText (m_settings->getValue (LAST_PLAYER_VOLUME_LEVEL_TAG))
+        : VTSoundLibraryPlayerBar::defaultLevel;
+    m_playerBar = std::make_unique<VTSoundLibraryPlayerBar> (m_manager.get(), level);
+    m_playerBar->addListener (this);
+    addChildComponent (*m_playerBar);
 }
 
 TemporaryViewsHost::~TemporaryViewsHost()
 {
-    // The pages (and the previews they started) go before the manager they play through.
+    // The pages (and the previews they started) go before the manager they play through; the bar, which
+    // listens to the manager, goes first.
+    m_playerBar->removeListener (this);
+    m_playerBar.reset();
     m_current = nullptr;
     m_pages.clear();
     m_manager.reset();
+}
+
+void TemporaryViewsHost::updateVisibilityForPlayerBar (bool visible)
+{
+    if (m_playerBar->isVisible() == visible)
+        return;
+
+    m_playerBar->setVisible (visible);
+    resized();
+}
+
+void TemporaryViewsHost::playerVolumeLevelChanged (double level)
+{
+    if (m_settings == nullptr)
+        return;
+
+    m_settings->setValue (LAST_PLAYER_VOLUME_LEVEL_TAG, level);
+    m_settings->saveIfNeeded();
 }
 
 void TemporaryViewsHost::addPage (const juce::String& name, PageFactory factory)
@@ -162,6 +193,11 @@ void TemporaryViewsHost::resized()
         page->button->setBounds (row.removeFromLeft (width));
         row.removeFromLeft (4);
     }
+
+    if (m_playerBar->isVisible())
+        m_playerBar->setBounds (area.removeFromBottom (VTSoundLibraryPlayerBar::preferredHeight));
+    else
+        m_playerBar->setBounds (area.getX(), area.getBottom(), area.getWidth(), VTSoundLibraryPlayerBar::preferredHeight);
 
     for (const auto& page : m_pages)
         if (page->component != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/PlayerManagerHolder.h"
+#include "ui/mainwindow/VTSoundLibraryPlayerBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,13 +18,18 @@ class AudioPlayManager;
 
     Pages are made on first show from their factories; the pages every window shows are listed in one place,
     addStandardPages. */
-class TemporaryViewsHost : public juce::Component, public PlayerManagerHolder, public juce::DragAndDropContainer
+class TemporaryViewsHost : public juce::Component,
+                           public PlayerManagerHolder,
+                           public juce::DragAndDropContainer,
+                           private VTSoundLibraryPlayerBar::Listener
 {
 public:
     using PageFactory = std::function<std::unique_ptr<juce::Component>()>;
 
-    /** The preview manager plays through the output when one is given (not owned; it must outlive the host). */
-    explicit TemporaryViewsHost (AbstractAudioSourcePlayer* output = nullptr);
+    /** The preview manager plays through the output when one is given (not owned; it must outlive the host).
+        The player bar's volume is read from and stored in the settings when they are given (not owned; they
+        must outlive the host). */
+    explicit TemporaryViewsHost (AbstractAudioSourcePlayer* output = nullptr, juce::PropertiesFile* settings = nullptr);
     ~TemporaryViewsHost() override;
 
     /** Adds a page made when it is first shown; a name already present replaces that page. The first page
@@ -51,8 +57,13 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The preview player bar along the bottom, shown while a preview plays and for a while after. */
+    VTSoundLibraryPlayerBar& getPlayerBar() const { return *m_playerBar; }
+
     /** The height of the row of page buttons. */
     static constexpr int buttonRowHeight = 34;
+    /** The settings key of the player bar's volume level. */
+    static const juce::String LAST_PLAYER_VOLUME_LEVEL_TAG;
 
 private:
     struct Page
@@ -63,10 +74,15 @@ private:
         std::unique_ptr<juce::TextButton> button;
     };
 
+    void updateVisibilityForPlayerBar (bool visible) override;
+    void playerVolumeLevelChanged (double level) override;
+
     Page* findPage (const juce::String& name) const;
     void makePage (Page& page);
 
     std::unique_ptr<AudioPlayManager> m_manager;
+    juce::PropertiesFile* m_settings;
+    std::unique_ptr<VTSoundLibraryPlayerBar> m_playerBar;
     std::vector<std::unique_ptr<Page>> m_pages;
     Page* m_current = nullptr;
 

@@ -8,17 +8,14 @@
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/mainwindow/TemporaryViewsHost.h"
+#include "ui/mainwindow/VTUserInfoPanel.h"
 
 class VTLaunchWindow::Content : public VTDialogHost, public UIModel::VTUIModelDefaultListener
 {
 public:
-    Content()
+    explicit Content (juce::PropertiesFile* settings) : views (nullptr, settings)
     {
         UIModel::VTUIModel::getInstance()->addListener (this);
-
-        const auto user = UserInfoManager::getInstance()->getCurrentUser();
-        userLabel.setText ("Signed in as " + juce::String (user->email), juce::dontSendNotification);
-        userLabel.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (16.5f));
 
         nightMode.setButtonText ("Night mode");
         nightMode.setToggleState (isNight(), juce::dontSendNotification);
@@ -28,16 +25,9 @@ public:
                 nightMode.getToggleState() ? UIModel::VTAppColourTheme::Night : UIModel::VTAppColourTheme::DefaultDay);
         };
 
-        logout.onClick = []
-        {
-            if (auto* app = VantrelleClientApplication::getApp())
-                app->invokeDirectly (ApplicationCommandDispatcher::logout, true);
-        };
-
-        userLabel.setMinimumHorizontalScale (0.7f);
         TemporaryViewsHost::addStandardPages (views);
 
-        for (auto* component : std::initializer_list<juce::Component*> { &userLabel, &nightMode, &logout, &views })
+        for (auto* component : std::initializer_list<juce::Component*> { &nightMode, &userPanel, &views })
             addAndMakeVisible (component);
         addChildComponent (progress);
         applyTheme();
@@ -61,7 +51,7 @@ public:
     void applyTheme()
     {
         const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
-        userLabel.setColour (juce::Label::textColourId, theme->getMainTitleFontColour());
+        userPanel.repaint();
         nightMode.setColour (juce::ToggleButton::textColourId, theme->getFilterFontColourOff());
         repaint();
     }
@@ -81,22 +71,20 @@ public:
     {
         VTDialogHost::resized();
         auto area = getLocalBounds();
-        auto side = area.removeFromLeft (sideMenuWidth).reduced (12);
+        auto strip = area.removeFromLeft (sideMenuWidth);
+        userPanel.setBounds (strip.removeFromBottom (userPanelHeight));
+        auto side = strip.reduced (12);
         progress.setBounds (side.removeFromBottom (30));
-        logout.setBounds (side.removeFromTop (30));
-        side.removeFromTop (12);
-        userLabel.setBounds (side.removeFromTop (40));
-        side.removeFromTop (8);
         nightMode.setBounds (side.removeFromTop (30));
 
         views.setBounds (area);
     }
 
     static constexpr int sideMenuWidth = 220;
+    static constexpr int userPanelHeight = 56;
 
-    juce::Label userLabel;
     juce::ToggleButton nightMode;
-    juce::TextButton logout { "Logout" };
+    VTUserInfoPanel userPanel;
     ProgressBarPanel progress;
     TemporaryViewsHost views;
 };
@@ -107,7 +95,7 @@ VTLaunchWindow::VTLaunchWindow (juce::PropertiesFile* settings)
     UIModel::VTUIModel::getInstance()->initializeFromUserSettings (settings);
     setUsingNativeTitleBar (true);
     setResizable (true, true);
-    m_content = new Content();
+    m_content = new Content (settings);
     m_content->setSize (1200, 800);
     setContentOwned (m_content, true);
     centreWithSize (getWidth(), getHeight());
@@ -146,6 +134,10 @@ ProgressBarPanel& VTLaunchWindow::getProgressBarPanel()
 juce::ToggleButton& VTLaunchWindow::getNightModeSwitch()
 {
     return m_content->nightMode;
+}
+VTUserInfoPanel& VTLaunchWindow::getUserInfoPanel()
+{
+    return m_content->userPanel;
 }
 TemporaryViewsHost& VTLaunchWindow::getViewsHost()
 {

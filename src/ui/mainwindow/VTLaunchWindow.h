@@ -6,10 +6,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class TemporaryViewsHost;
+class VTUserInfoPanel;
 
-/** The main window of the signed-in user. For now its side strip holds sign-out, the signed-in user, the
-    night-mode switch and at its foot the progress panel that follows the background tasks; the views are the
-    pages of a TemporaryViewsHost right of it. Closing it only hides it. */
+/** The main window of the signed-in user. For now its side strip holds the night-mode switch, the progress panel
+    that follows the background tasks and at its foot the signed-in user's panel (with sign-out and quit); the
+    views are the pages of a TemporaryViewsHost right of it. Closing it only hides it. */
 class VTLaunchWindow : public juce::DocumentWindow
 {
 public:
@@ -23,6 +24,8 @@ public:
 
     ProgressBarPanel& getProgressBarPanel();
     juce::ToggleButton& getNightModeSwitch();
+    /** The signed-in user's strip at the foot of the side strip (its menu signs out and quits). */
+    VTUserInfoPanel& getUserInfoPanel();
     /** The named pages of the views, right of the side strip. */
     TemporaryViewsHost& getViewsHost();
 
