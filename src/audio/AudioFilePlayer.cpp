@@ -54,7 +54,10 @@ void AudioFilePlayer::setReader (std::unique_ptr<juce::AudioFormatReader> reader
 
     m_readerSource = std::make_unique<juce::AudioFormatReaderSource> (source, true);
     m_transport.setSource (m_readerSource.get(), 0, nullptr, rate);
-    m_transport.setPosition (0);
+    {
+        const juce::ScopedLock pl (m_positionLock);
+        m_transport.setPosition (0);
+    }
     m_sourceRate = rate;
 }
 
@@ -87,12 +90,20 @@ void AudioFilePlayer::setPosition (double seconds, bool)
     const juce::ScopedLock sl (m_sourceLock);
 
     if (m_readerSource != nullptr)
+    {
+        // The transport moves the reader source without its own callback lock.
+        const juce::ScopedLock pl (m_positionLock);
         m_transport.setPosition (juce::jmax (0.0, seconds));
+    }
 }
 
 double AudioFilePlayer::getPosition() const
 {
-    return getSourceSampleRate() > 0 ? m_transport.getCurrentPosition() : 0.0;
+    if (getSourceSampleRate() <= 0)
+        return 0.0;
+
+    const juce::ScopedLock pl (m_positionLock);
+    return m_transport.getCurrentPosition();
 }
 
 double AudioFilePlayer::getLengthInSeconds() const
@@ -136,16 +147,19 @@ void AudioFilePlayer::releaseResources()
 
 void AudioFilePlayer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
+    const juce::ScopedLock pl (m_positionLock);
     m_transport.getNextAudioBlock (info);
 }
 
 void AudioFilePlayer::setNextReadPosition (juce::int64 newPosition)
 {
+    const juce::ScopedLock pl (m_positionLock);
     m_transport.setNextReadPosition (newPosition);
 }
 
 juce::int64 AudioFilePlayer::getNextReadPosition() const
 {
+    const juce::ScopedLock pl (m_positionLock);
     return m_transport.getNextReadPosition();
 }
 

@@ -16,7 +16,8 @@
     holds the transport until it has.
 
     The player lock (recursive) serialises the threads that drive the player; listeners hear when it starts
-    and when it stops. */
+    and when it stops. The reader source's position is not safe between threads: a seek, a position read and
+    the audio callback that moves it take the position lock (never held while waiting for anything). */
 class AudioFilePlayer : public juce::PositionableAudioSource, private juce::ChangeListener
 {
 public:
@@ -46,7 +47,8 @@ public:
     void stop();
     bool isPlaying() const noexcept { return m_transport.isPlaying(); }
 
-    /** Position and length in seconds; 0 without a source. The readers take no lock. */
+    /** Position and length in seconds; 0 without a source. None takes the player lock (a playback thread holds
+        it while its preview plays); the position is read and set under the position lock. */
     void setPosition (double seconds, bool notify = false);
     double getPosition() const;
     double getLengthInSeconds() const;
@@ -84,6 +86,9 @@ private:
     juce::CriticalSection m_lock;
     // Guards the source against a seek while another thread replaces it.
     juce::CriticalSection m_sourceLock;
+    // Serialises the source's read position between a seek, a position read and the audio callback; taken
+    // inside m_sourceLock, never while the transport waits for the callback.
+    juce::CriticalSection m_positionLock;
     juce::TimeSliceThread m_bufferingThread { "Shared Buffering Thread" };
     std::unique_ptr<juce::AudioFormatManager> m_formats;
     std::unique_ptr<juce::AudioFormatReaderSource> m_readerSource;

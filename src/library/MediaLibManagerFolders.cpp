@@ -7,11 +7,13 @@
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
 #include "library/MediaLibEditRules.h"
+#include "library/SoundPacksManager.h"
 #include "model/VTSoundPack.h"
 #include "server/VTAPI.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -223,13 +225,25 @@ void MediaLibManager::updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, cons
     if (pack == nullptr)
         return;
 
-    const auto packKey = SoundPackId::keyOf (pack->id, pack->offline);
-    pack->offlineItems = getDB()->getNumOfOfflinePackContent (packKey, pack->type);
+    juce::int64 packKey = 0;
+    bool isPack = false;
+    {
+        // The pack's plain fields are refreshed from the service's answers under the pack list lock: they are
+        // read and counted here under the same lock.
+        std::optional<juce::ScopedLock> listLock;
 
-    if (pack->offline)
-        getDB()->updateOfflinePack (pack);
-    else
-        getDB()->addDownloadedPacks ({ { pack->id, pack->getData() } });
+        if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
+            listLock.emplace (packs->m_packListLock);
+
+        packKey = SoundPackId::keyOf (pack->id, pack->offline);
+        isPack = pack->type == PackType::Pack;
+        pack->offlineItems = getDB()->getNumOfOfflinePackContent (packKey, pack->type);
+
+        if (pack->offline)
+            getDB()->updateOfflinePack (pack);
+        else
+            getDB()->addDownloadedPacks ({ { pack->id, pack->getData() } });
+    }
 
     juce::Array<VTMediaLibFile*> items;
     {
@@ -240,8 +254,6 @@ void MediaLibManager::updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, cons
             if (const auto found = map.find (id); found != map.end() && found->second != nullptr)
                 items.add (found->second);
     }
-
-    const bool isPack = pack->type == PackType::Pack;
 
     for (auto* item : items)
     {
@@ -258,7 +270,16 @@ void MediaLibManager::updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, cons
 
 void MediaLibManager::showPackImage (const std::shared_ptr<VTSoundPack>& pack, const juce::Array<VTMediaLibFile*>& items)
 {
-    const bool isPack = pack->type == PackType::Pack;
+    bool isPack = false;
+    {
+        std::optional<juce::ScopedLock> listLock;
+
+        if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
+            listLock.emplace (packs->m_packListLock);
+
+        isPack = pack->type == PackType::Pack;
+    }
+    // The thumbnail is made once and keeps its URL under its own lock.
     const auto imageUrl = pack->getThumbnail()->getURL();
     // Keyed by the whole id: two cloud items never share a record.
     std::map<juce::int64, VTMediaLibFile*> cloudItems;

@@ -30,7 +30,8 @@ struct AudioPlayManagerTest : ::testing::Test
     void SetUp() override
     {
         manager->setOutput (&output);
-        manager->setAlertHandler ([this] (const juce::String& title, const juce::String& message) { alerts.add (title + " " + message); });
+        manager->setAlertHandler ([this] (const juce::String& title, const juce::String& message)
+                                  { alerts.add (title + " " + message); });
     }
 
     void TearDown() override
@@ -67,22 +68,22 @@ TEST_F (AudioPlayManagerTest, APreviewIsAnnouncedPlaysAndStops)
 TEST_F (AudioPlayManagerTest, PauseAndResumeAreReportedInOrder)
 {
     manager->addListener (&bar);
-    auto entity = vt::test::entityForFile (tone ("loop.wav", 4.0));
+    // Long enough (five seconds at the output's pace) that a loaded machine pauses it well before its end.
+    auto entity = vt::test::entityForFile (tone ("loop.wav", 20.0));
     manager->play (entity);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.count ("played") == 1; }));
 
     manager->pause();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.count ("paused") == 1; }));
     ASSERT_TRUE (vt::test::waitUntil ([&] { return !manager->getPlayer().isPlaying(); }));
-    // The transport fades out over one more block after it has stopped: wait until the position holds.
-    double heldAt = manager->getPlayer().getPosition();
-    ASSERT_TRUE (vt::test::waitUntil (
-        [&]
-        {
-            juce::Thread::sleep (30);
-            const double now = manager->getPlayer().getPosition();
-            return std::exchange (heldAt, now) == now;
-        }));
+    // The transport fades out over one more block after it has stopped; a block the output begins after the
+    // stop has seen it, so two more finished blocks hold the position whatever the output's pace.
+    const auto afterStop = output.getBlocksPulled() + 2;
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return output.getBlocksPulled() >= afterStop; }));
+    const double heldAt = manager->getPlayer().getPosition();
+    ASSERT_LT (heldAt, 20.0);
+    const auto later = output.getBlocksPulled() + 10;
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return output.getBlocksPulled() >= later; }));
     vt::test::runMessageLoopFor (100);
     EXPECT_DOUBLE_EQ (manager->getPlayer().getPosition(), heldAt);
     EXPECT_TRUE (manager->isPaused());
@@ -204,7 +205,8 @@ TEST_F (AudioPlayManagerTest, ACachedCopyPlaysWhenTheLocalFileIsMissing)
     manager->addListener (&bar);
 
     VTPrelistenEntity entity;
-    entity.setData ("cached", "http://127.0.0.1:1/never-asked", dir.getChildFile ("gone.ogg"), key, ".wav", nullptr, nullptr, nullptr, -1);
+    entity.setData ("cached", "http://127.0.0.1:1/never-asked", dir.getChildFile ("gone.ogg"), key, ".wav", nullptr, nullptr,
+                    nullptr, -1);
     manager->play (entity);
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.count ("stopped") == 2; }));

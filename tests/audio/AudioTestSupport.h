@@ -13,7 +13,8 @@
 namespace vt::test
 {
 /** Writes a sine tone of the length with the JUCE format ("wav", "aiff", "flac", "ogg"); true on success. */
-bool writeTone (const juce::File& file, const juce::String& format, double seconds, double sampleRate = 44100.0, int channels = 2);
+bool writeTone (const juce::File& file, const juce::String& format, double seconds, double sampleRate = 44100.0,
+                int channels = 2);
 
 /** Encodes a sine tone with FFmpeg's libraries: `container` is a muxer name ("ipod", "caf", "mp3", "adts"),
     `codec` an encoder name ("aac", "alac", "libmp3lame", "pcm_s16le"); false when the encoder is missing. */
@@ -29,6 +30,8 @@ public:
 
     void setSource (juce::AudioSource* source) override;
 
+    /** Blocks pulled so far, silent or not (counted when the block is done). */
+    juce::int64 getBlocksPulled() const noexcept { return m_puller.getBlocksPulled(); }
     /** Blocks with a sample other than zero. */
     juce::int64 getAudibleBlocks() const noexcept { return m_audible; }
     /** Milliseconds counter of the first audible block, 0 before. */
@@ -61,7 +64,10 @@ public:
     void played (AudioPlayManager*) override { events.add ("played"); }
     void stopped (AudioPlayManager*) override { events.add ("stopped"); }
     void paused (AudioPlayManager*) override { events.add ("paused"); }
-    void goToPlay (const juce::String& name, std::shared_ptr<VTThumbnail>, std::function<void()>) override { events.add ("goToPlay:" + name); }
+    void goToPlay (const juce::String& name, std::shared_ptr<VTThumbnail>, std::function<void()>) override
+    {
+        events.add ("goToPlay:" + name);
+    }
     void progressChanged (double position, double length, double loaded) override
     {
         ++progressCount;

@@ -104,6 +104,10 @@ protected:
         if (auto* m = MediaLibManager::getInstanceWithoutCreating())
             m->removeListener (&listener);
 
+        // The pack manager's tasks (a removal from a pack) call into the library manager: they are joined
+        // first. A library task that asks for the pack manager while the library goes makes it again, so it
+        // goes once more after.
+        SoundPacksManager::deleteInstance();
         MediaLibManager::deleteInstance();
         SoundPacksManager::deleteInstance();
         UserInfoManager::deleteInstance();
