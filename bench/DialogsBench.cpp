@@ -6,6 +6,7 @@
 //
 // One line of JSON per measure goes to standard output; bench/run-dialogs runs it under a virtual display.
 #include "app/VTUIModel.h"
+#include "BenchFigures.h"
 #include "model/VTSoundPack.h"
 #include "model/VTThumbnail.h"
 #include "ui/dialogs/VTDialogHost.h"
@@ -21,29 +22,10 @@
 
 namespace
 {
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::nowMs;
+using bench::Figures;
+using bench::figuresOf;
 
-struct Figures
-{
-    double p50 = 0, p95 = 0, max = 0;
-    int steps = 0;
-};
-
-Figures figuresOf (std::vector<double> v)
-{
-    std::sort (v.begin(), v.end());
-    Figures f;
-    f.steps = (int)v.size();
-    if (v.empty())
-        return f;
-    f.p50 = v[v.size() / 2];
-    f.p95 = v[std::min (v.size() - 1, (size_t)((double)v.size() * 0.95))];
-    f.max = v.back();
-    return f;
-}
 
 /** Artwork as the image cache finds it: a PNG file's bytes with rings and noise, so that it does not compress
     to nothing. */

@@ -7,6 +7,7 @@
 //
 // One line of JSON per measure goes to standard output; bench/run-list-box runs it under a virtual display.
 #include "app/VTUIModel.h"
+#include "BenchFigures.h"
 #include "ui/collections/VTListBox.h"
 #include "ui/lookandfeel/VTFonts.h"
 
@@ -21,29 +22,10 @@ constexpr int numRows = 100000;
 constexpr int allRows = 1000000;
 constexpr int listWidth = 600, listHeight = 1000;
 
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::nowMs;
+using bench::Figures;
+using bench::figuresOf;
 
-struct Figures
-{
-    double p50 = 0, p95 = 0, max = 0;
-    int steps = 0;
-};
-
-Figures figuresOf (std::vector<double> v)
-{
-    std::sort (v.begin(), v.end());
-    Figures f;
-    f.steps = (int)v.size();
-    if (v.empty())
-        return f;
-    f.p50 = v[v.size() / 2];
-    f.p95 = v[std::min (v.size() - 1, (size_t)((double)v.size() * 0.95))];
-    f.max = v.back();
-    return f;
-}
 
 /** What both models paint: a row's background, separator and title. */
 struct RowPainter

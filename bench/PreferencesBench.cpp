@@ -7,6 +7,7 @@
 //
 // One line of JSON per measure goes to standard output; bench/run-preferences runs it under a virtual display.
 #include "app/VTUIModel.h"
+#include "BenchFigures.h"
 #include "audio/PrelistenManager.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/dialogs/VTPreferencesDialog.h"
@@ -19,10 +20,7 @@
 
 namespace
 {
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::nowMs;
 
 void printFigures (const char* measure, std::vector<double> v)
 {

@@ -8,6 +8,7 @@
 //
 // One line of JSON per measure goes to standard output; bench/run-task-panel runs it under a virtual display.
 #include "app/VTUIModel.h"
+#include "BenchFigures.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
@@ -22,10 +23,7 @@ namespace
 constexpr int numTasks = 1000;
 constexpr int listWidth = 600, listHeight = 800;
 
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::nowMs;
 
 double median (std::vector<double> v)
 {
