@@ -26,6 +26,22 @@ size_t pastNext (const char* text, size_t size, size_t from, const char* end)
 
     return size;
 }
+
+/** Past a comment, CDATA section or processing instruction starting at `at` (whose contents hold no tags and no
+    entity references to count), or `at` itself when none starts there. */
+size_t pastTextlessMarkup (const char* text, size_t size, size_t at)
+{
+    if (startsWith (text, size, at, "<!--"))
+        return pastNext (text, size, at + 4, "-->");
+
+    if (startsWith (text, size, at, "<![CDATA["))
+        return pastNext (text, size, at + 9, "]]>");
+
+    if (startsWith (text, size, at, "<?"))
+        return pastNext (text, size, at + 2, "?>");
+
+    return at;
+}
 } // namespace
 
 int VTXml::nestingDepth (const char* utf8, size_t size, int limit)
@@ -42,21 +58,9 @@ int VTXml::nestingDepth (const char* utf8, size_t size, int limit)
             continue;
         }
 
-        if (startsWith (utf8, size, i, "<!--"))
+        if (const auto past = pastTextlessMarkup (utf8, size, i); past != i)
         {
-            i = pastNext (utf8, size, i + 4, "-->");
-            continue;
-        }
-
-        if (startsWith (utf8, size, i, "<![CDATA["))
-        {
-            i = pastNext (utf8, size, i + 9, "]]>");
-            continue;
-        }
-
-        if (startsWith (utf8, size, i, "<?"))
-        {
-            i = pastNext (utf8, size, i + 2, "?>");
+            i = past;
             continue;
         }
 
@@ -170,21 +174,9 @@ bool VTXml::areEntitiesWithinBounds (const char* utf8, size_t size, juce::String
             continue;
         }
 
-        if (startsWith (utf8, size, i, "<!--"))
+        if (const auto past = pastTextlessMarkup (utf8, size, i); past != i)
         {
-            i = pastNext (utf8, size, i + 4, "-->");
-            continue;
-        }
-
-        if (startsWith (utf8, size, i, "<![CDATA["))
-        {
-            i = pastNext (utf8, size, i + 9, "]]>");
-            continue;
-        }
-
-        if (startsWith (utf8, size, i, "<?"))
-        {
-            i = pastNext (utf8, size, i + 2, "?>");
+            i = past;
             continue;
         }
 
@@ -321,8 +313,8 @@ std::unique_ptr<juce::XmlElement> VTXml::parseFile (const juce::File& file, juce
     // The depth is measured on the bytes as they are, before any text is made of them.
     if (nestingDepth (static_cast<const char*> (content.getData()), content.getSize(), maxDepth) > maxDepth)
     {
-        VTLogger::writeToLog ("Did not read " + file.getFullPathName() + " as XML: nested deeper than "
-                                  + juce::String (maxDepth) + " levels",
+        VTLogger::writeToLog ("Did not read " + file.getFullPathName() + " as XML: nested deeper than " + juce::String (maxDepth)
+                                  + " levels",
                               LogLevel::Error);
 
         if (error != nullptr)
