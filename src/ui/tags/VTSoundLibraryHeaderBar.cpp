@@ -1,6 +1,7 @@
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
 
 #include "core/FeatureManager.h"
+#include "core/VTLogger.h"
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/tags/VTTagsFiltersManager.h"
 
@@ -55,6 +56,11 @@ void VTSoundLibraryHeaderBar::setMainType (MediaMainType type)
 
     if (onMainTypeChanged)
         onMainTypeChanged (m_mainType);
+}
+
+void VTSoundLibraryHeaderBar::showTagsPanelDialog (const juce::Array<VTMediaLibFile*>& items)
+{
+    VTLogger::writeToLog ("Tag editor asked for " + juce::String (items.size()) + " item(s)", LogLevel::Info);
 }
 
 VTMulticheckedComboBox* VTSoundLibraryHeaderBar::lendSortByComboBox()
