@@ -4,6 +4,7 @@
 #include "audio/AudioPlayManager.h"
 #include "audio/AudioPlayThread.h"
 #include "audio/PlayerCache.h"
+#include "core/FoldersManager.h"
 #include "core/VTLogger.h"
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
@@ -15,7 +16,10 @@
 #include "model/PostImportTask.h"
 #include "model/VTFavoritesModel.h"
 
+#include <climits>
+#include <cstdlib>
 #include <set>
+#include <sys/stat.h>
 
 namespace
 {
@@ -52,6 +56,15 @@ bool steerRunningPreview (SoundsPlayerState state, bool restart, AudioPlayManage
         break;
     }
     return false;
+}
+
+/** What the path leads to, every link followed, or an empty text when it leads nowhere (missing, a loop). */
+juce::String realPathOf (const juce::String& path)
+{
+    char resolved[PATH_MAX + 1] {};
+    if (path.isEmpty() || ::realpath (path.toRawUTF8(), resolved) == nullptr)
+        return {};
+    return juce::String::fromUTF8 (resolved);
 }
 
 juce::int64 signedPackId (const VTSoundPack& pack)
@@ -577,4 +590,52 @@ void MediaLibHelper::syncCollection (std::shared_ptr<VTSoundPack> pack, bool syn
 void MediaLibHelper::loadPacksAsync (MediaType type, std::shared_ptr<PackFilterModel> filter)
 {
     SoundPacksManager::getInstance()->loadPacksAsync (type, std::move (filter));
+}
+
+//==============================================================================
+juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
+{
+    juce::StringArray kept;
+    for (const auto& path : paths)
+    {
+        struct stat status
+        {
+        };
+        // stat follows links: a link to a pipe or a device is judged by what it leads to.
+        if (path.isNotEmpty() && ::stat (path.toRawUTF8(), &status) == 0
+            && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)))
+            kept.add (path);
+    }
+    return kept;
+}
+
+juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibFile*>& items)
+{
+    juce::StringArray paths;
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    // The folder is resolved once; each file by the same rule as PathGuard::isContentInside (what the path
+    // leads to, links followed to the end, lies strictly inside it), then taken only when that is a regular file.
+    const auto folder = realPathOf (userFolder.getFullPathName());
+    if (userFolder == juce::File() || folder.isEmpty())
+        return paths;
+
+    const auto prefix = folder.endsWithChar ('/') ? folder : folder + "/";
+
+    for (auto* item : items)
+    {
+        if (item == nullptr)
+            continue;
+
+        const auto path = item->getItemAsFile (userFolder).getFullPathName();
+        const auto target = realPathOf (path);
+        if (target.length() <= prefix.length() || !target.startsWith (prefix))
+            continue;
+
+        struct stat status
+        {
+        };
+        if (::stat (target.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode))
+            paths.add (path);
+    }
+    return paths;
 }

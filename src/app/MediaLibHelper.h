@@ -45,6 +45,15 @@ public:
         holder. */
     static bool importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin);
 
+    /** The dropped paths worth importing: existing regular files and folders (links followed), in their order;
+        devices, pipes, sockets, missing and empty paths are left out. */
+    static juce::StringArray filesForDrop (const juce::StringArray& paths);
+
+    /** The full paths of the items' own files that may leave the application in a drag: existing regular files
+        (links followed) that lie inside the signed-in user's folder, in the items' order; nothing before sign-in
+        or for items without a usable file. */
+    static juce::StringArray filesForDragOut (const juce::Array<VTMediaLibFile*>& items);
+
     /** Makes the import dialog for a target folder following the task; set by the views (null: no dialog). */
     static std::function<IVTDialog*(VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task)> makeImportFilesDialog;
 
