@@ -52,6 +52,9 @@ struct RecordingOpener : public HomePageSoundLibraryOpener
     {
         calls.add (category + "|" + (gridView ? "grid" : "list") + "|" + sorting);
     }
+    void openSoundLibraryTabAndFilter (const juce::String&, bool, const juce::String&) override {}
+    void openSoundLibraryTabForSoundPackView() override {}
+    void openSoundPack (const std::shared_ptr<VTSoundPack>&) override {}
     juce::StringArray calls;
 };
 
@@ -316,13 +319,23 @@ TEST_F (TopBarTest, AudioCallOutOpensLeftOfTheAnchorAndAChoiceSetsTheMainType)
     VTSoundLibraryHeaderBar headerBar;
     VTReducedTypeFilters reduced;
     reduced.setHeaderBar (&headerBar);
-    headerBar.onMainTypeChanged = [&] (MediaMainType t)
+    // The header bar passes a new main type on 50 ms later; the samples tab then shows it in the filters.
+    struct Mirror : VTTagsFiltersManager::Listener
     {
-        if (t == MediaMainType::None)
-            reduced.resetReducedTypeFilters();
-        else
-            reduced.updateReducedTypeFilters (t);
-    };
+        void tagsAndOptionsChanged() override
+        {
+            const auto t = bar->getMainType();
+            if (t == MediaMainType::None)
+                reduced->resetReducedTypeFilters();
+            else
+                reduced->updateReducedTypeFilters (t);
+        }
+        VTSoundLibraryHeaderBar* bar;
+        VTReducedTypeFilters* reduced;
+    } mirror;
+    mirror.bar = &headerBar;
+    mirror.reduced = &reduced;
+    headerBar.setFiltersListener (&mirror);
     window.addAndMakeVisible (reduced);
     reduced.setBounds (300, 13, 245, 24);
     DesktopHost host (window);
@@ -345,7 +358,7 @@ TEST_F (TopBarTest, AudioCallOutOpensLeftOfTheAnchorAndAChoiceSetsTheMainType)
     panel->getButton (MediaMainType::OneShots)->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return headerBar.getMainType() == MediaMainType::OneShots; }, 2000));
     EXPECT_FALSE (box->isVisible());
-    EXPECT_EQ (reduced.getAudioButton()->getButtonText(), "One Shots");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return reduced.getAudioButton()->getButtonText() == "One Shots"; }, 2000));
 
     // The plugins pop-out replaces the earlier box (and its panel) and offers one row.
     juce::Component::SafePointer<juce::Component> oldPanel (panel);
@@ -358,7 +371,7 @@ TEST_F (TopBarTest, AudioCallOutOpensLeftOfTheAnchorAndAChoiceSetsTheMainType)
     auto* pluginsPanel = dynamic_cast<VTMainTypeFiltersPanel*> (reduced.getCallOutBox()->getContent());
     pluginsPanel->getButton (MediaMainType::Instruments)->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return headerBar.getMainType() == MediaMainType::Instruments; }, 2000));
-    EXPECT_EQ (reduced.getPluginsButton()->getButtonText(), "Instruments");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return reduced.getPluginsButton()->getButtonText() == "Instruments"; }, 2000));
     EXPECT_EQ (reduced.getAudioButton()->getButtonText(), "Audio");
 }
 
