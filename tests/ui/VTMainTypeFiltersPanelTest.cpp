@@ -97,7 +97,7 @@ TEST_F (VTMainTypeFiltersPanelTest, ChoosingATypeAndTheSameAgain)
     // The bar passes each change on 50 ms later to its filters listener, which reads the type then.
     struct TypeReader : VTTagsFiltersManager::Listener
     {
-        explicit TypeReader (VTSoundLibraryHeaderBar& b) : bar (b) {}
+        explicit TypeReader (VTSoundLibraryHeaderBar& b) : bar (b) { }
         void tagsAndOptionsChanged() override { told.add (bar.getMainType()); }
         VTSoundLibraryHeaderBar& bar;
         juce::Array<MediaMainType> told;

@@ -119,7 +119,6 @@ TEST_F (VTSamplesTabTest, GridListViewRoundTripAndGarbage)
 TEST_F (VTSamplesTabTest, VisibilityByModeTypeFilterAndConnectivity)
 {
     FlagStates flags;
-    VTMainTopBar topBar;
     struct Case
     {
         VTSamplesTab::ViewMode mode;
@@ -138,6 +137,8 @@ TEST_F (VTSamplesTabTest, VisibilityByModeTypeFilterAndConnectivity)
         SCOPED_TRACE (juce::String ((int)c.mode) + " " + juce::String ((int)c.typeFilter) + " " + juce::String ((int)c.online));
         ASSERT_TRUE (flags.set ({ { Feature::typeFilter, c.typeFilter ? FeatureState::enabled : FeatureState::disabled } }));
         OnlineChecker::getInstance()->setOnlineWithoutNotifying (c.online);
+        VTMainTopBar topBar; // shown by the main window
+        topBar.setVisible (true);
         VTSamplesTab tab (settings.get(), false);
         tab.setTopBar (&topBar);
         tab.setSize (1000, 700);
@@ -336,13 +337,17 @@ TEST_F (VTSamplesTabTest, PackGridOnATallWindowAsksForTheNextFullPage)
     auto source = std::make_shared<PackListModel>();
     auto& proxy = *grid.getProxy();
     proxy.setModel (source);
+    // Pages of 8 packs: one row of the window.
+    proxy.m_filterModel = std::make_shared<PackFilterModel>();
+    proxy.m_filterModel->pageSize = 8;
     juce::Component window;
-    window.setSize (1400, 2400);
-    DesktopHost host (window);
+    window.setSize (1400, 700);
     window.addAndMakeVisible (grid);
+    grid.setBounds (window.getLocalBounds());
+    DesktopHost host (window);
+    runMessageLoopFor (30);
 
     // Two grids over one proxy, equal in size.
-    grid.setBounds (window.getLocalBounds());
     EXPECT_EQ (grid.getFixedGrid().getBounds(), grid.getVariantWidthGrid().getBounds());
 
     const auto addPage = [&] (int count, int page)
@@ -352,18 +357,21 @@ TEST_F (VTSamplesTabTest, PackGridOnATallWindowAsksForTheNextFullPage)
             packs.add (makePack (source->size() + i + 1));
         source->addPage (packs, page, true);
         proxy.filterChanged();
-        runMessageLoopFor (60);
+        runMessageLoopFor (80);
     };
 
-    addPage (39, 1);
+    addPage (7, 1);
     EXPECT_EQ (proxy.m_page, 1); // short: no more
     addPage (1, 1);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return proxy.m_page == 2; }, 2000)); // forty, on a tall window: page 2
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return proxy.m_page == 2; }, 2000)); // a full page, short of the window
     source->isLoadingMediaItems = true;
     grid.resized();
     runMessageLoopFor (30);
-    EXPECT_EQ (proxy.m_page, 2); // not before page 2 arrived
+    EXPECT_EQ (proxy.m_page, 2); // nothing before page 2 arrived
     source->isLoadingMediaItems = false;
+    grid.resized();
+    runMessageLoopFor (30);
+    EXPECT_EQ (proxy.m_page, 2); // page 2 not arrived (failed): the filling ends
     window.removeChildComponent (&grid);
 }
 
@@ -385,6 +393,9 @@ TEST_F (VTSamplesTabTest, TheDemoLibraryAsListGridAndOpenedPackWithItsScreens)
     SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
     demo.service().forgetRequests();
+    FlagStates flags;
+    ASSERT_TRUE (
+        flags.set ({ { Feature::genreKeyFilter, FeatureState::enabled }, { Feature::importDnd, FeatureState::enabled } }));
 
     juce::Component window;
     window.setSize (1200, 760);
@@ -426,8 +437,10 @@ TEST_F (VTSamplesTabTest, TheDemoLibraryAsListGridAndOpenedPackWithItsScreens)
 
     // A search reaches the grid's proxy (its own debounce) and the list's, through the tab.
     tab.getHeaderBar()->getSearchBar()->getTextEditor()->setText ("zz-no-such-pack", true);
-    EXPECT_EQ (proxy.m_name, "zz-no-such-pack");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return proxy.m_name == "zz-no-such-pack"; }, 2000));
+    EXPECT_EQ (panel.getListProxy()->m_name, "zz-no-such-pack");
     tab.getHeaderBar()->getSearchBar()->getTextEditor()->setText ({}, true);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return proxy.m_name.isEmpty() && proxy.size() > 0; }, 5000));
 
     // The opened pack takes the whole tab.
     auto pack = proxy.getDataPointer (0);
@@ -438,6 +451,8 @@ TEST_F (VTSamplesTabTest, TheDemoLibraryAsListGridAndOpenedPackWithItsScreens)
     EXPECT_FALSE (tab.getHeaderBar()->isVisible());
     EXPECT_TRUE (panel.getSoundPackView().isVisible());
     EXPECT_EQ (panel.getSoundPackView().getPack(), pack);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return panel.getSoundPackView().getMediaList().getNumRows() > 0; }, 10000));
+    runMessageLoopFor (300);
     renderScreens (window, "samples-tab-pack");
     panel.getSoundPackView().setVisible (false);
     EXPECT_EQ (tab.getViewMode(), VTSamplesTab::LibraryView);
@@ -457,10 +472,11 @@ TEST_F (VTSamplesTabTest, TheDemoLibraryAsListGridAndOpenedPackWithItsScreens)
     EXPECT_EQ (tab.getDropTargetFolder(), manager.m_soundSourcesFolder);
     panel.showCategory ("Saved");
     EXPECT_EQ (tab.getDropTargetFolder(), manager.m_userFolder);
-    FlagStates flags;
-    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::disabled } }));
+    ASSERT_TRUE (
+        flags.set ({ { Feature::genreKeyFilter, FeatureState::enabled }, { Feature::importDnd, FeatureState::disabled } }));
     EXPECT_FALSE (tab.isInterestedInFileDrag ({ "/tmp" }));
-    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
+    ASSERT_TRUE (
+        flags.set ({ { Feature::genreKeyFilter, FeatureState::enabled }, { Feature::importDnd, FeatureState::enabled } }));
     EXPECT_TRUE (tab.isInterestedInFileDrag ({ "/tmp" }));
     tab.filesDropped ({ "/no/such/file.wav" }, 10, 10); // refused: nothing that exists
     runMessageLoopFor (50);

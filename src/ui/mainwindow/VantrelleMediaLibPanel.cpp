@@ -1,6 +1,7 @@
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 
 #include "app/VTUIModel.h"
+#include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
@@ -164,7 +165,11 @@ void VantrelleMediaLibPanel::updateViewModels()
     m_listProxy->m_mediaType = m_mediaType;
     m_listProxy->m_sortBy = sortBy;
     m_soundList->m_mediaCategory = (int)m_mediaType;
-    m_listProxy->loadItemsAsync (true);
+    m_listProxy->m_page = 1;
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+        manager->loadSoundsAsync (m_listModel, m_listProxy->getFilterModel (true));
+    else
+        m_listProxy->loadItemsAsync (true);
 }
 
 void VantrelleMediaLibPanel::restoreMediaLibListFilterName()
@@ -193,6 +198,9 @@ void VantrelleMediaLibPanel::openSoundPack (const std::shared_ptr<VTSoundPack>& 
 
     m_soundPackView->m_openingCategory = (int)m_mediaType;
     m_soundPackView->setPack (pack);
+    // The page asks its proxy for the pack's sounds; the manager answers here when it runs.
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+        manager->loadSoundsAsync (pack->getModel(), m_packProxy->getFilterModel (true));
     m_soundPackView->setBounds (getLocalBounds());
     m_soundPackView->setVisible (true);
 

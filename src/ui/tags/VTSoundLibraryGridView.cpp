@@ -4,16 +4,29 @@
 
 #include "library/SoundPacksManager.h"
 #include "model/PackListProxyModel.h"
+#include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
 #include <optional>
 
+namespace
+{
+/** The packs manager: made for a signed-in user (as the pages that show packs do), else only found. */
+SoundPacksManager* packsManager()
+{
+    const auto user = VTUser::getSignedInUser();
+    if (user != nullptr && juce::String (user->email).isNotEmpty())
+        return SoundPacksManager::getInstance();
+    return SoundPacksManager::getInstanceWithoutCreating();
+}
+} // namespace
+
 VTSoundLibraryGridView::VTSoundLibraryGridView (VTTagsFiltersManager* filtersManager) : m_filtersManager (filtersManager)
 {
     m_proxy = std::make_shared<PackListProxyModel>();
     m_proxy->m_mediaType = m_mediaType;
-    if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
+    if (auto* packs = packsManager())
         if (auto source = packs->getModel (MediaType::Factory))
             m_proxy->setModel (source);
     m_proxy->addListener (this);
@@ -34,6 +47,8 @@ VTSoundLibraryGridView::VTSoundLibraryGridView (VTTagsFiltersManager* filtersMan
     m_variantGrid->m_insets = juce::BorderSize<int> (19, 32, 19, 15);
     m_variantGrid->m_heightFactor = 1.43f;
     m_variantGrid->getOptionButton().setButtonText ("Back");
+    m_variantGrid->getTitleLabel().setText ({}, juce::dontSendNotification);
+    m_fixedGrid->getTitleLabel().setText ({}, juce::dontSendNotification);
     m_variantGrid->m_isDragEnabled = true;
     m_variantGrid->setModel (m_proxy);
     m_variantGrid->addListener (this);
@@ -57,12 +72,13 @@ void VTSoundLibraryGridView::setFilterModel (std::shared_ptr<PackFilterModel> fi
         m_proxy->m_mediaType = filter->mediaType;
         m_proxy->m_name = filter->name;
         m_proxy->m_sortBy = filter->sortBy;
-        if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
+        if (auto* packs = packsManager())
             if (auto source = packs->getModel (filter->mediaType); source != nullptr && source != m_proxy->m_packModel)
                 m_proxy->setModel (source);
     }
 
-    m_proxy->loadItemsAsync (true);
+    m_proxy->m_page = 1;
+    requestPage();
     m_proxy->filterChangedAsync();
 
     for (auto* viewport : { (juce::Viewport*)&m_fixedGrid->getViewport(), (juce::Viewport*)&m_variantGrid->getViewport() })
@@ -96,6 +112,16 @@ bool VTSoundLibraryGridView::wantsFillingPage (int contentHeight, int viewHeight
     return sourcePage >= pageToLoad && sourceSize >= sourcePage * pageSize;
 }
 
+void VTSoundLibraryGridView::requestPage()
+{
+    // Through the packs manager when it runs; the proxy's own road otherwise.
+    auto* packs = packsManager();
+    if (packs != nullptr && m_proxy->m_packModel != nullptr)
+        packs->loadPacksAsync (m_proxy->m_packModel, m_proxy->getFilterModel());
+    else
+        m_proxy->loadItemsAsync (false);
+}
+
 void VTSoundLibraryGridView::askForNextPage()
 {
     auto source = m_proxy->m_packModel;
@@ -105,7 +131,7 @@ void VTSoundLibraryGridView::askForNextPage()
     if (source->page() >= m_proxy->m_page)
         ++m_proxy->m_page;
     // Otherwise the page asked for last did not arrive (refused or failed): it is asked for again.
-    m_proxy->loadItemsAsync (false);
+    requestPage();
 }
 
 void VTSoundLibraryGridView::gridViewWasScrolled (VTGridViewComponent* grid)
@@ -146,12 +172,13 @@ void VTSoundLibraryGridView::fillViewport()
         return;
 
     const auto pageSize = m_proxy->m_filterModel != nullptr ? m_proxy->m_filterModel->pageSize : PackFilterModel().pageSize;
-    if (!wantsFillingPage (content->getHeight(), viewport.getViewHeight(), source->size(), source->page(), m_proxy->m_page,
-                           pageSize, source->isLoading()))
+    // The grids' viewports take the whole view once a resize has settled: its height is the one to fill.
+    if (!wantsFillingPage (content->getHeight(), getHeight(), source->size(), source->page(), m_proxy->m_page, pageSize,
+                           source->isLoading()))
         return;
 
     ++m_proxy->m_page;
-    m_proxy->loadItemsAsync (false);
+    requestPage();
 }
 
 void VTSoundLibraryGridView::modelChanged()

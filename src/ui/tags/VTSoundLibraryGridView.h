@@ -50,6 +50,8 @@ public:
 private:
     /** Scrolled past the threshold (or short of a full viewport): the next page, once the previous arrived. */
     void askForNextPage();
+    /** Asks for the proxy's page to load. */
+    void requestPage();
     /** The viewport of the grid on show is not filled and the last page was full: the next page. */
     void fillViewport();
     void modelChanged() override;

@@ -333,7 +333,7 @@ bool VTSoundLibraryHeaderBar::toggleSilently (int id, bool onlyEnabled)
     return true;
 }
 
-void VTSoundLibraryHeaderBar::ensureOneSortChecked()
+void VTSoundLibraryHeaderBar::ensureOneSortChecked (const juce::String& preferred)
 {
     auto& sort = *m_sortByComboBox;
     juce::Array<VTMulticheckedComboBox::ItemInfo*> checked;
@@ -348,8 +348,9 @@ void VTSoundLibraryHeaderBar::ensureOneSortChecked()
     if (checked.size() > 1)
     {
         auto* kept = checked.getLast();
+        const auto wanted = preferred.isNotEmpty() ? preferred : sort.getTextWhenNothingSelected();
         for (auto* item : checked)
-            if (item->text == sort.getTextWhenNothingSelected())
+            if (item->text == wanted)
                 kept = item;
         for (auto* item : checked)
             item->isChecked = item == kept;
@@ -420,6 +421,7 @@ void VTSoundLibraryHeaderBar::setMediaType (MediaType type)
 {
     auto& sort = *m_sortByComboBox;
     const auto remembered = sort.getSelectedIds();
+    const auto label = sort.getTextWhenNothingSelected();
     m_mediaType = type;
 
     if (type == MediaType::Sources)
@@ -463,7 +465,7 @@ void VTSoundLibraryHeaderBar::setMediaType (MediaType type)
         ids.add (sortRecent);
     for (auto id : ids)
         toggleSilently (id, false);
-    ensureOneSortChecked();
+    ensureOneSortChecked (label);
 
     resized();
     updateLocalCloudFilters();

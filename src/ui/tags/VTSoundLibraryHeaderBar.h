@@ -186,7 +186,7 @@ private:
         becomes the label. False when nothing was flipped. */
     bool toggleSilently (int id, bool onlyEnabled);
     /** Checks "Recent" when no sort (group -1) is checked, so the label never names a sort not applied. */
-    void ensureOneSortChecked();
+    void ensureOneSortChecked (const juce::String& preferred = {});
     static juce::String mainTypeName (MediaMainType type);
 
     std::unique_ptr<juce::DrawableButton> m_logoButton;
