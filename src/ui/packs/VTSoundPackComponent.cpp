@@ -10,6 +10,7 @@
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/lookandfeel/VTUnderlinedLabelLookAndFeel.h"
 #include "ui/packs/VTSoundPacksComponentView.h"
+#include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/ItemIndicators.h"
 #include "ui/widgets/VTIconWithTextButton.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"
@@ -615,12 +616,19 @@ void VTSoundPackComponent::performMenuAction (const std::shared_ptr<VTSoundPack>
 
 std::unique_ptr<VTPopupMenu> VTSoundPackComponent::makeAddToMenu()
 {
-    return nullptr;
+    std::unique_ptr<VTPopupMenu> menu (VTMediaFileContextMenu::getPacketsMenu (false));
+    if (menu == nullptr || menu->getItems().isEmpty())
+        return nullptr;
+    return menu;
 }
 
 //==============================================================================
-bool VTSoundPackComponent::isInterestedInFileDrag (const juce::StringArray&)
+bool VTSoundPackComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
+    // Nothing worth importing (devices, pipes, sockets, missing paths): refused whoever drops it.
+    if (MediaLibHelper::filesForDrop (files).isEmpty())
+        return false;
+
     const auto user = VTUser::getSignedInUser();
     if (user != nullptr && user->permissions == 2)
         return true;
@@ -631,6 +639,10 @@ bool VTSoundPackComponent::isInterestedInFileDrag (const juce::StringArray&)
 
 void VTSoundPackComponent::filesDropped (const juce::StringArray& files, int, int)
 {
-    if (m_pack != nullptr)
-        MediaLibHelper::importFilesToPack (files, m_pack);
+    if (m_pack == nullptr)
+        return;
+
+    const auto kept = MediaLibHelper::filesForDrop (files);
+    if (!kept.isEmpty())
+        MediaLibHelper::importFilesToPack (kept, m_pack);
 }
