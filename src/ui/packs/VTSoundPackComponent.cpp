@@ -48,17 +48,17 @@ void drawLabelText (juce::Graphics& g, const juce::Label& label)
 } // namespace
 
 //==============================================================================
-/** Runs its function whenever the mouse enters or leaves what it listens to. */
+/** Runs its function with the event whenever the mouse enters or leaves what it listens to. */
 class VTSoundPackComponent::HighlightListener : public juce::MouseListener
 {
 public:
-    explicit HighlightListener (std::function<void()> function) : m_function (std::move (function)) { }
+    explicit HighlightListener (std::function<void (const juce::MouseEvent&)> function) : m_function (std::move (function)) { }
 
-    void mouseEnter (const juce::MouseEvent&) override { m_function(); }
-    void mouseExit (const juce::MouseEvent&) override { m_function(); }
+    void mouseEnter (const juce::MouseEvent& e) override { m_function (e); }
+    void mouseExit (const juce::MouseEvent& e) override { m_function (e); }
 
 private:
-    std::function<void()> m_function;
+    std::function<void (const juce::MouseEvent&)> m_function;
 };
 
 /** Shows the tooltips of the download control and the view button, and fades them out. */
@@ -145,7 +145,10 @@ VTSoundPackComponent::VTSoundPackComponent (VTSoundPacksComponentView* view, con
     m_viewButton->addMouseListener (m_tooltipListener.get(), true);
     m_downloadComponent->addMouseListener (m_tooltipListener.get(), true);
 
-    m_highlightListener = std::make_unique<HighlightListener> ([this] { refreshControls(); });
+    // The event carries where the mouse went; the mouse source reports the new position only after the
+    // enter and exit calls.
+    m_highlightListener = std::make_unique<HighlightListener> (
+        [this] (const juce::MouseEvent& e) { refreshControls (reallyContains (e.getEventRelativeTo (this).position, false)); });
     addMouseListener (m_highlightListener.get(), true);
 
     updateColours();
@@ -369,7 +372,12 @@ void VTSoundPackComponent::paint (juce::Graphics& g)
 //==============================================================================
 void VTSoundPackComponent::refreshControls()
 {
-    const bool show = isMouseOver (true) || m_isDownloading;
+    refreshControls (isMouseOver (true));
+}
+
+void VTSoundPackComponent::refreshControls (bool mouseOver)
+{
+    const bool show = mouseOver || m_isDownloading;
 
     if (m_hasPreview && !m_playerComponent->m_keepShown)
         m_playerComponent->setVisible (show);
@@ -587,7 +595,12 @@ void VTSoundPackComponent::performMenuAction (const std::shared_ptr<VTSoundPack>
     {
         VTLogger::writeToLog ("VTPopupMenu GROUP selected: " + juce::String (groupId), LogLevel::Info);
         if (groupId == addToCollectionGroup)
-            MediaLibHelper::addPackToCollection ((int)packKeyOf (*pack), itemId);
+        {
+            const auto key = packKeyOf (*pack);
+            VTLogger::writeToLog ("Adding pack " + juce::String (key) + " to collection " + juce::String (itemId),
+                                  LogLevel::Info);
+            MediaLibHelper::addPackToCollection ((int)key, itemId);
+        }
         return;
     }
 
