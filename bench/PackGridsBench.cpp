@@ -1,7 +1,7 @@
 // The pack grids with their real tiles against the same grids with a trivial item component, in the same run:
-// 100,000 packs per grid in a 1,600 x 1,000 window, scrolled from top to bottom by wheel-sized steps, each step
-// timed with the painting of the grid into an image (p50, p95, max); a jump from the top to the bottom (the
-// bindings it costs against the pool's size); and the variable-width grid's re-pack of all items after a model
+// 100,000 packs per grid in a 1,600 x 1,000 window, scrolled by wheel notches (100 px) at places spread from the
+// top to the bottom, each notch timed with the painting of the grid into an image (p50, p95, max); a jump from the top to the
+// bottom (the bindings it costs against the pool's size); and the variable-width grid's re-pack of all items after a model
 // change. Then the remaining-download-size text of a pack of 5,000 mapped files, half of them on disk, against
 // the same rows read by a bare SQLite query and a stat of each file.
 //
@@ -115,11 +115,17 @@ template <typename Grid> Figures scroll (Grid& grid, int steps)
     juce::Image image (juce::Image::ARGB, gridWidth, gridHeight, true);
     for (int s = 1; s <= steps; ++s)
     {
-        // Wheel-sized steps (about 100 px), spread over the whole list.
-        const int y = (int)((double)range * s / steps);
-        const int target = s % 2 == 0 ? y : juce::jmax (0, y - 100);
+        // A wheel notch (100 px) at places spread over the whole list: the grid is put 100 px above the place
+        // (not timed), then the notch is timed with the paint that follows it.
+        const int y = juce::jmax (100, (int)((double)range * s / steps));
+        viewport.setViewPosition (0, y - 100);
+        grid.scrollBarMoved (&viewport.getVerticalScrollBar(), (double)viewport.getViewPositionY());
+        {
+            juce::Graphics g (image);
+            grid.paintEntireComponent (g, false);
+        }
         const auto start = nowMs();
-        viewport.setViewPosition (0, target);
+        viewport.setViewPosition (0, y);
         grid.scrollBarMoved (&viewport.getVerticalScrollBar(), (double)viewport.getViewPositionY());
         {
             juce::Graphics g (image);

@@ -503,7 +503,11 @@ TEST_F (PackGridsTest, TheSizeTextReadsTheUsersDatabase)
     }
     rows.add ({ 200, 7001, "Size Text Pack/missing.wav", 1048576, 0 });
     rows.add ({ 201, 7001, "../outside.wav", 1048576, 0 });
-    ASSERT_TRUE (userFolder.getParentDirectory().getChildFile ("outside.wav").replaceWithText ("x"));
+    const auto outsideFile = userFolder.getParentDirectory().getChildFile ("outside.wav");
+    ASSERT_TRUE (outsideFile.replaceWithText ("x"));
+    // A link inside the folder to a file outside it does not count either.
+    ASSERT_TRUE (outsideFile.createSymbolicLink (packFolder.getChildFile ("link.wav"), true));
+    rows.add ({ 202, 7001, "Size Text Pack/link.wav", 1048576, 0 });
     // The same files under the offline key of pack 3: -8.
     rows.add ({ 300, -8, "Size Text Pack/one-0.wav", 2097152, 0 });
     DBWrapper().addPackSoundMapping (rows);
@@ -519,6 +523,7 @@ TEST_F (PackGridsTest, TheSizeTextReadsTheUsersDatabase)
     EXPECT_EQ (VTSoundPackTooltipSupporter::generateDownloadSizeString (pack),
                "Download " + VTMediaLibFile::formatFileSize (6291456, 0));
     EXPECT_TRUE (log.getRecords().joinIntoString ("\n").contains ("../outside.wav"));
+    EXPECT_TRUE (log.getRecords().joinIntoString ("\n").contains ("Size Text Pack/link.wav"));
 
     auto offline = std::make_shared<VTSoundPack>();
     offline->id = 3;
