@@ -9,8 +9,78 @@
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/VTCallOutBox.h"
 
+#include <sys/stat.h>
+
+#include <string>
+#include <unordered_map>
+
 namespace
 {
+/** Tells whether a mapped relative path names a regular file inside the user's folder. The usual case (no link
+    below the folder) costs one lstat per file, the folders on the way being looked at once; a path with a link
+    on the way is judged by PathGuard, which follows it. */
+class MappedFileChecker
+{
+public:
+    explicit MappedFileChecker (const juce::File& userFolder)
+        : m_folder (userFolder), m_base (userFolder.getFullPathName().toStdString() + "/")
+    {
+    }
+
+    /** The path is already known to be relative and free of "..". */
+    bool isFileInside (const juce::String& relative, bool& outside)
+    {
+        outside = false;
+        const auto path = relative.toStdString();
+
+        for (size_t slash = path.find ('/'); slash != std::string::npos; slash = path.find ('/', slash + 1))
+        {
+            const auto folder = path.substr (0, slash);
+            auto known = m_plainFolders.find (folder);
+
+            if (known == m_plainFolders.end())
+            {
+                struct stat status
+                {
+                };
+                const bool plain = ::lstat ((m_base + folder).c_str(), &status) == 0 && S_ISDIR (status.st_mode);
+                known = m_plainFolders.emplace (folder, plain).first;
+            }
+
+            if (!known->second)
+                return followed (relative, outside);
+        }
+
+        struct stat status
+        {
+        };
+
+        if (::lstat ((m_base + path).c_str(), &status) != 0)
+            return false;
+
+        if (S_ISLNK (status.st_mode))
+            return followed (relative, outside);
+
+        return S_ISREG (status.st_mode);
+    }
+
+private:
+    bool followed (const juce::String& relative, bool& outside)
+    {
+        const auto file = m_folder.getChildFile (relative);
+
+        if (!file.exists())
+            return false;
+
+        outside = !PathGuard::isContentInside (file, m_folder);
+        return !outside && file.existsAsFile();
+    }
+
+    juce::File m_folder;
+    std::string m_base;
+    std::unordered_map<std::string, bool> m_plainFolders;
+};
+
 juce::Component* panelParentFor (juce::Component* target)
 {
     if (auto* app = VantrelleClientApplication::getApp())
@@ -90,30 +160,22 @@ juce::int64 VTSoundPackTooltipSupporter::sumDownloadedBytes (juce::int64 packKey
     try
     {
         DBWrapper database;
+        MappedFileChecker checker (userFolder);
         database.forEachPackSoundMapping (
             packKey,
             [&] (const PackSoundMapping& row)
             {
                 const auto relative = juce::String::fromUTF8 (row.relativePath.c_str());
+                bool outside = userFolder == juce::File() || relative.isEmpty()
+                    || !VTMediaLibFile::isContainedRelativePath (relative) || relative.startsWithChar ('~');
+
                 // Only a relative path inside the user's folder names a file of the pack.
-                if (userFolder == juce::File() || relative.isEmpty() || !VTMediaLibFile::isContainedRelativePath (relative)
-                    || relative.startsWithChar ('~'))
-                {
-                    VTLogger::writeToLog ("Pack files: a mapped path is not inside the user's folder, not counted: " + relative,
-                                          LogLevel::Info);
-                    return;
-                }
-
-                const auto file = userFolder.getChildFile (relative);
-                if (!PathGuard::isContentInside (file, userFolder))
-                {
-                    VTLogger::writeToLog ("Pack files: a mapped path is not inside the user's folder, not counted: " + relative,
-                                          LogLevel::Info);
-                    return;
-                }
-
-                if (file.existsAsFile())
+                if (!outside && checker.isFileInside (relative, outside))
                     sum += row.fileSize;
+
+                if (outside)
+                    VTLogger::writeToLog ("Pack files: a mapped path is not inside the user's folder, not counted: " + relative,
+                                          LogLevel::Info);
             });
     }
     catch (const std::system_error& error)
