@@ -142,7 +142,7 @@ void IVTSoundPackHeader::rebuildShadow (std::unique_ptr<juce::DropShadower>& sha
 
 void IVTSoundPackHeader::showPreviousCategory()
 {
-    if (m_viewHeader == nullptr || m_findMainTopBar == nullptr)
+    if (m_findMainTopBar == nullptr)
         return;
     if (auto* topBar = m_findMainTopBar())
         topBar->showPreviousCategory();

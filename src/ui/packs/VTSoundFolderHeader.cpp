@@ -283,14 +283,18 @@ void VTSoundFolderHeader::headerOptionsButtonClicked (VTSoundPackHeaderOptionsCo
         break;
 
     case B::EDIT:
-        // TODO(merge): the folder dialog
+    {
+        auto* dialog = new VTCreateFolderDialog();
+        dialog->setInfo (folder, nullptr, nullptr, nullptr);
+        MediaLibHelper::showDialog (dialog, this);
         break;
+    }
 
     case B::DELETE:
     {
         juce::Component::SafePointer<VTSoundFolderHeader> self (this);
         // Only a confirmed delete leaves the folder's page.
-        if (MediaLibHelper::deleteFiles (items) && self != nullptr && m_viewHeader != nullptr && m_findMainTopBar != nullptr)
+        if (MediaLibHelper::deleteFiles (items) && self != nullptr && m_findMainTopBar != nullptr)
             if (auto* topBar = m_findMainTopBar())
                 topBar->showPreviousCategory();
         break;
