@@ -2,9 +2,11 @@
 // also at widths too small for it; the sync toggle's look; the clicks told to the listeners, last first.
 #include "ui/packs/VTSoundPackHeaderOptionsComponent.h"
 #include "core/FoldersManager.h"
+#include "ui/support/DialogTestSupport.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/HeadersSupport.h"
 #include "ui/support/PaintSupport.h"
+#include "ui/widgets/VTCallOutBox.h"
 
 using namespace vt::test;
 
@@ -39,6 +41,16 @@ struct Recorder : VTSoundPackHeaderOptionsComponent::Listener
     juce::String name;
     std::function<void()> onClick;
 };
+
+/** The text of the tooltip panel shown last, or "" when none shows. */
+juce::String tooltipText (Options& options)
+{
+    auto* panel = options.getCurrentPanel();
+    if (panel == nullptr || !panel->isVisible())
+        return {};
+    auto* label = dynamic_cast<juce::Label*> (panel->getContent());
+    return label != nullptr ? label->getText() : juce::String();
+}
 
 void configure (Options& options, int kind, bool editable)
 {
@@ -236,4 +248,77 @@ TEST_F (VTSoundPackHeaderOptionsComponentTest, ClicksAreToldLastListenerFirst)
     options.getLikeButton().triggerClick();
     runMessageLoopFor (10);
     EXPECT_EQ (calls, juce::Array<juce::String> ({ "b:2" }));
+}
+
+TEST_F (VTSoundPackHeaderOptionsComponentTest, TooltipsOverTheButtons)
+{
+    HeaderFlags flags;
+    ASSERT_TRUE (flags.set (true, true, true));
+    Options options;
+    options.setSize (600, 45);
+    configure (options, 0, true);
+    options.setSizeCallback ([] { return juce::String ("Download (3 MB)"); });
+    auto pack = makeHeaderPack (PackType::Collection);
+    pack->setProgress (0.4f, juce::dontSendNotification);
+    options.getDownloadComponent().updatePack (pack);
+    ASSERT_EQ (options.getDownloadComponent().getDownloadState(), VTSoundItemDownloadComponent::DOWNLOADING);
+
+    DesktopHost host (options);
+    const auto centre = [&] (juce::Component& c) { return c.getBounds().getCentre(); };
+    const auto hover = [&] (juce::Component& c)
+    {
+        host.moveOutside();
+        host.hover (centre (c));
+        return tooltipText (options);
+    };
+
+    options.m_liked = false;
+    EXPECT_EQ (hover (options.getLikeButton()), "Like");
+    options.m_liked = true;
+    EXPECT_EQ (hover (options.getLikeButton()), "Remove from like");
+    options.updateSync (true);
+    EXPECT_EQ (hover (options.getSyncButton()), "Unsync");
+    options.updateSync (false);
+    EXPECT_EQ (hover (options.getSyncButton()), "Sync");
+    EXPECT_EQ (options.getSyncOutlineColour(), options.getSyncButton().findColour (juce::TextButton::textColourOnId))
+        << "lit while hovered";
+    EXPECT_EQ (hover (options.getEditButton()), "Edit");
+    EXPECT_EQ (hover (options.getDeleteButton()), "Delete");
+    EXPECT_EQ (hover (options.getShareButton()), "Share");
+
+    // The pointer leaving fades the panel out; the sync outline goes back to its off colour.
+    host.moveOutside();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return tooltipText (options).isEmpty(); }, 2000));
+    EXPECT_EQ (options.getSyncOutlineColour(), options.getSyncButton().findColour (juce::TextButton::textColourOffId));
+
+    // The download control: "Abort download" while it runs; when it ends under the pointer, the size text.
+    EXPECT_EQ (hover (options.getDownloadComponent()), "Abort download");
+    EXPECT_TRUE (options.m_mouseOverDownload);
+    pack->setProgress (-1.0f, juce::sendNotificationSync);
+    options.getDownloadComponent().progressChanged (-1.0f);
+    ASSERT_NE (options.getDownloadComponent().getDownloadState(), VTSoundItemDownloadComponent::DOWNLOADING);
+    options.updateModelVisibility (true);
+    EXPECT_EQ (tooltipText (options), "Download (3 MB)");
+
+    // With a button held, entering shows nothing new.
+    host.moveOutside();
+    runMessageLoopUntil ([&] { return tooltipText (options).isEmpty(); }, 2000);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent held (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f },
+                                 juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, 0.0f, 0.0f,
+                                 &options.getLikeButton(), &options.getLikeButton(), now, { 5.0f, 5.0f }, now, 1, false);
+    options.mouseEnter (held);
+    EXPECT_EQ (tooltipText (options), "");
+
+    // Not editable (a pack): add to shows its tooltip, edit, delete and share none.
+    configure (options, 1, false);
+    EXPECT_EQ (hover (options.getAddToButton()), "Add to");
+    options.m_editable = false;
+    options.getEditButton().setVisible (true);
+    options.resetModalPanel();
+    runMessageLoopUntil ([&] { return tooltipText (options).isEmpty(); }, 2000);
+    host.moveOutside();
+    host.hover (centre (options.getEditButton()));
+    EXPECT_EQ (tooltipText (options), "");
 }

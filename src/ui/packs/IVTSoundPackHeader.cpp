@@ -8,6 +8,7 @@
 #include "ui/dialogs/VTShareCollectionDialog.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/packs/VTSoundPackTooltipSupporter.h"
 #include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
 #include "ui/widgets/VTMainTopBar.h"
@@ -97,7 +98,7 @@ juce::String IVTSoundPackHeader::sizeCallback() const
 {
     if (m_pack == nullptr)
         return {};
-    return {}; // TODO(merge): the pack tiles' remaining download size
+    return VTSoundPackTooltipSupporter::generateDownloadSizeString (m_pack);
 }
 
 void IVTSoundPackHeader::updateBackgroundThumbnail()
@@ -183,7 +184,10 @@ void IVTSoundPackHeader::headerOptionsButtonClicked (VTSoundPackHeaderOptionsCom
 
     case B::DELETE:
     {
-        // TODO(merge): the confirmed delete of the pack tiles
+        // The pack is deleted as the tiles delete it, after the user said yes; only then does the page go back.
+        juce::Component::SafePointer<IVTSoundPackHeader> self (this);
+        if (MediaLibHelper::confirmAndDeletePack (m_pack) && self != nullptr)
+            showPreviousCategory();
         break;
     }
 
