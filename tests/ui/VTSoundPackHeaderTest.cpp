@@ -113,8 +113,11 @@ TEST_F (VTSoundPackHeaderTest, FullHeaderLayoutFollowsTheScrollOffset)
         EXPECT_EQ (header.getTitleLabel().getBounds(), juce::Rectangle<int> (x, 17 + c.offset, 1000 - x, titleHeight));
         const auto top = 17 + titleHeight + 6;
         const auto r = 168 - titleHeight - 6;
+        // The preview button right of the sound count: 132, or further when the count's text is wider.
+        const auto reach = juce::jmax (132, header.getInfoComponent().getNumSoundsTextWidth() + 16);
+        EXPECT_GT (header.getInfoComponent().getNumSoundsTextWidth(), 60);
         EXPECT_EQ (header.getPreviewComponent().getBounds(),
-                   juce::Rectangle<int> (x + 132, top - (30 - juce::jmin (r, 26)) / 2, 100, 30));
+                   juce::Rectangle<int> (x + reach, top - (30 - juce::jmin (r, 26)) / 2, 100, 30));
         EXPECT_EQ (header.getInfoComponent().getBounds(), juce::Rectangle<int> (x, top + c.offset, 1000 - x, juce::jmin (r, 82)));
         EXPECT_EQ (header.getOptions().getBounds(),
                    juce::Rectangle<int> (x, top + juce::jmin (r, 82) + 6, 1000 - x, juce::jmin (r - juce::jmin (r, 82) - 6, 60)));
@@ -125,7 +128,8 @@ TEST_F (VTSoundPackHeaderTest, FullHeaderLayoutFollowsTheScrollOffset)
     header.setSize (400, 210);
     const auto x = 25 + 162 + 28;
     const auto width = 400 - x;
-    EXPECT_EQ (header.getPreviewComponent().getX(), x + juce::jmin (width, 132) - (100 - (width - juce::jmin (width, 132))) / 2);
+    const auto reach = juce::jmin (width, juce::jmax (132, header.getInfoComponent().getNumSoundsTextWidth() + 16));
+    EXPECT_EQ (header.getPreviewComponent().getX(), x + reach - (100 - (width - reach)) / 2);
 }
 
 TEST_F (VTSoundPackHeaderTest, InformationBlockFadesOutFromOffset20)
@@ -133,7 +137,9 @@ TEST_F (VTSoundPackHeaderTest, InformationBlockFadesOutFromOffset20)
     FixedCategory panel (MediaType::Factory);
     VTSoundPackHeader header ("detailPackHeader", &panel, nullptr);
     header.setSize (1000, 210);
-    header.setSoundPack (makeHeaderPack (PackType::Pack));
+    auto withPreview = makeHeaderPack (PackType::Pack);
+    withPreview->previewHash = "hash";
+    header.setSoundPack (withPreview);
     auto& info = header.getInfoComponent();
     auto& animator = juce::Desktop::getInstance().getAnimator();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !animator.isAnimating (&info); }, 2000));
@@ -146,6 +152,7 @@ TEST_F (VTSoundPackHeaderTest, InformationBlockFadesOutFromOffset20)
         header.resized();
     }
     EXPECT_FALSE (info.isVisible()) << "hidden at once behind its fading proxy";
+    EXPECT_FALSE (header.getPreviewComponent().isVisible()) << "the preview button goes with it";
     const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !animator.isAnimating(); }, 2000));
 
@@ -154,6 +161,7 @@ TEST_F (VTSoundPackHeaderTest, InformationBlockFadesOutFromOffset20)
     EXPECT_TRUE (info.isVisible());
     EXPECT_LT (info.getAlpha(), 1.0f) << "fading in";
     ASSERT_TRUE (runMessageLoopUntil ([&] { return info.getAlpha() == 1.0f; }, 2000));
+    EXPECT_TRUE (header.getPreviewComponent().isVisible());
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u);
 }
 

@@ -232,6 +232,15 @@ void VTSoundPackHeaderInfoComponent::applyColours()
     repaint();
 }
 
+int VTSoundPackHeaderInfoComponent::getNumSoundsTextWidth() const
+{
+    if (m_numSoundsText.getText().isEmpty())
+        return 0;
+    juce::TextLayout layout;
+    layout.createLayout (m_numSoundsText, 10000.0f);
+    return layout.getNumLines() > 0 ? (int)std::ceil (layout.getLine (0).getLineBoundsX().getEnd()) : 0;
+}
+
 juce::Rectangle<int> VTSoundPackHeaderInfoComponent::getNumSoundsArea() const
 {
     const auto w = getWidth();
