@@ -200,14 +200,22 @@ TEST_F (PackHeadersServiceTest, PackOptionsAgainstTheService)
     runMessageLoopFor (300);
     EXPECT_EQ (requestsTo (service, "POST", "/collection/"), 0);
 
-    // A pack made offline is named by -id - 5.
-    auto offline = makeHeaderPack (PackType::Pack, 12);
-    offline->offline = true;
-    header.setSoundPack (offline);
-    service.forgetRequests();
-    chooseInNextMenu (9);
-    header.headerOptionsButtonClicked (B::ADD_TO);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return requestsTo (service, "POST", "/pack/-17/collection/") == 1; }, 10000));
+    // A pack made offline is named by -id - 5; its key is taken before the menu opens, so that a header gone
+    // while the menu was open (the page closed) still adds it and touches nothing of itself.
+    {
+        auto offline = makeHeaderPack (PackType::Pack, 12);
+        offline->offline = true;
+        auto doomed = std::make_unique<VTSoundPackHeader> ("detailPackHeader", &panel, nullptr);
+        window.host.addAndMakeVisible (*doomed);
+        doomed->setBounds (0, 220, 1000, 210);
+        doomed->setSoundPack (offline);
+        service.forgetRequests();
+        juce::MessageManager::callAsync ([&] { doomed = nullptr; });
+        chooseInNextMenu (9);
+        doomed->headerOptionsButtonClicked (B::ADD_TO);
+        EXPECT_EQ (doomed, nullptr);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return requestsTo (service, "POST", "/pack/-17/collection/") == 1; }, 10000));
+    }
 
     // A collection opens no menu.
     auto collection = makeHeaderPack (PackType::Collection, 13);
@@ -351,6 +359,29 @@ TEST_F (PackHeadersServiceTest, FolderOptionsAgainstTheService)
     const bool wasSynced = folder->m_synced;
     header.headerOptionsButtonClicked (B::SYNC);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return header.getOptions().m_synced == !wasSynced; }, 5000));
+
+    // Add to a collection: the folder's key goes to the service.
+    {
+        DialogWindow window;
+        window.top.toFront (true);
+        runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 2000);
+        window.host.addAndMakeVisible (header);
+        auto* packs = SoundPacksManager::getInstance();
+        if (packs->m_addToCollectionsModel->size() == 0)
+            packs->loadAddToCollectionsAsync();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return packs->m_addToCollectionsModel->size() > 0; }, 10000));
+        service.forgetRequests();
+        chooseInNextMenu (9);
+        header.headerOptionsButtonClicked (B::ADD_TO);
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&] {
+                return requestsTo (service, "POST",
+                                   "/pack/" + juce::String (MediaLibHelper::getListId (*folder)) + "/collection/")
+                    == 1;
+            },
+            10000));
+        window.host.removeChildComponent (&header);
+    }
 
     // Delete refused, then confirmed: only the confirmed one goes back.
     Breadcrumb crumbs;

@@ -232,7 +232,8 @@ void IVTSoundPackHeader::addToCollection()
     options.resultReceiver = menu.get();
     menu->showMenu (options);
 
-    if (menu->groupId == VTMediaFileContextMenu::collectionGroup && self != nullptr && self->m_pack != nullptr)
+    // The key was taken before the menu: the choice stands even if the header went meanwhile.
+    if (menu->groupId == VTMediaFileContextMenu::collectionGroup)
         MediaLibHelper::addPackToCollection (packKey, menu->itemId);
 
     if (self != nullptr)

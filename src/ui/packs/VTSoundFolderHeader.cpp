@@ -318,10 +318,9 @@ void VTSoundFolderHeader::addToCollection()
     if (folder == nullptr)
         return;
 
-    // The menu runs a modal loop in which the header or the folder may go: the key is taken first, and the
-    // header is looked at again only through a safe pointer.
+    // The menu runs a modal loop in which the header or the folder may go: the key is taken first, and nothing
+    // of the header is touched afterwards.
     const auto folderKey = (int)MediaLibHelper::getListId (*folder);
-    juce::Component::SafePointer<VTSoundFolderHeader> self (this);
 
     std::unique_ptr<VTPopupMenu> menu (VTMediaFileContextMenu::getPacketsMenu (false));
     if (menu == nullptr)
@@ -340,7 +339,8 @@ void VTSoundFolderHeader::addToCollection()
     options.resultReceiver = menu.get();
     menu->showMenu (options);
 
-    if (menu->groupId == VTMediaFileContextMenu::collectionGroup && self != nullptr && self->m_folder != nullptr)
+    // The key was taken before the menu: the choice stands even if the header went meanwhile.
+    if (menu->groupId == VTMediaFileContextMenu::collectionGroup)
         MediaLibHelper::addPackToCollection (folderKey, menu->itemId);
 }
 
