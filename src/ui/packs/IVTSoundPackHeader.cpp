@@ -8,6 +8,7 @@
 #include "ui/dialogs/VTShareCollectionDialog.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
 #include "ui/widgets/VTMainTopBar.h"
 
@@ -210,7 +211,7 @@ void IVTSoundPackHeader::addToCollection()
     const auto packKey = (int)SoundPackId::keyOf (m_pack->id, m_pack->offline);
     juce::Component::SafePointer<IVTSoundPackHeader> self (this);
 
-    std::unique_ptr<VTPopupMenu> menu; // TODO(merge): the collections menu of the sound context menu
+    std::unique_ptr<VTPopupMenu> menu (VTMediaFileContextMenu::getPacketsMenu (false));
     if (menu == nullptr)
         return;
 
@@ -227,7 +228,7 @@ void IVTSoundPackHeader::addToCollection()
     options.resultReceiver = menu.get();
     menu->showMenu (options);
 
-    if (menu->groupId == 9 && self != nullptr && self->m_pack != nullptr)
+    if (menu->groupId == VTMediaFileContextMenu::collectionGroup && self != nullptr && self->m_pack != nullptr)
         MediaLibHelper::addPackToCollection (packKey, menu->itemId);
 
     if (self != nullptr)

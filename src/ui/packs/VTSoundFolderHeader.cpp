@@ -4,7 +4,9 @@
 #include "library/MediaLibManager.h"
 #include "model/MediaLibListModel.h"
 #include "ui/collections/VTPopupMenu.h"
+#include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/VTMainTopBar.h"
 
 #include <cmath>
@@ -317,7 +319,7 @@ void VTSoundFolderHeader::addToCollection()
     const auto folderKey = (int)MediaLibHelper::getListId (*folder);
     juce::Component::SafePointer<VTSoundFolderHeader> self (this);
 
-    std::unique_ptr<VTPopupMenu> menu; // TODO(merge): the collections menu of the sound context menu
+    std::unique_ptr<VTPopupMenu> menu (VTMediaFileContextMenu::getPacketsMenu (false));
     if (menu == nullptr)
         return;
 
@@ -334,7 +336,7 @@ void VTSoundFolderHeader::addToCollection()
     options.resultReceiver = menu.get();
     menu->showMenu (options);
 
-    if (menu->groupId == 9 && self != nullptr && self->m_folder != nullptr)
+    if (menu->groupId == VTMediaFileContextMenu::collectionGroup && self != nullptr && self->m_folder != nullptr)
         MediaLibHelper::addPackToCollection (folderKey, menu->itemId);
 }
 
