@@ -6,11 +6,13 @@
 #include "../library/ManagerTestFixture.h"
 #include "app/MediaLibHelper.h"
 #include "core/FoldersManager.h"
+#include "library/ManagersLoader.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/MediaLibListProxyModel.h"
 #include "model/MediaLibLoader.h"
+#include "model/PackFilterModel.h"
 #include "model/PackListModel.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTMulticheckedComboBox.h"
@@ -36,6 +38,14 @@ using namespace vt::test;
 
 namespace
 {
+/** The texts, in order. */
+juce::StringArray crumbsOf (std::initializer_list<juce::String> texts)
+{
+    juce::StringArray all;
+    for (const auto& text : texts)
+        all.add (text);
+    return all;
+}
 struct PageInfo : MediaLibPanelInfo
 {
     MediaType getCurrentMediaCategory() const override { return category; }
@@ -588,6 +598,193 @@ TEST_F (VTSoundPackViewTest, PagingAsksForTheNextPageOnlyPast60PercentOfAScrolla
     {
         const juce::ScopedLock sl (source->getLock());
         source->m_items.clear();
+    }
+    page.setVisible (false);
+}
+
+//==============================================================================
+// Fed by the managers against the service emulator.
+namespace
+{
+/** The requests for the sounds of a pack or a folder (its route's path part), with their page fields. */
+juce::StringArray pagesAskedFor (DevService& service, const juce::String& pathPart)
+{
+    juce::StringArray pages;
+    for (const auto& request : service.recentRequests())
+        if (juce::URL::removeEscapeChars (request["path"].toString()).contains (pathPart))
+            for (const auto& [name, value] : formEntries (request))
+                if (name == "page")
+                    pages.add (value);
+    return pages;
+}
+
+/** The Factory category's packs, as the packs manager lists them. */
+std::shared_ptr<PackListModel> factoryPacks()
+{
+    auto* packs = SoundPacksManager::getInstance();
+    packs->loadPacksAsync (MediaType::Factory, std::make_shared<PackFilterModel>());
+    auto model = packs->getModel (MediaType::Factory);
+    runMessageLoopUntil ([&] { return model != nullptr && !model->isLoading() && model->size() > 0; }, 20000);
+    return model;
+}
+
+/** The first pack of the list with more sounds than one page holds (and fewer than two pages). */
+std::shared_ptr<VTSoundPack> packWithMoreThanAPage (PackListModel& model)
+{
+    for (int i = 0; i < model.size(); ++i)
+        if (auto pack = model.getDataPointer (i); pack != nullptr && pack->items > 55 && pack->items < 100)
+            return pack;
+    return nullptr;
+}
+
+bool settled (VTSoundPackView& page, MediaLibListProxyModel& proxy)
+{
+    return proxy.m_mediaModel != nullptr && !proxy.m_mediaModel->isLoadingMediaItems
+        && page.getMediaList().getPlaceholderRows() == 0;
+}
+
+/** Scrolls the page's list to a share of its scrollable height, as the wheel would (the list tells the page). */
+void scrollListTo (VTSoundPackView& page, double share)
+{
+    auto* viewport = page.getMediaList().getViewport();
+    const auto scrollable = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
+    viewport->setViewPosition (0, (int)(scrollable * share));
+    page.itemsListWasScrolled();
+}
+} // namespace
+
+TEST_F (VTSoundPackViewTest, APackAndAFolderFedByTheManagersAgainstTheEmulator)
+{
+    SignedInDemo demo ("full");
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    auto model = factoryPacks();
+    ASSERT_NE (model, nullptr);
+    auto pack = packWithMoreThanAPage (*model);
+    ASSERT_NE (pack, nullptr);
+    auto other = model->getDataPointer (pack == model->getDataPointer (0) ? 1 : 0);
+
+    {
+        PageFixture f (1000, 700);
+        auto& page = *f.page;
+        NavigationCategory root ("Factory", [] {});
+        f.topBar.setRootNavigationCategory (&root);
+        f.show();
+        page.m_openingCategory = (int)MediaType::Factory;
+        demo.service().forgetRequests();
+        page.openPackClicked ({ pack->id, PackType::Pack });
+
+        // The full header with the pack's name, one breadcrumb entry, the first page of its sounds.
+        EXPECT_EQ (shownHeader (page), 'F');
+        EXPECT_EQ (page.getViewHeader().m_fullHeader->getTitleLabel().getText(), pack->name);
+        EXPECT_EQ (f.topBar.getNavigationCategoryNames(), crumbsOf ({ juce::String ("Factory"), pack->name }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return settled (page, *f.proxy) && f.proxy->size() >= 50; }, 20000));
+        const auto path = "sounds/pack/content/" + juce::String (pack->id);
+        EXPECT_EQ (pagesAskedFor (demo.service(), path), juce::StringArray ({ "1" }));
+        EXPECT_EQ (page.getMediaList().m_mediaCategory, 2);
+
+        // Scrolled to 60 %: nothing more; past it, the next page, and its rows join the list.
+        runMessageLoopUntil ([&] { return page.getMediaList().getViewport()->getViewedComponent()->getHeight() > 47 * 40; },
+                             5000);
+        scrollListTo (page, 0.55);
+        runMessageLoopFor (100);
+        EXPECT_EQ (pagesAskedFor (demo.service(), path).size(), 1);
+        scrollListTo (page, 0.8);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return pagesAskedFor (demo.service(), path).contains ("2"); }, 10000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return settled (page, *f.proxy) && f.proxy->size() == pack->items; }, 20000))
+            << f.proxy->size() << " of " << pack->items;
+
+        // The same pack again keeps one entry; another pack adds one; the first again cuts back to it.
+        page.openPackClicked ({ pack->id, PackType::Pack });
+        EXPECT_EQ (f.topBar.getNavigationCategoryNames().size(), 2);
+        page.openPackClicked ({ other->id, PackType::Pack });
+        EXPECT_EQ (f.topBar.getNavigationCategoryNames(), crumbsOf ({ juce::String ("Factory"), pack->name, other->name }));
+        page.openPackClicked ({ pack->id, PackType::Pack });
+        EXPECT_EQ (f.topBar.getNavigationCategoryNames(), crumbsOf ({ juce::String ("Factory"), pack->name }));
+
+        // One of the user's folders: the folder header, one entry per opening, its sounds from its route.
+        auto saved = std::make_shared<MediaLibListModel>();
+        auto filter = std::make_shared<MediaLibFilterModel>();
+        filter->mediaType = MediaType::Saved;
+        auto task = demo.manager().loadSoundsAsync (saved, filter);
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&] { return task != nullptr && !task->isThreadRunning() && !saved->isLoadingMediaItems; }, 20000));
+        VTMediaLibFile* folder = nullptr;
+        {
+            const juce::ScopedLock sl (saved->getLock());
+            for (auto* item : saved->m_items)
+                if (item->m_isFolder && folder == nullptr)
+                    folder = item;
+        }
+        ASSERT_NE (folder, nullptr);
+        demo.service().forgetRequests();
+        page.openFolderClicked (folder);
+        page.openFolderClicked (folder);
+        EXPECT_EQ (shownHeader (page), 'D');
+        EXPECT_EQ (page.getViewHeader().m_folderHeader->getTitleLabel().getText(), folder->m_title);
+        EXPECT_EQ (f.topBar.getNavigationCategoryNames(),
+                   crumbsOf ({ juce::String ("Factory"), pack->name, folder->m_title, folder->m_title }));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return settled (page, *f.proxy); }, 20000));
+        EXPECT_FALSE (pagesAskedFor (demo.service(), "sounds/personal/folder/" + juce::String (folder->m_id.load())).isEmpty());
+
+        // Back twice: the folder's first entry, then the pack, with the library's search text again.
+        page.backButtonClicked();
+        page.backButtonClicked();
+        EXPECT_TRUE (page.isShowingPack());
+        EXPECT_EQ (page.getPack(), pack);
+        page.setVisible (false);
+        f.topBar.setRootNavigationCategory (nullptr);
+    }
+}
+
+TEST_F (VTSoundPackViewTest, AGonePackShowsTheEmptyScreenAndAFailedPageStopsPaging)
+{
+    SignedInDemo demo ("full");
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    auto model = factoryPacks();
+    ASSERT_NE (model, nullptr);
+    auto pack = packWithMoreThanAPage (*model);
+    ASSERT_NE (pack, nullptr);
+
+    PageFixture f (1000, 700);
+    auto& page = *f.page;
+    f.show();
+
+    // A pack deleted on the service meanwhile: its id matches nothing there, the list shows the empty screen.
+    auto gone = makePack (987654, PackType::Pack, "Gone pack");
+    SoundPacksManager::getInstance()->addPackById (gone);
+    page.openPackClicked ({ gone->id, PackType::Pack });
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&] { return settled (page, *f.proxy) && page.getMediaList().getEmptyScreen().isVisible(); }, 20000));
+    EXPECT_EQ (f.proxy->size(), 0);
+
+    // The next page answered with 500, then not JSON: the loaded rows stay and scrolling asks for nothing more.
+    const auto path = "sounds/pack/content/" + juce::String (pack->id);
+    for (const auto* kind : { "status", "not_json" })
+    {
+        SCOPED_TRACE (kind);
+        page.setPack (pack);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return settled (page, *f.proxy) && f.proxy->size() >= 50; }, 20000));
+        const auto loaded = f.proxy->size();
+        runMessageLoopUntil ([&] { return page.getMediaList().getViewport()->getViewedComponent()->getHeight() > 47 * 40; },
+                             5000);
+        demo.service().injectFault (
+            faultRule ("/api/v3/" + path, kind, juce::String (kind) == "status" ? juce::var (500) : juce::var (true)));
+        demo.service().forgetRequests();
+        scrollListTo (page, 0.8);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return pagesAskedFor (demo.service(), path).contains ("2"); }, 10000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return settled (page, *f.proxy); }, 20000));
+        runMessageLoopFor (100);
+        EXPECT_EQ (f.proxy->size(), loaded);
+        EXPECT_EQ (page.getMediaList().getNumRows(), loaded);
+
+        demo.service().forgetRequests();
+        scrollListTo (page, 0.9);
+        scrollListTo (page, 1.0);
+        runMessageLoopFor (200);
+        EXPECT_TRUE (pagesAskedFor (demo.service(), path).isEmpty());
+        demo.service().clearFaults();
     }
     page.setVisible (false);
 }
