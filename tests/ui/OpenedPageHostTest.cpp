@@ -13,6 +13,7 @@
 #include "ui/packs/VTSoundPackHeader.h"
 #include "ui/packs/VTSoundPackView.h"
 #include "ui/support/DrawingTest.h"
+#include "ui/support/FlagStates.h"
 #include "ui/support/Screens.h"
 #include "ui/tags/VTSamplesTab.h"
 #include "ui/widgets/VTMainTopBar.h"
@@ -63,6 +64,11 @@ bool pageSettled (VTSoundPackView& page)
 
 TEST_F (OpenedPageHostTest, ATileAndAFolderRowOpenThePageWithBreadcrumbAndBack)
 {
+    // Every filter of the page's bar on, as the service offers them.
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::typeFilter, FeatureState::enabled },
+                              { Feature::genreKeyFilter, FeatureState::enabled },
+                              { Feature::folderFilter, FeatureState::enabled } }));
     SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
 
@@ -104,6 +110,9 @@ TEST_F (OpenedPageHostTest, ATileAndAFolderRowOpenThePageWithBreadcrumbAndBack)
     EXPECT_EQ (topBar.getNavigationCategoryNames(), hostCrumbs ({ juce::String ("Packs"), pack->name }));
     EXPECT_EQ (page.getViewHeader().m_fullHeader->getTitleLabel().getText(), pack->name);
     EXPECT_EQ (page.getMediaList().m_mediaCategory, 2);
+    EXPECT_TRUE (page.getFilterBar().getMainTypeButton().isShowing());
+    EXPECT_TRUE (page.getFilterBar().getTempoKeyButton().isShowing());
+    EXPECT_FALSE (page.getFilterBar().getGenreButton().isVisible());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return pageSettled (page) && page.getMediaList().getNumRows() > 0; }, 20000));
     runMessageLoopFor (300);
     EXPECT_EQ (renderScreens (host, "pack-page").size(), 2);
@@ -138,6 +147,7 @@ TEST_F (OpenedPageHostTest, ATileAndAFolderRowOpenThePageWithBreadcrumbAndBack)
     EXPECT_EQ (page.getFolder(), folder);
     EXPECT_EQ (topBar.getNavigationCategoryNames(), hostCrumbs ({ juce::String ("Sounds"), folder->m_title }));
     EXPECT_TRUE (page.getViewHeader().m_folderHeader->isVisible());
+    EXPECT_TRUE (page.getFilterBar().getGenreButton().isShowing());
     EXPECT_EQ (page.getViewHeader().m_folderHeader->getTitleLabel().getText(), folder->m_title);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return pageSettled (page); }, 20000));
     runMessageLoopFor (300);
