@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -62,9 +63,19 @@ struct BenchPack
             item->m_relativePopularity = random.nextFloat() * 12.0f;
             item->m_local = true;
             model->m_items.add (item.get());
+            members.insert (item.get());
             items.push_back (std::move (item));
         }
     }
+
+    /** Whether the proxy shows this pack's items (its map was rebuilt over them). */
+    bool isShownBy (MediaLibListProxyModel& proxy) const
+    {
+        return proxy.size() == numItems && members.count (proxy.getDataPointer (0)) > 0
+            && members.count (proxy.getDataPointer (numItems - 1)) > 0;
+    }
+
+    std::unordered_set<VTMediaLibFile*> members;
 
     std::vector<std::unique_ptr<VTMediaLibFile>> items;
     std::shared_ptr<VTSoundPack> pack = std::make_shared<VTSoundPack>();
@@ -149,14 +160,14 @@ int main (int argc, char* argv[])
                 if (which == 0)
                 {
                     page.setPack (pack.pack);
-                    pumpUntil ([&] { return pageProxy->size() == numItems; });
+                    pumpUntil ([&] { return pack.isShownBy (*pageProxy); });
                     paint (page, image);
                 }
                 else
                 {
                     listProxy->setModel (pack.pack->getModel());
                     list.setMediaItemsModel (listProxy, nullptr);
-                    pumpUntil ([&] { return listProxy->size() == numItems; });
+                    pumpUntil ([&] { return pack.isShownBy (*listProxy); });
                     paint (list, image);
                 }
 

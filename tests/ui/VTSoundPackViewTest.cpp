@@ -195,6 +195,11 @@ TEST_F (VTSoundPackViewTest, TheHeaderFollowsTheWidthAndTheScroll)
         // The full header knows the offset; the list how much of it lies below the page's bottom.
         EXPECT_EQ (page.getViewHeader().m_fullHeader->m_scrollOffset, s.viewY);
         EXPECT_EQ (page.getMediaList().m_emptyScreenBottomInset, 75 - s.viewY);
+        // A compact header that shows holds the pack (it gets it when it first shows).
+        if (s.header == 'C')
+        {
+            EXPECT_EQ (page.getViewHeader().m_compactHeader->getTitleLabel().getText(), pack->name);
+        }
         // The compact header puts the list's scroll bar back; the full one takes it away.
         EXPECT_EQ (page.getMediaList().getViewport()->isVerticalScrollBarShown(), s.header == 'C');
     }
