@@ -7,7 +7,6 @@
 #include "core/VTIcomoonIcons.h"
 #include "core/VTLogger.h"
 #include "library/MediaLibManager.h"
-#include "library/UserInfoManager.h"
 #include "model/MediaLibListProxyModel.h"
 #include "model/VTMediaLibFile.h"
 #include "model/VTUser.h"
@@ -821,9 +820,9 @@ VTMediaItemsListBox::MenuContext VTMediaItemsListBox::menuContextFor (VTMediaLib
     MenuContext c;
     c.isPackView = m_isPackView;
     c.packType = m_pack != nullptr ? (int)m_pack->type : -1;
-    if (auto* users = UserInfoManager::getInstanceWithoutCreating())
-        if (auto user = users->getCurrentUser())
-            c.permissions = user->permissions.load();
+    // The same profile as the edit rules read.
+    if (auto user = MediaLibManager::currentProfile())
+        c.permissions = user->permissions.load();
     c.mayEdit = MediaLibManager::checkCreatorFilePermissions (&first);
     const auto file = first.getItemAsFile();
     c.fileOnDisk = file.getFullPathName().isNotEmpty() && file.exists();
