@@ -48,18 +48,18 @@ PacksPage::PacksPage()
     m_search.addListener (this);
     addAndMakeVisible (m_search);
 
-    m_packsProxy = makeProxy (MediaType::Factory);
-    m_collectionsProxy = makeProxy (MediaType::Collections);
+    m_packsProxy = makeProxy (MediaType::Saved);
+    m_collectionsProxy = makeProxy (MediaType::Factory);
 
     m_packsGrid = std::make_unique<VTSoundPackGridView>();
-    m_packsGrid->getTitleLabel().setText ("Packs", juce::dontSendNotification);
+    m_packsGrid->getTitleLabel().setText ("Your collections", juce::dontSendNotification);
     m_packsGrid->m_isDragEnabled = true;
     m_packsGrid->addListenerToView (this);
     m_packsGrid->setModel (m_packsProxy);
     addAndMakeVisible (*m_packsGrid);
 
     m_collectionsGrid = std::make_unique<VTSoundPackGridViewVariantWidth>();
-    m_collectionsGrid->getTitleLabel().setText ("Collections", juce::dontSendNotification);
+    m_collectionsGrid->getTitleLabel().setText ("Packs", juce::dontSendNotification);
     m_collectionsGrid->m_isDragEnabled = true;
     m_collectionsGrid->addListenerToView (this);
     m_collectionsGrid->setModel (m_collectionsProxy);

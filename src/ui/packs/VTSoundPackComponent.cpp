@@ -10,6 +10,7 @@
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/lookandfeel/VTUnderlinedLabelLookAndFeel.h"
 #include "ui/packs/VTSoundPacksComponentView.h"
+#include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/ItemIndicators.h"
 #include "ui/widgets/VTIconWithTextButton.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"
@@ -47,17 +48,17 @@ void drawLabelText (juce::Graphics& g, const juce::Label& label)
 } // namespace
 
 //==============================================================================
-/** Runs its function whenever the mouse enters or leaves what it listens to. */
+/** Runs its function with the event whenever the mouse enters or leaves what it listens to. */
 class VTSoundPackComponent::HighlightListener : public juce::MouseListener
 {
 public:
-    explicit HighlightListener (std::function<void()> function) : m_function (std::move (function)) { }
+    explicit HighlightListener (std::function<void (const juce::MouseEvent&)> function) : m_function (std::move (function)) { }
 
-    void mouseEnter (const juce::MouseEvent&) override { m_function(); }
-    void mouseExit (const juce::MouseEvent&) override { m_function(); }
+    void mouseEnter (const juce::MouseEvent& e) override { m_function (e); }
+    void mouseExit (const juce::MouseEvent& e) override { m_function (e); }
 
 private:
-    std::function<void()> m_function;
+    std::function<void (const juce::MouseEvent&)> m_function;
 };
 
 /** Shows the tooltips of the download control and the view button, and fades them out. */
@@ -144,7 +145,10 @@ VTSoundPackComponent::VTSoundPackComponent (VTSoundPacksComponentView* view, con
     m_viewButton->addMouseListener (m_tooltipListener.get(), true);
     m_downloadComponent->addMouseListener (m_tooltipListener.get(), true);
 
-    m_highlightListener = std::make_unique<HighlightListener> ([this] { refreshControls(); });
+    // The event carries where the mouse went; the mouse source reports the new position only after the
+    // enter and exit calls.
+    m_highlightListener = std::make_unique<HighlightListener> (
+        [this] (const juce::MouseEvent& e) { refreshControls (reallyContains (e.getEventRelativeTo (this).position, false)); });
     addMouseListener (m_highlightListener.get(), true);
 
     updateColours();
@@ -368,7 +372,12 @@ void VTSoundPackComponent::paint (juce::Graphics& g)
 //==============================================================================
 void VTSoundPackComponent::refreshControls()
 {
-    const bool show = isMouseOver (true) || m_isDownloading;
+    refreshControls (isMouseOver (true));
+}
+
+void VTSoundPackComponent::refreshControls (bool mouseOver)
+{
+    const bool show = mouseOver || m_isDownloading;
 
     if (m_hasPreview && !m_playerComponent->m_keepShown)
         m_playerComponent->setVisible (show);
@@ -586,7 +595,12 @@ void VTSoundPackComponent::performMenuAction (const std::shared_ptr<VTSoundPack>
     {
         VTLogger::writeToLog ("VTPopupMenu GROUP selected: " + juce::String (groupId), LogLevel::Info);
         if (groupId == addToCollectionGroup)
-            MediaLibHelper::addPackToCollection ((int)packKeyOf (*pack), itemId);
+        {
+            const auto key = packKeyOf (*pack);
+            VTLogger::writeToLog ("Adding pack " + juce::String (key) + " to collection " + juce::String (itemId),
+                                  LogLevel::Info);
+            MediaLibHelper::addPackToCollection ((int)key, itemId);
+        }
         return;
     }
 
@@ -615,12 +629,19 @@ void VTSoundPackComponent::performMenuAction (const std::shared_ptr<VTSoundPack>
 
 std::unique_ptr<VTPopupMenu> VTSoundPackComponent::makeAddToMenu()
 {
-    return nullptr;
+    std::unique_ptr<VTPopupMenu> menu (VTMediaFileContextMenu::getPacketsMenu (false));
+    if (menu == nullptr || menu->getItems().isEmpty())
+        return nullptr;
+    return menu;
 }
 
 //==============================================================================
-bool VTSoundPackComponent::isInterestedInFileDrag (const juce::StringArray&)
+bool VTSoundPackComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
+    // Nothing worth importing (devices, pipes, sockets, missing paths): refused whoever drops it.
+    if (MediaLibHelper::filesForDrop (files).isEmpty())
+        return false;
+
     const auto user = VTUser::getSignedInUser();
     if (user != nullptr && user->permissions == 2)
         return true;
@@ -631,6 +652,10 @@ bool VTSoundPackComponent::isInterestedInFileDrag (const juce::StringArray&)
 
 void VTSoundPackComponent::filesDropped (const juce::StringArray& files, int, int)
 {
-    if (m_pack != nullptr)
-        MediaLibHelper::importFilesToPack (files, m_pack);
+    if (m_pack == nullptr)
+        return;
+
+    const auto kept = MediaLibHelper::filesForDrop (files);
+    if (!kept.isEmpty())
+        MediaLibHelper::importFilesToPack (kept, m_pack);
 }

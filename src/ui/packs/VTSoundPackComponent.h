@@ -77,6 +77,8 @@ public:
 
     /** Shows or hides the hover controls and the overlay from the mouse and the download state. */
     void refreshControls();
+    /** The same, with the mouse known to be over the tile (or not). */
+    void refreshControls (bool mouseOver);
 
     //==============================================================================
     void mouseDrag (const juce::MouseEvent& e) override;
