@@ -8,6 +8,7 @@
 #include "ui/dialogs/VTShareCollectionDialog.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/packs/VTSoundPackTooltipSupporter.h"
 #include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
 #include "ui/widgets/VTMainTopBar.h"
@@ -97,7 +98,7 @@ juce::String IVTSoundPackHeader::sizeCallback() const
 {
     if (m_pack == nullptr)
         return {};
-    return {}; // TODO(merge): the pack tiles' remaining download size
+    return VTSoundPackTooltipSupporter::generateDownloadSizeString (m_pack);
 }
 
 void IVTSoundPackHeader::updateBackgroundThumbnail()
@@ -142,7 +143,7 @@ void IVTSoundPackHeader::rebuildShadow (std::unique_ptr<juce::DropShadower>& sha
 
 void IVTSoundPackHeader::showPreviousCategory()
 {
-    if (m_viewHeader == nullptr || m_findMainTopBar == nullptr)
+    if (m_findMainTopBar == nullptr)
         return;
     if (auto* topBar = m_findMainTopBar())
         topBar->showPreviousCategory();
@@ -183,7 +184,10 @@ void IVTSoundPackHeader::headerOptionsButtonClicked (VTSoundPackHeaderOptionsCom
 
     case B::DELETE:
     {
-        // TODO(merge): the confirmed delete of the pack tiles
+        // The pack is deleted as the tiles delete it, after the user said yes; only then does the page go back.
+        juce::Component::SafePointer<IVTSoundPackHeader> self (this);
+        if (MediaLibHelper::confirmAndDeletePack (m_pack) && self != nullptr)
+            showPreviousCategory();
         break;
     }
 
@@ -228,7 +232,8 @@ void IVTSoundPackHeader::addToCollection()
     options.resultReceiver = menu.get();
     menu->showMenu (options);
 
-    if (menu->groupId == VTMediaFileContextMenu::collectionGroup && self != nullptr && self->m_pack != nullptr)
+    // The key was taken before the menu: the choice stands even if the header went meanwhile.
+    if (menu->groupId == VTMediaFileContextMenu::collectionGroup)
         MediaLibHelper::addPackToCollection (packKey, menu->itemId);
 
     if (self != nullptr)

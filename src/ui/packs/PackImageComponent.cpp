@@ -5,14 +5,6 @@
 #include "app/VTUIModel.h"
 #include "ui/widgets/ItemIndicators.h"
 
-namespace
-{
-juce::Image defaultRectangularPicture()
-{
-    return MediaLibHelper::getDefaultThumbnail(); // TODO(merge): the rectangular default artwork
-}
-} // namespace
-
 PackImageComponent::PackImageComponent (const juce::String& componentName)
     : juce::Component (componentName)
     , m_packImage (juce::Image::ARGB, 250, 250, true)
@@ -50,7 +42,7 @@ void PackImageComponent::setSoundPack (const std::shared_ptr<VTSoundPack>& pack,
     m_packImage = m_thumbnail->getImage();
 
     if (m_packImage.isNull())
-        m_packImage = rectangular ? defaultRectangularPicture() : MediaLibHelper::getDefaultThumbnail();
+        m_packImage = rectangular ? MediaLibHelper::getDefaultRectangularThumbnail() : MediaLibHelper::getDefaultThumbnail();
 }
 
 void PackImageComponent::loadingImageFinished (std::shared_ptr<VTThumbnail>)

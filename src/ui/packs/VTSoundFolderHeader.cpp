@@ -283,14 +283,18 @@ void VTSoundFolderHeader::headerOptionsButtonClicked (VTSoundPackHeaderOptionsCo
         break;
 
     case B::EDIT:
-        // TODO(merge): the folder dialog
+    {
+        auto* dialog = new VTCreateFolderDialog();
+        dialog->setInfo (folder, nullptr, nullptr, nullptr);
+        MediaLibHelper::showDialog (dialog, this);
         break;
+    }
 
     case B::DELETE:
     {
         juce::Component::SafePointer<VTSoundFolderHeader> self (this);
         // Only a confirmed delete leaves the folder's page.
-        if (MediaLibHelper::deleteFiles (items) && self != nullptr && m_viewHeader != nullptr && m_findMainTopBar != nullptr)
+        if (MediaLibHelper::deleteFiles (items) && self != nullptr && m_findMainTopBar != nullptr)
             if (auto* topBar = m_findMainTopBar())
                 topBar->showPreviousCategory();
         break;
@@ -314,10 +318,9 @@ void VTSoundFolderHeader::addToCollection()
     if (folder == nullptr)
         return;
 
-    // The menu runs a modal loop in which the header or the folder may go: the key is taken first, and the
-    // header is looked at again only through a safe pointer.
+    // The menu runs a modal loop in which the header or the folder may go: the key is taken first, and nothing
+    // of the header is touched afterwards.
     const auto folderKey = (int)MediaLibHelper::getListId (*folder);
-    juce::Component::SafePointer<VTSoundFolderHeader> self (this);
 
     std::unique_ptr<VTPopupMenu> menu (VTMediaFileContextMenu::getPacketsMenu (false));
     if (menu == nullptr)
@@ -336,7 +339,8 @@ void VTSoundFolderHeader::addToCollection()
     options.resultReceiver = menu.get();
     menu->showMenu (options);
 
-    if (menu->groupId == VTMediaFileContextMenu::collectionGroup && self != nullptr && self->m_folder != nullptr)
+    // The key was taken before the menu: the choice stands even if the header went meanwhile.
+    if (menu->groupId == VTMediaFileContextMenu::collectionGroup)
         MediaLibHelper::addPackToCollection (folderKey, menu->itemId);
 }
 

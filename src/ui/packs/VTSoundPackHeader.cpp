@@ -55,7 +55,8 @@ void VTSoundPackHeader::setSoundPack (const std::shared_ptr<VTSoundPack>& pack)
 
     if (m_packPreviewComponent->getSoundPack() != m_pack)
         m_packPreviewComponent->setSoundPack (m_pack);
-    m_packPreviewComponent->setVisible (m_pack->previewHash.isNotEmpty());
+    if (m_pack->previewHash.isEmpty())
+        m_packPreviewComponent->setVisible (false);
 
     m_titleLabel->setText (m_pack->name, juce::dontSendNotification);
     resized();
@@ -108,7 +109,9 @@ void VTSoundPackHeader::resized()
     area.removeFromTop (6);
     const auto r = area.getHeight();
 
-    const auto reach = juce::jmin (area.getWidth(), 132);
+    // The button sits right of the sound count; the free fonts here are wider than the 132 pixels it was
+    // given, so it moves further right when the text needs it.
+    const auto reach = juce::jmin (area.getWidth(), juce::jmax (132, m_infoComponent->getNumSoundsTextWidth() + 16));
     const auto rest = area.getWidth() - reach;
     const auto d = rest < 100 ? (100 - rest) / 2 : 0;
     m_packPreviewComponent->setBounds (area.getX() + reach - d, area.getY() - (30 - juce::jmin (r, 26)) / 2, 100, 30);
@@ -117,26 +120,35 @@ void VTSoundPackHeader::resized()
     m_infoComponent->setBounds (area.getX(), area.getY() + o, area.getWidth(), infoHeight);
     area.removeFromTop (infoHeight);
 
-    auto& animator = juce::Desktop::getInstance().getAnimator();
-    if (o < 20)
-    {
-        if (!(m_infoComponent->isVisible() && m_infoComponent->getAlpha() >= 1.0f))
-        {
-            m_infoComponent->setAlpha (0.0f);
-            m_infoComponent->setVisible (true);
-            animator.animateComponent (m_infoComponent.get(), m_infoComponent->getBounds(), 1.0f, 100, false, 1.0, 1.0);
-        }
-    }
-    else if (m_infoComponent->isVisible())
-    {
-        animator.fadeOut (m_infoComponent.get(), 100);
-    }
+    // The information block, and the preview button beside it (which the title would run into as the page
+    // scrolls), fade out from an offset of 20 and back in below it.
+    const bool hasPreview = m_pack != nullptr && m_pack->previewHash.isNotEmpty();
+    fade (*m_infoComponent, o < 20);
+    fade (*m_packPreviewComponent, o < 20 && hasPreview);
 
     area.removeFromTop (6);
     m_options->setBounds (area.getX(), area.getY(), area.getWidth(), juce::jmin (area.getHeight(), 60));
 
     if (m_background.isNull() || m_background.getWidth() != w)
         m_background = resizeBackgroundThumbnail (m_backgroundSource, w);
+}
+
+void VTSoundPackHeader::fade (juce::Component& component, bool in)
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    if (in)
+    {
+        if (!(component.isVisible() && component.getAlpha() >= 1.0f))
+        {
+            component.setAlpha (0.0f);
+            component.setVisible (true);
+            animator.animateComponent (&component, component.getBounds(), 1.0f, 100, false, 1.0, 1.0);
+        }
+    }
+    else if (component.isVisible())
+    {
+        animator.fadeOut (&component, 100);
+    }
 }
 
 void VTSoundPackHeader::paint (juce::Graphics& g)

@@ -38,6 +38,8 @@ public:
 
 private:
     void applyTitleColour();
+    /** Fades the child in (alpha 0 to 1, 100 ms) unless it already shows fully, or out through a proxy. */
+    static void fade (juce::Component& component, bool in);
 
     std::unique_ptr<PackImageComponent> m_imageComponent;
     std::unique_ptr<juce::Label> m_titleLabel;

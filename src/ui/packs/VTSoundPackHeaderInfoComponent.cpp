@@ -70,6 +70,18 @@ ActionButtonLookAndFeel& actionButtonLookAndFeel()
     return lookAndFeel;
 }
 
+/** An address the creator row may offer: one the opener accepts, without characters that only a shell would
+    give a meaning to (the opener uses none, but an address carrying them is not a web page anyone wrote). */
+bool isOfferableCreatorUrl (const juce::String& url)
+{
+    if (!UrlOpener::isOpenableUrl (url) || url.containsAnyOf ("$`\"'\\<>|;{}^"))
+        return false;
+    for (auto c : url)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
 bool isOwnCategory (MediaType category)
 {
     return category == MediaType::Saved || category == MediaType::Shared;
@@ -144,7 +156,7 @@ void VTSoundPackHeaderInfoComponent::setSoundPack (const std::shared_ptr<VTSound
 
     // The creator's address comes from the service: it is offered only when the opener would accept it.
     bool creatorRow = !isOwnCategory (category) && pack->userUrl.isNotEmpty();
-    if (creatorRow && !UrlOpener::isOpenableUrl (pack->userUrl))
+    if (creatorRow && !isOfferableCreatorUrl (pack->userUrl))
     {
         VTLogger::writeToLog ("Pack header: the creator's web address of pack " + juce::String (pack->id)
                                   + " cannot be opened; its button stays hidden",
@@ -184,7 +196,8 @@ void VTSoundPackHeaderInfoComponent::buttonClicked (juce::Button* button)
     if (button == m_actionButton.get())
     {
         // Opened with an argument list, never through a shell; an address the policy refuses opens nothing.
-        UrlOpener::openUrl (m_pack->userUrl);
+        if (isOfferableCreatorUrl (m_pack->userUrl))
+            UrlOpener::openUrl (m_pack->userUrl);
     }
     else if (button == m_seeMoreButton.get())
     {
@@ -217,6 +230,15 @@ void VTSoundPackHeaderInfoComponent::applyColours()
         link->setColour (juce::TextButton::textColourOnId, theme->getSoundPackHeaderTitleFontColour());
     }
     repaint();
+}
+
+int VTSoundPackHeaderInfoComponent::getNumSoundsTextWidth() const
+{
+    if (m_numSoundsText.getText().isEmpty())
+        return 0;
+    juce::TextLayout layout;
+    layout.createLayout (m_numSoundsText, 10000.0f);
+    return layout.getNumLines() > 0 ? (int)std::ceil (layout.getLine (0).getLineBoundsX().getEnd()) : 0;
 }
 
 juce::Rectangle<int> VTSoundPackHeaderInfoComponent::getNumSoundsArea() const

@@ -48,6 +48,8 @@ public:
     juce::Label& getSubtitleLabel() const { return *m_subtitleLabel; }
     juce::Label& getDescriptionLabel() const { return *m_descriptionLabel; }
     VTModalWindowsLinkButton& getSeeMoreButton() const { return *m_seeMoreButton; }
+    /** The width the sound-count text takes on one line. */
+    int getNumSoundsTextWidth() const;
     /** Where the sound-count text is drawn. */
     juce::Rectangle<int> getNumSoundsArea() const;
 

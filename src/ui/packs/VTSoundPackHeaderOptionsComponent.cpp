@@ -239,10 +239,10 @@ void VTSoundPackHeaderOptionsComponent::mouseEnter (const juce::MouseEvent& e)
 
     auto* entered = e.eventComponent;
     if (entered == m_likeButton.get())
-        showTooltip (entered, m_liked ? "Remove from like" : "Like");
+        displayPanel (entered, m_liked ? "Remove from like" : "Like");
     else if (entered == m_syncButton.get())
     {
-        showTooltip (entered, m_synced ? "Unsync" : "Sync");
+        displayPanel (entered, m_synced ? "Unsync" : "Sync");
         if (!m_syncButton->getToggleState())
         {
             m_syncOutlineColour = m_syncButton->findColour (juce::TextButton::textColourOnId);
@@ -250,27 +250,27 @@ void VTSoundPackHeaderOptionsComponent::mouseEnter (const juce::MouseEvent& e)
         }
     }
     else if (entered == m_addToButton.get())
-        showTooltip (entered, "Add to");
+        displayPanel (entered, "Add to");
     else if (entered == m_downloadComponent.get() || m_downloadComponent->isParentOf (entered))
     {
         m_mouseOverDownload = true;
-        showTooltip (m_downloadComponent.get(), downloadTooltipText());
+        displayPanel (m_downloadComponent.get(), downloadTooltipText());
     }
     else if (m_editable)
     {
         if (entered == m_editButton.get())
-            showTooltip (entered, "Edit");
+            displayPanel (entered, "Edit");
         else if (entered == m_deleteButton.get())
-            showTooltip (entered, "Delete");
+            displayPanel (entered, "Delete");
         else if (entered == m_shareButton.get())
-            showTooltip (entered, "Share");
+            displayPanel (entered, "Share");
     }
 }
 
 void VTSoundPackHeaderOptionsComponent::mouseExit (const juce::MouseEvent&)
 {
     m_mouseOverDownload = false;
-    fadeOutTooltip();
+    fadeOutPanel();
     if (!m_syncButton->getToggleState())
     {
         m_syncOutlineColour = m_syncButton->findColour (juce::TextButton::textColourOffId);
@@ -280,19 +280,11 @@ void VTSoundPackHeaderOptionsComponent::mouseExit (const juce::MouseEvent&)
 
 void VTSoundPackHeaderOptionsComponent::resetModalPanel()
 {
-    fadeOutTooltip();
+    fadeOutPanel();
 }
 
 void VTSoundPackHeaderOptionsComponent::updateModelVisibility (bool)
 {
-    if (m_mouseOverDownload)
-        showTooltip (m_downloadComponent.get(), downloadTooltipText());
-}
-
-void VTSoundPackHeaderOptionsComponent::showTooltip (juce::Component*, const juce::String&)
-{
-}
-
-void VTSoundPackHeaderOptionsComponent::fadeOutTooltip()
-{
+    if (getCurrentPanel() != nullptr && m_mouseOverDownload)
+        displayPanel (m_downloadComponent.get(), downloadTooltipText());
 }

@@ -2,6 +2,7 @@
 
 #include "app/VTUIModel.h"
 #include "core/FeatureFlaggable.h"
+#include "ui/packs/VTSoundPackTooltipSupporter.h"
 #include "ui/widgets/VTIconWithTextButton.h"
 #include "ui/widgets/VTSoundItemDownloadComponent.h"
 
@@ -19,7 +20,8 @@ class VTSoundPackHeaderOptionsComponent : public juce::Component,
                                           public juce::Button::Listener,
                                           public UIModel::VTUIModelDefaultListener,
                                           public VTSoundItemDownloadComponent::Listener,
-                                          public FeatureFlaggable
+                                          public FeatureFlaggable,
+                                          public VTSoundPackTooltipSupporter
 {
 public:
     class Listener
@@ -100,8 +102,6 @@ private:
     void notify (Listener::Buttons button);
     bool isFeatureEnabled (Feature feature) const;
     juce::String downloadTooltipText() const;
-    void showTooltip (juce::Component* target, const juce::String& text);
-    void fadeOutTooltip();
 
     std::unique_ptr<VTSoundItemDownloadComponent> m_downloadComponent;
     std::unique_ptr<VTIconWithTextButton> m_likeButton;
