@@ -8,6 +8,7 @@
 #include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "ui/packs/PackPageOpener.h"
 
 namespace
 {
@@ -81,6 +82,12 @@ void SoundsPage::playSoundClicked (VTMediaLibFile* item, AudioPlayList* playList
     ++m_previewRequests;
     auto* holder = findParentComponentOfClass<PlayerManagerHolder>();
     MediaLibHelper::prelisten (item, {}, playList, restart, holder != nullptr ? holder->getManager() : nullptr);
+}
+
+void SoundsPage::openFolderClicked (VTMediaLibFile* folder)
+{
+    if (auto* opener = findParentComponentOfClass<PackPageOpener>())
+        opener->openFolderPage (folder, MediaType::Saved);
 }
 
 void SoundsPage::textEditorTextChanged (juce::TextEditor& editor)

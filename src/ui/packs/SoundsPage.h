@@ -32,6 +32,8 @@ public:
     int getPreviewRequests() const noexcept { return m_previewRequests; }
 
     void playSoundClicked (VTMediaLibFile* item, AudioPlayList* playList, bool restart) override;
+    /** A folder row opens the folder on the window's opened-item page. */
+    void openFolderClicked (VTMediaLibFile* folder) override;
     void appColourThemeChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;

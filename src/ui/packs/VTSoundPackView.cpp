@@ -36,6 +36,13 @@ VTSoundPackViewHeader::~VTSoundPackViewHeader()
 
 void VTSoundPackViewHeader::applyVisibility()
 {
+    if (m_isPack && m_isCompact && m_pendingCompactPack != nullptr)
+    {
+        const auto pack = std::move (m_pendingCompactPack);
+        m_pendingCompactPack = nullptr;
+        m_compactHeader->setSoundPack (pack);
+    }
+
     m_fullHeader->setVisible (m_isPack && !m_isCompact);
     m_compactHeader->setVisible (m_isPack && m_isCompact);
     m_folderHeader->setVisible (!m_isPack && m_isCompact);
@@ -459,7 +466,10 @@ void VTSoundPackView::setPack (const std::shared_ptr<VTSoundPack>& pack)
     m_pack = pack;
     header.m_isPack = true;
     header.m_fullHeader->setSoundPack (pack);
-    header.m_compactHeader->setSoundPack (pack);
+    if (header.m_isCompact)
+        header.m_compactHeader->setSoundPack (pack);
+    else
+        header.m_pendingCompactPack = pack;
     header.applyVisibility();
 
     m_mediaList->m_isPackView = true;

@@ -30,7 +30,8 @@ struct VTSoundPackViewHeader
     explicit VTSoundPackViewHeader (VTSoundPackView* page);
     ~VTSoundPackViewHeader();
 
-    /** Shows the header the two flags call for and hides the others. */
+    /** Shows the header the two flags call for and hides the others; a compact pack header that is about to
+        show gets the pack it is waiting for first. */
     void applyVisibility();
 
     VTSoundPackView* m_page;
@@ -41,6 +42,9 @@ struct VTSoundPackViewHeader
     bool m_isPack = false;
     /** A compact header shows. */
     bool m_isCompact = false;
+    /** The pack the hidden compact header gets when it next shows (filling it costs as much as the full
+        header, and most openings never show it). */
+    std::shared_ptr<VTSoundPack> m_pendingCompactPack;
 
     JUCE_DECLARE_NON_COPYABLE (VTSoundPackViewHeader)
 };

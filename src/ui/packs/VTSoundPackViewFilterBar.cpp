@@ -27,6 +27,26 @@ std::unique_ptr<VTIconWithTextToggleButton> makeTagButton (const char* name, con
     return button;
 }
 
+/** The designed widths were made for narrower type than ours: the text's font is made smaller, in half points
+    and not below 12, until the widest of the texts sits beside the glyphs in the width. */
+void fitFont (VTIconWithTextLookAndFeel& look, const juce::StringArray& texts, int width)
+{
+    const auto needed = [&look, &texts]
+    {
+        float widest = 0.0f;
+        for (const auto& text : texts)
+            widest = juce::jmax (widest, look.m_font.getStringWidthFloat (text));
+
+        if (look.m_textPosition == VTIconWithTextLookAndFeel::TEXT_AFTER_ICON)
+            return (float)look.m_textX + widest + (float)look.m_trailingIconGap + look.m_trailingIconHeight;
+
+        return look.getGlyphInkWidth() + 4.0f + widest;
+    };
+
+    while (needed() > (float)width && look.m_font.getHeight() > 12.0f)
+        look.m_font = look.m_font.withHeight (look.m_font.getHeight() - 0.5f);
+}
+
 const UIModel::VTAppColourTheme& theme()
 {
     return *UIModel::VTUIModel::getInstance()->getAppColourTheme();
@@ -64,6 +84,21 @@ VTSoundPackViewFilterBar::VTSoundPackViewFilterBar (VTSoundLibraryHeaderBar* hea
     addChildComponent (*m_genreButton);
     m_tempoKeyButton = makeTagButton ("tempoKeyButton", "Tempo & Key");
     addAndMakeVisible (*m_tempoKeyButton);
+
+    // "Instruments" may squeeze the main-type button's trailing arrow: fitting it too would shrink the usual texts.
+    fitFont (m_mainTypeButton->getIconWithTextLookAndFeel(), { MAIN_TYPE_FILTER_ORIGINAL_TEXT, "Loops", "One Shots" }, 120);
+    fitFont (m_typeButton->getIconWithTextLookAndFeel(), { "Type" }, 49);
+    fitFont (m_moodButton->getIconWithTextLookAndFeel(), { "Mood" }, 55);
+    fitFont (m_genreButton->getIconWithTextLookAndFeel(), { "Genre" }, 56);
+    fitFont (m_tempoKeyButton->getIconWithTextLookAndFeel(), { "Tempo & Key" }, 98);
+    // The four filter buttons share one size: the smallest that any of them needed.
+    float shared = 16.5f;
+    for (auto* button : { m_typeButton.get(), m_moodButton.get(), m_genreButton.get(), m_tempoKeyButton.get() })
+        shared = juce::jmin (shared, button->getIconWithTextLookAndFeel().m_font.getHeight());
+    for (auto* button : { m_typeButton.get(), m_moodButton.get(), m_genreButton.get(), m_tempoKeyButton.get() })
+        button->getIconWithTextLookAndFeel().m_font = button->getIconWithTextLookAndFeel().m_font.withHeight (shared);
+    auto& mainLook = m_mainTypeButton->getIconWithTextLookAndFeel();
+    mainLook.m_font = mainLook.m_font.withHeight (juce::jmin (shared, mainLook.m_font.getHeight()));
 
     m_sortButton = std::make_unique<VTIconWithTextButton> ("sortButton", (VTIcomoonIcons::ICON)0xE9F9, 20.0f, juce::String(),
                                                            VTIconWithTextLookAndFeel::TEXT_RIGHT);
