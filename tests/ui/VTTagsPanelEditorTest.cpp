@@ -337,4 +337,224 @@ TEST_F (TagsEditorTest, OpeningChoosesTheSharedTagsAndEveryCloseAppliesOnlyWhatC
         EXPECT_TRUE (hasLoop);
     }
 }
+
+TEST_F (TagsEditorTest, KeysAndTempoAreWrittenOnlyWhenTheyReallyChange)
+{
+    auto [a, b] = twoAlike();
+    const auto patches = [this]
+    {
+        juce::Array<juce::var> found;
+        for (auto& request : demo->service().recentRequests())
+            if (request["method"].toString() == "PATCH")
+                found.add (request);
+        return found;
+    };
+    const auto keyChip = [this]
+    {
+        for (auto& tag : editor->getActiveTagsSection().getTags())
+            if (tag != nullptr && tag->type == TagType::Key)
+                return tag->value;
+        return juce::String();
+    };
+    auto& keys = editor->getListboxModel (VTTagsPanelEditor::keyModel);
+    const auto selectKey = [&keys] (const juce::String& name) { keys.select (name); };
+
+    struct Case
+    {
+        const char* name;
+        juce::String keyA, keyB;
+        juce::String chosenAtOpening;
+        std::function<void()> edit;
+        bool sendsEdit;
+        juce::String keyAfter; // both items
+    };
+    const std::vector<Case> cases {
+        { "C and c open with C; nothing changed", "C", "c", "C", [] {}, false, "" },
+        { "C and D open without a key and keep theirs", "C", "D", "", [] {}, false, "" },
+        { "C and D, E chosen: both get E with an edit", "C", "D", "", [&] { selectKey ("E"); }, true, "E" },
+        { "both C, the chip removed: both lose the key", "C", "C", "C",
+          [&]
+          {
+              auto* view = editor->getActiveTagsSection().getTagsView();
+              for (int i = 0; i < view->getNumTagChips(); ++i)
+                  if (view->getTagChip (i)->getTag()->type == TagType::Key)
+                  {
+                      window->click (centreOf (*view->getTagChip (i)));
+                      break;
+                  }
+          },
+          true, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        a->m_key = c.keyA;
+        b->m_key = c.keyB;
+        auto* dialog = open ({ a, b });
+        EXPECT_EQ (keyChip(), c.chosenAtOpening);
+        c.edit();
+        demo->service().forgetRequests();
+        window->click (centreOf (editor->getSaveButton()));
+        ASSERT_TRUE (isClosed());
+        juce::ignoreUnused (dialog);
+
+        if (c.sendsEdit)
+        {
+            EXPECT_EQ (a->m_key, c.keyAfter);
+            EXPECT_EQ (b->m_key, c.keyAfter);
+            EXPECT_TRUE (runMessageLoopUntil (
+                [&] { return stored (a)["key"].toString() == c.keyAfter && stored (b)["key"].toString() == c.keyAfter; }, 10000));
+        }
+        else
+        {
+            runMessageLoopFor (300);
+            EXPECT_TRUE (patches().isEmpty());
+            EXPECT_EQ (a->m_key, c.keyA);
+            EXPECT_EQ (b->m_key, c.keyB);
+        }
+    }
+
+    // The knob starts at the tempo both share; moved away and back, it writes nothing.
+    a->m_tempo = b->m_tempo = 120;
+    open ({ a, b });
+    auto& tempo = editor->getTempoPanel();
+    EXPECT_EQ (tempo.getIntervalBar()->getLeftValue(), 120);
+    const auto offColour = editor->getTempoLabel().findColour (juce::Label::textColourId);
+    tempo.setValues (131, 300, true);
+    EXPECT_TRUE (editor->isTempoChanged());
+    EXPECT_NE (editor->getTempoLabel().findColour (juce::Label::textColourId), offColour) << "Tempo in the on colour";
+    tempo.setValues (120, 300, true);
+    EXPECT_FALSE (editor->isTempoChanged());
+    demo->service().forgetRequests();
+    window->click (centreOf (editor->getSaveButton()));
+    runMessageLoopFor (300);
+    EXPECT_TRUE (patches().isEmpty());
+
+    // Moved for real: both items get the value, sent with an edit.
+    a->m_tempo = 110;
+    b->m_tempo = 125;
+    open ({ a, b });
+    tempo.setValues (128, 300, true);
+    window->click (centreOf (editor->getSaveButton()));
+    EXPECT_EQ (a->m_tempo, 128);
+    EXPECT_EQ (b->m_tempo, 128);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int)stored (a)["tempo"] == 128 && (int)stored (b)["tempo"] == 128; }, 10000));
+}
+
+TEST_F (TagsEditorTest, ListsSearchAndLayout)
+{
+    auto [a, b] = twoAlike();
+    open ({ a, b });
+
+    // The Key list: the twelve keys, in natural order.
+    auto& keys = editor->getListboxModel (VTTagsPanelEditor::keyModel);
+    juce::StringArray keyRows;
+    for (int row = 0; row < keys.getNumRows(); ++row)
+        keyRows.add (keys.getTag (row)->value);
+    EXPECT_EQ (keyRows, juce::StringArray ({ "A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#" }));
+
+    // Type: a second choice replaces the first; Mood: a second adds to the first.
+    struct Case
+    {
+        int model;
+        int expectedSelected;
+    };
+    for (auto c : { Case { VTTagsPanelEditor::typeModel, 1 }, Case { VTTagsPanelEditor::moodModel, 2 } })
+    {
+        auto& model = editor->getListboxModel (c.model);
+        model.clearSelection (true);
+        ASSERT_GE (model.getNumRows(), 2);
+        model.setSelected (0, true);
+        model.setSelected (1, true);
+        EXPECT_EQ (model.getSelectedTags().size(), c.expectedSelected) << c.model;
+        EXPECT_TRUE (chipValues().contains (model.getTag (1)->value));
+    }
+
+    // Typing counts the matches over the five lists; clearing hides the count and brings every row back.
+    const int rowsBefore = editor->getListboxModel (VTTagsPanelEditor::genreModel).getNumRows();
+    int expected = 0;
+    {
+        auto model = demo->manager().m_tagsModel;
+        const juce::ScopedLock sl (model->getLock());
+        for (auto& tag : model->m_items)
+            if (tag != nullptr && tag->value.containsIgnoreCase ("an")
+                && (tag->type == TagType::Genre || tag->type == TagType::Mood || tag->type == TagType::Type
+                    || tag->type == TagType::ExtraType))
+                ++expected;
+    }
+    ASSERT_GT (expected, 0);
+    auto& field = editor->getSearchBar().getField();
+    field.grabKeyboardFocus();
+    field.setText ("an", true);
+    runMessageLoopFor (50);
+    auto& result = editor->getSearchBarResult();
+    EXPECT_EQ (result.getText(), juce::String (expected) + " filter(s) has been found.");
+    EXPECT_TRUE (result.isVisible());
+    EXPECT_FALSE (result.getBounds().isEmpty());
+    EXPECT_FALSE (result.getBounds().intersects (editor->getLoopsButton().getBounds())) << "in the free part of the row";
+    field.setText ({}, true);
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return editor->getListboxModel (VTTagsPanelEditor::genreModel).getNumRows() == rowsBefore; }));
+    EXPECT_FALSE (result.isVisible());
+
+    // The dialog of 695 x 487 leaves the editor 693 x 485.
+    EXPECT_EQ (editor->getWidth(), 693);
+    EXPECT_EQ (editor->getHeight(), 485);
+    EXPECT_EQ (editor->getSearchBar().getX(), 30);
+    EXPECT_EQ (editor->getLoopsButton().getX(), 268);
+    const int sectionY = editor->getFilterSection (0).getY();
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (editor->getFilterSection (i).getBounds(), juce::Rectangle<int> (30 + i * 128, sectionY, 118, 181)) << i;
+    }
+    EXPECT_EQ (editor->getActiveTagsSection().getBounds(), juce::Rectangle<int> (30, sectionY + 191, 633, 70));
+    EXPECT_EQ (editor->getSaveButton().getBounds(), juce::Rectangle<int> (283, 428, 126, 42));
+    EXPECT_EQ (editor->getSaveButton().getBounds().getBottom(), 470) << "A ends 15 above the bottom";
+
+    // The background: the theme's pair at alpha 0xF2, left to right.
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        editor->paint (g);
+    }
+    const auto colours = UIModel::VTUIModel::getInstance()->getAppColourTheme()->getEditTagsBackgroundColours();
+    const auto left = image.getPixelAt (8, 240), right = image.getPixelAt (684, 240);
+    EXPECT_EQ (left.getAlpha(), 0xF2);
+    EXPECT_EQ (right.getAlpha(), 0xF2);
+    EXPECT_NEAR (left.getRed(), colours.first.getRed(), 3);
+    EXPECT_NEAR (right.getRed(), colours.second.getRed(), 3);
+}
+
+TEST_F (TagsEditorTest, ItemsThatLeftTheLibraryAreSkippedAndAGoneEditorTakesItsDialogAlong)
+{
+    auto [a, b] = twoAlike();
+    const auto funk = freshTag (TagType::Genre, { a, b });
+    open ({ a, b });
+
+    // b leaves the library while the editor is open (as a deletion does): only a is tagged.
+    demo->manager().m_filesById.remove (b->getLookupId());
+    auto& genres = editor->getListboxModel (VTTagsPanelEditor::genreModel);
+    for (int row = 0; row < genres.getNumRows(); ++row)
+        if (genres.getTag (row) == funk)
+            genres.setSelected (row, true);
+    window->click (centreOf (editor->getSaveButton()));
+    EXPECT_TRUE (a->m_tags.contains (funk));
+    EXPECT_FALSE (b->m_tags.contains (funk));
+    EXPECT_TRUE (storedEventually (a, [&] (auto& ids) { return ids.count (funk->id) == 1; }));
+    demo->manager().m_filesById.set (b->getLookupId(), b);
+
+    // The owner deletes the editor while its dialog shows: the dialog goes with it, nothing dangles.
+    open ({ a, b });
+    ASSERT_EQ (window->host.getNumDialogs(), 1);
+    editor.reset();
+    EXPECT_EQ (window->host.getNumDialogs(), 0);
+
+    // And the other way round: the holder deletes the dialog (sign-out); the editor forgets it.
+    editor = std::make_unique<VTTagsPanelEditor>();
+    open ({ a });
+    EXPECT_NE (editor->getDialog(), nullptr);
+    window.reset();
+    EXPECT_EQ (editor->getDialog(), nullptr);
+}
 } // namespace tagseditor_test
