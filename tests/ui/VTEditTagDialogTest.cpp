@@ -309,4 +309,16 @@ TEST_F (ManageTagsTest, CreationSkipsBlanksAndKnownNamesAndRefusesOverlongOnes)
     EXPECT_TRUE (storedTags().contains ("1:zqux"));
     EXPECT_FALSE (storedTags().joinIntoString ("|").contains ("xxxxxxxxxx"));
 }
+
+TEST_F (ManageTagsTest, ScreensOfManageTagsWithTheUsersTags)
+{
+    replaceOwnTags ({ "Bedroom Pop", "Tape Warmth", "rock", "Late Night", "dusty" });
+    auto* dialog = new VTEditTagDialog();
+    open (window->host, dialog);
+    DialogWindow::waitForAnimations();
+    dialog->getContent().getMoodTextEditor().setText ("mellow, airy", false);
+    runMessageLoopFor (50);
+    const auto files = renderScreens (window->top, "manage-tags");
+    EXPECT_EQ (files.size(), 2);
+}
 } // namespace edittags_test

@@ -557,4 +557,20 @@ TEST_F (TagsEditorTest, ItemsThatLeftTheLibraryAreSkippedAndAGoneEditorTakesItsD
     window.reset();
     EXPECT_EQ (editor->getDialog(), nullptr);
 }
+
+TEST_F (TagsEditorTest, ScreensOfTheEditorOverTwoDemoSounds)
+{
+    auto [a, b] = twoAlike();
+    open ({ a, b });
+    editor->getListboxModel (VTTagsPanelEditor::keyModel).select ("E");
+    editor->getSearchBar().getField().setText ("a", true);
+    runMessageLoopFor (100);
+    const auto files = renderScreens (window->top, "tag-editor");
+    ASSERT_EQ (files.size(), 2);
+    for (auto& file : files)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        EXPECT_EQ (image.getWidth(), window->top.getWidth()) << file.getFullPathName();
+    }
+}
 } // namespace tagseditor_test
