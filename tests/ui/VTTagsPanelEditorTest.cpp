@@ -119,9 +119,14 @@ TEST_F (TagsLocalBindingTest, MainTypeTagSetsTheItemsMainTypeAndItemsHearLater)
 #include "library/MediaLibManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
+#include "model/MediaLibListProxyModel.h"
+#include "ui/dialogs/VTEditTagDialog.h"
+#include "ui/mainwindow/TemporaryViewsHost.h"
+#include "ui/packs/SoundsPage.h"
 #include "ui/support/DialogTestSupport.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
+#include "ui/tags/TagsPage.h"
 #include "ui/tags/VTTagsPanelDialog.h"
 
 namespace tagseditor_test
@@ -572,5 +577,48 @@ TEST_F (TagsEditorTest, ScreensOfTheEditorOverTwoDemoSounds)
         const auto image = juce::ImageFileFormat::loadFrom (file);
         EXPECT_EQ (image.getWidth(), window->top.getWidth()) << file.getFullPathName();
     }
+}
+
+TEST_F (TagsEditorTest, TheHostsTagsPageOpensManageTagsAndTheEditorOverTheSelectedSounds)
+{
+    TemporaryViewsHost host;
+    TemporaryViewsHost::addStandardPages (host);
+    window->host.addAndMakeVisible (host);
+    host.setBounds (window->host.getLocalBounds());
+    ASSERT_TRUE (host.getPageNames().contains ("Tags"));
+
+    // Two sounds selected on the "Sounds" page.
+    ASSERT_TRUE (host.showPage ("Sounds"));
+    auto& sounds = dynamic_cast<SoundsPage&> (*host.getPage ("Sounds"));
+    auto& list = sounds.getList();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return list.getNumRows() > 2 && list.getPlaceholderRows() == 0; }, 15000));
+    juce::Array<int> rows;
+    for (int row = 0; row < sounds.getProxy()->size() && rows.size() < 2; ++row)
+        if (auto* item = sounds.getProxy()->getDataPointer (row); item != nullptr && !item->m_isFolder)
+            rows.add (row);
+    ASSERT_EQ (rows.size(), 2);
+    list.selectRow (rows[0]);
+    list.selectRow (rows[1], false, false);
+
+    ASSERT_TRUE (host.showPage ("Tags"));
+    auto& page = dynamic_cast<TagsPage&> (*host.getCurrentPage());
+    runMessageLoopFor (30);
+    window->click (window->top.getLocalPoint (&page.getEditTagsButton(), page.getEditTagsButton().getLocalBounds().getCentre()));
+    ASSERT_EQ (window->host.getNumDialogs(), 1);
+    EXPECT_NE (dynamic_cast<VTTagsPanelDialog*> (window->host.getDialog (0)), nullptr);
+    EXPECT_EQ (page.getEditor().getFiles().size(), 2);
+    EXPECT_EQ (page.getEditor().getSubTitleLabel().getText(), "Editing the tags of 2 files");
+    DialogWindow::waitForAnimations();
+    window->click ({ 5, 5 }); // the mask closes it
+    EXPECT_EQ (window->host.getNumDialogs(), 0);
+
+    window->click (
+        window->top.getLocalPoint (&page.getManageTagsButton(), page.getManageTagsButton().getLocalBounds().getCentre()));
+    ASSERT_EQ (window->host.getNumDialogs(), 1);
+    EXPECT_NE (dynamic_cast<VTEditTagDialog*> (window->host.getDialog (0)), nullptr);
+    DialogWindow::waitForAnimations();
+    window->click ({ 5, 5 });
+    EXPECT_EQ (window->host.getNumDialogs(), 0);
+    window->host.removeChildComponent (&host);
 }
 } // namespace tagseditor_test
