@@ -172,6 +172,18 @@ TEST_F (ManageTagsTest, TheDeleteListShowsOnlyTheUsersTagsThreeToARow)
     EXPECT_EQ (list->getViewPositionY(), 196 - 140);
     EXPECT_TRUE (list->getVerticalScrollBar().isVisible());
     EXPECT_FALSE (list->getHorizontalScrollBar().isVisible());
+
+    // Only the rows in view (and one either side) have cells; scrolling back binds them to the first tags.
+    EXPECT_EQ (list->getNumTags(), 21);
+    EXPECT_LT (list->getNumCells(), 21);
+    EXPECT_EQ (list->getCell (0), nullptr);
+    ASSERT_NE (list->getCell (20), nullptr);
+    EXPECT_EQ (list->getCell (20)->getTag()->value, "t20");
+    EXPECT_EQ (list->getCell (20)->getBounds().getPosition(), juce::Point<int> (180, 168));
+    list->setViewPosition (0, 0);
+    ASSERT_NE (list->getCell (0), nullptr);
+    EXPECT_EQ (list->getCell (0)->getTag()->value, "t0");
+    EXPECT_EQ (list->getCell (0)->getCloseButton().getName(), "t0_closeButton");
 }
 
 TEST_F (ManageTagsTest, ACloseButtonDeletesAtOnceAndARefusalBringsTheCellBack)

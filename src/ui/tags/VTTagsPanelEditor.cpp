@@ -68,7 +68,7 @@ std::shared_ptr<TagsListModel> libraryTags()
 
 const juce::StringArray VTTagsPanelEditor::keyNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-VTTagsPanelEditor::VTTagsPanelEditor() : juce::Component ("VTTagsPanelEditor")
+VTTagsPanelEditor::VTTagsPanelEditor (std::shared_ptr<TagsListModel> tags) : juce::Component ("VTTagsPanelEditor")
 {
     UIModel::VTUIModel::getInstance()->addListener (this);
 
@@ -101,7 +101,8 @@ VTTagsPanelEditor::VTTagsPanelEditor() : juce::Component ("VTTagsPanelEditor")
         addAndMakeVisible (*toggle);
     }
 
-    auto tags = libraryTags();
+    if (tags == nullptr)
+        tags = libraryTags();
     if (tags == nullptr)
         tags = std::make_shared<TagsListModel>();
 
