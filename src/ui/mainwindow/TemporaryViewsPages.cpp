@@ -13,6 +13,7 @@
 #include "ui/packs/PacksPage.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/tags/TagFiltersPage.h"
+#include "ui/tags/TagsPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
@@ -24,6 +25,7 @@ void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
     host.addPage ("Packs", [] { return std::make_unique<PacksPage>(); });
     host.addPage ("Headers", [] { return std::make_unique<HeadersPage>(); });
     host.addPage ("Tag filters", [] { return std::make_unique<TagFiltersPage>(); });
+    host.addPage ("Tags", [] { return std::make_unique<TagsPage>(); });
     host.addPage ("Preferences", [] { return std::make_unique<PreferencesPage>(); });
     host.addPage ("Sound library",
                   []
