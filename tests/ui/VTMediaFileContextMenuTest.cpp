@@ -39,29 +39,32 @@ struct VTMediaFileContextMenuTest : DrawingTest
     juce::File folder;
 };
 
-std::shared_ptr<VTMediaLibTag> tag (int id, const juce::String& name)
+std::shared_ptr<VTMediaLibTag> contextTag (int id, const juce::String& name)
 {
     return std::make_shared<VTMediaLibTag> (id, TagType::Genre, name, juce::StringArray(), 0);
 }
 
-struct Entry
+struct ContextMenuEntry
 {
     int id;
     juce::String text;
     int glyph;
     int group;
 
-    bool operator== (const Entry& o) const { return id == o.id && text == o.text && glyph == o.glyph && group == o.group; }
+    bool operator== (const ContextMenuEntry& o) const
+    {
+        return id == o.id && text == o.text && glyph == o.glyph && group == o.group;
+    }
 };
 
-std::ostream& operator<< (std::ostream& os, const Entry& e)
+std::ostream& operator<< (std::ostream& os, const ContextMenuEntry& e)
 {
     return os << e.id << ":" << e.text << ":" << std::hex << e.glyph << std::dec << ":" << e.group;
 }
 
-std::vector<Entry> entriesOf (const VTPopupMenu& menu)
+std::vector<ContextMenuEntry> contextMenuEntries (const VTPopupMenu& menu)
 {
-    std::vector<Entry> entries;
+    std::vector<ContextMenuEntry> entries;
     for (auto* item : menu.getItems())
     {
         auto* entry = dynamic_cast<VTPopupContextMenuItem*> (item->customComponent.get());
@@ -89,7 +92,7 @@ TEST_F (VTMediaFileContextMenuTest, EntriesByItemStateAndFlags)
         bool isFolder, synced, own, exists, local, favourite, shared, tags;
         int flags;
         MediaMainType mainType;
-        std::vector<Entry> entries;
+        std::vector<ContextMenuEntry> entries;
     } cases[] = {
         { "a cloud sound of someone else, missing on disk",
           false,
@@ -179,10 +182,10 @@ TEST_F (VTMediaFileContextMenuTest, EntriesByItemStateAndFlags)
         file.m_mainType = c.mainType;
         file.m_localFile = c.exists ? existing : folder.getChildFile ("missing.wav");
         if (c.tags)
-            file.m_tags = { tag (1, "Drums"), tag (2, "Dark") };
+            file.m_tags = { contextTag (1, "Drums"), contextTag (2, "Dark") };
 
         VTMediaFileContextMenu menu (&file, c.flags, 1.0f);
-        EXPECT_EQ (entriesOf (menu), c.entries);
+        EXPECT_EQ (contextMenuEntries (menu), c.entries);
     }
 }
 
@@ -191,7 +194,7 @@ TEST_F (VTMediaFileContextMenuTest, ScaleTwoGivesEntriesOfAtLeast400By70)
     VTMediaLibFile file;
     file.m_title = "A sound with a name";
     file.m_localFile = folder.getChildFile ("missing.wav");
-    file.m_tags = { tag (1, "Drums") };
+    file.m_tags = { contextTag (1, "Drums") };
     VTMediaFileContextMenu menu (&file, 0x3F, 2.0f);
     menu.prepareEntries();
     for (auto* item : menu.getItems())
@@ -201,7 +204,7 @@ TEST_F (VTMediaFileContextMenuTest, ScaleTwoGivesEntriesOfAtLeast400By70)
         EXPECT_GE (w, 400) << item->itemId;
         EXPECT_GE (h, 70) << item->itemId;
     }
-    VTMediaFileContextMenuTagsItem row ({ tag (1, "Drums") }, nullptr);
+    VTMediaFileContextMenuTagsItem row ({ contextTag (1, "Drums") }, nullptr);
     row.setUISizeFactor (2.0f);
     int w = 0, h = 0;
     row.getIdealSize (w, h);
@@ -215,10 +218,10 @@ TEST_F (VTMediaFileContextMenuTest, TagsRowArrowsScrollTenPixelsPer100MsAndHighl
 {
     juce::Array<std::shared_ptr<VTMediaLibTag>> many;
     for (int i = 1; i <= 12; ++i)
-        many.add (tag (i, "Tag number " + juce::String (i)));
+        many.add (contextTag (i, "Tag number " + juce::String (i)));
 
     // A short line shows no arrow.
-    VTMediaFileContextMenuTagsItem shortRow ({ tag (1, "Dark") }, nullptr);
+    VTMediaFileContextMenuTagsItem shortRow ({ contextTag (1, "Dark") }, nullptr);
     shortRow.setSize (200, 35);
     EXPECT_FALSE (shortRow.getLeftButton().isVisible());
     EXPECT_FALSE (shortRow.getRightButton().isVisible());
@@ -285,10 +288,10 @@ TEST_F (VTMediaFileContextMenuTest, AddToAndMoveToSubMenusOfTheDemoUser)
     }
 
     std::unique_ptr<VTPopupMenu> addTo (VTMediaFileContextMenu::getPacketsMenu (true));
-    auto entries = entriesOf (*addTo);
+    auto entries = contextMenuEntries (*addTo);
     ASSERT_EQ (entries.size(), 4u);
-    EXPECT_EQ (entries[0], (Entry { 10, "Add to new collection", 0xE9BF, 0 }));
-    std::map<juce::String, Entry> byName;
+    EXPECT_EQ (entries[0], (ContextMenuEntry { 10, "Add to new collection", 0xE9BF, 0 }));
+    std::map<juce::String, ContextMenuEntry> byName;
     for (const auto& e : entries)
         byName[e.text] = e;
     EXPECT_EQ (byName["A pack"].id, 11);
@@ -296,7 +299,7 @@ TEST_F (VTMediaFileContextMenuTest, AddToAndMoveToSubMenusOfTheDemoUser)
     EXPECT_EQ (byName["A collection"].group, 9);
     EXPECT_EQ (byName["An offline collection"].id, -5 - 3);
     std::unique_ptr<VTPopupMenu> withoutHeader (VTMediaFileContextMenu::getPacketsMenu (false));
-    EXPECT_EQ (entriesOf (*withoutHeader).size(), 3u);
+    EXPECT_EQ (contextMenuEntries (*withoutHeader).size(), 3u);
 
     // Move to: a cloud item is not offered local folders; a local folder answers -100 - id.
     auto folders = demo.manager().m_moveToFoldersModel;
@@ -327,10 +330,10 @@ TEST_F (VTMediaFileContextMenuTest, AddToAndMoveToSubMenusOfTheDemoUser)
             if (i->itemId == 11)
                 moveTo = i->subMenu.get();
         ASSERT_NE (moveTo, nullptr);
-        std::vector<Entry> expected { { 41, "Cloud folder", 0, 11 } };
+        std::vector<ContextMenuEntry> expected { { 41, "Cloud folder", 0, 11 } };
         if (local)
             expected.push_back ({ -100 - 42, "Local folder", 0, 11 });
-        EXPECT_EQ (entriesOf (*moveTo), expected);
+        EXPECT_EQ (contextMenuEntries (*moveTo), expected);
     }
 
     {
@@ -355,7 +358,7 @@ TEST_F (VTMediaFileContextMenuTest, TheMenuOfAnOwnTaggedSoundRendered)
     file.m_shared = true;
     file.m_localFile = folder.getChildFile ("missing.wav");
     for (auto name : { "Drums", "Kick", "Punchy", "Techno", "Dry", "Analog", "Warm" })
-        file.m_tags.add (tag (file.m_tags.size() + 1, name));
+        file.m_tags.add (contextTag (file.m_tags.size() + 1, name));
 
     VTMediaFileContextMenu menu (&file, 0x3F, 1.0f);
     menu.prepareEntries();

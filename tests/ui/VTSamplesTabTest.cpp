@@ -66,7 +66,7 @@ struct VTSamplesTabTest : DrawingTest
     std::unique_ptr<juce::PropertiesFile> settings;
 };
 
-std::shared_ptr<VTSoundPack> makePack (int id)
+std::shared_ptr<VTSoundPack> samplesTabPack (int id)
 {
     auto pack = std::make_shared<VTSoundPack>();
     pack->id = id;
@@ -354,7 +354,7 @@ TEST_F (VTSamplesTabTest, PackGridOnATallWindowAsksForTheNextFullPage)
     {
         juce::Array<std::shared_ptr<VTSoundPack>> packs;
         for (int i = 0; i < count; ++i)
-            packs.add (makePack (source->size() + i + 1));
+            packs.add (samplesTabPack (source->size() + i + 1));
         source->addPage (packs, page, true);
         proxy.filterChanged();
         runMessageLoopFor (80);
@@ -379,7 +379,7 @@ TEST_F (VTSamplesTabTest, PackGridOnATallWindowAsksForTheNextFullPage)
 // The demo user's library in the tab, against the emulator.
 namespace
 {
-bool requested (DevService& service, const juce::String& fragment)
+bool samplesTabRequested (DevService& service, const juce::String& fragment)
 {
     for (const auto& request : service.recentRequests())
         if (juce::URL::removeEscapeChars (request["path"].toString()).contains (fragment))
@@ -422,7 +422,7 @@ TEST_F (VTSamplesTabTest, TheDemoLibraryAsListGridAndOpenedPackWithItsScreens)
     runMessageLoopFor (200);
     EXPECT_TRUE (panel.getSoundPage().isVisible());
     EXPECT_EQ (tab.getHeaderBar()->getTitleLabel().getText(), "Factory");
-    EXPECT_TRUE (requested (demo.service(), "sounds"));
+    EXPECT_TRUE (samplesTabRequested (demo.service(), "sounds"));
     renderScreens (window, "samples-tab-list");
 
     // Grid: the Factory packs.
@@ -432,7 +432,7 @@ TEST_F (VTSamplesTabTest, TheDemoLibraryAsListGridAndOpenedPackWithItsScreens)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return proxy.size() > 0 && !proxy.isLoading(); }, 15000));
     runMessageLoopFor (300);
     EXPECT_TRUE (panel.getGridView().isVisible());
-    EXPECT_TRUE (requested (demo.service(), "packs"));
+    EXPECT_TRUE (samplesTabRequested (demo.service(), "packs"));
     renderScreens (window, "samples-tab-grid");
 
     // A search reaches the grid's proxy (its own debounce) and the list's, through the tab.

@@ -2,6 +2,7 @@
 // state, the stored settings (garbage included), the 50 ms main-type road, the layout by width, the night
 // separators, the search road, the call-out boxes it owns and the tag editor's starting values.
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "app/VTDialogs.h"
 #include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/LoadingAnimating.h"
@@ -9,6 +10,8 @@
 #include "ui/support/FlagStates.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/tags/VTSplittedTagsPanel.h"
+#include "ui/tags/VTTagsPanelDialog.h"
+#include "ui/tags/VTTagsPanelEditor.h"
 #include "ui/tags/VTTempoAndKeyPanel.h"
 #include "ui/widgets/VTCallOutBox.h"
 #include "ui/widgets/VTIconWithTextButton.h"
@@ -51,7 +54,7 @@ struct VTSoundLibraryHeaderBarTest : DrawingTest
 };
 
 /** The box's items as "text:id:group" with a '*' for checked, in order. */
-juce::StringArray itemsOf (VTMulticheckedComboBox& box)
+juce::StringArray headerSortItems (VTMulticheckedComboBox& box)
 {
     juce::StringArray items;
     for (int i = 0; i < box.getNumItems(); ++i)
@@ -60,9 +63,9 @@ juce::StringArray itemsOf (VTMulticheckedComboBox& box)
     return items;
 }
 
-struct SortRecorder : VTMulticheckedComboBox::Listener
+struct HeaderSortRecorder : VTMulticheckedComboBox::Listener
 {
-    explicit SortRecorder (VTSoundLibraryHeaderBar& b) : bar (b) { }
+    explicit HeaderSortRecorder (VTSoundLibraryHeaderBar& b) : bar (b) { }
     void comboBoxChanged (VTMulticheckedComboBox*) override
     {
         states.add (bar.getLocalCloudState());
@@ -73,19 +76,19 @@ struct SortRecorder : VTMulticheckedComboBox::Listener
     juce::Array<juce::Array<int>> ids;
 };
 
-struct FiltersRecorder : VTTagsFiltersManager::Listener
+struct HeaderFiltersRecorder : VTTagsFiltersManager::Listener
 {
     void tagsAndOptionsChanged() override { ++changes; }
     int changes = 0;
 };
 
-struct SearchRecorder : VTSoundLibraryHeaderBar::Listener
+struct HeaderSearchRecorder : VTSoundLibraryHeaderBar::Listener
 {
     void searchTextChanged (const juce::String& text) override { texts.add (text); }
     juce::StringArray texts;
 };
 
-bool setFlags (FlagStates& flags, bool folders, bool freeOnly, bool collection)
+bool setHeaderFlags (FlagStates& flags, bool folders, bool freeOnly, bool collection)
 {
     const auto state = [] (bool on) { return on ? FeatureState::enabled : FeatureState::disabled; };
     return flags.set ({ { Feature::folderFilter, state (folders) },
@@ -127,26 +130,26 @@ TEST_F (VTSoundLibraryHeaderBarTest, SortItemsByCategoryAndFeatures)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ((int)c.type);
-        ASSERT_TRUE (setFlags (flags, c.folders, c.freeOnly, c.collection));
+        ASSERT_TRUE (setHeaderFlags (flags, c.folders, c.freeOnly, c.collection));
         VTSoundLibraryHeaderBar bar;
         bar.setMediaType (c.type);
-        EXPECT_EQ (itemsOf (*bar.getSortByComboBox()), c.items);
+        EXPECT_EQ (headerSortItems (*bar.getSortByComboBox()), c.items);
         EXPECT_EQ (bar.getSortByComboBox()->getTextWhenNothingSelected(), "Recent");
     }
 
     // "Liked" leaves the box outside the sound sources; a checked "Popular" dropped by a category change leaves
     // "Recent" checked and shown, never a label of a sort that is not applied.
-    ASSERT_TRUE (setFlags (flags, true, true, true));
+    ASSERT_TRUE (setHeaderFlags (flags, true, true, true));
     VTSoundLibraryHeaderBar bar;
     auto& box = *bar.getSortByComboBox();
     bar.setMediaType (MediaType::Sources);
     bar.setMediaType (MediaType::Factory);
-    EXPECT_FALSE (itemsOf (box).contains ("Liked"));
+    EXPECT_FALSE (headerSortItems (box).contains ("Liked"));
     bar.setSortingOption ("Popular");
     EXPECT_EQ (bar.getSelectedSort(), 3);
     EXPECT_EQ (box.getTextWhenNothingSelected(), "Popular");
     bar.setMediaType (MediaType::Saved);
-    EXPECT_EQ (itemsOf (box), juce::StringArray ({ "Local only", "Cloud only", "Folders", "Name", "Recent*", "Size" }));
+    EXPECT_EQ (headerSortItems (box), juce::StringArray ({ "Local only", "Cloud only", "Folders", "Name", "Recent*", "Size" }));
     EXPECT_EQ (box.getTextWhenNothingSelected(), "Recent");
     EXPECT_EQ (bar.getSelectedSort(), 2);
 
@@ -177,7 +180,7 @@ TEST_F (VTSoundLibraryHeaderBarTest, LocalAndCloudNotifySynchronouslyAndOfflineF
     window.addAndMakeVisible (bar);
     bar.setBounds (0, 0, 1200, 46);
     DesktopHost host (window);
-    SortRecorder recorder (bar);
+    HeaderSortRecorder recorder (bar);
     bar.setSortByListener (&recorder);
     runMessageLoopFor (30);
 
@@ -285,7 +288,7 @@ TEST_F (VTSoundLibraryHeaderBarTest, StoredSettingsRoundTripAndGarbageGivesTheDe
 TEST_F (VTSoundLibraryHeaderBarTest, MainTypeReachesTheFiltersListenerOnce50MsAfterTheLastCall)
 {
     VTSoundLibraryHeaderBar bar (settings.get(), nullptr, 46);
-    FiltersRecorder recorder;
+    HeaderFiltersRecorder recorder;
     bar.setFiltersListener (&recorder);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -313,7 +316,7 @@ TEST_F (VTSoundLibraryHeaderBarTest, MainTypeReachesTheFiltersListenerOnce50MsAf
 TEST_F (VTSoundLibraryHeaderBarTest, LayoutByWidthInLogoAndCentredModes)
 {
     FlagStates flags;
-    ASSERT_TRUE (setFlags (flags, true, true, true));
+    ASSERT_TRUE (setHeaderFlags (flags, true, true, true));
     VTSoundLibraryHeaderBar bar (nullptr, nullptr, 46);
 
     struct Case
@@ -409,7 +412,7 @@ TEST_F (VTSoundLibraryHeaderBarTest, SearchKeystrokesReachTheListenersAtOnce)
 {
     VTSoundLibraryHeaderBar bar;
     bar.setSize (1200, 46);
-    SearchRecorder first, second;
+    HeaderSearchRecorder first, second;
     bar.addListener (&first);
     bar.addListener (&second);
     bar.addListener (&second);
@@ -477,27 +480,47 @@ TEST_F (VTSoundLibraryHeaderBarTest, CallOutsBelowTheirButtonOneAtATimeAndGoneWi
     runMessageLoopFor (50);
 }
 
-TEST_F (VTSoundLibraryHeaderBarTest, TagEditorStartsFromTheCommonTagsAndTheOneKey)
+TEST_F (VTSoundLibraryHeaderBarTest, TheTagEditorOpensInTheNearestDialogHolderPreparedForTheFiles)
 {
-    const auto tag = [] (int id, bool offline)
+    struct Holder : juce::Component, VTDialogHolder
     {
-        auto t = std::make_shared<VTMediaLibTag> (id, TagType::Genre, "t" + juce::String (id), juce::StringArray(), 0);
-        t->offline = offline;
-        return t;
-    };
-    VTMediaLibFile a, b, c;
-    a.m_tags = { tag (3, false), tag (5, true), tag (9, false) };
-    b.m_tags = { tag (9, false), tag (5, true), tag (1, false) };
-    c.m_tags = {};
+        Holder()
+        {
+            mask.setVisible (false);
+            addChildComponent (mask);
+        }
+        ~Holder() override { deleteAllDialogs(); }
+        VTMaskComponent* getMaskComponent() override { return &mask; }
+        juce::Component* getMainWindow() override { return this; }
+        VTMaskComponent mask;
+    } holder;
+    holder.setSize (1200, 800);
+    VTSoundLibraryHeaderBar bar (nullptr, nullptr, 46);
+    holder.addAndMakeVisible (bar);
+    bar.setBounds (0, 0, 1200, 46);
+
+    VTMediaLibFile a, b;
     a.m_key = "C";
     b.m_key = "c";
-    c.m_key = "";
+    bar.showTagsPanelDialog ({ &a });
+    auto& editor = *bar.getTagsPanelEditor();
+    EXPECT_EQ (editor.getSubTitleLabel().getText(), "Editing the tags of 1 files");
+    EXPECT_EQ (editor.getKeyBaseline(), "C");
+    ASSERT_EQ (holder.getNumDialogs(), 1);
+    EXPECT_NE (dynamic_cast<VTTagsPanelDialog*> (holder.getDialog (0)), nullptr);
 
-    EXPECT_EQ (VTSoundLibraryHeaderBar::commonTagKeys ({ &a, &b }), juce::Array<int> ({ -5, 9 }));
-    EXPECT_EQ (VTSoundLibraryHeaderBar::commonTagKeys ({ &a }), juce::Array<int> ({ -5, 3, 9 }));
-    EXPECT_TRUE (VTSoundLibraryHeaderBar::commonTagKeys ({ &a, &c }).isEmpty());
-    EXPECT_EQ (VTSoundLibraryHeaderBar::commonKey ({ &a, &b }), "C");
-    EXPECT_EQ (VTSoundLibraryHeaderBar::commonKey ({ &a, &c }), "");
-    EXPECT_EQ (VTSoundLibraryHeaderBar::commonKey ({ &c }), "");
-    EXPECT_EQ (VTSoundLibraryHeaderBar::editingSubtitle (1), "Editing the tags of 1 files");
+    // A second opening for other files starts afresh: two keys equal but for case give the first.
+    holder.getDialog (0)->close();
+    runMessageLoopFor (50);
+    bar.showTagsPanelDialog ({ &a, &b });
+    EXPECT_EQ (editor.getSubTitleLabel().getText(), "Editing the tags of 2 files");
+    EXPECT_EQ (editor.getKeyBaseline(), "C");
+    if (holder.getNumDialogs() > 0)
+        holder.getDialog (0)->close();
+    runMessageLoopFor (50);
+
+    // Without a holder above the bar nothing is shown (and nothing leaks).
+    VTSoundLibraryHeaderBar alone;
+    alone.showTagsPanelDialog ({ &a });
+    EXPECT_EQ (alone.getTagsPanelEditor()->getSubTitleLabel().getText(), "Editing the tags of 1 files");
 }

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/SoundLibraryPage.h"
 
 #include "app/VTUIModel.h"
+#include "ui/mainwindow/TemporaryViewsHost.h"
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "ui/tags/VTSamplesTab.h"
 #include "ui/widgets/VTMainTopBar.h"
@@ -13,10 +14,7 @@ SoundLibraryPage::SoundLibraryPage (juce::PropertiesFile* settings)
     m_samplesTab = std::make_unique<VTSamplesTab> (settings, false);
     m_samplesTab->setName ("soundLibraryTab");
     addAndMakeVisible (*m_samplesTab);
-    m_samplesTab->setTopBar (m_topBar.get());
-    m_topBar->setSoundLibraryOpener (m_samplesTab.get());
-    m_topBar->associateTypeFilters (m_samplesTab.get(), m_samplesTab.get());
-    m_topBar->activeTabContentChanged (m_samplesTab.get());
+    useTopBar (m_topBar.get());
 
     for (auto* name : { "Home", "Factory", "Sources", "Saved", "Liked" })
     {
@@ -34,10 +32,53 @@ SoundLibraryPage::SoundLibraryPage (juce::PropertiesFile* settings)
         factory->setToggleState (true, juce::sendNotification);
 }
 
+void SoundLibraryPage::useTopBar (VTMainTopBar* topBar)
+{
+    m_samplesTab->setTopBar (topBar);
+    topBar->setSoundLibraryOpener (m_samplesTab.get());
+    topBar->associateTypeFilters (m_samplesTab.get(), m_samplesTab.get());
+    topBar->activeTabContentChanged (m_samplesTab.get());
+    m_topBar->setVisible (topBar == m_topBar.get());
+}
+
+void SoundLibraryPage::parentHierarchyChanged()
+{
+    // In the views host the tab lives under the host's top bar.
+    auto* host = findParentComponentOfClass<TemporaryViewsHost>();
+    auto* hostTopBar = host != nullptr ? &host->getMainTopBar() : nullptr;
+    if (hostTopBar == m_hostTopBar.getComponent())
+        return;
+    m_hostTopBar = hostTopBar;
+    useTopBar (hostTopBar != nullptr ? hostTopBar : m_topBar.get());
+    resized();
+}
+
+void SoundLibraryPage::visibilityChanged()
+{
+    // The host's other pages keep their top bar.
+    if (!isVisible() && m_hostTopBar != nullptr)
+    {
+        m_hostTopBar->setVisible (true);
+        m_hostTopBar->setSearchBarOwner (nullptr);
+        m_hostTopBar->setSoundLibraryOpener (nullptr);
+    }
+    else if (isVisible() && m_hostTopBar != nullptr)
+    {
+        useTopBar (m_hostTopBar.getComponent());
+        m_samplesTab->setView (m_samplesTab->getViewMode());
+    }
+}
+
 SoundLibraryPage::~SoundLibraryPage()
 {
     for (auto* button : m_categoryButtons)
         button->removeListener (this);
+    if (m_hostTopBar != nullptr)
+    {
+        m_hostTopBar->setVisible (true);
+        m_hostTopBar->setSearchBarOwner (nullptr);
+        m_hostTopBar->setSoundLibraryOpener (nullptr);
+    }
     m_samplesTab->setTopBar (nullptr);
     m_samplesTab.reset();
     m_topBar.reset();
@@ -83,7 +124,7 @@ void SoundLibraryPage::resized()
         button->setBounds (row.removeFromLeft (90));
         row.removeFromLeft (4);
     }
-    if (m_topBar->isVisible())
+    if (m_hostTopBar == nullptr && m_topBar->isVisible())
         m_topBar->setBounds (area.removeFromTop (topBarHeight));
     m_samplesTab->setBounds (area);
 }

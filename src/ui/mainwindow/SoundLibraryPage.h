@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/widgets/VTMainTopBar.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
-class VTMainTopBar;
 class VTSamplesTab;
 
 /** The views host's "Sound library" page: the samples tab under the main window's top bar, with a row of
@@ -17,7 +18,8 @@ public:
     ~SoundLibraryPage() override;
 
     VTSamplesTab& getSamplesTab() const { return *m_samplesTab; }
-    VTMainTopBar& getTopBar() const { return *m_topBar; }
+    /** The views host's top bar once the page is in a host, else the page's own. */
+    VTMainTopBar& getTopBar() const { return m_hostTopBar != nullptr ? *m_hostTopBar : *m_topBar; }
     juce::Button* getCategoryButton (const juce::String& name) const;
 
     /** The height of the row of category buttons and of the top bar. */
@@ -25,11 +27,16 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
 
 private:
+    void useTopBar (VTMainTopBar* topBar);
+
     void buttonClicked (juce::Button* button) override;
 
     std::unique_ptr<VTMainTopBar> m_topBar;
+    juce::Component::SafePointer<VTMainTopBar> m_hostTopBar;
     std::unique_ptr<VTSamplesTab> m_samplesTab;
     juce::OwnedArray<juce::TextButton> m_categoryButtons;
 

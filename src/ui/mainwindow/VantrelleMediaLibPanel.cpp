@@ -109,6 +109,7 @@ void VantrelleMediaLibPanel::showCategory (const juce::String& name)
 
     m_mediaType = *type;
     m_categoryName = name;
+    m_categoryShown = true;
     m_soundPackView->setVisible (false);
 
     if (m_headerBar != nullptr)
@@ -128,6 +129,9 @@ void VantrelleMediaLibPanel::showCategory (const juce::String& name)
 void VantrelleMediaLibPanel::updateViewModels()
 {
     ++m_numFilterUpdates;
+    // Nothing is asked for before a category is shown (the owner shows one when its tab opens).
+    if (!m_categoryShown)
+        return;
 
     auto tags = m_filtersManager != nullptr ? m_filtersManager->getSelectedTags() : juce::Array<std::shared_ptr<VTMediaLibTag>>();
     const auto options = m_headerBar != nullptr ? m_headerBar->getSelectedListItem() : 0;

@@ -93,6 +93,7 @@ private:
     MediaType m_mediaType = MediaType::Factory;
     juce::String m_categoryName { "Factory" };
     int m_numFilterUpdates = 0;
+    bool m_categoryShown = false;
 
     std::shared_ptr<MediaLibListModel> m_listModel;
     std::shared_ptr<MediaLibListProxyModel> m_listProxy;

@@ -122,6 +122,12 @@ juce::Button* VTSamplesTab::getSoundLibraryButton (const juce::String& name) con
     return found != m_soundLibraryButtons.end() ? found->second : nullptr;
 }
 
+void VTSamplesTab::setContentComponent (juce::Component* content)
+{
+    m_content = content;
+    resized();
+}
+
 void VTSamplesTab::setTopBar (VTMainTopBar* topBar)
 {
     m_topBar = topBar;
@@ -165,7 +171,8 @@ void VTSamplesTab::setView (ViewMode mode)
         m_activeFiltersBar->setVisible (false);
         if (m_homePageViewport != nullptr)
             m_homePageViewport->setVisible (false);
-        m_libraryPanel->setVisible (true);
+        // The owner's own opened page stands in for the panel's.
+        m_libraryPanel->setVisible (m_content == nullptr || !m_content->isVisible());
         if (slideshow != nullptr)
             slideshow->stopTimer();
         break;
@@ -254,6 +261,9 @@ void VTSamplesTab::resized()
     {
         m_libraryPanel->setBounds (getLocalBounds());
     }
+
+    if (m_content != nullptr && m_content->getParentComponent() == this)
+        m_content->setBounds (m_libraryPanel->getBounds());
 
     m_offlineScreen->setBounds (getLocalBounds());
     if (m_homePageViewport != nullptr)

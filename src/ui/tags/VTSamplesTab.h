@@ -67,6 +67,10 @@ public:
     /** Places the header bar, the active filters bar and the library panel (moved over 100 ms with animate). */
     void updateLayout (bool animate);
 
+    /** A component of the owner's that shows an opened item in the library panel's place (not owned; a child
+        the owner adds): while it is visible it takes the panel's area and the panel hides. */
+    void setContentComponent (juce::Component* content);
+
     /** The main window's top bar (not owned; may stay null). */
     void setTopBar (VTMainTopBar* topBar);
     VTMainTopBar* getTopBar() const { return m_topBar; }
@@ -131,6 +135,7 @@ private:
     std::unique_ptr<VantrelleMediaLibPanel> m_libraryPanel;
     std::vector<juce::Component*> m_layoutComponents;
     VTMainTopBar* m_topBar = nullptr;
+    juce::Component::SafePointer<juce::Component> m_content;
     std::unique_ptr<VTViewForEmptyScreenComponent> m_offlineScreen;
     VTSoundLibLookAndFeel m_lookAndFeel;
     juce::StretchableLayoutManager m_layoutManager;

@@ -1,6 +1,7 @@
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
 
 #include "BinaryData.h"
+#include "app/MediaLibHelper.h"
 #include "app/VantrelleClientApplication.h"
 #include "core/FeatureManager.h"
 #include "core/VTLogger.h"
@@ -10,6 +11,7 @@
 #include "ui/lookandfeel/VTCallOutBoxLookAndFeels.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/tags/VTSplittedTagsPanel.h"
+#include "ui/tags/VTTagsPanelDialog.h"
 #include "ui/tags/VTTagsPanelEditor.h"
 #include "ui/tags/VTTempoAndKeyPanel.h"
 #include "ui/widgets/VTCallOutBox.h"
@@ -611,58 +613,13 @@ juce::Array<std::shared_ptr<VTMediaLibTag>> VTSoundLibraryHeaderBar::getSelected
 }
 
 //==============================================================================
-juce::Array<int> VTSoundLibraryHeaderBar::commonTagKeys (const juce::Array<VTMediaLibFile*>& files)
-{
-    std::set<int> common;
-    bool first = true;
-    for (auto* file : files)
-    {
-        if (file == nullptr)
-            continue;
-        std::set<int> keys;
-        for (const auto& tag : file->m_tags)
-            if (tag != nullptr)
-                keys.insert (tag->getLookupId());
-        if (first)
-            common = keys;
-        else
-        {
-            std::set<int> both;
-            for (auto k : common)
-                if (keys.count (k) != 0)
-                    both.insert (k);
-            common = both;
-        }
-        first = false;
-    }
-
-    juce::Array<int> result;
-    for (auto k : common)
-        result.add (k);
-    return result;
-}
-
-juce::String VTSoundLibraryHeaderBar::commonKey (const juce::Array<VTMediaLibFile*>& files)
-{
-    juce::StringArray keys;
-    for (auto* file : files)
-        if (file != nullptr)
-            keys.addIfNotAlreadyThere (file->m_key, true);
-    return keys.size() == 1 ? keys[0] : juce::String();
-}
-
-juce::String VTSoundLibraryHeaderBar::editingSubtitle (int numFiles)
-{
-    return "Editing the tags of " + juce::String (numFiles) + " files";
-}
-
 void VTSoundLibraryHeaderBar::showTagsPanelDialog (const juce::Array<VTMediaLibFile*>& files)
 {
-    // The editor's dialog arrives with the tag editor itself; until then the request is noted with what the
-    // editor would start from.
-    VTLogger::writeToLog (editingSubtitle (files.size()) + " (" + juce::String (commonTagKeys (files).size())
-                              + " common tags, key \"" + commonKey (files) + "\")",
-                          LogLevel::Info);
+    // The editor starts from what the files share, its tempo knob from the filter's lower tempo.
+    auto* interval = m_tagsFiltersManager->getIntervalPanel();
+    const auto lowerTempo = interval != nullptr ? interval->getIntervalBar()->getLeftValue() : -1;
+    m_tagsPanelEditor->prepareForFiles (files, lowerTempo);
+    MediaLibHelper::showDialog (new VTTagsPanelDialog (m_tagsPanelEditor.get()), this);
 }
 
 //==============================================================================

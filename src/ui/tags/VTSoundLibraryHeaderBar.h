@@ -137,13 +137,6 @@ public:
     /** Opens the tag editor for the files in the nearest dialog holder. */
     void showTagsPanelDialog (const juce::Array<VTMediaLibFile*>& files);
 
-    /** The keys the tag editor starts from for the files: the ascending keys every file's tags share. */
-    static juce::Array<int> commonTagKeys (const juce::Array<VTMediaLibFile*>& files);
-    /** The files' one key (case ignored), or empty when they have none or several. */
-    static juce::String commonKey (const juce::Array<VTMediaLibFile*>& files);
-    /** "Editing the tags of N files". */
-    static juce::String editingSubtitle (int numFiles);
-
     void updateColours();
 
     /** 0 neither, 2 local only, 3 cloud only. */
