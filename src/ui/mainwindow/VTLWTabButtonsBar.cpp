@@ -17,7 +17,7 @@ void CreateButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::But
 
 void CreateButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setColour (juce::Colours::white);
+    g.setColour (button.findColour (juce::TextButton::textColourOffId));
     g.setFont (juce::Font (m_reduced ? 20.0f : 15.0f, juce::Font::bold));
     g.drawText (m_reduced ? juce::String ("+") : button.getButtonText(), button.getLocalBounds(), juce::Justification::centred);
 }

@@ -172,6 +172,8 @@ void VTLaunchWindowSidePanel::topMaskChanged (bool visible)
 
 void VTLaunchWindowSidePanel::appColourThemeChanged()
 {
+    m_nightMode->setToggleState (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getKind() == UIModel::VTAppColourTheme::Night,
+                                 juce::dontSendNotification);
     m_nightMode->setColour (juce::ToggleButton::textColourId,
                             UIModel::VTUIModel::getInstance()->getSideBarColourTheme()->getMainMenuIconAndFontColourOff());
     m_nightMode->setColour (juce::ToggleButton::tickColourId,

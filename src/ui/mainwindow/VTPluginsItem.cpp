@@ -38,7 +38,7 @@ VTPluginsItem::VTPluginsItem (VTLaunchWindowTabbedPanel* tabbedPanel, VTMainTopB
     : VTLaunchWindowTabbedPanelItem (tabbedPanel), m_topBar (topBar)
 {
     m_content = std::make_unique<PluginsTab>();
-    m_tabBar = std::make_unique<VTLWTabButtonsBar> ("Plugin", static_cast<VTIcomoonIcons::ICON> (0xE95C), this);
+    m_tabBar = std::make_unique<VTLWTabButtonsBar> ("Plugin", static_cast<VTIcomoonIcons::ICON> (0xE9D9), this);
     m_tabBar->addTabButton ("Plugins");
     m_tabBar->setActiveTabButton (0);
     m_rootCategory = std::make_unique<NavigationCategory> ("Plugin", [] {});

@@ -28,7 +28,7 @@ VTSoundLibraryItem::VTSoundLibraryItem (VTLaunchWindowTabbedPanel* tabbedPanel, 
     m_samplesTab = std::make_unique<VTSamplesTab> (settings, false);
     m_samplesTab->setName ("soundLibraryTab");
 
-    m_tabBar = std::make_unique<VTLWTabButtonsBar> ("Browse", static_cast<VTIcomoonIcons::ICON> (0xE9A5), this);
+    m_tabBar = std::make_unique<VTLWTabButtonsBar> ("Browse", static_cast<VTIcomoonIcons::ICON> (0xE964), this);
     for (const auto& name : getTabNames())
     {
         auto* button = m_tabBar->addTabButton (name);
