@@ -506,6 +506,8 @@ TEST_F (VTMediaItemsListBoxMenuTest, ChoicesReachTheServiceThroughTheManager)
         { "remove from the list's collection", Menu::removeFromPackId, 0, "DELETE", "sounds/collection/77/sound/[" + s + "]" },
         { "download", Menu::downloadId, 0, "", "sounds/download" },
     };
+    vt::test::ScopedLogLevel level (LogLevel::Info);
+    vt::test::CapturingLogger log;
     for (const auto& c : cases)
     {
         demo.service().forgetRequests();
@@ -519,6 +521,10 @@ TEST_F (VTMediaItemsListBoxMenuTest, ChoicesReachTheServiceThroughTheManager)
         };
         EXPECT_TRUE (runMessageLoopUntil (seen, 15000)) << c.what << ": " << c.method << " " << c.path;
     }
+
+    // A collection chosen in the add-to menu is logged with its group at Info.
+    EXPECT_EQ (log.recordsContaining ("VTPopupMenu GROUP selected: 9").size(), 1);
+    EXPECT_EQ (log.recordsContaining ("VTPopupMenu GROUP selected: 8").size(), 1);
 
     // Sync and unsync a folder.
     const auto synced = (bool)folder->m_synced;
