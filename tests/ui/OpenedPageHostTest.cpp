@@ -109,7 +109,8 @@ TEST_F (OpenedPageHostTest, ATileAndAFolderRowOpenThePageWithBreadcrumbAndBack)
     EXPECT_TRUE (topBar.isDetailNavigationShown());
     EXPECT_EQ (topBar.getNavigationCategoryNames(), hostCrumbs ({ juce::String ("Packs"), pack->name }));
     EXPECT_EQ (page.getViewHeader().m_fullHeader->getTitleLabel().getText(), pack->name);
-    EXPECT_EQ (page.getMediaList().m_mediaCategory, 2);
+    // Packs open as the Factory category's (listed with media type 2), collections as the Collections' (4).
+    EXPECT_EQ (page.getMediaList().m_mediaCategory, pack->type == PackType::Pack ? 2 : 4);
     EXPECT_TRUE (page.getFilterBar().getMainTypeButton().isShowing());
     EXPECT_TRUE (page.getFilterBar().getTempoKeyButton().isShowing());
     EXPECT_FALSE (page.getFilterBar().getGenreButton().isVisible());
