@@ -1,7 +1,6 @@
 #include "library/ManagersLoader.h"
 
 #include "library/MediaLibManager.h"
-#include "library/SoundPacksManager.h"
 
 ManagersLoader::ManagersLoader()
 {
@@ -19,8 +18,6 @@ void ManagersLoader::loadSoundsAsync (std::shared_ptr<MediaLibListModel> model, 
         manager->loadSoundsAsync (std::move (model), std::move (filter));
 }
 
-void ManagersLoader::loadPacksAsync (MediaType mediaType, std::shared_ptr<PackFilterModel> filter)
+void ManagersLoader::loadPacksAsync (MediaType, std::shared_ptr<PackFilterModel>)
 {
-    if (auto* manager = SoundPacksManager::getInstanceWithoutCreating())
-        manager->loadPacksAsync (mediaType, std::move (filter));
 }

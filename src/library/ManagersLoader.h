@@ -2,8 +2,9 @@
 
 #include "model/MediaLibLoader.h"
 
-/** Hands the list proxies' page requests to the managers of the signed-in user: sound lists to the media
-    library manager, pack lists to the packs manager (nothing before they exist). Registered for its
+/** Hands the sound-list proxies' page requests to the signed-in user's media library manager (nothing before
+    it exists). Pack lists are left to the views that own them, which ask the packs manager themselves: a second
+    request from their proxies would load the grids again under the user's pointer. Registered for its
     lifetime (unregistered when it goes). */
 class ManagersLoader : public MediaLibLoader
 {

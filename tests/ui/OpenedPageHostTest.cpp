@@ -87,19 +87,25 @@ TEST_F (OpenedPageHostTest, ATileAndAFolderRowOpenThePageWithBreadcrumbAndBack)
     EXPECT_EQ (host.getCurrentPage()->getY(), TemporaryViewsHost::buttonRowHeight + TemporaryViewsHost::topBarHeight);
     EXPECT_FALSE (host.isOpenedPageShown());
 
-    // A click on a pack tile.
+    // A click on a pack tile (a pack rather than a collection when one shows).
     auto& packs = dynamic_cast<PacksPage&> (*host.getCurrentPage());
-    VTSoundPackComponent* tile = nullptr;
-    ASSERT_TRUE (runMessageLoopUntil (
-        [&]
+    // The first tile on screen inside the grid (found among its descendants, in child order).
+    std::function<VTSoundPackComponent*(juce::Component&, bool)> shownTile = [&shownTile] (juce::Component& root, bool packsOnly)
+    {
+        for (auto* child : root.getChildren())
         {
-            for (auto& item : packs.getPacksGrid().getPool())
-                if (auto* t = dynamic_cast<VTSoundPackComponent*> (item.get());
-                    t != nullptr && t->isShowing() && t->getPack() != nullptr)
-                    return (tile = t) != nullptr;
-            return false;
-        },
-        20000));
+            if (auto* t = dynamic_cast<VTSoundPackComponent*> (child);
+                t != nullptr && t->isShowing() && t->getPack() != nullptr && (!packsOnly || t->getPack()->type == PackType::Pack))
+                return t;
+            if (auto* found = shownTile (*child, packsOnly))
+                return found;
+        }
+        return (VTSoundPackComponent*)nullptr;
+    };
+    VTSoundPackComponent* tile = nullptr;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (tile = shownTile (packs.getPacksGrid(), false)) != nullptr; }, 20000));
+    if (auto* packTile = shownTile (packs.getPacksGrid(), true))
+        tile = packTile;
     const auto pack = tile->getPack();
     clickAt (host, *tile, tile->getLocalBounds().getCentre());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return host.isOpenedPageShown(); }, 5000));
@@ -109,7 +115,8 @@ TEST_F (OpenedPageHostTest, ATileAndAFolderRowOpenThePageWithBreadcrumbAndBack)
     EXPECT_TRUE (topBar.isDetailNavigationShown());
     EXPECT_EQ (topBar.getNavigationCategoryNames(), hostCrumbs ({ juce::String ("Packs"), pack->name }));
     EXPECT_EQ (page.getViewHeader().m_fullHeader->getTitleLabel().getText(), pack->name);
-    EXPECT_EQ (page.getMediaList().m_mediaCategory, 2);
+    // Packs open as the Factory category's (listed with media type 2), collections as the Collections' (4).
+    EXPECT_EQ (page.getMediaList().m_mediaCategory, pack->type == PackType::Pack ? 2 : 4);
     EXPECT_TRUE (page.getFilterBar().getMainTypeButton().isShowing());
     EXPECT_TRUE (page.getFilterBar().getTempoKeyButton().isShowing());
     EXPECT_FALSE (page.getFilterBar().getGenreButton().isVisible());
@@ -123,6 +130,21 @@ TEST_F (OpenedPageHostTest, ATileAndAFolderRowOpenThePageWithBreadcrumbAndBack)
     EXPECT_TRUE (packs.isShowing());
     EXPECT_FALSE (topBar.isDetailNavigationShown());
     EXPECT_EQ (host.getSamplesTab().getViewMode(), VTSamplesTab::LibraryView);
+
+    // A collection tile of the same page: a collection page, listed as the Collections category's.
+    VTSoundPackComponent* collectionTile = nullptr;
+    ASSERT_TRUE (
+        runMessageLoopUntil ([&] { return (collectionTile = shownTile (packs.getCollectionsGrid(), false)) != nullptr; }, 20000));
+    const auto collection = collectionTile->getPack();
+    clickAt (host, *collectionTile, collectionTile->getLocalBounds().getCentre());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return host.isOpenedPageShown(); }, 5000));
+    EXPECT_EQ (page.getPack(), collection);
+    EXPECT_EQ (topBar.getNavigationCategoryNames(), hostCrumbs ({ juce::String ("Packs"), collection->name }));
+    EXPECT_EQ (page.getMediaList().m_mediaCategory, collection->type == PackType::Pack ? 2 : 4);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return pageSettled (page); }, 20000));
+    host.showPage ("Sounds"); // another page closes the opened one
+    EXPECT_FALSE (host.isOpenedPageShown());
+    EXPECT_FALSE (topBar.isDetailNavigationShown());
 
     // A folder row of the Sounds page: a click on its title.
     ASSERT_TRUE (host.showPage ("Sounds"));

@@ -551,6 +551,44 @@ TEST_F (PackGridsTest, TheSizeTextReadsTheUsersDatabase)
     EXPECT_EQ (errors.getRecords().size(), 1);
 }
 
+TEST_F (PackGridsTest, TheSizeTextOfAPackDownloadedFromTheService)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    FedPacks fed (MediaType::Factory);
+    fed.load();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return fed.loaded() && fed.proxy->size() > 0; }, 15000));
+    auto pack = findPack (*fed.proxy, [] (const VTSoundPack& p) { return p.type == PackType::Pack && p.items > 1; });
+    ASSERT_NE (pack, nullptr);
+    ASSERT_GT (pack->downloadSize, 0);
+    EXPECT_TRUE (VTSoundPackTooltipSupporter::generateDownloadSizeString (pack).startsWith ("Download "));
+
+    // The whole pack downloaded through the manager: nothing remains.
+    MediaLibHelper::downloadPackContent (pack);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return pack->isAllMediaFilesLocal (true); }, 30000));
+    runMessageLoopFor (200);
+    EXPECT_EQ (VTSoundPackTooltipSupporter::generateDownloadSizeString (pack), "All sounds have been downloaded");
+
+    // One file gone again: what remains is the pack's size less the mapped files still on disk.
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    juce::Array<PackSoundMapping> rows;
+    DBWrapper().forEachPackSoundMapping (pack->id, [&] (const PackSoundMapping& row) { rows.add (row); });
+    ASSERT_GT (rows.size(), 1);
+    const auto removed = userFolder.getChildFile (juce::String::fromUTF8 (rows[0].relativePath.c_str()));
+    ASSERT_TRUE (removed.existsAsFile());
+    ASSERT_TRUE (removed.deleteFile());
+    pack->progress = -1.0f;
+    ASSERT_FALSE (pack->isAllMediaFilesLocal (true));
+
+    juce::int64 onDisk = 0;
+    for (const auto& row : rows)
+        if (userFolder.getChildFile (juce::String::fromUTF8 (row.relativePath.c_str())).existsAsFile())
+            onDisk += row.fileSize;
+    EXPECT_EQ (VTSoundPackTooltipSupporter::generateDownloadSizeString (pack),
+               "Download "
+                   + VTMediaLibFile::formatFileSize ((juce::uint64)juce::jmax ((juce::int64)0, pack->downloadSize - onDisk), 0));
+}
+
 TEST_F (PackGridsTest, ABrokenPictureShowsTheDefaultArtwork)
 {
     SignedInDemo demo;

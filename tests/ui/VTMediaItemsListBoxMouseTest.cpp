@@ -237,14 +237,6 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesLeaveTheWindowOnlyWhenTheyMay)
 // Against the demo account's library on the service emulator.
 namespace
 {
-juce::Array<juce::var> requestsTo (vt::test::DevService& service, const juce::String& part, const juce::String& method)
-{
-    juce::Array<juce::var> found;
-    for (const auto& request : service.recentRequests())
-        if (juce::URL::removeEscapeChars (request["path"].toString()).contains (part) && request["method"] == method)
-            found.add (request);
-    return found;
-}
 } // namespace
 
 TEST_F (VTMediaItemsListBoxMouseTest, SoundsDraggedOntoAFolderMoveIntoIt)
@@ -276,7 +268,7 @@ TEST_F (VTMediaItemsListBoxMouseTest, SoundsDraggedOntoAFolderMoveIntoIt)
     window.dragTo (fromFolder + juce::Point<int> (0, 9));
     window.release (fromFolder + juce::Point<int> (0, 9));
     runMessageLoopFor (300);
-    EXPECT_TRUE (requestsTo (demo.service(), "/folder/", "GET").isEmpty());
+    EXPECT_TRUE (vt::test::requestsSeen (demo.service(), "/folder/", "GET").isEmpty());
 
     // The sound onto the folder: moved through the service, the folder selected alone.
     const auto from = window.titleSpot (soundRow);
@@ -289,7 +281,8 @@ TEST_F (VTMediaItemsListBoxMouseTest, SoundsDraggedOntoAFolderMoveIntoIt)
     window.release (target);
     // The service takes the moved ids as a list.
     const auto moved = "sounds/[" + juce::String (soundId) + "]/folder/" + juce::String (folderId);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !requestsTo (demo.service(), moved, "GET").isEmpty(); }, 15000)) << moved;
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !vt::test::requestsSeen (demo.service(), moved, "GET").isEmpty(); }, 15000))
+        << moved;
 
     runMessageLoopFor (100);
     const auto j = demoList.proxy->getIndexOf (folder);
