@@ -216,12 +216,12 @@ TEST_F (PackGridLayoutTest, FixedGridScrollsByMovingComponentsAndJumpsWithOneReb
     grid.addListener (&listener);
     const auto poolSize = grid.getPool().size();
     ASSERT_GT (poolSize, 0u);
-    const int pitch = grid.rowPitch();
+    const double pitch = grid.rowPitch();
 
     // Two rows down: four components go from the front to the back, bound to the next items in turn.
     auto* firstComponent = grid.getPool()[0].get();
     const auto boundBefore = grid.bound;
-    scrollTo (grid, 2 * pitch + 21);
+    scrollTo (grid, (int)(2 * pitch) + 22);
     EXPECT_EQ (grid.getFirstRow(), 2);
     EXPECT_EQ (grid.bound - boundBefore, 4);
     EXPECT_EQ (grid.getPool()[0]->getItemIndex(), 4);
@@ -234,8 +234,12 @@ TEST_F (PackGridLayoutTest, FixedGridScrollsByMovingComponentsAndJumpsWithOneReb
     for (const int row : { 30000, 45000, 10, 0 })
     {
         const auto bound = grid.bound;
-        scrollTo (grid, row * pitch + 21);
+        scrollTo (grid, (int)std::ceil (row * pitch) + 21);
         EXPECT_LE (grid.bound - bound, (juce::int64)poolSize) << row;
+        // The first row's cells are on screen (the placing and the finding of rows use the same pitch).
+        const juce::Rectangle<int> view (0, grid.getViewport().getViewPositionY(), grid.getWidth(),
+                                         grid.getViewport().getHeight());
+        EXPECT_TRUE (grid.getPool()[0]->getBounds().intersects (view)) << row;
         EXPECT_EQ (grid.getPool().size(), poolSize);
         EXPECT_EQ (grid.getFirstRow(), row);
         EXPECT_EQ (grid.getPool()[0]->getItemIndex(), row * 2);
@@ -320,17 +324,22 @@ TEST_F (PackGridLayoutTest, VariableGridOptionButtonClicksAndJumps)
     EXPECT_EQ (listener.components[1], nullptr);
 
     // A jump by many screens leaves exactly the rows of the new window bound.
-    const int pitch = (int)(21 + grid.getUnitHeight() + 0.5f);
+    const double pitch = 21.0 + grid.getUnitHeight();
     const auto created = grid.getPool().createdCount();
     for (const int row : { 5000, 9000, 3, 0 })
     {
-        scrollTo (grid, row * pitch + 21);
+        scrollTo (grid, (int)std::ceil (row * pitch) + 21);
         EXPECT_EQ (grid.getFirstRow(), row);
         juce::Array<int> expected;
         for (int r = row; r < row + grid.getVisibleRowCount() && r < (int)grid.getLayout().rows.size(); ++r)
             for (const auto& item : grid.getLayout().rows[(size_t)r].items)
                 expected.add (item.item.index);
         EXPECT_EQ (boundIndices (grid), expected) << row;
+        const juce::Rectangle<int> view (0, grid.getViewport().getViewPositionY(), grid.getWidth(),
+                                         grid.getViewport().getHeight());
+        auto* first = grid.getLayout().rows[(size_t)row].items[0].component;
+        ASSERT_NE (first, nullptr);
+        EXPECT_TRUE (first->getBounds().intersects (view)) << row;
         EXPECT_EQ (grid.getPool().createdCount(), created);
     }
 }

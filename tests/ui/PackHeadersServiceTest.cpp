@@ -1,6 +1,7 @@
 // The headers of an opened pack, collection or folder fed from the service emulator: the host's "Headers" page
 // rendered day and night for a developer to look at, and the options carried out for real (download and cancel,
 // like, add to a collection with offline keys, sync, deletes asked and refused, edit and share dialogs).
+#include "../library/ManagerTestFixture.h"
 #include "app/MediaLibHelper.h"
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
@@ -176,9 +177,22 @@ TEST_F (PackHeadersServiceTest, PackOptionsAgainstTheService)
     EXPECT_EQ (options.getLikeButton().findColour (juce::TextButton::textColourOffId),
                wasLiked ? theme->getSoundPackHeaderOptionsOffColour() : theme->getSoundPackHeaderOptionsOnColour());
     EXPECT_TRUE (runMessageLoopUntil ([&] { return requestsTo (service, wasLiked ? "DELETE" : "POST", "/favo") > 0; }, 10000));
-    pack->favourite = wasLiked;
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return pack->favourite == !wasLiked; }, 10000)) << "the service took it";
     header.soundPackChanged (pack.get());
-    EXPECT_EQ (options.m_liked, wasLiked) << "the like follows the pack again";
+    EXPECT_EQ (options.m_liked, !wasLiked);
+
+    // A like the service refuses: the button turned at once, the pack keeps its flag, and the next change of
+    // the pack shows the true state again.
+    service.injectFault (faultRule ("/api/v3/sounds/pack/favorites/*", "status", 500));
+    service.forgetRequests();
+    header.headerOptionsButtonClicked (B::LIKE);
+    EXPECT_EQ (options.m_liked, wasLiked);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return requestsTo (service, wasLiked ? "POST" : "DELETE", "/favo") > 0; }, 10000));
+    runMessageLoopFor (300);
+    EXPECT_EQ (pack->favourite, !wasLiked);
+    header.soundPackChanged (pack.get());
+    EXPECT_EQ (options.m_liked, !wasLiked) << "the like follows the pack again";
+    service.clearFaults();
 
     // Add to: the user's collections in a menu; a chosen collection receives the pack, a dismissed menu nothing.
     auto* packs = SoundPacksManager::getInstance();

@@ -129,10 +129,17 @@ bool VTGridViewComponent::updateSize()
     return false;
 }
 
+int VTGridViewComponent::firstRowAt (int scrollPosition) const noexcept
+{
+    // The pitch the cells are placed with: a pitch rounded to whole pixels drifts by a row every few hundred
+    // rows and finds rows that are not on screen (or past the end) far down a long grid.
+    const double pitch = rowPitch();
+    return pitch > 0.0 ? (int)((scrollPosition - m_rowGap) / pitch) : 0;
+}
+
 void VTGridViewComponent::updateSkippedRows (bool rebindAll)
 {
-    const int pitch = rowPitch();
-    const int firstRow = pitch > 0 ? (m_scrollPosition - m_rowGap) / pitch : 0;
+    const int firstRow = firstRowAt (m_scrollPosition);
     const int firstItem = firstRow * m_columns;
     const int n = modelSize();
     const int poolSize = (int)m_pool.size();

@@ -100,8 +100,10 @@ public:
     int getFirstItem() const noexcept { return m_firstItem; }
     int getScrollPosition() const noexcept { return m_scrollPosition; }
 
-    /** The row pitch used to find the first row from the scroll position. */
-    int rowPitch() const noexcept { return (int)((float)m_rowGap + m_itemHeight + 0.5f); }
+    /** The distance between the tops of two rows, as the cells are placed. */
+    double rowPitch() const noexcept { return (double)((float)m_rowGap + m_itemHeight); }
+    /** The first row at a scroll position (truncated toward zero, so the gap above the first row counts as row 0). */
+    int firstRowAt (int scrollPosition) const noexcept;
 
 protected:
     AsyncListenerList<Listener> m_listeners;

@@ -265,8 +265,9 @@ void VTGridViewVariantWidthComponent::releaseComponentsInGridViewLayout (int fir
 
 int VTGridViewVariantWidthComponent::firstRowAtScrollPosition() const
 {
-    const int pitch = (int)((float)m_rowGap + m_unitHeight + 0.5f);
-    return pitch > 0 ? (m_scrollPosition - m_rowGap) / pitch : 0;
+    // The pitch the rows are placed with (see VTGridViewComponent::firstRowAt).
+    const double pitch = (double)((float)m_rowGap + m_unitHeight);
+    return pitch > 0.0 ? (int)((m_scrollPosition - m_rowGap) / pitch) : 0;
 }
 
 void VTGridViewVariantWidthComponent::updateVisibleRows()

@@ -38,6 +38,20 @@ VTIcomoonIcons::ICON glyph (int codePoint)
     return (VTIcomoonIcons::ICON)codePoint;
 }
 
+/** The default artwork rescaled to a tile's artwork size, made once per size and kept in the image cache. */
+juce::Image scaledDefaultArtwork (bool wide, int width, int height)
+{
+    const auto key
+        = (juce::int64)0x5654'5449'0000'0000 + ((juce::int64) (wide ? 1 : 0) << 40) + ((juce::int64)width << 20) + height;
+    if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+        return cached;
+
+    const auto source = wide ? MediaLibHelper::getDefaultRectangularThumbnail() : MediaLibHelper::getDefaultThumbnail();
+    auto scaled = source.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    juce::ImageCache::addImageToCache (scaled, key);
+    return scaled;
+}
+
 /** Draws a label's text as the label would, with an ellipsis when it is too long. */
 void drawLabelText (juce::Graphics& g, const juce::Label& label)
 {
@@ -248,11 +262,33 @@ void VTSoundPackComponent::setData (const std::shared_ptr<VTSoundPack>& pack)
     }
 
     if (m_thumbnailBounds.getWidth() > 0.0f && m_thumbnailBounds.getHeight() > 0.0f)
+    {
         m_thumbnailImage = getThumbnailFromSoundPack();
+        updateScaledThumbnail();
+    }
 
     repaint();
     if (hadPreview != m_hasPreview)
         resized();
+}
+
+void VTSoundPackComponent::updateScaledThumbnail()
+{
+    // The artwork is scaled once for the tile's size, not at every paint of the tile.
+    const int width = (int)m_thumbnailBounds.getWidth(), height = (int)m_thumbnailBounds.getHeight();
+    m_scaledThumbnail = {};
+
+    if (!m_thumbnailImage.isValid() || width <= 0 || height <= 0)
+        return;
+
+    if (m_thumbnail != nullptr && m_thumbnail->getImage() == m_thumbnailImage)
+        m_scaledThumbnail = m_thumbnail->getImageCustom (width, height);
+    else if (m_thumbnailImage == MediaLibHelper::getDefaultThumbnail())
+        m_scaledThumbnail = scaledDefaultArtwork (false, width, height);
+    else if (m_thumbnailImage == MediaLibHelper::getDefaultRectangularThumbnail())
+        m_scaledThumbnail = scaledDefaultArtwork (true, width, height);
+    else
+        m_scaledThumbnail = m_thumbnailImage.rescaled (width, height, juce::Graphics::highResamplingQuality);
 }
 
 juce::Image VTSoundPackComponent::getThumbnailFromSoundPack()
@@ -329,6 +365,7 @@ void VTSoundPackComponent::resized()
                                                               (int)m_thumbnailBounds.getHeight() - 1);
 
     m_thumbnailImage = getThumbnailFromSoundPack();
+    updateScaledThumbnail();
 }
 
 void VTSoundPackComponent::paint (juce::Graphics& g)
@@ -359,7 +396,9 @@ void VTSoundPackComponent::paint (juce::Graphics& g)
     }
 
     g.reduceClipRegion (m_thumbnailClip);
-    if (m_thumbnailImage.isValid())
+    if (m_scaledThumbnail.isValid())
+        g.drawImageAt (m_scaledThumbnail, (int)m_thumbnailBounds.getX(), (int)m_thumbnailBounds.getY());
+    else if (m_thumbnailImage.isValid())
         g.drawImage (m_thumbnailImage, m_thumbnailBounds);
 
     if (m_controlsShown)
@@ -465,6 +504,7 @@ void VTSoundPackComponent::appColourThemeChanged()
 void VTSoundPackComponent::loadingImageFinished (std::shared_ptr<VTThumbnail>)
 {
     m_thumbnailImage = getThumbnailFromSoundPack();
+    updateScaledThumbnail();
     repaint();
 }
 

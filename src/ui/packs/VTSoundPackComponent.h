@@ -130,6 +130,7 @@ private:
     /** Keeps the play control shown while its preview plays or loads. */
     void pinPlayControl();
     void openBoundPack();
+    void updateScaledThumbnail();
     /** The "Add to" sub-menu of the user's collections; null when there is none to offer. */
     std::unique_ptr<VTPopupMenu> makeAddToMenu();
 
@@ -151,6 +152,8 @@ private:
     juce::Rectangle<float> m_thumbnailBounds;
     juce::Image m_shadowImage;
     juce::Image m_thumbnailImage;
+    /** m_thumbnailImage at the artwork's size. */
+    juce::Image m_scaledThumbnail;
     VTSoundPacksComponentView* m_packsView = nullptr;
     std::unique_ptr<VTPopupMenu> m_addToMenu;
     std::unique_ptr<TooltipMouseListener> m_tooltipListener;

@@ -9,8 +9,97 @@
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/VTCallOutBox.h"
 
+#include <sys/stat.h>
+
+#include <string>
+#include <unordered_map>
+
 namespace
 {
+/** True for a path that may name something below a folder: relative, not beginning with "~", without "\\",
+    NUL or a ".." element (the rule of VTMediaLibFile::isContainedRelativePath, on the database's own text). */
+bool isContainedRelative (const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.front() == '~' || path.find ('\\') != std::string::npos
+        || path.find ('\0') != std::string::npos)
+        return false;
+
+    for (size_t start = 0;;)
+    {
+        const auto end = path.find ('/', start);
+        if (path.compare (start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+/** Tells whether a mapped relative path names a regular file inside the user's folder. The usual case (no link
+    below the folder) costs one lstat per file, the folders on the way being looked at once; a path with a link
+    on the way is judged by PathGuard, which follows it. */
+class MappedFileChecker
+{
+public:
+    explicit MappedFileChecker (const juce::File& userFolder)
+        : m_folder (userFolder), m_base (userFolder.getFullPathName().toStdString() + "/")
+    {
+    }
+
+    /** The path is already known to be contained (isContainedRelative). */
+    bool isFileInside (const std::string& path, bool& outside)
+    {
+        outside = false;
+
+        for (size_t slash = path.find ('/'); slash != std::string::npos; slash = path.find ('/', slash + 1))
+        {
+            m_folderName.assign (path, 0, slash);
+            auto known = m_plainFolders.find (m_folderName);
+
+            if (known == m_plainFolders.end())
+            {
+                struct stat status
+                {
+                };
+                const bool plain = ::lstat ((m_base + m_folderName).c_str(), &status) == 0 && S_ISDIR (status.st_mode);
+                known = m_plainFolders.emplace (m_folderName, plain).first;
+            }
+
+            if (!known->second)
+                return followed (path, outside);
+        }
+
+        m_fullPath.assign (m_base).append (path);
+        struct stat status
+        {
+        };
+
+        if (::lstat (m_fullPath.c_str(), &status) != 0)
+            return false;
+
+        if (S_ISLNK (status.st_mode))
+            return followed (path, outside);
+
+        return S_ISREG (status.st_mode);
+    }
+
+private:
+    bool followed (const std::string& path, bool& outside)
+    {
+        const auto file = m_folder.getChildFile (juce::String::fromUTF8 (path.c_str()));
+
+        if (!file.exists())
+            return false;
+
+        outside = !PathGuard::isContentInside (file, m_folder);
+        return !outside && file.existsAsFile();
+    }
+
+    juce::File m_folder;
+    std::string m_base, m_folderName, m_fullPath;
+    std::unordered_map<std::string, bool> m_plainFolders;
+};
+
 juce::Component* panelParentFor (juce::Component* target)
 {
     if (auto* app = VantrelleClientApplication::getApp())
@@ -90,30 +179,21 @@ juce::int64 VTSoundPackTooltipSupporter::sumDownloadedBytes (juce::int64 packKey
     try
     {
         DBWrapper database;
+        MappedFileChecker checker (userFolder);
         database.forEachPackSoundMapping (
             packKey,
             [&] (const PackSoundMapping& row)
             {
-                const auto relative = juce::String::fromUTF8 (row.relativePath.c_str());
                 // Only a relative path inside the user's folder names a file of the pack.
-                if (userFolder == juce::File() || relative.isEmpty() || !VTMediaLibFile::isContainedRelativePath (relative)
-                    || relative.startsWithChar ('~'))
-                {
-                    VTLogger::writeToLog ("Pack files: a mapped path is not inside the user's folder, not counted: " + relative,
-                                          LogLevel::Info);
-                    return;
-                }
+                bool outside = userFolder == juce::File() || !isContainedRelative (row.relativePath);
 
-                const auto file = userFolder.getChildFile (relative);
-                if (!PathGuard::isContentInside (file, userFolder))
-                {
-                    VTLogger::writeToLog ("Pack files: a mapped path is not inside the user's folder, not counted: " + relative,
-                                          LogLevel::Info);
-                    return;
-                }
-
-                if (file.existsAsFile())
+                if (!outside && checker.isFileInside (row.relativePath, outside))
                     sum += row.fileSize;
+
+                if (outside)
+                    VTLogger::writeToLog ("Pack files: a mapped path is not inside the user's folder, not counted: "
+                                              + juce::String::fromUTF8 (row.relativePath.c_str()),
+                                          LogLevel::Info);
             });
     }
     catch (const std::system_error& error)
