@@ -127,12 +127,19 @@ TEST_F (MediaLibHelperFilesTest, ADragOutKeepsOnlyRegularFilesInsideTheUsersFold
     const auto inside = user.getChildFile ("User/kick.wav");
     ASSERT_TRUE (inside.create() && inside.replaceWithText ("RIFF"));
     ASSERT_TRUE (user.getChildFile ("User/Kit").createDirectory());
+    ASSERT_TRUE (user.getChildFile ("top.wav").create());
     const auto pipe = user.getChildFile ("User/pipe.wav");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
     const auto outside = root.getChildFile ("outside.wav");
     ASSERT_TRUE (outside.replaceWithText ("RIFF"));
     ASSERT_TRUE (makeLink (outside, user.getChildFile ("User/leaks.wav")));
     ASSERT_TRUE (makeLink (inside, user.getChildFile ("User/alias.wav")));
+    // Folders on the way that are links: one leading out of the user's folder, one staying in it.
+    const auto away = root.getChildFile ("away");
+    ASSERT_TRUE (away.getChildFile ("far.wav").create());
+    ASSERT_TRUE (makeLink (away, user.getChildFile ("User/Away")));
+    ASSERT_TRUE (makeLink (user.getChildFile ("User/Kit"), user.getChildFile ("User/KitAlias")));
+    ASSERT_TRUE (user.getChildFile ("User/Kit/snare.wav").create());
 
     struct Case
     {
@@ -147,6 +154,9 @@ TEST_F (MediaLibHelperFilesTest, ADragOutKeepsOnlyRegularFilesInsideTheUsersFold
         { "a folder", makeItem ("User/Kit"), false },
         { "a named pipe", makeItem ("User/pipe.wav"), false },
         { "a link inside leading outside", makeItem ("User/leaks.wav"), false },
+        { "below a linked folder leading outside", makeItem ("User/Away/far.wav"), false },
+        { "below a linked folder staying inside", makeItem ("User/KitAlias/snare.wav"), true },
+        { "directly in the user's folder", makeItem ("top.wav"), true },
         { "a recorded local file outside the folder", makeItem ({}, outside), false },
         { "a recorded local file inside", makeItem ({}, inside), true },
         { "no file name", makeItem ({}), false },

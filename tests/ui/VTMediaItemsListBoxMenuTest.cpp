@@ -12,16 +12,20 @@
 #include "model/MediaLibListProxyModel.h"
 #include "model/PostImportTask.h"
 #include "model/VTUser.h"
+#include "server/VTAPI.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/support/DrawingTest.h"
+#include "ui/support/MediaListSupport.h"
 #include "ui/support/Screens.h"
 #include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -318,7 +322,9 @@ TEST_F (VTMediaItemsListBoxMenuTest, ChoicesReachTheirActionsAndRefuseWhatTheUse
         const auto found = log.recordsContaining ("Tag editor asked for");
         EXPECT_EQ (found.size(), c.logged.isEmpty() ? 0 : 1) << c.what;
         if (c.logged.isNotEmpty() && found.size() == 1)
+        {
             EXPECT_TRUE (found[0].contains (c.logged)) << c.what;
+        }
     }
     list.m_headerBar = &headerBar;
 
@@ -432,4 +438,170 @@ TEST_F (VTMediaItemsListBoxMenuTest, TheMenusLoopMayChangeTheListUnderIt)
     raw->showPopupMenuFor ({ a, c }, 0, {});
     EXPECT_EQ (list, nullptr);
     EXPECT_TRUE (log.recordsContaining ("Tag editor").isEmpty());
+}
+
+//==============================================================================
+// Against the demo account's library on the service emulator.
+namespace
+{
+/** The demo account's saved items as the manager loads them into a list of this test. */
+struct SavedItems
+{
+    explicit SavedItems (VTMediaItemsListBox& list)
+    {
+        proxy->m_mediaType = MediaType::Saved;
+        proxy->setModel (model);
+        list.setSize (900, 47 * 12);
+        list.setMediaItemsModel (proxy, nullptr);
+        MediaLibManager::getInstance()->loadSoundsAsync (model, proxy->getFilterModel (true));
+        loaded = runMessageLoopUntil ([&] { return !model->isLoadingMediaItems && proxy->size() > 0; }, 15000);
+        runMessageLoopFor (50);
+    }
+
+    VTMediaLibFile* find (const std::function<bool (VTMediaLibFile&)>& test, int skip = 0) const
+    {
+        for (int row = 0; row < proxy->size(); ++row)
+            if (auto* item = proxy->getDataPointer (row); item != nullptr && test (*item) && skip-- == 0)
+                return item;
+        return nullptr;
+    }
+
+    std::shared_ptr<MediaLibListModel> model = std::make_shared<MediaLibListModel>();
+    std::shared_ptr<MediaLibListProxyModel> proxy = std::make_shared<MediaLibListProxyModel>();
+    bool loaded = false;
+};
+
+} // namespace
+
+TEST_F (VTMediaItemsListBoxMenuTest, ChoicesReachTheServiceThroughTheManager)
+{
+    vt::test::SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    const auto userId = (juce::int64)VTUser::getSignedInUser()->id.load();
+    VTMediaItemsListBox list (nullptr);
+    SavedItems saved (list);
+    ASSERT_TRUE (saved.loaded);
+    auto* sound = saved.find ([&] (VTMediaLibFile& f) { return !f.m_isFolder && f.m_owner == userId && f.m_id > 0; });
+    auto* other = saved.find ([&] (VTMediaLibFile& f) { return !f.m_isFolder && f.m_owner == userId && f.m_id > 0; }, 1);
+    auto* folder = saved.find ([&] (VTMediaLibFile& f) { return f.m_isFolder && f.m_owner == userId && f.m_id > 0; });
+    ASSERT_NE (sound, nullptr);
+    ASSERT_NE (other, nullptr);
+    ASSERT_NE (folder, nullptr);
+    const auto s = juce::String (sound->m_id.load());
+    const auto f = juce::String (folder->m_id.load());
+    list.m_pack = std::make_shared<VTSoundPack>();
+    list.m_pack->id = 77;
+    list.m_pack->type = PackType::Collection;
+
+    struct Case
+    {
+        const char* what;
+        int id, group;
+        juce::String method, path;
+    };
+    // The service takes the ids of the items as a list.
+    const Case cases[] = {
+        { "a collection of the add-to menu", 55, 9, "POST", "sounds/collection/55/sound/[" + s + "]" },
+        { "a pack of the add-to menu", 66, 8, "POST", "sounds/pack/66/sound/[" + s + "]" },
+        { "a folder of the move-to menu", (int)folder->m_id.load(), 11, "GET", "sounds/[" + s + "]/folder/" + f },
+        { "like", Menu::likeId, 0, sound->m_favourite ? "DELETE" : "POST", "sounds/favorites/" },
+        { "remove from the list's collection", Menu::removeFromPackId, 0, "DELETE", "sounds/collection/77/sound/[" + s + "]" },
+        { "download", Menu::downloadId, 0, "", "sounds/download" },
+    };
+    vt::test::ScopedLogLevel level (LogLevel::Info);
+    vt::test::CapturingLogger log;
+    for (const auto& c : cases)
+    {
+        demo.service().forgetRequests();
+        list.performMenuChoice ({ sound }, c.id, c.group);
+        const auto seen = [&]
+        {
+            if (c.method.isNotEmpty())
+                return !vt::test::requestsSeen (demo.service(), c.path, c.method).isEmpty();
+            return !vt::test::requestsSeen (demo.service(), c.path, "GET").isEmpty()
+                || !vt::test::requestsSeen (demo.service(), c.path, "POST").isEmpty();
+        };
+        EXPECT_TRUE (runMessageLoopUntil (seen, 15000)) << c.what << ": " << c.method << " " << c.path;
+    }
+
+    // A collection chosen in the add-to menu is logged with its group at Info.
+    EXPECT_EQ (log.recordsContaining ("VTPopupMenu GROUP selected: 9").size(), 1);
+    EXPECT_EQ (log.recordsContaining ("VTPopupMenu GROUP selected: 8").size(), 1);
+
+    // Sync and unsync a folder.
+    const auto synced = (bool)folder->m_synced;
+    list.performMenuChoice ({ folder }, Menu::syncId, 0);
+    EXPECT_EQ ((bool)folder->m_synced, !synced);
+    list.performMenuChoice ({ folder }, Menu::syncId, 0);
+    EXPECT_EQ ((bool)folder->m_synced, synced);
+
+    // Moves and syncs leave out the items the user may not change.
+    demo.service().forgetRequests();
+    const auto owner = other->m_owner;
+    other->m_owner = userId + 1000;
+    list.performMenuChoice ({ other }, (int)folder->m_id.load(), 11);
+    runMessageLoopFor (500);
+    EXPECT_TRUE (vt::test::requestsSeen (demo.service(), "/folder/", "GET").isEmpty());
+    other->m_owner = owner;
+}
+
+TEST_F (VTMediaItemsListBoxMenuTest, ItemsWhoseNamesAreRefusedHaveNoFileToDragRevealOrDelete)
+{
+    vt::test::SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    const auto userId = (juce::int64)VTUser::getSignedInUser()->id.load();
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+
+    // Three of the user's sounds whose file names the service now gives as "..", an absolute path and nothing
+    // (chosen from the service's own list, before the application has seen them).
+    juce::Array<juce::int64> ids;
+    {
+        VTAPI::Params params;
+        params.insert ({ "page", { "1", TextPart } });
+        params.insert ({ "num_per_page", { "50", TextPart } });
+        const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getSounds, { "personal" }, params, nullptr));
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& result : *results)
+                if (ids.size() < 3 && !(bool)result["folder"] && (juce::int64)result["owner"] == userId)
+                    ids.add ((juce::int64)result["id"]);
+    }
+    ASSERT_EQ (ids.size(), 3);
+    vt::test::changeServiceItem (demo.service(), ids[0], vt::test::jsonObject ({ { "filename", ".." } }));
+    vt::test::changeServiceItem (demo.service(), ids[1], vt::test::jsonObject ({ { "filename", "/etc/passwd" } }));
+    vt::test::changeServiceItem (demo.service(), ids[2], {}, { "filename" });
+
+    VTMediaItemsListBox list (nullptr);
+    SavedItems saved (list);
+    ASSERT_TRUE (saved.loaded);
+    juce::Array<VTMediaLibFile*> refused;
+    for (const auto id : ids)
+        if (auto* item = saved.find ([id] (VTMediaLibFile& f) { return f.m_id.load() == id; }))
+            refused.add (item);
+    ASSERT_EQ (refused.size(), 3);
+
+    juce::Array<juce::File> revealed;
+    list.m_revealFile = [&] (const juce::File& file) { revealed.add (file); };
+    for (auto* item : refused)
+    {
+        SCOPED_TRACE (item->m_title.toStdString());
+        EXPECT_EQ (item->getItemAsFile(), juce::File());
+        EXPECT_TRUE (MediaLibHelper::filesForDragOut ({ item }).isEmpty());
+        list.performMenuChoice ({ item }, Menu::showInFolderId, 0);
+        EXPECT_FALSE (list.menuContextFor (*item).fileOnDisk);
+        Menu menu (item, VTMediaItemsListBox::menuFlagsFor (list.menuContextFor (*item)), 1.0f);
+        EXPECT_FALSE (entriesOf (menu).joinIntoString ("|").contains ("Show in folder"));
+    }
+    EXPECT_TRUE (revealed.isEmpty());
+
+    // A delete is asked for, and goes to the service through the manager, which touches no file for them.
+    const auto previousConfirm = MediaLibHelper::confirm;
+    MediaLibHelper::confirm = [] (const juce::String&, const juce::String&) { return true; };
+    demo.service().forgetRequests();
+    list.performMenuChoice (refused, Menu::deleteId, 0);
+    MediaLibHelper::confirm = previousConfirm;
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return vt::test::requestsSeen (demo.service(), "sounds/", "DELETE").size() >= 1; }, 15000));
+    runMessageLoopFor (300);
+    EXPECT_TRUE (userFolder.isDirectory());
+    EXPECT_TRUE (juce::File ("/etc/passwd").existsAsFile());
 }

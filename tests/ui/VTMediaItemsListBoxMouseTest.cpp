@@ -13,6 +13,8 @@
 #include "support/FeatureFlagSwitch.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTDialogHost.h"
+#include "ui/mainwindow/TemporaryViewsHost.h"
+#include "ui/packs/SoundsPage.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundListItem.h"
 #include "ui/support/DrawingTest.h"
@@ -235,14 +237,6 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesLeaveTheWindowOnlyWhenTheyMay)
 // Against the demo account's library on the service emulator.
 namespace
 {
-juce::Array<juce::var> requestsTo (vt::test::DevService& service, const juce::String& part, const juce::String& method)
-{
-    juce::Array<juce::var> found;
-    for (const auto& request : service.recentRequests())
-        if (juce::URL::removeEscapeChars (request["path"].toString()).contains (part) && request["method"] == method)
-            found.add (request);
-    return found;
-}
 } // namespace
 
 TEST_F (VTMediaItemsListBoxMouseTest, SoundsDraggedOntoAFolderMoveIntoIt)
@@ -274,7 +268,7 @@ TEST_F (VTMediaItemsListBoxMouseTest, SoundsDraggedOntoAFolderMoveIntoIt)
     window.dragTo (fromFolder + juce::Point<int> (0, 9));
     window.release (fromFolder + juce::Point<int> (0, 9));
     runMessageLoopFor (300);
-    EXPECT_TRUE (requestsTo (demo.service(), "/folder/", "GET").isEmpty());
+    EXPECT_TRUE (vt::test::requestsSeen (demo.service(), "/folder/", "GET").isEmpty());
 
     // The sound onto the folder: moved through the service, the folder selected alone.
     const auto from = window.titleSpot (soundRow);
@@ -287,7 +281,8 @@ TEST_F (VTMediaItemsListBoxMouseTest, SoundsDraggedOntoAFolderMoveIntoIt)
     window.release (target);
     // The service takes the moved ids as a list.
     const auto moved = "sounds/[" + juce::String (soundId) + "]/folder/" + juce::String (folderId);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !requestsTo (demo.service(), moved, "GET").isEmpty(); }, 15000)) << moved;
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !vt::test::requestsSeen (demo.service(), moved, "GET").isEmpty(); }, 15000))
+        << moved;
 
     runMessageLoopFor (100);
     const auto j = demoList.proxy->getIndexOf (folder);
@@ -307,6 +302,10 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesDroppedFromOutsideAreImportedIntoTheF
     ASSERT_TRUE (demoList.loaded);
     auto& list = window.list;
     auto& manager = demo.manager();
+    // The imported files are no real audio: the service refuses their upload, whose alert stays out of the way.
+    manager.m_alerts.setWindowFactory ([] (const juce::String&, const juce::String&)
+                                       { return std::unique_ptr<juce::Component>(); });
+    manager.m_alerts.setNotifier ([] (const juce::String&, const juce::String&) {});
 
     const auto folderRow = demoList.rowOf ([&] (VTMediaLibFile& f) { return f.m_isFolder && f.m_owner == userId && f.m_id > 0; });
     const auto soundRow = demoList.rowOf ([&] (VTMediaLibFile& f) { return !f.m_isFolder; });
@@ -363,4 +362,86 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesDroppedFromOutsideAreImportedIntoTheF
     EXPECT_TRUE (runMessageLoopUntil ([&] { return namesIn (manager.m_userFolder).contains ("hat.aif"); }, 15000));
     MediaLibHelper::makeImportFilesDialog = nullptr;
     EXPECT_FALSE (namesIn (folder).contains ("hat.aif"));
+}
+
+TEST_F (VTMediaItemsListBoxMouseTest, ScreensOfTheItemMenuOverTheSoundsPageAndOfTheProfileCard)
+{
+    vt::test::SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+
+    // The main window's content as the application has it: a dialog holder around the views host.
+    VTDialogHost holder;
+    TemporaryViewsHost host;
+    TemporaryViewsHost::addStandardPages (host);
+    ASSERT_TRUE (host.showPage ("Sounds"));
+    holder.addAndMakeVisible (host);
+    holder.setBounds (30, 30, 1000, 720);
+    host.setBounds (holder.getLocalBounds());
+    holder.addToDesktop (0);
+    holder.setVisible (true);
+    holder.toFront (true);
+    auto& page = dynamic_cast<SoundsPage&> (*host.getCurrentPage());
+    auto& list = page.getList();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return list.getNumRows() > 3 && list.getPlaceholderRows() == 0; }, 15000));
+    runMessageLoopFor (300);
+
+    juce::int64 time = juce::Time::currentTimeMillis();
+    const auto click = [&] (juce::Point<int> inList, juce::ModifierKeys button)
+    {
+        const auto p = holder.getLocalPoint (&list, inList);
+        for (const auto mods : { juce::ModifierKeys(), button, juce::ModifierKeys() })
+        {
+            juce::Desktop::setMousePosition (holder.localPointToGlobal (p));
+            holder.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, time += 30);
+        }
+        time += 1000;
+    };
+
+    // The menu of a sound, shown inside the window so that the screens hold it.
+    int soundRow = -1;
+    for (int row = 0; row < 8 && soundRow < 0; ++row)
+        if (auto* item = page.getProxy()->getDataPointer (row); item != nullptr && !item->m_isFolder)
+            soundRow = row;
+    ASSERT_GE (soundRow, 0);
+    juce::Array<juce::File> menuScreens;
+    int entries = 0;
+    list.m_runMenu = [&] (VTMediaFileContextMenu& menu, const VTPopupMenu::Options& options)
+    {
+        auto inside = options;
+        inside.parentComponent = &holder;
+        inside.targetArea = holder.getLocalArea (nullptr, options.targetArea);
+        inside.arrowTarget = holder.getLocalPoint (nullptr, options.arrowTarget);
+        entries = menu.getItems().size();
+        juce::MessageManager::callAsync (
+            [&]
+            {
+                menuScreens = vt::test::renderScreens (holder, "Sounds-item-menu", 300);
+                VTPopupMenu::dismissAllActiveMenus();
+            });
+        return menu.showMenu (inside);
+    };
+    auto* soundComponent = dynamic_cast<VTMediaItemComponent*> (list.getComponentForRowNumber (soundRow));
+    ASSERT_NE (soundComponent, nullptr);
+    click ({ soundComponent->getTitleRightX() + 60, soundRow * VTMediaItemsListBox::rowHeight + 23 },
+           juce::ModifierKeys::rightButtonModifier);
+    runMessageLoopFor (100);
+    EXPECT_GE (entries, 4);
+    EXPECT_EQ (menuScreens.size(), 2);
+
+    // The creator's card over the mask, from the avatar column of the creators' view.
+    page.setShowCreators (true);
+    runMessageLoopFor (100);
+    auto* row = dynamic_cast<VTSoundListItem*> (list.getComponentForRowNumber (soundRow));
+    ASSERT_NE (row, nullptr);
+    ASSERT_TRUE (row->m_avatarButton->isVisible());
+    click (list.getLocalPoint (row, row->m_avatarButton->getBounds().getCentre()), juce::ModifierKeys::leftButtonModifier);
+    ASSERT_EQ (holder.getNumDialogs(), 1);
+    runMessageLoopFor (400); // the card slides into place
+    EXPECT_EQ (vt::test::renderScreens (holder, "Sounds-profile-card", 300).size(), 2);
+    holder.setMaskVisible (false);
+    runMessageLoopUntil ([&] { return holder.getNumDialogs() == 0; }, 3000);
+    holder.removeChildComponent (&host);
+    holder.removeFromDesktop();
 }

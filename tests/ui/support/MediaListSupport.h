@@ -5,6 +5,7 @@
 #include "library/MediaLibManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/MediaLibListProxyModel.h"
+#include "support/DevService.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/packs/VTMediaItemsListBox.h"
@@ -120,4 +121,13 @@ struct DemoList
     bool loaded = false;
 };
 
+/** The requests of the emulator's log whose path (escapes undone) contains the text, of the method. */
+inline juce::Array<juce::var> requestsSeen (DevService& service, const juce::String& part, const juce::String& method)
+{
+    juce::Array<juce::var> found;
+    for (const auto& request : service.recentRequests())
+        if (juce::URL::removeEscapeChars (request["path"].toString()).contains (part) && request["method"] == method)
+            found.add (request);
+    return found;
+}
 } // namespace vt::test
