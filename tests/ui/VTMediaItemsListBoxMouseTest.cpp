@@ -128,10 +128,13 @@ TEST_F (VTMediaItemsListBoxMouseTest, AnItemDragStartsAfterMoreThanFivePixels)
     EXPECT_TRUE (list.m_internalDragActive);
     EXPECT_FALSE (list.m_itemDragArmed);
     EXPECT_EQ (list.m_draggedItems, juce::Array<VTMediaLibFile*> ({ items.owned[1].get() }));
+    auto* pressed = list.getComponentForRowNumber (1);
+    EXPECT_NE (pressed->getMouseCursor(), juce::MouseCursor()) << "the copying pointer shows";
     // A release on a row that is no folder moves nothing and ends the gesture.
     window.release (window.plainSpot (4));
     EXPECT_FALSE (list.m_internalDragActive);
     EXPECT_TRUE (list.m_draggedItems.isEmpty());
+    EXPECT_EQ (pressed->getMouseCursor(), juce::MouseCursor());
     EXPECT_EQ (window.selected(), juce::Array<int> ({ 1 }));
 
     // A press right of the title arms a range drag instead: dragging selects from the pressed row.
