@@ -200,6 +200,20 @@ bool MediaLibHelper::deleteFiles (juce::Array<VTMediaLibFile*>& items)
     return true;
 }
 
+bool MediaLibHelper::confirmAndDeletePack (std::shared_ptr<VTSoundPack> pack)
+{
+    if (pack == nullptr)
+        return false;
+
+    const auto what = pack->type == PackType::Collection ? juce::String ("collection") : juce::String ("pack");
+    if (confirm == nullptr
+        || !confirm ("Are you sure you want to delete this " + what + "?", "\"" + pack->name + "\" will be deleted."))
+        return false;
+
+    SoundPacksManager::getInstance()->deletePackAsync (pack);
+    return true;
+}
+
 bool MediaLibHelper::uploadFiles (juce::Array<VTMediaLibFile*>& items)
 {
     MediaLibManager::getInstance()->uploadFiles (items);
@@ -340,6 +354,35 @@ juce::Image MediaLibHelper::getDefaultThumbnail()
             const auto phase = (float)(x - 40) / (float)(side - 80);
             const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
             wave.lineTo ((float)x, side / 2.0f + envelope * 90.0f * std::sin (phase * 40.0f));
+        }
+        g.setColour (juce::Colour (0xFF8A8FA8));
+        g.strokePath (wave, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    juce::ImageCache::addImageToCache (image, cacheKey);
+    return image;
+}
+
+juce::Image MediaLibHelper::getDefaultRectangularThumbnail()
+{
+    // Drawn once: the square picture's gradient and wave, stretched over a wide card.
+    static constexpr juce::int64 cacheKey = 0x5654'4445'4652'4543; // fixed key in the framework's image cache
+    if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
+        return cached;
+
+    constexpr int width = 620, height = 310;
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028), (float)width,
+                                                 (float)height, false));
+        g.fillAll();
+        juce::Path wave;
+        wave.startNewSubPath (60.0f, height / 2.0f);
+        for (int x = 60; x <= width - 60; x += 4)
+        {
+            const auto phase = (float)(x - 60) / (float)(width - 120);
+            const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
+            wave.lineTo ((float)x, height / 2.0f + envelope * 70.0f * std::sin (phase * 60.0f));
         }
         g.setColour (juce::Colour (0xFF8A8FA8));
         g.strokePath (wave, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));

@@ -134,11 +134,17 @@ public:
     /** Adds (or removes) the pack's entry in the favourites model. The service is told by the packs manager. */
     static void setPackFav (std::shared_ptr<VTSoundPack> pack, bool favourite);
 
+    /** Asks (naming the pack) whether to delete the pack or collection, and on OK starts its deletion through
+        the packs manager; whether the user confirmed. Every view that deletes a pack goes through it. */
+    static bool confirmAndDeletePack (std::shared_ptr<VTSoundPack> pack);
+
     /** Whether the signed-in user may edit the pack. */
     static bool checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack);
 
     /** The picture of an item or pack that has none, made once and kept in the image cache. */
     static juce::Image getDefaultThumbnail();
+    /** The wide picture (620 x 310) of a pack that has no wide artwork, made once and kept in the image cache. */
+    static juce::Image getDefaultRectangularThumbnail();
     /** The picture of a creator who has no avatar (111 x 111), made once and kept in the image cache. */
     static juce::Image getDefaulfUserImage();
 
