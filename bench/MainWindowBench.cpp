@@ -42,8 +42,14 @@ void print (const char* measure, const std::vector<double>& times)
 }
 } // namespace
 
+// After JUCE's headers: Xlib's macros would clash with them.
+#include <X11/Xlib.h>
+
 int main (int argc, char** argv)
 {
+    // Xlib's default handler would end the program at the first harmless error; the application keeps them
+    // quiet, and so does this program.
+    ::XSetErrorHandler ([] (::Display*, ::XErrorEvent*) { return 0; });
     const juce::ScopedJuceInitialiser_GUI juce;
     const int runs = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 7;
 

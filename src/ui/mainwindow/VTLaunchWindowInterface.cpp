@@ -35,7 +35,8 @@ VTLaunchWindowInterface::VTLaunchWindowInterface (juce::PropertiesFile* settings
     juce::MessageManager::callAsync (
         [target = juce::Component::SafePointer<VTLaunchWindowInterface> (this)]
         {
-            if (target != nullptr)
+            // An output given meanwhile stays.
+            if (target != nullptr && target->m_player->getOutput() == nullptr)
                 target->m_player->setOutput (PrelistenManager::singletonHolder.get()->getClientPlayer());
         });
 
