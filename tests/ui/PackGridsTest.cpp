@@ -508,6 +508,10 @@ TEST_F (PackGridsTest, TheSizeTextReadsTheUsersDatabase)
     // A link inside the folder to a file outside it does not count either.
     ASSERT_TRUE (outsideFile.createSymbolicLink (packFolder.getChildFile ("link.wav"), true));
     rows.add ({ 202, 7001, "Size Text Pack/link.wav", 1048576, 0 });
+    // Paths that reach a file of the pack another way never count: absolute, through "..", from "~".
+    rows.add ({ 203, 7001, packFolder.getChildFile ("one-1.wav").getFullPathName().toStdString(), 1048576, 0 });
+    rows.add ({ 204, 7001, "Size Text Pack/../Size Text Pack/one-2.wav", 1048576, 0 });
+    rows.add ({ 205, 7001, "~/one-3.wav", 1048576, 0 });
     // The same files under the offline key of pack 3: -8.
     rows.add ({ 300, -8, "Size Text Pack/one-0.wav", 2097152, 0 });
     DBWrapper().addPackSoundMapping (rows);

@@ -16,6 +16,25 @@
 
 namespace
 {
+/** True for a path that may name something below a folder: relative, not beginning with "~", without "\\",
+    NUL or a ".." element (the rule of VTMediaLibFile::isContainedRelativePath, on the database's own text). */
+bool isContainedRelative (const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.front() == '~' || path.find ('\\') != std::string::npos
+        || path.find ('\0') != std::string::npos)
+        return false;
+
+    for (size_t start = 0;;)
+    {
+        const auto end = path.find ('/', start);
+        if (path.compare (start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 /** Tells whether a mapped relative path names a regular file inside the user's folder. The usual case (no link
     below the folder) costs one lstat per file, the folders on the way being looked at once; a path with a link
     on the way is judged by PathGuard, which follows it. */
@@ -27,47 +46,47 @@ public:
     {
     }
 
-    /** The path is already known to be relative and free of "..". */
-    bool isFileInside (const juce::String& relative, bool& outside)
+    /** The path is already known to be contained (isContainedRelative). */
+    bool isFileInside (const std::string& path, bool& outside)
     {
         outside = false;
-        const auto path = relative.toStdString();
 
         for (size_t slash = path.find ('/'); slash != std::string::npos; slash = path.find ('/', slash + 1))
         {
-            const auto folder = path.substr (0, slash);
-            auto known = m_plainFolders.find (folder);
+            m_folderName.assign (path, 0, slash);
+            auto known = m_plainFolders.find (m_folderName);
 
             if (known == m_plainFolders.end())
             {
                 struct stat status
                 {
                 };
-                const bool plain = ::lstat ((m_base + folder).c_str(), &status) == 0 && S_ISDIR (status.st_mode);
-                known = m_plainFolders.emplace (folder, plain).first;
+                const bool plain = ::lstat ((m_base + m_folderName).c_str(), &status) == 0 && S_ISDIR (status.st_mode);
+                known = m_plainFolders.emplace (m_folderName, plain).first;
             }
 
             if (!known->second)
-                return followed (relative, outside);
+                return followed (path, outside);
         }
 
+        m_fullPath.assign (m_base).append (path);
         struct stat status
         {
         };
 
-        if (::lstat ((m_base + path).c_str(), &status) != 0)
+        if (::lstat (m_fullPath.c_str(), &status) != 0)
             return false;
 
         if (S_ISLNK (status.st_mode))
-            return followed (relative, outside);
+            return followed (path, outside);
 
         return S_ISREG (status.st_mode);
     }
 
 private:
-    bool followed (const juce::String& relative, bool& outside)
+    bool followed (const std::string& path, bool& outside)
     {
-        const auto file = m_folder.getChildFile (relative);
+        const auto file = m_folder.getChildFile (juce::String::fromUTF8 (path.c_str()));
 
         if (!file.exists())
             return false;
@@ -77,7 +96,7 @@ private:
     }
 
     juce::File m_folder;
-    std::string m_base;
+    std::string m_base, m_folderName, m_fullPath;
     std::unordered_map<std::string, bool> m_plainFolders;
 };
 
@@ -165,16 +184,15 @@ juce::int64 VTSoundPackTooltipSupporter::sumDownloadedBytes (juce::int64 packKey
             packKey,
             [&] (const PackSoundMapping& row)
             {
-                const auto relative = juce::String::fromUTF8 (row.relativePath.c_str());
-                bool outside = userFolder == juce::File() || relative.isEmpty()
-                    || !VTMediaLibFile::isContainedRelativePath (relative) || relative.startsWithChar ('~');
-
                 // Only a relative path inside the user's folder names a file of the pack.
-                if (!outside && checker.isFileInside (relative, outside))
+                bool outside = userFolder == juce::File() || !isContainedRelative (row.relativePath);
+
+                if (!outside && checker.isFileInside (row.relativePath, outside))
                     sum += row.fileSize;
 
                 if (outside)
-                    VTLogger::writeToLog ("Pack files: a mapped path is not inside the user's folder, not counted: " + relative,
+                    VTLogger::writeToLog ("Pack files: a mapped path is not inside the user's folder, not counted: "
+                                              + juce::String::fromUTF8 (row.relativePath.c_str()),
                                           LogLevel::Info);
             });
     }
