@@ -7,8 +7,8 @@
 #include "model/MediaLibListProxyModel.h"
 #include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
-#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/packs/PackPageOpener.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 
 namespace
 {
