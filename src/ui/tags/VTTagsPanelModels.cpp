@@ -65,10 +65,12 @@ void SortFilterTagsListModel::filterChanged()
 
     // The sorted rows without the text are reused when they are still exactly the accepted rows, in order (the
     // stable sort's order: by name, then by row); otherwise they are sorted again.
-    int accepted = 0;
+    std::vector<int> rows;
+    rows.reserve ((size_t)size);
     for (int i = 0; i < size; ++i)
         if (isAcceptedWithoutText (items.getReference (i)))
-            ++accepted;
+            rows.push_back (i);
+    const int accepted = (int)rows.size();
 
     bool reusable = (int)m_sortedWithoutText.size() == accepted;
     for (size_t k = 0; reusable && k < m_sortedWithoutText.size(); ++k)
@@ -85,9 +87,9 @@ void SortFilterTagsListModel::filterChanged()
         // now; the whole list is sorted again when the text is cleared.
         m_sortedWithoutText.clear();
         m_indices.clearQuick();
-        for (int i = 0; i < size; ++i)
-            if (SortFilterTagsListModel::isAccept (items.getReference (i)))
-                m_indices.add (i);
+        for (const int row : rows)
+            if (items.getReference (row)->value.containsIgnoreCase (m_searchText))
+                m_indices.add (row);
         std::stable_sort (m_indices.begin(), m_indices.end(),
                           [this, &items] (int a, int b)
                           { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
@@ -97,11 +99,6 @@ void SortFilterTagsListModel::filterChanged()
 
     if (!reusable)
     {
-        std::vector<int> rows;
-        rows.reserve ((size_t)accepted);
-        for (int i = 0; i < size; ++i)
-            if (isAcceptedWithoutText (items.getReference (i)))
-                rows.push_back (i);
         std::stable_sort (rows.begin(), rows.end(),
                           [this, &items] (int a, int b)
                           { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
@@ -111,13 +108,22 @@ void SortFilterTagsListModel::filterChanged()
         for (const int row : rows)
         {
             const auto* tag = items.getReference (row).get();
-            m_sortedWithoutText.push_back (
-                { row, tag, tag->value.getCharPointer().getAddress(), tag->value.toLowerCase().toStdString() });
+            m_sortedWithoutText.push_back ({ row, tag, tag->value.getCharPointer().getAddress(), {} });
         }
     }
 
     m_indices.clearQuick();
     m_indices.ensureStorageAllocated ((int)m_sortedWithoutText.size());
+    if (!reusable)
+        m_lowerNamesMade = false;
+
+    if (m_searchText.isNotEmpty() && !m_lowerNamesMade)
+    {
+        for (auto& entry : m_sortedWithoutText)
+            entry.lowerName = entry.tag->value.toLowerCase().toStdString();
+        m_lowerNamesMade = true;
+    }
+
     const auto needle = m_searchText.toLowerCase().toStdString();
     for (const auto& entry : m_sortedWithoutText)
         if (needle.empty() || entry.lowerName.find (needle) != std::string::npos)

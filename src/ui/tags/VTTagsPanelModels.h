@@ -60,9 +60,11 @@ private:
         /** The tag and its name's text as they were when sorted: while both are the same, so is the order. */
         const VTMediaLibTag* tag;
         const void* name;
-        /** The name in lower case, searched for the lower-case text (one byte search per row). */
+        /** The name in lower case, searched for the lower-case text (one byte search per row); made at the
+            first search after a sort. */
         std::string lowerName;
     };
+    bool m_lowerNamesMade = false;
     std::vector<SortedRow> m_sortedWithoutText;
     juce::String m_searchText;
     std::set<int> m_tagIds;
