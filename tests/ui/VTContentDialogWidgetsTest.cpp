@@ -49,8 +49,8 @@ TEST_F (VTContentDialogWidgetsTest, TheOutlineIsTranslucentAndLighterWhenTheFiel
 {
     const auto base = juce::Colour (0xFF383B48);
     EXPECT_EQ (MyTagsTextEditLookAndFeel::getOutlineColour (true), base.withAlpha ((juce::uint8)0xCC));
-    // 255 - (255 - c) / 1.4, truncated: 0x38 -> 0x7C, 0x3B -> 0x7E, 0x48 -> 0x88.
-    EXPECT_EQ (MyTagsTextEditLookAndFeel::getOutlineColour (false), juce::Colour (0xCC7C7E88));
+    // 255 - (255 - c) / 1.4, truncated: 0x38 -> 0x70, 0x3B -> 0x73, 0x48 -> 0x7C.
+    EXPECT_EQ (MyTagsTextEditLookAndFeel::getOutlineColour (false), juce::Colour (0xCC70737C));
 
     struct Case
     {
@@ -79,7 +79,9 @@ TEST_F (VTContentDialogWidgetsTest, TheOutlineIsTranslucentAndLighterWhenTheFiel
         const bool looksLighter = pixel.getRed() > 0x50;
         EXPECT_EQ (looksLighter, c.lighter) << c.what << ": " << pixel.toDisplayString (true);
         if (c.lighter)
+        {
             EXPECT_NEAR (pixel.getRed(), brighter.getRed(), 40) << c.what;
+        }
     }
 }
 
@@ -138,9 +140,15 @@ TEST_F (VTContentDialogWidgetsTest, PressesOutsideTheFieldsOwnPartsMakeItRebuild
         bool updates;
     };
     const Case cases[] = {
-        { "tagsComponent", false },   { "tagsTextEditor", false },    { "tagsDropdownToggleButton", false },
-        { "deleteTagButton", false }, { "headerLabel", true },        { "createButton", true },
-        { "", true },                 { "containerViewport", true },  { "TagsLike", true },
+        { "tagsComponent", false },
+        { "tagsTextEditor", false },
+        { "tagsDropdownToggleButton", false },
+        { "deleteTagButton", false },
+        { "headerLabel", true },
+        { "createButton", true },
+        { "", true },
+        { "containerViewport", true },
+        { "TagsLike", true },
     };
     for (const auto& c : cases)
     {

@@ -128,7 +128,7 @@ void installTagsEditor (VTTagsTextEditor& editor, VTTagsTextEditor::Listener* li
 juce::Array<juce::String> getTagVocabulary()
 {
     std::vector<juce::String> values;
-    if (auto* manager = MediaLibManager::getInstance())
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
         if (auto model = manager->m_tagsModel)
         {
             const juce::ScopedLock lock (model->getLock());
@@ -153,7 +153,7 @@ juce::Array<juce::String> getTagVocabulary()
 juce::Array<FoundTag> findTags (const std::vector<juce::String>& texts)
 {
     juce::Array<FoundTag> found;
-    auto* manager = MediaLibManager::getInstance();
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
     if (manager == nullptr)
         return found;
     for (const auto& text : texts)

@@ -1,6 +1,7 @@
 #include "ui/dialogs/VTCreateFolderDialog.h"
 
 #include "app/MediaLibHelper.h"
+#include "core/FoldersManager.h"
 #include "core/PathGuard.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
@@ -15,6 +16,7 @@ const juce::String unsyncText ("Unsync this folder");
 const juce::String emptyTitleMessage ("Please add a title");
 const juce::String directoryFailedMessage ("The folder could not be made there");
 constexpr int syncGlyph = 0xE948;
+constexpr juce::int64 userFolderId = -7;
 
 /** The first item a task delivered, or null. */
 VTMediaLibFile* firstItemOf (PostImportTask& task)
@@ -172,6 +174,14 @@ juce::String VTCreateFolderDialogContent::checkTitle (const juce::String& title)
     return {};
 }
 
+juce::File VTCreateFolderDialogContent::directoryOf (const VTMediaLibFile& folder)
+{
+    auto directory = folder.getItemAsFile();
+    if (directory == juce::File() && folder.m_id == userFolderId)
+        directory = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    return directory;
+}
+
 void VTCreateFolderDialogContent::setVisible (bool shouldBeVisible)
 {
     juce::Component::setVisible (shouldBeVisible);
@@ -247,7 +257,7 @@ void VTCreateFolderDialogContent::done()
     for (const auto& found : tags)
         tagIds.add (VTContentDialogs::wireIdOf (*found.tag));
 
-    const auto parentDirectory = m_parentFolder->getItemAsFile();
+    const auto parentDirectory = directoryOf (*m_parentFolder);
     if (parentDirectory == juce::File())
     {
         VTContentDialogs::showInputError (directoryFailedMessage, nullptr);

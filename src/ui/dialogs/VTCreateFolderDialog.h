@@ -31,6 +31,9 @@ public:
         a "." or ".." step, or a control character. Spaces and "/" (nested folders) are fine. */
     static juce::String checkTitle (const juce::String& title);
 
+    /** The directory a folder item stands for; the user's main folder is the user's own folder. */
+    static juce::File directoryOf (const VTMediaLibFile& folder);
+
     juce::Label& getHeaderLabel() { return m_headerLabel; }
     VTModalWindowsTextEditor& getTitleEditor() { return m_titleEditor; }
     VTTagsTextEditor& getTagsEditor() { return m_tagsEditor; }

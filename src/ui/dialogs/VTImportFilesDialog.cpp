@@ -172,7 +172,7 @@ VTImportFilesDialogContent::~VTImportFilesDialogContent()
 
 void VTImportFilesDialogContent::fillTargets()
 {
-    if (auto* manager = MediaLibManager::getInstance())
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
         if (auto folders = manager->m_moveToFoldersModel)
         {
             const juce::ScopedLock lock (folders->getLock());
@@ -181,7 +181,7 @@ void VTImportFilesDialogContent::fillTargets()
                     addTarget (folder->m_title, { folderGroup, folder->getLookupId(), PackType::Collection });
         }
 
-    if (auto* packs = SoundPacksManager::getInstance())
+    if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
         if (auto collections = packs->getModel (MediaType::UserCollections))
         {
             const juce::ScopedLock lock (collections->getLock());

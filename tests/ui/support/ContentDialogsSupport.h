@@ -2,6 +2,7 @@
 
 // What the tests of the import, folder and collection dialogs share: the "Input error" alerts and the file
 // chooser answered by the test, items found by title, and presses delivered to a mouse listener.
+#include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
 #include "model/VTMediaLibFile.h"
 #include "support/TestEnvironment.h"
@@ -74,13 +75,67 @@ inline void pressOn (juce::MouseListener& listener, juce::Component& origin)
     const juce::Point<float> at (2.0f, 2.0f);
     const auto now = juce::Time::getCurrentTime();
     listener.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                                          juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &origin,
-                                          &origin, now, at, now, 1, false));
+                                          juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &origin, &origin,
+                                          now, at, now, 1, false));
 }
 
 /** The component's centre in the coordinates of `top`. */
 inline juce::Point<int> centreIn (juce::Component& c, juce::Component& top)
 {
     return top.getLocalPoint (&c, c.getLocalBounds().getCentre());
+}
+} // namespace vt::test
+
+#include "model/PostImportTask.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace vt::test
+{
+/** A short silent WAV file. */
+inline bool writeWav (const juce::File& file, int samples = 441)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
+    if (out == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 44100.0, 1, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    out.release();
+    juce::AudioBuffer<float> buffer (1, samples);
+    buffer.clear();
+    return writer->writeFromAudioSampleBuffer (buffer, 0, samples);
+}
+
+inline bool isCompleted (PostImportTask& task)
+{
+    const juce::ScopedLock lock (task.m_lock);
+    return task.m_completed;
+}
+
+inline juce::Array<VTMediaLibFile*> itemsOf (PostImportTask& task)
+{
+    const juce::ScopedLock lock (task.m_lock);
+    return task.m_files;
+}
+
+/** The library's own upload after an import is off (the emulator's answers to uploads are not the point). */
+inline void uploadsOff (MediaLibManager& manager)
+{
+    manager.getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, false);
+}
+
+/** Imports the files into the folder as the library does and waits for the new items. */
+inline juce::Array<VTMediaLibFile*> importNow (MediaLibManager& manager, const juce::Array<juce::File>& files,
+                                               VTMediaLibFile* folder, const juce::Array<int>& tagIds = {})
+{
+    auto first = std::make_shared<PostImportTask>();
+    manager.addFilesAsync (files, folder, tagIds, first, nullptr);
+    if (!runMessageLoopUntil ([&] { return isCompleted (*first); }, 20000))
+        return {};
+    return itemsOf (*first);
 }
 } // namespace vt::test
