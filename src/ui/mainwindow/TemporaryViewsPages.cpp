@@ -9,6 +9,7 @@
 #include "ui/dialogs/PreferencesPage.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/tags/TagFiltersPage.h"
+#include "ui/tags/TagsPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
@@ -18,5 +19,6 @@ void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
     host.addPage ("Dialogs", [] { return std::make_unique<DialogsPage>(); });
     host.addPage ("Sounds", [] { return std::make_unique<SoundsPage>(); });
     host.addPage ("Tag filters", [] { return std::make_unique<TagFiltersPage>(); });
+    host.addPage ("Tags", [] { return std::make_unique<TagsPage>(); });
     host.addPage ("Preferences", [] { return std::make_unique<PreferencesPage>(); });
 }
