@@ -281,9 +281,10 @@ TEST_F (VTCreateFolderDialogTest, EditModeFillsTheFormAndStoresTheChanges)
     uploadsOff (demo.manager());
     auto& manager = demo.manager();
     auto* user = manager.m_userFolder;
-    auto keep = std::make_shared<VTMediaLibTag> (9081, (TagType)1, "Warm", juce::StringArray(), 0);
-    auto drop = std::make_shared<VTMediaLibTag> (9082, (TagType)1, "Cold", juce::StringArray(), 0);
-    manager.addNewTags ({ keep, drop });
+    auto keep = std::make_shared<VTMediaLibTag> (9081, (TagType)1, "Lukewarm", juce::StringArray(), 0);
+    auto drop = std::make_shared<VTMediaLibTag> (9082, (TagType)1, "Icecold", juce::StringArray(), 0);
+    auto fresh = std::make_shared<VTMediaLibTag> (9083, (TagType)1, "Freshest", juce::StringArray(), 0);
+    manager.addNewTags ({ keep, drop, fresh });
 
     const auto directory = makeTempFolder ("folders").getChildFile ("Edit me");
     ASSERT_TRUE (directory.createDirectory());
@@ -301,7 +302,7 @@ TEST_F (VTCreateFolderDialogTest, EditModeFillsTheFormAndStoresTheChanges)
         auto& content = dialog->getContent();
         EXPECT_TRUE (content.isEditing());
         EXPECT_EQ (content.getTitleEditor().getText(), folder->m_title);
-        EXPECT_EQ (content.getTagsEditor().getText(), "Warm,Cold,") << "each tag followed by the separator";
+        EXPECT_EQ (content.getTagsEditor().getText(), "Lukewarm,Icecold,") << "each tag followed by the separator";
         EXPECT_EQ (content.getTagsEditor().getTagsComponent().getNumTags(), 2);
         EXPECT_EQ (content.getSyncButton().getToggleState(), synced);
         EXPECT_EQ (content.getSyncButton().getButtonText(), synced ? "Unsync this folder" : "Sync this folder");
@@ -323,9 +324,14 @@ TEST_F (VTCreateFolderDialogTest, EditModeFillsTheFormAndStoresTheChanges)
     // A new title and the sync switched off: stored once DONE is pressed.
     typeTitle (*dialog, "Edited");
     window.click (centreIn (dialog->getContent().getSyncButton(), window.top));
+    dialog->getContent().getTagsEditor().setText ("lukewarm,FRESHEST,unknown");
+    dialog->getContent().getTagsEditor().update();
     clickDone (window, *dialog);
     ASSERT_TRUE (waitClosed (window));
     EXPECT_FALSE (folder->m_synced);
+    EXPECT_TRUE (folder->m_tags.contains (keep));
+    EXPECT_TRUE (folder->m_tags.contains (fresh)) << "the new tag is bound in memory at once";
+    EXPECT_FALSE (folder->m_tags.contains (drop)) << "the tag no longer typed is unbound";
     EXPECT_EQ (folder->m_title, "Edit me") << "a local folder unknown to the service keeps its title";
 
     // A folder of the service is renamed once the service took the name.

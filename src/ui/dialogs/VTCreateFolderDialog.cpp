@@ -7,6 +7,7 @@
 #include "library/SoundPacksManager.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/lookandfeel/VTModalWindowLookAndFeel.h"
+#include "ui/tags/VTTagsPanelEditor.h"
 
 namespace
 {
@@ -304,9 +305,9 @@ void VTCreateFolderDialogContent::finishEdit (const juce::String& title, const j
     juce::Array<std::shared_ptr<VTMediaLibTag>> newTags, toAdd, toRemove;
     for (const auto& found : tags)
         newTags.add (found.tag);
-    juce::ignoreUnused (newTags);
-
     juce::Array<VTMediaLibFile*> items { folder };
+    VTTagsPanelEditor::bindUnbindTagsLocally (newTags, items, juce::Array<std::shared_ptr<VTMediaLibTag>> (folder->m_tags), toAdd,
+                                              toRemove);
     MediaLibHelper::bindUnbindTags (items, toAdd, true);
     MediaLibHelper::bindUnbindTags (items, toRemove, false);
 
