@@ -39,10 +39,6 @@ void typeTitle (VTCreateFolderDialog& dialog, const juce::String& title)
     dialog.getContent().getTitleEditor().setText (title, true);
 }
 
-bool waitClosed (DialogWindow& window, int timeoutMs = 5000)
-{
-    return runMessageLoopUntil ([&] { return window.host.getNumDialogs() == 0; }, timeoutMs);
-}
 } // namespace
 
 TEST_F (VTCreateFolderDialogTest, TheLayoutAtTheDialogsWidth)

@@ -139,3 +139,20 @@ inline juce::Array<VTMediaLibFile*> importNow (MediaLibManager& manager, const j
     return itemsOf (*first);
 }
 } // namespace vt::test
+
+#include "ui/support/DialogTestSupport.h"
+
+namespace vt::test
+{
+/** Waits (bounded) until the window's holder holds no dialog. */
+inline bool waitClosed (DialogWindow& window, int timeoutMs = 5000)
+{
+    return runMessageLoopUntil ([&] { return window.host.getNumDialogs() == 0; }, timeoutMs);
+}
+
+/** A click at the component's centre through the window. */
+inline void clickOn (DialogWindow& window, juce::Component& c)
+{
+    window.click (centreIn (c, window.top));
+}
+} // namespace vt::test
