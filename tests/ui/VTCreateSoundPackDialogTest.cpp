@@ -157,9 +157,13 @@ TEST_F (VTCreateSoundPackDialogTest, DoneChecksTheFormInOrderAndKeepsItOpen)
         EXPECT_EQ (content.getPreviewPath(), preview.getFullPathName());
         EXPECT_EQ (content.getImagePath(), image.getFullPathName());
         if (c.previewGone)
+        {
             ASSERT_TRUE (preview.moveFileTo (folder.getChildFile ("away.wav")));
+        }
         if (c.imageGone)
+        {
             ASSERT_TRUE (image.moveFileTo (folder.getChildFile ("away.png")));
+        }
 
         errors.messages.clear();
         clickOn (window, content.getCreateButton());

@@ -150,6 +150,17 @@ inline bool waitClosed (DialogWindow& window, int timeoutMs = 5000)
     return runMessageLoopUntil ([&] { return window.host.getNumDialogs() == 0; }, timeoutMs);
 }
 
+/** The desktop's windows, front last, with their visibility and bounds (for failure messages). */
+inline juce::String desktopWindows()
+{
+    juce::String text;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i))
+            text << "[" << c->getName() << (c->isVisible() ? " shown " : " hidden ") << c->getScreenBounds().toString() << "] ";
+    return text + "modal " + juce::String (juce::Component::getNumCurrentlyModalComponents());
+}
+
 /** A click at the component's centre through the window. */
 inline void clickOn (DialogWindow& window, juce::Component& c)
 {
