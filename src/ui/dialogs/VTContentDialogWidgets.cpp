@@ -125,6 +125,20 @@ void installTagsEditor (VTTagsTextEditor& editor, VTTagsTextEditor::Listener* li
         editor.addListener (listener);
 }
 
+void fitSwitchText (VTIconWithTextToggleButton& button, int width, const juce::StringArray& texts)
+{
+    auto& look = button.getIconWithTextLookAndFeel();
+    const auto fits = [&]
+    {
+        for (const auto& text : texts)
+            if (look.getWidthHolding (text, 6) > width)
+                return false;
+        return true;
+    };
+    while (!fits() && look.m_font.getHeight() > 11.0f)
+        look.m_font = look.m_font.withHeight (look.m_font.getHeight() - 0.5f);
+}
+
 juce::Array<juce::String> getTagVocabulary()
 {
     std::vector<juce::String> values;

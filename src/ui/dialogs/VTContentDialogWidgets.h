@@ -3,6 +3,7 @@
 #include "model/VTMediaLibTag.h"
 #include "ui/collections/VTTagsTextEditor.h"
 #include "ui/lookandfeel/VTTagsTextEditLookAndFeel.h"
+#include "ui/widgets/VTIconWithTextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -78,6 +79,10 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, const juce
 
 /** Dresses the field as the dialogs show it (frame, arrow, the arrow shown) and registers the listener. */
 void installTagsEditor (VTTagsTextEditor& editor, VTTagsTextEditor::Listener* listener);
+
+/** Makes the switch's text font small enough that the glyph and the longest of the texts fit side by side
+    in the width (the look draws the glyph at the left edge and the text against the right edge). */
+void fitSwitchText (VTIconWithTextToggleButton& button, int width, const juce::StringArray& texts);
 
 /** The values of the tags the library knows now, each once, in ascending code-point order. */
 juce::Array<juce::String> getTagVocabulary();

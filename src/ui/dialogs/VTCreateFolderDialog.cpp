@@ -117,6 +117,7 @@ VTCreateFolderDialogContent::VTCreateFolderDialogContent()
     syncLook.m_underlineWhenOn = true;
     syncLook.m_toggledIcon = (VTIcomoonIcons::ICON)syncGlyph;
     m_syncButton.addListener (this);
+    VTContentDialogs::fitSwitchText (m_syncButton, 137, { syncText, unsyncText });
     m_syncButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
     m_syncButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white.brighter (0.4f));
     addAndMakeVisible (m_syncButton);

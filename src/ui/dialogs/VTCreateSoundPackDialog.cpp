@@ -99,7 +99,8 @@ VTCreateSoundPackDialogContent::VTCreateSoundPackDialogContent (PackType type, s
     m_header.setText (headerText, juce::dontSendNotification);
     m_header.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProSemiBold).withHeight (36.0f));
     m_header.setJustificationType (juce::Justification::centredTop);
-    m_header.setMinimumHorizontalScale (1.0f);
+    // The text font stands in for a narrower one: the header may squeeze a little rather than lose letters.
+    m_header.setMinimumHorizontalScale (0.8f);
     addAndMakeVisible (m_header);
 
     m_title.setCornerRadius (20.0f);
@@ -141,6 +142,7 @@ VTCreateSoundPackDialogContent::VTCreateSoundPackDialogContent (PackType type, s
     syncLook.m_underlineWhenOn = true;
     syncLook.m_toggledIcon = (VTIcomoonIcons::ICON)syncGlyph;
     m_sync.addListener (this);
+    VTContentDialogs::fitSwitchText (m_sync, 160, { syncText, unsyncText });
     addAndMakeVisible (m_sync);
 
     m_create.addListener (this);

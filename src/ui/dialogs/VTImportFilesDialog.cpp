@@ -136,6 +136,7 @@ VTImportFilesDialogContent::VTImportFilesDialogContent()
     uploadLook.m_underlineWhenOn = true;
     uploadLook.m_toggledIcon = (VTIcomoonIcons::ICON)uploadGlyph;
     m_upload.addListener (this);
+    VTContentDialogs::fitSwitchText (m_upload, 140, { "Upload those files" });
     addAndMakeVisible (m_upload);
 
     m_submit.addListener (this);
@@ -240,13 +241,16 @@ void VTImportFilesDialogContent::taskCompleted()
 {
     m_spinner.setRunning (false);
     m_spinner.setVisible (false);
-    bool empty = true;
+    int imported = 0;
     if (m_task != nullptr)
     {
         const juce::ScopedLock lock (m_task->m_lock);
-        empty = m_task->m_files.isEmpty();
+        imported = m_task->m_files.size();
     }
-    m_status.setText (statusText (m_task != nullptr ? m_task->m_numOfFiles : 0, true), juce::dontSendNotification);
+    const bool empty = imported == 0;
+    // Files that vanished during the import are not counted as imported.
+    const int handed = m_task != nullptr ? m_task->m_numOfFiles : 0;
+    m_status.setText (statusText (juce::jmin (handed, imported), true), juce::dontSendNotification);
     if (empty)
         closeDialog(); // deletes this: nothing may follow
 }
