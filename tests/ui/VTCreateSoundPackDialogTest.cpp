@@ -275,6 +275,18 @@ TEST_F (VTCreateSoundPackDialogTest, TagTextsBecomeIdsAndStyleNames)
     auto online = std::make_shared<VTMediaLibTag> (9061, (TagType)1, "Chillwavey", juce::StringArray ("Chwv"), 0);
     demo.manager().addNewTags ({ offline, online });
 
+    // The vocabulary: every known value once, upper-case initials before lower-case ones.
+    const auto vocabulary = VTContentDialogs::getTagVocabulary();
+    EXPECT_TRUE (vocabulary.contains ("Tapehiss"));
+    EXPECT_TRUE (vocabulary.contains ("Chillwavey"));
+    for (int i = 1; i < vocabulary.size(); ++i)
+    {
+        EXPECT_LT (std::strcmp (vocabulary[i - 1].toRawUTF8(), vocabulary[i].toRawUTF8()), 0)
+            << vocabulary[i - 1] << " / " << vocabulary[i];
+    }
+    demo.manager().addNewTags ({ std::make_shared<VTMediaLibTag> (9062, (TagType)1, "Tapehiss", juce::StringArray(), 0) });
+    EXPECT_EQ (VTContentDialogs::getTagVocabulary().size(), vocabulary.size()) << "a value twice is listed once";
+
     struct Case
     {
         std::vector<juce::String> texts;

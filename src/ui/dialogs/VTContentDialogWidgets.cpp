@@ -7,6 +7,7 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <cstring>
 
 //==============================================================================
 MyTagsTextEditLookAndFeel::~MyTagsTextEditLookAndFeel() = default;
@@ -146,15 +147,16 @@ juce::Array<juce::String> getTagVocabulary()
         if (auto model = manager->m_tagsModel)
         {
             const juce::ScopedLock lock (model->getLock());
-            const int count = model->size();
-            values.reserve ((size_t)juce::jmax (0, count));
-            for (int i = 0; i < count; ++i)
-                if (auto tag = model->getDataPointer (i))
+            values.reserve ((size_t)model->m_items.size());
+            for (const auto& tag : model->m_items)
+                if (tag != nullptr)
                     values.push_back (tag->value);
         }
 
-    // Code-point order: every upper-case initial before any lower-case one.
-    std::sort (values.begin(), values.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    // Code-point order (every upper-case initial before any lower-case one): the order of the UTF-8 bytes.
+    const auto before
+        = [] (const juce::String& a, const juce::String& b) { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0; };
+    std::sort (values.begin(), values.end(), before);
     values.erase (std::unique (values.begin(), values.end()), values.end());
 
     juce::Array<juce::String> result;

@@ -92,8 +92,10 @@ VTCreateSoundPackDialogContent::VTCreateSoundPackDialogContent (PackType type, s
     , m_previewThumbnail ("audioThumbnail",
                           placeholderImage (BinaryData::PreviewPlaceholder_png, BinaryData::PreviewPlaceholder_pngSize))
 {
-    m_background
+    // Rescaled once per process: every dialog shows the same picture at the same size.
+    static const juce::Image scaledBackground
         = ImageCacher::getImageFromBinaryData (BinaryData::DialogBackground_png, BinaryData::DialogBackground_pngSize, 330, 506);
+    m_background = scaledBackground;
 
     m_header.setName ("headerLabel");
     m_header.setText (headerText, juce::dontSendNotification);
