@@ -133,7 +133,8 @@ void slideIn (const juce::MemoryBlock& bytes)
     window.removeFromDesktop();
 }
 /** The folder and collection dialogs from construction to their first frame while the library knows 50,000
-    tags (their vocabulary is read, made unique and sorted then), against the 16 ms frame budget. */
+    tags (their vocabulary is read then; it is sorted again only after the tag list changed), and the folder
+    dialog right after a change of the tag list, against the 16 ms frame budget. */
 void contentDialogs (int runs)
 {
     auto* manager = MediaLibManager::getInstance();
@@ -175,9 +176,21 @@ void contentDialogs (int runs)
         folders.push_back (frameOf (folder));
         collections.push_back (frameOf (collection));
     }
+    // The first dialog after the tag list changed reads and sorts the vocabulary again.
+    std::vector<double> afterChange;
+    for (int i = 0; i < runs; ++i)
+    {
+        {
+            const juce::ScopedLock lock (manager->m_tagsModel->getLock());
+            manager->m_tagsModel->m_items.add (
+                std::make_shared<VTMediaLibTag> (60000 + i, (TagType)1, "added " + juce::String (i), juce::StringArray(), 0));
+        }
+        afterChange.push_back (frameOf (folder));
+    }
     const Figures budget { 16.0, 16.0, 16.0, 0 };
     printFigures ("folder: first frame, 50k tags", 0, figuresOf (folders), budget);
     printFigures ("collection: first frame, 50k tags", 0, figuresOf (collections), budget);
+    printFigures ("folder: after a tag change", 0, figuresOf (afterChange), budget);
     MediaLibManager::deleteInstance();
 }
 } // namespace

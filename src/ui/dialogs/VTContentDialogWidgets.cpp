@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 //==============================================================================
 MyTagsTextEditLookAndFeel::~MyTagsTextEditLookAndFeel() = default;
@@ -142,11 +143,36 @@ void fitSwitchText (VTIconWithTextToggleButton& button, int width, const juce::S
 
 juce::Array<juce::String> getTagVocabulary()
 {
+    // The sorted list is kept for as long as the library's tag list holds the same tag objects with the same
+    // value texts (a renamed tag has a new text buffer): most dialogs then skip the sort of a large vocabulary.
+    struct Cache
+    {
+        const void* model = nullptr;
+        size_t signature = 0;
+        juce::Array<juce::String> values;
+    };
+    static Cache cache;
+    static std::mutex cacheLock;
+
     std::vector<juce::String> values;
+    const void* modelAddress = nullptr;
+    size_t signature = 0;
     if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
         if (auto model = manager->m_tagsModel)
         {
+            modelAddress = model.get();
             const juce::ScopedLock lock (model->getLock());
+            signature = (size_t)model->m_items.size();
+            for (const auto& tag : model->m_items)
+            {
+                const auto text = tag != nullptr ? (size_t)(const void*)tag->value.getCharPointer().getAddress() : 0;
+                signature = (signature * 1099511628211ULL) ^ (size_t)tag.get() ^ (text << 1);
+            }
+            {
+                const std::lock_guard<std::mutex> guard (cacheLock);
+                if (cache.model == modelAddress && cache.signature == signature)
+                    return cache.values;
+            }
             values.reserve ((size_t)model->m_items.size());
             for (const auto& tag : model->m_items)
                 if (tag != nullptr)
@@ -163,6 +189,9 @@ juce::Array<juce::String> getTagVocabulary()
     result.ensureStorageAllocated ((int)values.size());
     for (auto& v : values)
         result.add (std::move (v));
+
+    const std::lock_guard<std::mutex> guard (cacheLock);
+    cache = { modelAddress, signature, result };
     return result;
 }
 
