@@ -286,6 +286,11 @@ TEST_F (VTCreateSoundPackDialogTest, TagTextsBecomeIdsAndStyleNames)
     }
     demo.manager().addNewTags ({ std::make_shared<VTMediaLibTag> (9062, (TagType)1, "Tapehiss", juce::StringArray(), 0) });
     EXPECT_EQ (VTContentDialogs::getTagVocabulary().size(), vocabulary.size()) << "a value twice is listed once";
+    online->value = "Chillwavier"; // a renamed tag gets a new text
+    const auto renamed = VTContentDialogs::getTagVocabulary();
+    EXPECT_TRUE (renamed.contains ("Chillwavier")) << "the kept list follows a renamed tag";
+    EXPECT_FALSE (renamed.contains ("Chillwavey"));
+    online->value = "Chillwavey";
 
     struct Case
     {
