@@ -35,6 +35,7 @@ void expectRendered (const juce::Array<juce::File>& files, const juce::String& n
 TEST_F (ContentDialogsScreensTest, TheCreateDialogsOpenFromThePageAndRenderInBothThemes)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     uploadsOff (demo.manager());
     DialogWindow window;

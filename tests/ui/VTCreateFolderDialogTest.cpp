@@ -86,6 +86,7 @@ TEST_F (VTCreateFolderDialogTest, TheTitleCheckKeepsNestedAndSpacedTitlesAndRefu
 TEST_F (VTCreateFolderDialogTest, DoneMakesTheFolderInsideTheParentOrSaysWhyNot)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     uploadsOff (demo.manager());
     auto& manager = demo.manager();
@@ -139,6 +140,7 @@ TEST_F (VTCreateFolderDialogTest, DoneMakesTheFolderInsideTheParentOrSaysWhyNot)
 TEST_F (VTCreateFolderDialogTest, TheNewFolderTakesTheKnownTagsSyncsAndJoinsTheCollection)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     uploadsOff (demo.manager());
     auto& manager = demo.manager();
@@ -188,6 +190,7 @@ TEST_F (VTCreateFolderDialogTest, TheNewFolderTakesTheKnownTagsSyncsAndJoinsTheC
 TEST_F (VTCreateFolderDialogTest, AnImportsFolderWaitsForTheImportAndReceivesItsItems)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     uploadsOff (demo.manager());
     auto& manager = demo.manager();
@@ -247,6 +250,7 @@ TEST_F (VTCreateFolderDialogTest, AnImportsFolderWaitsForTheImportAndReceivesIts
 TEST_F (VTCreateFolderDialogTest, TheDialogGoneBeforeTheImportEndsLeavesTheActionWhole)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     uploadsOff (demo.manager());
     auto& manager = demo.manager();
@@ -273,6 +277,7 @@ TEST_F (VTCreateFolderDialogTest, TheDialogGoneBeforeTheImportEndsLeavesTheActio
 TEST_F (VTCreateFolderDialogTest, EditModeFillsTheFormAndStoresTheChanges)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     uploadsOff (demo.manager());
     auto& manager = demo.manager();
@@ -347,6 +352,7 @@ TEST_F (VTCreateFolderDialogTest, EditModeFillsTheFormAndStoresTheChanges)
 TEST_F (VTCreateFolderDialogTest, ClosingByTheMaskChangesNothing)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     uploadsOff (demo.manager());
     auto* user = demo.manager().m_userFolder;

@@ -269,6 +269,7 @@ TEST_F (VTCreateSoundPackDialogTest, TheSyncSwitchFollowsItsFeatureFlag)
 TEST_F (VTCreateSoundPackDialogTest, TagTextsBecomeIdsAndStyleNames)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     auto offline = std::make_shared<VTMediaLibTag> (61, (TagType)1, "Tapehiss", juce::StringArray(), 0);
     offline->offline = true;
@@ -315,6 +316,7 @@ TEST_F (VTCreateSoundPackDialogTest, TagTextsBecomeIdsAndStyleNames)
 TEST_F (VTCreateSoundPackDialogTest, TheImportFlowSavesOnceTheImportEndsThenAddsTheItems)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     auto& manager = demo.manager();
     uploadsOff (manager);
@@ -355,6 +357,7 @@ TEST_F (VTCreateSoundPackDialogTest, TheImportFlowSavesOnceTheImportEndsThenAdds
 TEST_F (VTCreateSoundPackDialogTest, ChosenItemsGoIntoANewCollectionSavedAtOnce)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     auto& manager = demo.manager();
     uploadsOff (manager);
@@ -402,6 +405,7 @@ TEST_F (VTCreateSoundPackDialogTest, ChosenItemsGoIntoANewCollectionSavedAtOnce)
 TEST_F (VTCreateSoundPackDialogTest, ARefusedSaveSaysSoAndKeepsTheForm)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     CapturedInputErrors errors;
 
@@ -428,6 +432,7 @@ TEST_F (VTCreateSoundPackDialogTest, ARefusedSaveSaysSoAndKeepsTheForm)
 TEST_F (VTCreateSoundPackDialogTest, ANewCollectionIsSavedOnceAndTheDialogClosesWhenItIs)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     CapturedInputErrors errors;
     DialogWindow window;

@@ -112,6 +112,7 @@ TEST_F (VTImportFilesDialogTest, TheLayoutAndTextsOfTheDialog)
 TEST_F (VTImportFilesDialogTest, ProgressThenCompletionAndTheSubmitText)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     auto& manager = demo.manager();
     uploadsOff (manager);
@@ -167,6 +168,7 @@ TEST_F (VTImportFilesDialogTest, ProgressThenCompletionAndTheSubmitText)
 TEST_F (VTImportFilesDialogTest, TheFollowUpActionForEachTargetWithAndWithoutTheUpload)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     auto& manager = demo.manager();
     uploadsOff (manager);
@@ -266,6 +268,7 @@ TEST_F (VTImportFilesDialogTest, TheFollowUpActionForEachTargetWithAndWithoutThe
 TEST_F (VTImportFilesDialogTest, TargetIdsKeepTheirWidthAndKind)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     VTMediaLibFile wide;
     wide.m_title = "Far folder";
@@ -296,6 +299,7 @@ TEST_F (VTImportFilesDialogTest, TargetIdsKeepTheirWidthAndKind)
 TEST_F (VTImportFilesDialogTest, AnImportWithoutItemsClosesTheDialogAlsoBehindAFolderDialog)
 {
     SignedInDemo demo;
+    PackTasksSettle settle;
     ASSERT_TRUE (demo.isSignedIn());
     auto* user = demo.manager().m_userFolder;
 

@@ -4,6 +4,7 @@
 // chooser answered by the test, items found by title, and presses delivered to a mouse listener.
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
+#include "library/SoundPacksManager.h"
 #include "model/VTMediaLibFile.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTContentDialogWidgets.h"
@@ -127,6 +128,36 @@ inline void uploadsOff (MediaLibManager& manager)
 {
     manager.getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, false);
 }
+
+/** Declared after the signed-in demo: when the test ends, the pack manager's tasks end and their posted
+    notifications are delivered before the demo takes the manager away. */
+struct PackTasksSettle
+{
+    ~PackTasksSettle()
+    {
+        auto* packs = SoundPacksManager::getInstanceWithoutCreating();
+        if (packs == nullptr)
+            return;
+        const auto running = [packs]
+        {
+            juce::Array<std::shared_ptr<VTServerTask>> tasks;
+            {
+                const juce::ScopedLock sl (packs->m_runningTasks.getLock());
+                tasks.addArray (packs->m_runningTasks);
+            }
+            {
+                const juce::ScopedLock sl (packs->m_endingTasks.getLock());
+                tasks.addArray (packs->m_endingTasks);
+            }
+            for (auto& task : tasks)
+                if (task->isThreadRunning())
+                    return true;
+            return false;
+        };
+        runMessageLoopUntil ([&] { return !running(); }, 20000);
+        runMessageLoopFor (100);
+    }
+};
 
 /** Imports the files into the folder as the library does and waits for the new items. */
 inline juce::Array<VTMediaLibFile*> importNow (MediaLibManager& manager, const juce::Array<juce::File>& files,
