@@ -7,6 +7,7 @@
 #include "ui/collections/LoadingAnimating.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
 #include "ui/packs/VTMediaItemPlaceHolder.h"
+#include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/MediaItemPlaceHolder.h"
 
 namespace
@@ -529,6 +530,16 @@ void VTMediaItemsListBox::mouseUp (const juce::MouseEvent& e)
     // its background.
     if (e.eventComponent == this)
         VTListBox::mouseUp (e);
+}
+
+void VTMediaItemsListBox::showPopupMenuFor (const juce::Array<VTMediaLibFile*>& items, int row, VTPopupMenu::Options options)
+{
+    if (items.isEmpty() || items.getFirst() == nullptr || getComponentForRowNumber (row) == nullptr)
+        return;
+
+    VTMediaFileContextMenu menu (items.getFirst(), 0, 1.0f);
+    options.resultReceiver = &menu;
+    menu.showMenu (options);
 }
 
 void VTMediaItemsListBox::paint (juce::Graphics& g)

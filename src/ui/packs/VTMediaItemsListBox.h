@@ -6,6 +6,7 @@
 #include "model/VTAbstractListModelBase.h"
 #include "model/VTSoundPack.h"
 #include "ui/collections/VTListBox.h"
+#include "ui/collections/VTPopupMenu.h"
 #include "ui/packs/VTMediaItemComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,6 +73,8 @@ public:
 
     /** The items of the selected rows below the model's size, in row order. */
     juce::Array<VTMediaLibFile*> getSelectedData();
+    /** Opens the item menu for the items (built for the first) beside the row, and carries out the choice. */
+    void showPopupMenuFor (const juce::Array<VTMediaLibFile*>& items, int row, VTPopupMenu::Options options);
     /** Fetches the previews of the rows r, r +- 1 and r +- 2 into the preview cache. */
     void preloadItems (int row);
     /** The rows whose previews preloadItems fetches, in its order: r, r - 1, r + 1, r - 2, r + 2 (r twice), each

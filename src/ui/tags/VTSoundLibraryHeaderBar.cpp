@@ -1,5 +1,7 @@
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
 
+#include "core/VTLogger.h"
+
 VTSoundLibraryHeaderBar::VTSoundLibraryHeaderBar()
     : m_searchBar (std::make_unique<VTSearchBar>())
 {
@@ -20,6 +22,11 @@ void VTSoundLibraryHeaderBar::setMainType (MediaMainType type)
 
     if (onMainTypeChanged)
         onMainTypeChanged (m_mainType);
+}
+
+void VTSoundLibraryHeaderBar::showTagsPanelDialog (const juce::Array<VTMediaLibFile*>& items)
+{
+    VTLogger::writeToLog ("Tag editor asked for " + juce::String (items.size()) + " item(s)", LogLevel::Info);
 }
 
 void VTSoundLibraryHeaderBar::resized()

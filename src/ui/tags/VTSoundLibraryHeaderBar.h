@@ -21,6 +21,9 @@ public:
     void setMainType (MediaMainType type);
     MediaMainType getMainType() const { return m_mainType; }
 
+    /** Opens the tag editor for the items; until that editor exists it only notes the request in the log. */
+    void showTagsPanelDialog (const juce::Array<VTMediaLibFile*>& items);
+
     /** Told of every change of the main-type filter (the samples tab keeps the filters in step). */
     std::function<void (MediaMainType)> onMainTypeChanged;
 
