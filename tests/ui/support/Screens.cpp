@@ -20,6 +20,7 @@
 #include "ui/collections/CollectionsPage.h"
 #include "ui/collections/MenusPage.h"
 #include "ui/collections/TagsAndTreePage.h"
+#include "ui/dialogs/CreatePage.h"
 #include "ui/dialogs/DialogsPage.h"
 #include "ui/dialogs/PreferencesPage.h"
 #include "ui/mainwindow/VTLWTabbedPanelContentComponent.h"
@@ -173,6 +174,8 @@ std::unique_ptr<juce::Component> makeDemoView (const juce::String& name)
         return std::make_unique<TagsAndTreePage>();
     if (name == "Dialogs")
         return std::make_unique<DialogsPage>();
+    if (name == "Create")
+        return std::make_unique<CreatePage>();
     if (name == "Sounds")
         return std::make_unique<SoundsPage>();
     if (name == "Packs")

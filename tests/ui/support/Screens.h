@@ -83,7 +83,7 @@ private:
     std::unique_ptr<juce::Component> m_view;
 };
 
-/** The named demo view ("Menus", "Sounds", "Packs", "Headers", "Tag filters", "Tags and tree", …) in the real main
+/** The named demo view ("Menus", "Create", "Sounds", "Packs", "Headers", "Tag filters", "Tags and tree", …) in the real main
     window at the size, on the desktop; `prepare` may set the view up first (it is given the view). The screens are
     named after the view, spaces as '-'. Returns the written files as renderScreens does; nothing for an unknown
     name. */
