@@ -18,6 +18,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -613,13 +614,18 @@ juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibF
 {
     juce::StringArray paths;
     const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
-    // The folder is resolved once; each file by the same rule as PathGuard::isContentInside (what the path
-    // leads to, links followed to the end, lies strictly inside it), then taken only when that is a regular file.
+    // Each file by the rule of PathGuard::isContentInside (what the path leads to, links followed to the end,
+    // lies strictly inside the folder), then taken only when that is a regular file. The folder is resolved
+    // once, and so is each folder the items lie in (a selection shares few): what is left per item is the
+    // entry itself, followed to the end only when it is a link.
     const auto folder = realPathOf (userFolder.getFullPathName());
     if (userFolder == juce::File() || folder.isEmpty())
         return paths;
 
     const auto prefix = folder.endsWithChar ('/') ? folder : folder + "/";
+    const auto isInside = [&prefix] (const juce::String& resolved)
+    { return resolved.length() > prefix.length() && resolved.startsWith (prefix); };
+    std::map<juce::String, bool> parentInside; // a parent folder's path -> whether it leads inside the folder
 
     for (auto* item : items)
     {
@@ -627,14 +633,43 @@ juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibF
             continue;
 
         const auto path = item->getItemAsFile (userFolder).getFullPathName();
-        const auto target = realPathOf (path);
-        if (target.length() <= prefix.length() || !target.startsWith (prefix))
+        const auto slash = path.lastIndexOfChar ('/');
+        if (path.isEmpty() || slash < 0 || slash == path.length() - 1)
             continue;
 
-        struct stat status
+        struct stat entry
         {
         };
-        if (::stat (target.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode))
+        if (::lstat (path.toRawUTF8(), &entry) != 0)
+            continue;
+
+        if (S_ISLNK (entry.st_mode))
+        {
+            // A link: judged by where it leads in the end.
+            struct stat status
+            {
+            };
+            const auto target = realPathOf (path);
+            if (isInside (target) && ::stat (target.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode))
+                paths.add (path);
+            continue;
+        }
+
+        if (!S_ISREG (entry.st_mode))
+            continue;
+
+        // A regular file lies where its parent folder leads: resolved once per folder. (Its name has no "/",
+        // so "." and ".." cannot be the entry itself.)
+        const auto parentPath = path.substring (0, juce::jmax (1, slash));
+        auto known = parentInside.find (parentPath);
+        if (known == parentInside.end())
+        {
+            const auto resolvedParent = realPathOf (parentPath);
+            const auto inside
+                = resolvedParent.isNotEmpty() && (resolvedParent + "/" == prefix || isInside (resolvedParent + "/"));
+            known = parentInside.emplace (parentPath, inside).first;
+        }
+        if (known->second)
             paths.add (path);
     }
     return paths;

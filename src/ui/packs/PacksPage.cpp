@@ -6,6 +6,7 @@
 #include "model/PackListProxyModel.h"
 #include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
+#include "ui/packs/PackPageOpener.h"
 
 namespace
 {
@@ -94,6 +95,10 @@ void PacksPage::load (const std::shared_ptr<PackListProxyModel>& proxy)
 void PacksPage::openPackClicked (const SoundPackId& id)
 {
     m_status.setText ("Open " + juce::String (id.id), juce::dontSendNotification);
+
+    // The window's opened-item page shows it: packs as the Factory category's, collections as the Collections'.
+    if (auto* opener = findParentComponentOfClass<PackPageOpener>())
+        opener->openPackPage (id, id.type == PackType::Pack ? MediaType::Factory : MediaType::Collections);
 }
 
 void PacksPage::playPackClicked (const std::shared_ptr<VTSoundPack>& pack, AudioPlayList* playList)
