@@ -322,7 +322,9 @@ TEST_F (VTMediaItemsListBoxMenuTest, ChoicesReachTheirActionsAndRefuseWhatTheUse
         const auto found = log.recordsContaining ("Tag editor asked for");
         EXPECT_EQ (found.size(), c.logged.isEmpty() ? 0 : 1) << c.what;
         if (c.logged.isNotEmpty() && found.size() == 1)
+        {
             EXPECT_TRUE (found[0].contains (c.logged)) << c.what;
+        }
     }
     list.m_headerBar = &headerBar;
 

@@ -29,9 +29,15 @@ TemporaryViewsHost::TemporaryViewsHost (AbstractAudioSourcePlayer* output, juce:
 
     m_topBar = std::make_unique<VTMainTopBar>();
     addAndMakeVisible (*m_topBar);
+}
 
-    // The opened pack, collection or folder covers the pages while it shows.
-    m_samplesTab = std::make_unique<VTSamplesTab> (settings, true);
+void TemporaryViewsHost::makeOpenedPage()
+{
+    if (m_samplesTab != nullptr)
+        return;
+
+    // Made on the first opening: the opened item then covers the pages while it shows.
+    m_samplesTab = std::make_unique<VTSamplesTab> (m_settings, true);
     addChildComponent (*m_samplesTab);
     m_packViewProxy = std::make_shared<MediaLibListProxyModel>();
     m_packView = std::make_unique<VTSoundPackView> (m_samplesTab->getHeaderBar(), this);
@@ -40,6 +46,19 @@ TemporaryViewsHost::TemporaryViewsHost (AbstractAudioSourcePlayer* output, juce:
     m_packView->m_audioPlayManager = m_manager.get();
     m_samplesTab->addChildComponent (*m_packView);
     m_samplesTab->setContentComponent (m_packView.get());
+    resized();
+}
+
+VTSoundPackView& TemporaryViewsHost::getSoundPackView()
+{
+    makeOpenedPage();
+    return *m_packView;
+}
+
+VTSamplesTab& TemporaryViewsHost::getSamplesTab()
+{
+    makeOpenedPage();
+    return *m_samplesTab;
 }
 
 TemporaryViewsHost::~TemporaryViewsHost()
@@ -65,11 +84,12 @@ TemporaryViewsHost::~TemporaryViewsHost()
 
 bool TemporaryViewsHost::isOpenedPageShown() const
 {
-    return m_samplesTab->isVisible();
+    return m_samplesTab != nullptr && m_samplesTab->isVisible();
 }
 
 void TemporaryViewsHost::prepareOpening (MediaType category)
 {
+    makeOpenedPage();
     m_openedCategory = category;
     m_packView->m_openingCategory = (int)category;
 
@@ -298,5 +318,6 @@ void TemporaryViewsHost::resized()
         if (page->component != nullptr)
             page->component->setBounds (area);
 
-    m_samplesTab->setBounds (area);
+    if (m_samplesTab != nullptr)
+        m_samplesTab->setBounds (area);
 }

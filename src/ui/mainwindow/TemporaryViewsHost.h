@@ -75,8 +75,9 @@ public:
     MediaType getCurrentMediaCategory() const override { return m_openedCategory; }
 
     VTMainTopBar& getMainTopBar() const { return *m_topBar; }
-    VTSoundPackView& getSoundPackView() const { return *m_packView; }
-    VTSamplesTab& getSamplesTab() const { return *m_samplesTab; }
+    /** The opened-item page and the samples tab that holds it (made on first use). */
+    VTSoundPackView& getSoundPackView();
+    VTSamplesTab& getSamplesTab();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -107,6 +108,7 @@ private:
     void makePage (Page& page);
     /** Before an item opens from a page: the breadcrumb's root is that page; shows the opened-item page. */
     void prepareOpening (MediaType category);
+    void makeOpenedPage();
 
     std::unique_ptr<AudioPlayManager> m_manager;
     juce::PropertiesFile* m_settings;

@@ -7,8 +7,8 @@
 #include "model/MediaLibListProxyModel.h"
 #include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
-#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/packs/PackPageOpener.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 
 namespace
 {
@@ -107,6 +107,7 @@ void SoundsPage::applyColours()
     m_title.setColour (juce::Label::textColourId, colours.getMainTitleFontColour());
     m_showCreators.setColour (juce::ToggleButton::textColourId, colours.getMainTitleFontColour());
     m_showCreators.setColour (juce::ToggleButton::tickColourId, colours.getMainTitleFontColour());
+    m_showCreators.setColour (juce::ToggleButton::tickDisabledColourId, colours.getMainTitleFontColour().withAlpha (0.6f));
     m_search.setColour (juce::TextEditor::backgroundColourId, colours.getSoundItemBackgroundColour());
     m_search.setColour (juce::TextEditor::textColourId, colours.getSoundItemFontColourOff());
     m_search.setColour (juce::TextEditor::outlineColourId, colours.getDefaultHeaderBarOrItemLineSeparatorColour());

@@ -162,7 +162,7 @@ VTSoundPackComponent::VTSoundPackComponent (VTSoundPacksComponentView* view, con
     // The event carries where the mouse went; the mouse source reports the new position only after the
     // enter and exit calls.
     m_highlightListener = std::make_unique<HighlightListener> (
-        [this] (const juce::MouseEvent& e) { refreshControls (reallyContains (e.getEventRelativeTo (this).position, false)); });
+        [this] (const juce::MouseEvent& e) { refreshControls (reallyContains (e.getEventRelativeTo (this).position, true)); });
     addMouseListener (m_highlightListener.get(), true);
 
     updateColours();
