@@ -141,6 +141,35 @@ TEST_F (HomePageServiceTest, TheRowsFillFromTheServiceAndThePageIsRendered)
     viewport.removeChildComponent (&page);
 }
 
+TEST_F (HomePageServiceTest, ABrokenListLeavesItsRowEmptyAndTheOthersFill)
+{
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::homePageCollections, FeatureState::enabled } }));
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+
+    for (const auto* kind : { "status", "not_json" })
+    {
+        SCOPED_TRACE (kind);
+        // The curated collections come from the collections list, the other rows from the packs list.
+        demo.service().injectFault (faultRule ("/api/v3/sounds/content/collections", kind,
+                                               juce::String (kind) == "status" ? juce::var (500) : juce::var (true)));
+        juce::Component viewport;
+        viewport.setSize (854, 650);
+        HomePageComponent page ("HomePage", nullptr);
+        viewport.addAndMakeVisible (page);
+        page.parentSizeChanged();
+        SoundPacksManager::getInstance()->reloadHomePageModels();
+        settleSections (page);
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&] { return !tiles (*page.getRecentPacks()).empty() && !tiles (*page.getPopularPacks()).empty(); }, 20000));
+        runMessageLoopFor (300);
+        EXPECT_TRUE (tiles (*page.getCuratedCollections()).empty());
+        viewport.removeChildComponent (&page);
+        demo.service().clearFaults();
+    }
+}
+
 TEST_F (HomePageServiceTest, TheFavouriteToggleRunsOffTheMessageThreadAndARefusalPutsItBack)
 {
     SignedInDemo demo;
