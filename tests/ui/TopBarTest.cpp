@@ -372,7 +372,7 @@ TEST_F (TopBarTest, AudioCallOutOpensLeftOfTheAnchorAndAChoiceSetsTheMainType)
     pluginsPanel->getButton (MediaMainType::Instruments)->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return headerBar.getMainType() == MediaMainType::Instruments; }, 2000));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return reduced.getPluginsButton()->getButtonText() == "Instruments"; }, 2000));
-    EXPECT_EQ (reduced.getAudioButton()->getButtonText(), "Audio");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return reduced.getAudioButton()->getButtonText() == "Audio"; }, 2000));
 }
 
 //==============================================================================

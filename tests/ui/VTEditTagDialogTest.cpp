@@ -97,8 +97,13 @@ protected:
     juce::StringArray cellValues()
     {
         juce::StringArray values;
-        for (int i = 0; i < list->getNumCells(); ++i)
-            values.add (list->getCell (i)->getTag()->value);
+        for (int i = 0; i < list->getNumTags(); ++i)
+        {
+            const auto& tag = list->getViewPanel().m_tags.getReference (i);
+            if (auto* cell = list->getCell (i))
+                EXPECT_EQ (cell->getTag(), tag) << i;
+            values.add (tag->value);
+        }
         return values;
     }
 

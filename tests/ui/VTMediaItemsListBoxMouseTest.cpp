@@ -64,8 +64,8 @@ struct VTMediaItemsListBoxMouseTest : vt::test::DrawingTest
     }
 };
 
-constexpr int ctrl = juce::ModifierKeys::commandModifier;
-constexpr int shift = juce::ModifierKeys::shiftModifier;
+constexpr int ctrlKey = juce::ModifierKeys::commandModifier;
+constexpr int shiftKey = juce::ModifierKeys::shiftModifier;
 } // namespace
 
 TEST_F (VTMediaItemsListBoxMouseTest, PressesSelectByWhereTheyLandAndTheKeysHeld)
@@ -84,10 +84,10 @@ TEST_F (VTMediaItemsListBoxMouseTest, PressesSelectByWhereTheyLandAndTheKeysHeld
     };
     const Step steps[] = {
         { "a plain press selects the row alone", [&] { w.click (w.plainSpot (2)); }, { 2 } },
-        { "Ctrl adds a row", [&] { w.click (w.plainSpot (4), ctrl); }, { 2, 4 } },
-        { "Ctrl removes a selected row", [&] { w.click (w.plainSpot (2), ctrl); }, { 4 } },
-        { "Shift selects from the previous press", [&] { w.click (w.plainSpot (6), shift); }, { 2, 3, 4, 5, 6 } },
-        { "a further Shift press extends from the same row", [&] { w.click (w.plainSpot (0), shift); }, { 0, 1, 2 } },
+        { "Ctrl adds a row", [&] { w.click (w.plainSpot (4), ctrlKey); }, { 2, 4 } },
+        { "Ctrl removes a selected row", [&] { w.click (w.plainSpot (2), ctrlKey); }, { 4 } },
+        { "Shift selects from the previous press", [&] { w.click (w.plainSpot (6), shiftKey); }, { 2, 3, 4, 5, 6 } },
+        { "a further Shift press extends from the same row", [&] { w.click (w.plainSpot (0), shiftKey); }, { 0, 1, 2 } },
         { "on the title of a selected row the selection stays", [&] { w.click (w.titleSpot (1)); }, { 0, 1, 2 } },
         { "on the artwork of a selected row too", [&] { w.click (w.onRow (0, 10)); }, { 0, 1, 2 } },
         { "on the title of an unselected row it alone", [&] { w.click (w.titleSpot (5)); }, { 5 } },
@@ -128,10 +128,13 @@ TEST_F (VTMediaItemsListBoxMouseTest, AnItemDragStartsAfterMoreThanFivePixels)
     EXPECT_TRUE (list.m_internalDragActive);
     EXPECT_FALSE (list.m_itemDragArmed);
     EXPECT_EQ (list.m_draggedItems, juce::Array<VTMediaLibFile*> ({ items.owned[1].get() }));
+    auto* pressed = list.getComponentForRowNumber (1);
+    EXPECT_NE (pressed->getMouseCursor(), juce::MouseCursor()) << "the copying pointer shows";
     // A release on a row that is no folder moves nothing and ends the gesture.
     window.release (window.plainSpot (4));
     EXPECT_FALSE (list.m_internalDragActive);
     EXPECT_TRUE (list.m_draggedItems.isEmpty());
+    EXPECT_EQ (pressed->getMouseCursor(), juce::MouseCursor());
     EXPECT_EQ (window.selected(), juce::Array<int> ({ 1 }));
 
     // A press right of the title arms a range drag instead: dragging selects from the pressed row.
@@ -172,8 +175,8 @@ TEST_F (VTMediaItemsListBoxMouseTest, ARightClickOpensTheMenuForTheSelection)
     EXPECT_EQ (shownWith.arrowTarget, at);
 
     menus.clear();
-    window.click (window.plainSpot (4), ctrl);
-    window.click (window.plainSpot (5), ctrl);
+    window.click (window.plainSpot (4), ctrlKey);
+    window.click (window.plainSpot (5), ctrlKey);
     window.click (window.plainSpot (4), 0, true);
     EXPECT_EQ (menus, juce::StringArray ("Sound 3: Sound 3,Sound 4,Sound 5")) << "a selected row keeps the selection";
 
@@ -210,7 +213,7 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesLeaveTheWindowOnlyWhenTheyMay)
     {
         window.click (window.plainSpot (rows[0]));
         for (int i = 1; i < rows.size(); ++i)
-            window.click (window.plainSpot (rows[i]), ctrl);
+            window.click (window.plainSpot (rows[i]), ctrlKey);
         const auto from = window.titleSpot (rows[0]);
         window.press (from);
         window.dragTo (from + juce::Point<int> (0, 8));

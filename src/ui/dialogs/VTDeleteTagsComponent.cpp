@@ -270,6 +270,7 @@ void VTDeleteTagsComponent::resized()
     if (getWidth() >= 1 && getHeight() >= 1)
         m_viewPanel->setBounds (0, 0, getWidth(), m_contentHeight);
     juce::Viewport::resized();
+    m_viewPanel->updateCells();
 }
 
 void VTDeleteTagsComponent::appColourThemeChanged()

@@ -29,8 +29,9 @@ void VTAdditionalPanel::buttonClicked (juce::Button* button)
 
 void VTAdditionalPanel::sideBarColourThemeChanged()
 {
-    m_createButton->setColour (juce::TextButton::buttonColourId,
-                               UIModel::VTUIModel::getInstance()->getSideBarColourTheme()->getCreateButtonColour());
+    const auto colour = UIModel::VTUIModel::getInstance()->getSideBarColourTheme()->getCreateButtonColour();
+    m_createButton->setColour (juce::TextButton::buttonColourId, colour);
+    m_createButton->setColour (juce::TextButton::textColourOffId, colour.contrasting (0.8f));
 }
 
 void VTAdditionalPanel::resized()

@@ -108,6 +108,24 @@ juce::Rectangle<int> VTLaunchWindow::refitToDisplay (juce::Rectangle<int> window
     return juce::Rectangle<int> (width, height).withCentre ({ centreX, centreY });
 }
 
+std::optional<juce::Rectangle<int>> VTLaunchWindow::boundsOfState (const juce::String& state)
+{
+    auto tokens = juce::StringArray::fromTokens (state, false);
+    tokens.removeEmptyStrings();
+    if (tokens[0] == "fs")
+        tokens.remove (0);
+    if (tokens.size() != 4)
+        return std::nullopt;
+    for (const auto& token : tokens)
+        if (!token.containsOnly ("-0123456789") || token.lastIndexOfChar ('-') > 0 || token == "-")
+            return std::nullopt;
+    const juce::Rectangle<int> bounds (tokens[0].getIntValue(), tokens[1].getIntValue(), tokens[2].getIntValue(),
+                                       tokens[3].getIntValue());
+    if (bounds.isEmpty())
+        return std::nullopt;
+    return bounds;
+}
+
 bool VTLaunchWindow::liesOnAnyDisplay (juce::Rectangle<int> window)
 {
     for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
@@ -140,8 +158,9 @@ VTLaunchWindow::VTLaunchWindow (juce::PropertiesFile* settings)
 
     const auto state = settings != nullptr ? settings->getValue (WINDOW_STATE_PROPERTY) : juce::String();
     bool restored = false;
-    if (state.isNotEmpty())
-        restored = restoreWindowStateFromString (state) && liesOnAnyDisplay (getBounds());
+    // A state that does not parse, or whose bounds lie off every display, gives the default bounds.
+    if (const auto bounds = boundsOfState (state); bounds.has_value() && liesOnAnyDisplay (*bounds))
+        restored = restoreWindowStateFromString (state);
     if (!restored)
         centreWithSize (defaultWidth, defaultHeight);
 

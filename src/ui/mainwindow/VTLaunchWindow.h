@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VTLaunchWindowInterface;
 
@@ -46,6 +47,8 @@ public:
         last known size, or when there is no last known size (nothing to scale by). */
     static juce::Rectangle<int> refitToDisplay (juce::Rectangle<int> window, juce::Rectangle<int> display,
                                                 juce::Rectangle<int> lastDisplay);
+    /** The bounds written in a stored window state ("[fs] x y w h"); none when it does not parse. */
+    static std::optional<juce::Rectangle<int>> boundsOfState (const juce::String& state);
     /** Whether a restored window lies on some display. */
     static bool liesOnAnyDisplay (juce::Rectangle<int> window);
 

@@ -35,13 +35,15 @@ VTLaunchWindowInterface::VTLaunchWindowInterface (juce::PropertiesFile* settings
     juce::MessageManager::callAsync (
         [target = juce::Component::SafePointer<VTLaunchWindowInterface> (this)]
         {
-            if (target != nullptr)
+            // An output given meanwhile stays.
+            if (target != nullptr && target->m_player->getOutput() == nullptr)
                 target->m_player->setOutput (PrelistenManager::singletonHolder.get()->getClientPlayer());
         });
 
     m_sidePanel = std::make_unique<VTLaunchWindowSidePanel> ("sidePanel", this);
     m_sidePanel->addMouseListener (this, false);
-    m_shadower.setOwner (m_sidePanel.get());
+    m_shadower = std::make_unique<juce::DropShadower> (juce::DropShadow (juce::Colour (0x66000000), 20, { 0, 0 }));
+    m_shadower->setOwner (m_sidePanel.get());
 
     m_tabbedPanel = std::make_unique<VTLaunchWindowTabbedPanel> (m_sidePanel.get(), settings, m_player.get());
     m_tabbedPanel->setName ("tabbedPanel");
@@ -59,10 +61,7 @@ VTLaunchWindowInterface::VTLaunchWindowInterface (juce::PropertiesFile* settings
         panel->getSoundPackView().getFilterBar().addListener (m_tabbedPanel.get());
     }
     if (auto* headerBar = samplesTab->getHeaderBar())
-    {
         headerBar->addMouseListener (this, true);
-        topBar.setSearchBarOwner (headerBar);
-    }
 
     m_tabbedPanel->associateSamplesTabCallback (
         [this] (const std::shared_ptr<VTSoundPack>& pack)
@@ -102,14 +101,13 @@ VTLaunchWindowInterface::~VTLaunchWindowInterface()
         panel->getSoundPackView().getFilterBar().removeListener (m_tabbedPanel.get());
     m_soundLibraryItem->removeListener (this);
     m_pluginsItem->removeListener (this);
-    m_shadower.setOwner (nullptr);
+    m_shadower.reset();
 
     // The open dialogs go while everything they may refer to is whole.
     deleteAllDialogs();
 
     m_tabbedPanelMask.reset();
     m_tabbedPanel->getTopBar().setRootNavigationCategory (nullptr);
-    m_tabbedPanel->getTopBar().setSearchBarOwner (nullptr);
     // The items (with their tab contents and tab bars) go before the panels that show them.
     m_pluginsItem.reset();
     m_soundLibraryItem.reset();

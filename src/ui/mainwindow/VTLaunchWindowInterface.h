@@ -80,7 +80,7 @@ private:
     std::unique_ptr<VTSoundLibraryItem> m_soundLibraryItem;
     std::unique_ptr<VTPluginsItem> m_pluginsItem;
     std::unique_ptr<VTMaskComponent> m_tabbedPanelMask;
-    juce::DropShadower m_shadower { juce::DropShadow (juce::Colour (0x66000000), 20, { 0, 0 }) };
+    std::unique_ptr<juce::DropShadower> m_shadower;
     juce::ComponentDragger m_dragger;
 
     /** The component a window drag began on, and how it intercepted clicks before the drag. */

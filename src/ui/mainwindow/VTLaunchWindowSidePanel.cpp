@@ -172,6 +172,17 @@ void VTLaunchWindowSidePanel::addItem (VTLaunchWindowTabbedPanelItem* item)
     resized();
 }
 
+juce::Button* VTLaunchWindowSidePanel::getButton (const juce::String& name) const
+{
+    if (name == "Preferences")
+        return &m_preferences->getPreferencesButton();
+    if (name == "Refresh")
+        return &m_preferences->getRefreshButton();
+    if (name == "Notifications")
+        return &m_preferences->getNotificationsButton();
+    return nullptr;
+}
+
 juce::Rectangle<int> VTLaunchWindowSidePanel::getOverlayBounds (bool shown) const
 {
     const int w = getWidth(), h = getHeight();

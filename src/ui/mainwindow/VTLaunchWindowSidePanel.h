@@ -55,6 +55,8 @@ public:
     ProgressBarPanel& getProgressBarPanel() const { return *m_progressBarPanel; }
     VTUserInfoPanel& getUserInfoPanel() const { return *m_userInfoPanel; }
     VTPreferencesComponent& getPreferences() const { return *m_preferences; }
+    /** The preferences row's buttons by name: "Preferences", "Refresh" and "Notifications" (null otherwise). */
+    juce::Button* getButton (const juce::String& name) const;
     VTNotificationsTab& getNotificationsPanel() const { return *m_notificationsPanel; }
     VTDownloadsTab& getDownloadsPanel() const { return *m_downloadsPanel; }
     /** Where an overlay goes when shown (x 0) or hidden (x -W). */

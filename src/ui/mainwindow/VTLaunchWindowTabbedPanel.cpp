@@ -10,6 +10,12 @@
 #include "ui/widgets/VTHideChildrenOnResizeComponent.h"
 #include "ui/widgets/VTMainTopBar.h"
 
+namespace
+{
+/** The stored state of a closed landing page (a named int: a literal 0 would be taken for an empty text). */
+constexpr int closedLandingPage = 0;
+} // namespace
+
 VTLaunchWindowTabbedPanel::VTLaunchWindowTabbedPanel (VTLaunchWindowSidePanel* sidePanel, juce::PropertiesFile* settings,
                                                       AudioPlayManager* player)
     : m_properties (settings)
@@ -128,6 +134,10 @@ void VTLaunchWindowTabbedPanel::setActiveLayer (int layer, int tab)
     resized();
 
     setActiveTab (m_activeLayer, tab, false);
+
+    // The tab's content may have shown the top bar meanwhile: it stays hidden under a landing page.
+    if (pageShown)
+        m_topBar->setVisible (false);
 }
 
 void VTLaunchWindowTabbedPanel::activeTabContentChanged()
@@ -243,15 +253,20 @@ void VTLaunchWindowTabbedPanel::closeButtonClicked()
 
     if (m_properties != nullptr && m_landingPageKey.isNotEmpty())
     {
-        m_properties->setValue (m_landingPageKey, 0);
+        m_properties->setValue (m_landingPageKey, closedLandingPage);
         m_properties->saveIfNeeded();
     }
 }
 
 void VTLaunchWindowTabbedPanel::componentVisibilityChanged (juce::Component& component)
 {
-    if (&component == m_topBar.get())
-        resized();
+    if (&component != m_topBar.get())
+        return;
+
+    // A content that shows the top bar while a landing page covers the panel does not uncover it.
+    if (m_topBar->isVisible() && m_currentLandingPage != nullptr && m_currentLandingPage->isVisible())
+        m_topBar->setVisible (false);
+    resized();
 }
 
 void VTLaunchWindowTabbedPanel::componentParentHierarchyChanged (juce::Component& component)

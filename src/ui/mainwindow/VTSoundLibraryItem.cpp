@@ -7,6 +7,7 @@
 #include "ui/mainwindow/VTMainWindowConstants.h"
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "ui/tags/VTSamplesTab.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/widgets/VTDetailNavigationPanel.h"
 #include "ui/widgets/VTMainTopBar.h"
 
@@ -27,7 +28,7 @@ VTSoundLibraryItem::VTSoundLibraryItem (VTLaunchWindowTabbedPanel* tabbedPanel, 
     m_samplesTab = std::make_unique<VTSamplesTab> (settings, false);
     m_samplesTab->setName ("soundLibraryTab");
 
-    m_tabBar = std::make_unique<VTLWTabButtonsBar> ("Browse", static_cast<VTIcomoonIcons::ICON> (0xE9A5), this);
+    m_tabBar = std::make_unique<VTLWTabButtonsBar> ("Browse", static_cast<VTIcomoonIcons::ICON> (0xE964), this);
     for (const auto& name : getTabNames())
     {
         auto* button = m_tabBar->addTabButton (name);
@@ -41,6 +42,7 @@ VTSoundLibraryItem::VTSoundLibraryItem (VTLaunchWindowTabbedPanel* tabbedPanel, 
         m_samplesTab->setTopBar (m_topBar);
         m_topBar->setSoundLibraryOpener (m_samplesTab.get());
         m_topBar->associateTypeFilters (m_samplesTab.get(), m_samplesTab.get());
+        m_topBar->setSearchBarOwner (m_samplesTab->getHeaderBar());
     }
 
     m_rootCategory = std::make_unique<NavigationCategory> ("Browse",
@@ -61,6 +63,11 @@ VTSoundLibraryItem::~VTSoundLibraryItem()
         additional->removeListener (this);
     if (m_topBar != nullptr)
     {
+        // A search field the top bar borrowed goes back to the header bar while both exist.
+        if (m_topBar->getBorrowedSearchBar() != nullptr)
+            m_topBar->setTitle (m_topBar->getTitleLabel()->getText());
+        if (m_topBar->getSearchBarOwner() == m_samplesTab->getHeaderBar())
+            m_topBar->setSearchBarOwner (nullptr);
         m_topBar->setSoundLibraryOpener (nullptr);
         m_samplesTab->setTopBar (nullptr);
     }

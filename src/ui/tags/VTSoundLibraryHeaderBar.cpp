@@ -615,6 +615,8 @@ juce::Array<std::shared_ptr<VTMediaLibTag>> VTSoundLibraryHeaderBar::getSelected
 //==============================================================================
 void VTSoundLibraryHeaderBar::showTagsPanelDialog (const juce::Array<VTMediaLibFile*>& files)
 {
+    VTLogger::writeToLog ("Tag editor asked for " + juce::String (files.size()) + " item(s)", LogLevel::Info);
+
     // The editor starts from what the files share, its tempo knob from the filter's lower tempo.
     auto* interval = m_tagsFiltersManager->getIntervalPanel();
     const auto lowerTempo = interval != nullptr ? interval->getIntervalBar()->getLeftValue() : -1;
