@@ -6,8 +6,7 @@
 
 class VTMainTopBar;
 
-/** The side menu's "Plugin" entry: a header without tab buttons, and a layer with an empty content over which
-    the tabbed panel shows the plugins landing page. */
+/** The side menu's "Plugin" entry: one tab, the plugins page. */
 class VTPluginsItem : public VTLaunchWindowTabbedPanelItem
 {
 public:
@@ -16,21 +15,23 @@ public:
 
     VTLWTabButtonsBar* getTabBar() const override { return m_tabBar.get(); }
     VTLaunchWindowTabContentComponent* getContent() override;
-    /** The content for a tab the bar has a button for; the bar has none, so always null. */
     VTLaunchWindowTabContentComponent* getContent (int tab) override;
-    int getActiveTab() const override;
+    int getActiveTab() const override { return m_activeTab; }
     void setActiveTab (int tab) override;
     int getTabsCount() const override { return 1; }
-    void setNumEventsForTab (int, int) override { }
-    int getNumEventsForTab (int) const override { return 0; }
+    void setNumEventsForTab (int tab, int count) override;
+    int getNumEventsForTab (int tab) const override { return tab == 0 ? m_numEvents : 0; }
 
     void buttonClicked (juce::Button* button) override;
 
-    static constexpr juce::juce_wchar entryGlyph = 0xE9D9;
-
 private:
-    std::unique_ptr<VTLaunchWindowTabContentComponent> m_content;
+    class PluginsTab;
+
+    VTMainTopBar* m_topBar;
+    std::unique_ptr<PluginsTab> m_content;
     std::unique_ptr<VTLWTabButtonsBar> m_tabBar;
+    int m_activeTab = 0;
+    int m_numEvents = 0;
 
     JUCE_DECLARE_NON_COPYABLE (VTPluginsItem)
 };
