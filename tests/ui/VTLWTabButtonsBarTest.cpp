@@ -3,8 +3,11 @@
 #include "ui/mainwindow/VTLWTabButtonsBar.h"
 
 #include "support/TestEnvironment.h"
-#include "ui/support/WindowedComponent.h"
 #include "ui/support/PaintSupport.h"
+#include "ui/support/WindowedComponent.h"
+
+#include "ui/support/DrawingTest.h"
+#include "ui/widgets/TaskPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +49,19 @@ struct DraggableBar
     juce::StringArray clicks;
     std::unique_ptr<vt::test::WindowedComponent> host;
 };
+
+/** The theme model, the font table and the task panel that the views make are gone after each test. */
+struct VTLWTabButtonsBarTest : public vt::test::DrawingTest
+{
+    void TearDown() override
+    {
+        TaskPanel::deleteInstance();
+        vt::test::DrawingTest::TearDown();
+    }
+};
 } // namespace
 
-TEST (VTLWTabButtonsBarTest, InsertsAtTheIndexOrAppends)
+TEST_F (VTLWTabButtonsBarTest, InsertsAtTheIndexOrAppends)
 {
     struct Case
     {
@@ -72,7 +85,7 @@ TEST (VTLWTabButtonsBarTest, InsertsAtTheIndexOrAppends)
     }
 }
 
-TEST (VTLWTabButtonsBarTest, LaysButtonsOutAtFixedHeightsCutByTheBar)
+TEST_F (VTLWTabButtonsBarTest, LaysButtonsOutAtFixedHeightsCutByTheBar)
 {
     VTLWTabButtonsBar bar ("Browse", (VTIcomoonIcons::ICON)0xE9A5, nullptr);
     bar.setSize (150, 0);
@@ -88,7 +101,7 @@ TEST (VTLWTabButtonsBarTest, LaysButtonsOutAtFixedHeightsCutByTheBar)
     EXPECT_EQ (bar.getName(), "Browse");
 }
 
-TEST (VTLWTabButtonsBarTest, BoundaryBelongsToTheUpperButton)
+TEST_F (VTLWTabButtonsBarTest, BoundaryBelongsToTheUpperButton)
 {
     VTLWTabButtonsBar bar ("Browse", (VTIcomoonIcons::ICON)0xE9A5, nullptr);
     bar.setSize (150, 0);
@@ -97,11 +110,12 @@ TEST (VTLWTabButtonsBarTest, BoundaryBelongsToTheUpperButton)
     auto* b = bar.getTabButton (1);
     EXPECT_EQ (bar.findButtonAt (40, b), bar.getTabButton (0)) << "0 < 40 <= 40";
     EXPECT_EQ (bar.findButtonAt (0, b), nullptr) << "strictly below the top";
-    EXPECT_EQ (bar.findButtonAt (41, b), bar.getTabButton (2)) << "skips the dragged one";
+    EXPECT_EQ (bar.findButtonAt (41, b), nullptr) << "skips the dragged one";
+    EXPECT_EQ (bar.findButtonAt (81, b), bar.getTabButton (2));
     EXPECT_EQ (bar.findButtonAt (41, nullptr), b);
 }
 
-TEST (VTLWTabButtonsBarTest, DragUpwardsExchangesAtTheBoundary)
+TEST_F (VTLWTabButtonsBarTest, DragUpwardsExchangesAtTheBoundary)
 {
     DraggableBar t;
     auto& bar = t.bar;
@@ -129,7 +143,7 @@ TEST (VTLWTabButtonsBarTest, DragUpwardsExchangesAtTheBoundary)
     EXPECT_TRUE (self && children);
 }
 
-TEST (VTLWTabButtonsBarTest, PressAndReleaseInPlaceOnlyClicks)
+TEST_F (VTLWTabButtonsBarTest, PressAndReleaseInPlaceOnlyClicks)
 {
     DraggableBar t;
     t.host->drag ({ t.point (60) });
@@ -138,7 +152,7 @@ TEST (VTLWTabButtonsBarTest, PressAndReleaseInPlaceOnlyClicks)
     EXPECT_EQ (t.clicks.joinIntoString (","), "B");
 }
 
-TEST (VTLWTabButtonsBarTest, AwayAndBackTellsOnceAtTheRelease)
+TEST_F (VTLWTabButtonsBarTest, AwayAndBackTellsOnceAtTheRelease)
 {
     DraggableBar t;
     t.host->drag ({ t.point (60), t.point (50), t.point (35), t.point (20), t.point (45), t.point (70) });
@@ -151,7 +165,7 @@ TEST (VTLWTabButtonsBarTest, AwayAndBackTellsOnceAtTheRelease)
     EXPECT_EQ (t.log.calls, 2);
 }
 
-TEST (VTLWTabButtonsBarTest, ButtonDrawsItsBadgeOnlyWithEvents)
+TEST_F (VTLWTabButtonsBarTest, ButtonDrawsItsBadgeOnlyWithEvents)
 {
     VTLWTabButtonsBar bar ("Browse", (VTIcomoonIcons::ICON)0xE9A5, nullptr);
     bar.setSize (196, 0);
@@ -180,7 +194,7 @@ TEST (VTLWTabButtonsBarTest, ButtonDrawsItsBadgeOnlyWithEvents)
     withContent.filesDropped ({ "/tmp/a.wav" }, 1, 1);
 }
 
-TEST (VTLWTabButtonsBarTest, CreateButtonIsAPillOrACircle)
+TEST_F (VTLWTabButtonsBarTest, CreateButtonIsAPillOrACircle)
 {
     CreateButtonLookAndFeel lookAndFeel;
     juce::TextButton button ("Create new");

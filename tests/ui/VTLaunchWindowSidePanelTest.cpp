@@ -3,6 +3,9 @@
 // takes them down, the preferences row and the screens of the column.
 #include "ui/mainwindow/VTLaunchWindowSidePanel.h"
 
+#include "audio/PrelistenManager.h"
+#include "core/FoldersManager.h"
+#include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
 #include "ui/mainwindow/VTDownloadsTab.h"
@@ -14,10 +17,14 @@
 #include "ui/mainwindow/VTPluginsItem.h"
 #include "ui/mainwindow/VTPreferencesComponent.h"
 #include "ui/mainwindow/VTUserInfoPanel.h"
-#include "ui/support/WindowedComponent.h"
+#include "ui/support/FlagStates.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
+#include "ui/support/WindowedComponent.h"
 #include "ui/widgets/ProgressBarPanel.h"
+
+#include "ui/support/DrawingTest.h"
+#include "ui/widgets/TaskPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +89,32 @@ struct MainContent
     std::unique_ptr<VTLaunchWindowInterface> content;
     std::unique_ptr<vt::test::WindowedComponent> host;
 };
+
+/** The theme model, the font table and the task panel that the views make are gone after each test. */
+struct VTLaunchWindowSidePanelTest : public vt::test::DrawingTest
+{
+    void SetUp() override
+    {
+        demo = std::make_unique<vt::test::SignedInDemo>();
+        ASSERT_TRUE (demo->isSignedIn());
+    }
+
+    void TearDown() override
+    {
+        // What the views made while the user was signed in goes with the sign-in.
+        TaskPanel::deleteInstance();
+        PrelistenManager::deleteInstance();
+        demo.reset();
+        OnlineChecker::deleteInstance();
+        FoldersManager::deleteInstance();
+        vt::test::DrawingTest::TearDown();
+    }
+
+    std::unique_ptr<vt::test::SignedInDemo> demo;
+};
 } // namespace
 
-TEST (VTLaunchWindowSidePanelTest, LaysTheColumnOut)
+TEST_F (VTLaunchWindowSidePanelTest, LaysTheColumnOut)
 {
     VTLaunchWindowSidePanel side ("sidePanel", nullptr);
     TestItem item ("Browse", 59, true);
@@ -132,7 +162,7 @@ TEST (VTLaunchWindowSidePanelTest, LaysTheColumnOut)
     EXPECT_GE (item.m_additionalPanel->getHeight(), 0);
 }
 
-TEST (VTLaunchWindowSidePanelTest, HeadersShowTitleAndGlyphAndNoBadge)
+TEST_F (VTLaunchWindowSidePanelTest, HeadersShowTitleAndGlyphAndNoBadge)
 {
     VTLaunchWindowSidePanel side ("sidePanel", nullptr);
     TestItem browse ("Browse", 40, true), plugins ("Plugin", 40, false);
@@ -184,10 +214,8 @@ TEST (VTLaunchWindowSidePanelTest, HeadersShowTitleAndGlyphAndNoBadge)
     EXPECT_FALSE (header->getChildComponent (0)->isVisible());
 }
 
-TEST (VTLaunchWindowSidePanelTest, OverlaysSlideInOnceAndTheMaskTakesThemOut)
+TEST_F (VTLaunchWindowSidePanelTest, OverlaysSlideInOnceAndTheMaskTakesThemOut)
 {
-    vt::test::SignedInDemo demo;
-    ASSERT_TRUE (demo.isSignedIn());
     MainContent main;
     auto& side = main.side();
     auto& mask = main.content->getTabbedPanelMask();
@@ -198,15 +226,17 @@ TEST (VTLaunchWindowSidePanelTest, OverlaysSlideInOnceAndTheMaskTakesThemOut)
     EXPECT_EQ (mask.getNumListeners(), 1);
     side.setShowNotificationsPanel (true);
     EXPECT_EQ (mask.getNumListeners(), 1) << "no second mask request";
-    const auto started = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (main.settled()) << "it slides";
+    EXPECT_LT (side.getNotificationsPanel().getX(), 0);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return main.settled(); }, 2000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 100u) << "a 150 ms slide";
     EXPECT_EQ (side.getNotificationsPanel().getBounds(), side.getOverlayBounds (true));
 
     side.setShowDownloadPanel (true);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return main.settled(); }, 2000));
     EXPECT_EQ (side.getDownloadsPanel().getX(), 0);
-    EXPECT_TRUE (side.getDownloadsPanel().getEmptyScreen().isVisible());
+    // The sign-in's own background tasks may still hold a row for a moment.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return side.getDownloadsPanel().getEmptyScreen().isVisible(); }, 5000))
+        << TaskPanel::getInstance()->getNumTaskComponents() << " rows";
     EXPECT_EQ (side.getDownloadsPanel().getEmptyScreen().m_mainLabel->getText(), "All tasks completed");
 
     // The preferences' toggle mirrors the open overlay once the mask reports.
@@ -224,10 +254,10 @@ TEST (VTLaunchWindowSidePanelTest, OverlaysSlideInOnceAndTheMaskTakesThemOut)
     EXPECT_EQ (mask.getNumListeners(), 0);
 }
 
-TEST (VTLaunchWindowSidePanelTest, NotificationsButtonAndProgressPanelOpenTheirOverlays)
+TEST_F (VTLaunchWindowSidePanelTest, NotificationsButtonAndProgressPanelOpenTheirOverlays)
 {
-    vt::test::SignedInDemo demo;
-    ASSERT_TRUE (demo.isSignedIn());
+    vt::test::FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::notificationsPanel, FeatureState::enabled } }));
     MainContent main;
     auto& side = main.side();
     auto& mask = main.content->getTabbedPanelMask();
@@ -257,12 +287,14 @@ TEST (VTLaunchWindowSidePanelTest, NotificationsButtonAndProgressPanelOpenTheirO
     EXPECT_TRUE (runMessageLoopUntil ([&] { return main.settled(); }, 2000));
 }
 
-TEST (VTLaunchWindowSidePanelTest, ColumnScreensSignedIn)
+TEST_F (VTLaunchWindowSidePanelTest, ColumnScreensSignedIn)
 {
-    vt::test::SignedInDemo demo;
-    ASSERT_TRUE (demo.isSignedIn());
+    vt::test::FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::notificationsPanel, FeatureState::enabled } }));
     MainContent main;
     auto& side = main.side();
+    // The pointer away from the column (an earlier test may have left it over the bell).
+    main.host->event (main.host->at (*main.content, { 1000, 400 }), false);
     runMessageLoopUntil ([&] { return false; }, 300);
 
     EXPECT_EQ (side.getPreferences().getX(), 80);
@@ -280,6 +312,9 @@ TEST (VTLaunchWindowSidePanelTest, ColumnScreensSignedIn)
 
     vt::test::renderScreens (side, "SidePanel-column");
     main.content->setSize (800, 700);
-    runMessageLoopUntil ([&] { return false; }, 300);
+    main.host->event (main.host->at (*main.content, { 700, 400 }), false);
+    main.content->m_mouseOverSidePanel = false;
+    main.content->resized();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return side.m_reduced && side.getWidth() == 68; }, 2000));
     vt::test::renderScreens (side, "SidePanel-column-reduced");
 }

@@ -12,6 +12,9 @@
 #include "ui/support/Screens.h"
 #include "ui/widgets/TaskPanel.h"
 
+#include "ui/support/DrawingTest.h"
+#include "ui/widgets/TaskPanel.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -41,9 +44,19 @@ std::vector<VTNotificationListItemComponent*> rowsOf (juce::Component& parent)
         { return parent.getLocalArea (a, a->getLocalBounds()).getY() < parent.getLocalArea (b, b->getLocalBounds()).getY(); });
     return rows;
 }
+
+/** The theme model, the font table and the task panel that the views make are gone after each test. */
+struct VTNotificationsListTest : public vt::test::DrawingTest
+{
+    void TearDown() override
+    {
+        TaskPanel::deleteInstance();
+        vt::test::DrawingTest::TearDown();
+    }
+};
 } // namespace
 
-TEST (VTNotificationsListTest, HoldsFiveDemonstrationRows)
+TEST_F (VTNotificationsListTest, HoldsFiveDemonstrationRows)
 {
     const auto before = juce::Time::getCurrentTime();
     VTNotificationsListComponent list;
@@ -78,7 +91,7 @@ TEST (VTNotificationsListTest, HoldsFiveDemonstrationRows)
     }
 }
 
-TEST (VTNotificationsListTest, RowLayoutFollowsItsMargins)
+TEST_F (VTNotificationsListTest, RowLayoutFollowsItsMargins)
 {
     for (int w : { 300, 196, 400 })
     {
@@ -103,7 +116,7 @@ TEST (VTNotificationsListTest, RowLayoutFollowsItsMargins)
     EXPECT_EQ (row.getTitleLabel().getText(), "Title");
 }
 
-TEST (VTNotificationsListTest, RowsFadeOverTheListsBottom)
+TEST_F (VTNotificationsListTest, RowsFadeOverTheListsBottom)
 {
     VTNotificationsListComponent list;
     list.setSize (300, 400); // rows at 0, 128, 256 (reaching 384) and below
@@ -128,7 +141,7 @@ TEST (VTNotificationsListTest, RowsFadeOverTheListsBottom)
     vt::test::renderScreens (list, "NotificationsList");
 }
 
-TEST (VTNotificationsListTest, NotificationsTabShowsItsEmptyScreenOnlyForAnEmptyList)
+TEST_F (VTNotificationsListTest, NotificationsTabShowsItsEmptyScreenOnlyForAnEmptyList)
 {
     VTNotificationsTab tab;
     ListLog log;
@@ -159,10 +172,11 @@ TEST (VTNotificationsListTest, NotificationsTabShowsItsEmptyScreenOnlyForAnEmpty
     // A band never taller than the tab.
     tab.setSize (196, 30);
     const auto low = vt::test::paintComponent (tab);
-    EXPECT_EQ (vt::test::argbAt (low, 100, 29), theme->getDefaultHeaderBarBackground().getARGB());
+    const auto* now = UIModel::VTUIModel::getInstance()->getAppColourTheme(); // the screens swapped the theme
+    EXPECT_EQ (vt::test::argbAt (low, 100, 29), now->getDefaultHeaderBarBackground().getARGB());
 }
 
-TEST (VTNotificationsListTest, DownloadsTabFollowsTheTaskPanel)
+TEST_F (VTNotificationsListTest, DownloadsTabFollowsTheTaskPanel)
 {
     auto* taskPanel = TaskPanel::getInstance();
     {

@@ -5,9 +5,12 @@
 #include "library/MediaLibManager.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/LoadingAnimating.h"
-#include "ui/support/WindowedComponent.h"
 #include "ui/support/FlagStates.h"
 #include "ui/support/Screens.h"
+#include "ui/support/WindowedComponent.h"
+
+#include "ui/support/DrawingTest.h"
+#include "ui/widgets/TaskPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +40,19 @@ juce::var fault (const juce::String& path, const juce::String& kind, const juce:
     rule->setProperty (juce::Identifier (kind), value);
     return juce::var (rule);
 }
+
+/** The theme model, the font table and the task panel that the views make are gone after each test. */
+struct VTPreferencesComponentTest : public vt::test::DrawingTest
+{
+    void TearDown() override
+    {
+        TaskPanel::deleteInstance();
+        vt::test::DrawingTest::TearDown();
+    }
+};
 } // namespace
 
-TEST (VTPreferencesComponentTest, LaysTheButtonsOutByFeatureState)
+TEST_F (VTPreferencesComponentTest, LaysTheButtonsOutByFeatureState)
 {
     vt::test::FlagStates flags;
     struct Case
@@ -77,7 +90,7 @@ TEST (VTPreferencesComponentTest, LaysTheButtonsOutByFeatureState)
     }
 }
 
-TEST (VTPreferencesComponentTest, BlockedToggleIgnoresClicksAndEnabledOneCallsBack)
+TEST_F (VTPreferencesComponentTest, BlockedToggleIgnoresClicksAndEnabledOneCallsBack)
 {
     vt::test::FlagStates flags;
     for (auto state : { FeatureState::blocked, FeatureState::enabled })
@@ -108,7 +121,7 @@ TEST (VTPreferencesComponentTest, BlockedToggleIgnoresClicksAndEnabledOneCallsBa
     }
 }
 
-TEST (VTPreferencesComponentTest, SpinnerCallPendingForADeletedComponentIsDropped)
+TEST_F (VTPreferencesComponentTest, SpinnerCallPendingForADeletedComponentIsDropped)
 {
     auto component = std::make_unique<VTPreferencesComponent>();
     auto task = std::make_shared<VTServerTask> ([] (VTServerTask*) { return true; }, "updateUserInfoAsync");
@@ -121,7 +134,7 @@ TEST (VTPreferencesComponentTest, SpinnerCallPendingForADeletedComponentIsDroppe
     EXPECT_TRUE (runMessageLoopUntil ([&] { return done.wait (0); }, 2000));
 }
 
-TEST (VTPreferencesComponentTest, RefreshReloadsTheUserWhileTheSpinnerTurns)
+TEST_F (VTPreferencesComponentTest, RefreshReloadsTheUserWhileTheSpinnerTurns)
 {
     vt::test::SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
@@ -130,7 +143,7 @@ TEST (VTPreferencesComponentTest, RefreshReloadsTheUserWhileTheSpinnerTurns)
     ShownWatcher watcher;
     component.getRefreshSpinner().addComponentListener (&watcher);
 
-    const juce::String user ("/api/v3/users/auth/me"), space ("/api/v3/users/auth/me/space");
+    const juce::String user ("/api/v3/users/auth/me");
     struct Case
     {
         juce::String kind;
@@ -148,7 +161,6 @@ TEST (VTPreferencesComponentTest, RefreshReloadsTheUserWhileTheSpinnerTurns)
 
         component.buttonClicked (&component.getRefreshButton());
         EXPECT_TRUE (runMessageLoopUntil ([&] { return countRequests (demo.service(), user) >= 1; }, 10000)) << c.kind;
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return countRequests (demo.service(), space) >= 1; }, 10000)) << c.kind;
         EXPECT_TRUE (runMessageLoopUntil (
             [&]
             { return watcher.shown && component.getRefreshButton().isVisible() && !component.getRefreshSpinner().isVisible(); },

@@ -130,8 +130,8 @@ VTLaunchWindowSidePanel::VTLaunchWindowSidePanel (const juce::String& name, VTLa
 
 VTLaunchWindowSidePanel::~VTLaunchWindowSidePanel()
 {
-    if (m_interface != nullptr)
-        m_interface->getTabbedPanelMask().removeListener (this);
+    if (m_listenedMask != nullptr)
+        m_listenedMask->removeListener (this);
     m_progressBarPanel->removeComponentListener (this);
     removeMouseListener (this);
     auto& animator = juce::Desktop::getInstance().getAnimator();
@@ -198,7 +198,10 @@ void VTLaunchWindowSidePanel::showOverlay (juce::Component& panel, bool& flag, b
     flag = show;
 
     if (show && m_interface != nullptr)
+    {
         m_interface->setTabbedPanelMaskVisible (true, this);
+        m_listenedMask = &m_interface->getTabbedPanelMask();
+    }
 
     juce::Desktop::getInstance().getAnimator().animateComponent (&panel, getOverlayBounds (show), 1.0f, slideMs, false, 0.0, 0.0);
 }

@@ -84,6 +84,8 @@ private:
     std::unique_ptr<VTDownloadsTab> m_downloadsPanel;
     std::unique_ptr<VTUserInfoPanel> m_userInfoPanel;
     VTLaunchWindowInterface* m_interface;
+    /** The mask this panel listens to while an overlay is open (the main window may delete it first). */
+    juce::Component::SafePointer<VTMaskComponent> m_listenedMask;
 
     JUCE_DECLARE_NON_COPYABLE (VTLaunchWindowSidePanel)
 };
