@@ -4,6 +4,7 @@
 #include "audio/AudioPlayManager.h"
 #include "audio/AudioPlayThread.h"
 #include "audio/PlayerCache.h"
+#include "core/FoldersManager.h"
 #include "core/VTLogger.h"
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
@@ -15,7 +16,11 @@
 #include "model/PostImportTask.h"
 #include "model/VTFavoritesModel.h"
 
+#include <climits>
+#include <cstdlib>
+#include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace
 {
@@ -52,6 +57,15 @@ bool steerRunningPreview (SoundsPlayerState state, bool restart, AudioPlayManage
         break;
     }
     return false;
+}
+
+/** What the path leads to, every link followed, or an empty text when it leads nowhere (missing, a loop). */
+juce::String realPathOf (const juce::String& path)
+{
+    char resolved[PATH_MAX + 1] {};
+    if (path.isEmpty() || ::realpath (path.toRawUTF8(), resolved) == nullptr)
+        return {};
+    return juce::String::fromUTF8 (resolved);
 }
 
 juce::int64 signedPackId (const VTSoundPack& pack)
@@ -183,6 +197,20 @@ bool MediaLibHelper::deleteFiles (juce::Array<VTMediaLibFile*>& items)
         return false;
 
     MediaLibManager::getInstance()->deleteFilesAsync (items);
+    return true;
+}
+
+bool MediaLibHelper::confirmAndDeletePack (std::shared_ptr<VTSoundPack> pack)
+{
+    if (pack == nullptr)
+        return false;
+
+    const auto what = pack->type == PackType::Collection ? juce::String ("collection") : juce::String ("pack");
+    if (confirm == nullptr
+        || !confirm ("Are you sure you want to delete this " + what + "?", "\"" + pack->name + "\" will be deleted."))
+        return false;
+
+    SoundPacksManager::getInstance()->deletePackAsync (pack);
     return true;
 }
 
@@ -326,6 +354,35 @@ juce::Image MediaLibHelper::getDefaultThumbnail()
             const auto phase = (float)(x - 40) / (float)(side - 80);
             const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
             wave.lineTo ((float)x, side / 2.0f + envelope * 90.0f * std::sin (phase * 40.0f));
+        }
+        g.setColour (juce::Colour (0xFF8A8FA8));
+        g.strokePath (wave, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    juce::ImageCache::addImageToCache (image, cacheKey);
+    return image;
+}
+
+juce::Image MediaLibHelper::getDefaultRectangularThumbnail()
+{
+    // Drawn once: the square picture's gradient and wave, stretched over a wide card.
+    static constexpr juce::int64 cacheKey = 0x5654'4445'4652'4543; // fixed key in the framework's image cache
+    if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
+        return cached;
+
+    constexpr int width = 620, height = 310;
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028), (float)width,
+                                                 (float)height, false));
+        g.fillAll();
+        juce::Path wave;
+        wave.startNewSubPath (60.0f, height / 2.0f);
+        for (int x = 60; x <= width - 60; x += 4)
+        {
+            const auto phase = (float)(x - 60) / (float)(width - 120);
+            const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
+            wave.lineTo ((float)x, height / 2.0f + envelope * 70.0f * std::sin (phase * 60.0f));
         }
         g.setColour (juce::Colour (0xFF8A8FA8));
         g.strokePath (wave, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
@@ -534,4 +591,86 @@ void MediaLibHelper::syncCollection (std::shared_ptr<VTSoundPack> pack, bool syn
 void MediaLibHelper::loadPacksAsync (MediaType type, std::shared_ptr<PackFilterModel> filter)
 {
     SoundPacksManager::getInstance()->loadPacksAsync (type, std::move (filter));
+}
+
+//==============================================================================
+juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
+{
+    juce::StringArray kept;
+    for (const auto& path : paths)
+    {
+        struct stat status
+        {
+        };
+        // stat follows links: a link to a pipe or a device is judged by what it leads to.
+        if (path.isNotEmpty() && ::stat (path.toRawUTF8(), &status) == 0
+            && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)))
+            kept.add (path);
+    }
+    return kept;
+}
+
+juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibFile*>& items)
+{
+    juce::StringArray paths;
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    // Each file by the rule of PathGuard::isContentInside (what the path leads to, links followed to the end,
+    // lies strictly inside the folder), then taken only when that is a regular file. The folder is resolved
+    // once, and so is each folder the items lie in (a selection shares few): what is left per item is the
+    // entry itself, followed to the end only when it is a link.
+    const auto folder = realPathOf (userFolder.getFullPathName());
+    if (userFolder == juce::File() || folder.isEmpty())
+        return paths;
+
+    const auto prefix = folder.endsWithChar ('/') ? folder : folder + "/";
+    const auto isInside = [&prefix] (const juce::String& resolved)
+    { return resolved.length() > prefix.length() && resolved.startsWith (prefix); };
+    std::map<juce::String, bool> parentInside; // a parent folder's path -> whether it leads inside the folder
+
+    for (auto* item : items)
+    {
+        if (item == nullptr)
+            continue;
+
+        const auto path = item->getItemAsFile (userFolder).getFullPathName();
+        const auto slash = path.lastIndexOfChar ('/');
+        if (path.isEmpty() || slash < 0 || slash == path.length() - 1)
+            continue;
+
+        struct stat entry
+        {
+        };
+        if (::lstat (path.toRawUTF8(), &entry) != 0)
+            continue;
+
+        if (S_ISLNK (entry.st_mode))
+        {
+            // A link: judged by where it leads in the end.
+            struct stat status
+            {
+            };
+            const auto target = realPathOf (path);
+            if (isInside (target) && ::stat (target.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode))
+                paths.add (path);
+            continue;
+        }
+
+        if (!S_ISREG (entry.st_mode))
+            continue;
+
+        // A regular file lies where its parent folder leads: resolved once per folder. (Its name has no "/",
+        // so "." and ".." cannot be the entry itself.)
+        const auto parentPath = path.substring (0, juce::jmax (1, slash));
+        auto known = parentInside.find (parentPath);
+        if (known == parentInside.end())
+        {
+            const auto resolvedParent = realPathOf (parentPath);
+            const auto inside
+                = resolvedParent.isNotEmpty() && (resolvedParent + "/" == prefix || isInside (resolvedParent + "/"));
+            known = parentInside.emplace (parentPath, inside).first;
+        }
+        if (known->second)
+            paths.add (path);
+    }
+    return paths;
 }

@@ -45,6 +45,15 @@ public:
         holder. */
     static bool importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin);
 
+    /** The dropped paths worth importing: existing regular files and folders (links followed), in their order;
+        devices, pipes, sockets, missing and empty paths are left out. */
+    static juce::StringArray filesForDrop (const juce::StringArray& paths);
+
+    /** The full paths of the items' own files that may leave the application in a drag: existing regular files
+        (links followed) that lie inside the signed-in user's folder, in the items' order; nothing before sign-in
+        or for items without a usable file. */
+    static juce::StringArray filesForDragOut (const juce::Array<VTMediaLibFile*>& items);
+
     /** Makes the import dialog for a target folder following the task; set by the views (null: no dialog). */
     static std::function<IVTDialog*(VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task)> makeImportFilesDialog;
 
@@ -125,11 +134,17 @@ public:
     /** Adds (or removes) the pack's entry in the favourites model. The service is told by the packs manager. */
     static void setPackFav (std::shared_ptr<VTSoundPack> pack, bool favourite);
 
+    /** Asks (naming the pack) whether to delete the pack or collection, and on OK starts its deletion through
+        the packs manager; whether the user confirmed. Every view that deletes a pack goes through it. */
+    static bool confirmAndDeletePack (std::shared_ptr<VTSoundPack> pack);
+
     /** Whether the signed-in user may edit the pack. */
     static bool checkDesignerPackPermissions (std::shared_ptr<VTSoundPack> pack);
 
     /** The picture of an item or pack that has none, made once and kept in the image cache. */
     static juce::Image getDefaultThumbnail();
+    /** The wide picture (620 x 310) of a pack that has no wide artwork, made once and kept in the image cache. */
+    static juce::Image getDefaultRectangularThumbnail();
     /** The picture of a creator who has no avatar (111 x 111), made once and kept in the image cache. */
     static juce::Image getDefaulfUserImage();
 

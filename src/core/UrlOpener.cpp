@@ -2,8 +2,11 @@
 
 #include "core/FoldersManager.h"
 #include "core/PathGuard.h"
+#include "core/SessionBus.h"
 #include "core/UrlPolicy.h"
 #include "core/VTLogger.h"
+
+#include <gio/gio.h>
 
 #include <mutex>
 
@@ -11,6 +14,45 @@ namespace
 {
 std::mutex launcherMutex;
 UrlOpener::Launcher customLauncher;
+UrlOpener::ItemShower customShower;
+
+/** The file manager's ShowItems over the session bus, with a bounded wait; false when none answers. */
+bool showItemOverSessionBus (const juce::String& fileUri)
+{
+    auto bus = SessionBus::get();
+    if (bus == nullptr)
+        return false;
+
+    GVariantBuilder uris;
+    g_variant_builder_init (&uris, G_VARIANT_TYPE ("as"));
+    g_variant_builder_add (&uris, "s", fileUri.toRawUTF8());
+
+    GError* error = nullptr;
+    auto* reply = g_dbus_connection_call_sync (bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                               "org.freedesktop.FileManager1", "ShowItems", g_variant_new ("(ass)", &uris, ""),
+                                               nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
+    if (reply == nullptr)
+    {
+        VTLogger::writeToLog ({ "UrlOpener: no file manager showed the item: ", error != nullptr ? error->message : "" },
+                              LogLevel::Debug);
+        g_clear_error (&error);
+        return false;
+    }
+
+    g_variant_unref (reply);
+    return true;
+}
+
+/** The file's URI with every byte that needs it escaped; empty for a relative path. */
+juce::String fileUriOf (const juce::File& file)
+{
+    auto* uri = g_filename_to_uri (file.getFullPathName().toRawUTF8(), nullptr, nullptr);
+    if (uri == nullptr)
+        return {};
+    const auto result = juce::String::fromUTF8 (uri);
+    g_free (uri);
+    return result;
+}
 
 bool startDesktopOpener (const juce::StringArray& arguments)
 {
@@ -73,6 +115,38 @@ bool UrlOpener::openFile (const juce::File& file)
     return launch (PathGuard::resolve (file).getFullPathName());
 }
 
+bool UrlOpener::revealFile (const juce::File& file)
+{
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+
+    if (userFolder == juce::File() || file.getFullPathName().isEmpty() || !file.exists()
+        || !PathGuard::isContentInside (file, userFolder))
+    {
+        VTLogger::writeToLog ("UrlOpener: refused to reveal a file outside the library", LogLevel::Info);
+        return false;
+    }
+
+    const auto resolved = PathGuard::resolve (file);
+
+    ItemShower shower;
+    {
+        const std::lock_guard<std::mutex> lock (launcherMutex);
+        shower = customShower;
+    }
+
+    const auto uri = fileUriOf (resolved);
+    if (uri.isNotEmpty() && (shower != nullptr ? shower (uri) : showItemOverSessionBus (uri)))
+        return true;
+
+    return launch (resolved.getParentDirectory().getFullPathName());
+}
+
+void UrlOpener::setItemShower (ItemShower shower)
+{
+    const std::lock_guard<std::mutex> lock (launcherMutex);
+    customShower = std::move (shower);
+}
+
 void UrlOpener::setLauncher (Launcher launcher)
 {
     const std::lock_guard<std::mutex> lock (launcherMutex);
@@ -82,5 +156,5 @@ void UrlOpener::setLauncher (Launcher launcher)
 bool UrlOpener::hasCustomLauncher()
 {
     const std::lock_guard<std::mutex> lock (launcherMutex);
-    return customLauncher != nullptr;
+    return customLauncher != nullptr || customShower != nullptr;
 }

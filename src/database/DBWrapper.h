@@ -104,6 +104,11 @@ public:
     /** Stores the pack-file rows in one transaction, replacing rows with the same fileId and packId. */
     void addPackSoundMapping (const juce::Array<PackSoundMapping>& rows);
 
+    /** Calls the function with each pack-file row of the pack key (its id, or -5 - id for an offline pack), one
+        at a time, the key bound as a parameter. False, with the error logged at Error, when the read failed;
+        the rows read before the failure have been handed over. */
+    bool forEachPackSoundMapping (juce::int64 packKey, const std::function<void (const PackSoundMapping&)>& function) const;
+
     /** The number of pack-file rows. */
     long long numOfDownloadedSounds();
 

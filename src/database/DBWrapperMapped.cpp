@@ -159,6 +159,20 @@ void DBWrapper::addPackSoundMapping (const juce::Array<PackSoundMapping>& rows)
     }
 }
 
+bool DBWrapper::forEachPackSoundMapping (juce::int64 packKey, const std::function<void (const PackSoundMapping&)>& function) const
+{
+    try
+    {
+        getOrmStorage().iterate<PackSoundMapping> (function, where (c (&PackSoundMapping::packId) == (long long)packKey));
+        return true;
+    }
+    catch (const std::system_error& error)
+    {
+        logError ("", error);
+        return false;
+    }
+}
+
 long long DBWrapper::numOfDownloadedSounds()
 {
     try

@@ -123,6 +123,16 @@ std::shared_ptr<VTServerTask> SoundPacksManager::loadPacksAsync (std::shared_ptr
     return task;
 }
 
+namespace
+{
+/** A load that brought nothing keeps the rows it had, and the views stop waiting for it. */
+void endFailedLoad (PackListModel& model)
+{
+    model.isLoadingMediaItems = false;
+    model.notifyModelChanged (true);
+}
+} // namespace
+
 bool SoundPacksManager::loadPacks (std::shared_ptr<PackListModel> model, std::shared_ptr<PackFilterModel> filter)
 {
     if (shouldExit())
@@ -221,13 +231,17 @@ bool SoundPacksManager::loadPacks (std::shared_ptr<PackListModel> model, std::sh
     }
     catch (const VTHttp::HttpException&)
     {
+        endFailedLoad (*model);
         return false;
     }
 
     const auto results = answer["results"];
 
     if (!results.isArray())
+    {
+        endFailedLoad (*model);
         return false;
+    }
 
     const juce::ScopedLock sl (m_packListLock);
 

@@ -2,6 +2,8 @@
 
 #include "model/MediaType.h"
 
+#include <juce_core/juce_core.h>
+
 #include <memory>
 
 class MediaLibListModel;

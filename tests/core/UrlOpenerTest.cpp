@@ -1,8 +1,14 @@
+#include "core/UrlOpener.h"
 #include "core/FoldersManager.h"
 #include "core/PasswordHash.h"
-#include "core/UrlOpener.h"
+
+#include "support/TestEnvironment.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+
+#include <gio/gio.h>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -13,15 +19,122 @@ struct RecordingLauncher
 {
     RecordingLauncher()
     {
-        UrlOpener::setLauncher ([this] (const juce::StringArray& arguments)
-                                {
-                                    started.add (arguments.joinIntoString ("|"));
-                                    return true;
-                                });
+        UrlOpener::setLauncher (
+            [this] (const juce::StringArray& arguments)
+            {
+                started.add (arguments.joinIntoString ("|"));
+                return true;
+            });
     }
     ~RecordingLauncher() { UrlOpener::setLauncher (nullptr); }
     juce::StringArray started;
 };
+
+/** A file manager on the test's private session bus: owns org.freedesktop.FileManager1 and records the URIs of
+    every ShowItems call (answered on GDBus's worker thread, so no GLib main loop is needed). */
+class FakeFileManager
+{
+public:
+    FakeFileManager()
+    {
+        GError* error = nullptr;
+        auto* address = g_dbus_address_get_for_bus_sync (G_BUS_TYPE_SESSION, nullptr, &error);
+        if (address == nullptr)
+        {
+            g_clear_error (&error);
+            return;
+        }
+        connection
+            = g_dbus_connection_new_for_address_sync (address,
+                                                      (GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                                                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                      nullptr, nullptr, &error);
+        g_free (address);
+        g_clear_error (&error);
+        if (connection == nullptr)
+            return;
+        g_dbus_connection_set_exit_on_close (connection, FALSE);
+        filterId = g_dbus_connection_add_filter (connection, filter, this, nullptr);
+        owned = vt::test::waitUntil ([this] { return requestName(); }, 10000);
+    }
+
+    ~FakeFileManager()
+    {
+        if (connection == nullptr)
+            return;
+        g_dbus_connection_close_sync (connection, nullptr, nullptr);
+        g_dbus_connection_remove_filter (connection, filterId);
+        g_object_unref (connection);
+    }
+
+    bool isRunning() const { return owned; }
+
+    juce::StringArray shown() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return received;
+    }
+
+private:
+    bool requestName()
+    {
+        GError* error = nullptr;
+        auto* reply
+            = g_dbus_connection_call_sync (connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                           "RequestName", g_variant_new ("(su)", "org.freedesktop.FileManager1", 4u),
+                                           G_VARIANT_TYPE ("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+        g_clear_error (&error);
+        guint32 answer = 0;
+        if (reply != nullptr)
+        {
+            g_variant_get (reply, "(u)", &answer);
+            g_variant_unref (reply);
+        }
+        return answer == 1;
+    }
+
+    static GDBusMessage* filter (GDBusConnection* bus, GDBusMessage* message, gboolean incoming, gpointer self)
+    {
+        if (!incoming || g_dbus_message_get_message_type (message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL
+            || g_strcmp0 (g_dbus_message_get_interface (message), "org.freedesktop.FileManager1") != 0
+            || g_strcmp0 (g_dbus_message_get_member (message), "ShowItems") != 0)
+            return message;
+
+        auto* body = g_dbus_message_get_body (message);
+        if (body != nullptr && g_variant_is_of_type (body, G_VARIANT_TYPE ("(ass)")))
+        {
+            GVariantIter* uris = nullptr;
+            const gchar* startup = nullptr;
+            g_variant_get (body, "(as&s)", &uris, &startup);
+            const gchar* uri = nullptr;
+            auto* manager = static_cast<FakeFileManager*> (self);
+            const std::lock_guard<std::mutex> lock (manager->mutex);
+            while (g_variant_iter_next (uris, "&s", &uri))
+                manager->received.add (juce::String::fromUTF8 (uri));
+            g_variant_iter_free (uris);
+        }
+
+        auto* reply = g_dbus_message_new_method_reply (message);
+        g_dbus_connection_send_message (bus, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+        g_object_unref (reply);
+        g_object_unref (message);
+        return nullptr;
+    }
+
+    GDBusConnection* connection = nullptr;
+    guint filterId = 0;
+    bool owned = false;
+    mutable std::mutex mutex;
+    juce::StringArray received;
+};
+
+juce::String uriOf (const juce::File& file)
+{
+    auto* uri = g_filename_to_uri (file.getFullPathName().toRawUTF8(), nullptr, nullptr);
+    const auto text = juce::String::fromUTF8 (uri);
+    g_free (uri);
+    return text;
+}
 } // namespace
 
 TEST (UrlOpener, OpensOnlyAllowedWebAddressesWithAnArgumentList)
@@ -74,7 +187,9 @@ TEST (UrlOpener, OpensOnlyFilesInsideTheUsersFolder)
     EXPECT_FALSE (UrlOpener::openFile (outside));
     EXPECT_FALSE (UrlOpener::openFile (userFolder.getChildFile ("../outside.wav")));
     EXPECT_FALSE (UrlOpener::openFile (userFolder.getChildFile ("missing.wav")));
-    EXPECT_EQ (launcher.started, juce::StringArray (juce::String ("xdg-open|") + inside.getFullPathName(), juce::String ("xdg-open|") + userFolder.getFullPathName()));
+    EXPECT_EQ (launcher.started,
+               juce::StringArray (juce::String ("xdg-open|") + inside.getFullPathName(),
+                                  juce::String ("xdg-open|") + userFolder.getFullPathName()));
 
     FoldersManager::deleteInstance();
     root.deleteRecursively();
@@ -99,4 +214,96 @@ TEST (PasswordHash, IsSaltedSlowAndChecksOnlyTheRightPassword)
     EXPECT_FALSE (PasswordHash::verify ("harbex-demo", first.dropLastCharacters (2)));
     EXPECT_FALSE (PasswordHash::verify ("harbex-demo", {}));
     EXPECT_GE (PasswordHash::defaultIterations, 600000);
+}
+
+TEST (UrlOpener, RevealsOnlyLibraryFilesThroughTheFileManagerOrElseTheirFolder)
+{
+    RecordingLauncher launcher;
+    juce::StringArray asked;
+    bool managerAnswers = true;
+    UrlOpener::setItemShower (
+        [&] (const juce::String& uri)
+        {
+            asked.add (uri);
+            return managerAnswers;
+        });
+
+    auto* folders = FoldersManager::getInstance();
+    const auto root = juce::File::createTempFile ("reveal-root");
+    folders->setUserFolders ("reveal@velkora.example", "DefaultEnvironment", root.getFullPathName());
+    const auto user = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
+    const auto inside = user.getChildFile ("User/kick.wav");
+    ASSERT_TRUE (inside.create());
+    // A name a shell would run: it only ever travels as one argument or one escaped URI.
+    const auto shelly = user.getChildFile ("User/$(touch pwned) `id`.wav");
+    ASSERT_TRUE (shelly.create());
+    const auto outside = root.getChildFile ("outside.wav");
+    ASSERT_TRUE (outside.create());
+    const auto leaking = user.getChildFile ("User/leak.wav");
+    ASSERT_TRUE (outside.createSymbolicLink (leaking, true));
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        bool managerAnswers, revealed;
+        juce::StringArray uris, started;
+    };
+    const Case cases[] = {
+        { "shown by the file manager", inside, true, true, { uriOf (inside) }, {} },
+        { "no file manager: the folder opens",
+          inside,
+          false,
+          true,
+          { uriOf (inside) },
+          { "xdg-open|" + inside.getParentDirectory().getFullPathName() } },
+        { "a name with shell text", shelly, true, true, { uriOf (shelly) }, {} },
+        { "outside the library", outside, true, false, {}, {} },
+        { "a link leading outside", leaking, true, false, {}, {} },
+        { "a path climbing out", user.getChildFile ("User/../../outside.wav"), true, false, {}, {} },
+        { "missing", user.getChildFile ("User/missing.wav"), true, false, {}, {} },
+        { "no file", juce::File(), true, false, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        asked.clear();
+        launcher.started.clear();
+        managerAnswers = c.managerAnswers;
+        EXPECT_EQ (UrlOpener::revealFile (c.file), c.revealed) << c.what;
+        EXPECT_EQ (asked, c.uris) << c.what;
+        EXPECT_EQ (launcher.started, c.started) << c.what;
+    }
+    // Spaces and backticks travel escaped.
+    EXPECT_FALSE (uriOf (shelly).containsAnyOf (" `"));
+
+    UrlOpener::setItemShower (nullptr);
+    FoldersManager::deleteInstance();
+    root.deleteRecursively();
+}
+
+TEST (UrlOpener, RevealAsksTheSessionBusFileManagerAndFallsBackWithoutOne)
+{
+    RecordingLauncher launcher;
+    auto* folders = FoldersManager::getInstance();
+    const auto root = juce::File::createTempFile ("reveal-bus");
+    folders->setUserFolders ("bus@velkora.example", "DefaultEnvironment", root.getFullPathName());
+    const auto user = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
+    const auto inside = user.getChildFile ("User/snare.wav");
+    ASSERT_TRUE (inside.create());
+
+    {
+        FakeFileManager manager;
+        ASSERT_TRUE (manager.isRunning());
+        EXPECT_TRUE (UrlOpener::revealFile (inside));
+        EXPECT_EQ (manager.shown(), juce::StringArray (uriOf (inside)));
+        EXPECT_TRUE (launcher.started.isEmpty());
+    }
+
+    // Nobody owns the name on this bus now: the folder is opened instead.
+    EXPECT_TRUE (UrlOpener::revealFile (inside));
+    EXPECT_EQ (launcher.started, juce::StringArray ("xdg-open|" + inside.getParentDirectory().getFullPathName()));
+
+    FoldersManager::deleteInstance();
+    root.deleteRecursively();
 }

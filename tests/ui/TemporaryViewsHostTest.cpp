@@ -58,8 +58,9 @@ TEST_F (TemporaryViewsHostTest, PagesAreMadeOnFirstShowAndFillTheAreaBelowTheBut
     EXPECT_EQ (host.getPageNames(), juce::StringArray ({ "One", "Two" }));
     auto* one = host.getCurrentPage();
     ASSERT_NE (one, nullptr);
-    EXPECT_EQ (one->getBounds(),
-               juce::Rectangle<int> (0, TemporaryViewsHost::buttonRowHeight, 600, 400 - TemporaryViewsHost::buttonRowHeight));
+    // Below the buttons and the main top bar.
+    const auto top = TemporaryViewsHost::buttonRowHeight + TemporaryViewsHost::topBarHeight;
+    EXPECT_EQ (one->getBounds(), juce::Rectangle<int> (0, top, 600, 400 - top));
     EXPECT_TRUE (host.getPageButton ("One")->getToggleState());
 
     host.getPageButton ("Two")->triggerClick();

@@ -2,6 +2,12 @@
 
 #include "app/VTUIModel.h"
 #include "audio/AudioPlayManager.h"
+#include "library/ManagersLoader.h"
+#include "library/SoundPacksManager.h"
+#include "model/MediaLibListProxyModel.h"
+#include "ui/packs/VTSoundPackView.h"
+#include "ui/tags/VTSamplesTab.h"
+#include "ui/widgets/VTMainTopBar.h"
 
 const juce::String TemporaryViewsHost::LAST_PLAYER_VOLUME_LEVEL_TAG ("LastPlayerVolumeLevel");
 
@@ -17,6 +23,42 @@ TemporaryViewsHost::TemporaryViewsHost (AbstractAudioSourcePlayer* output, juce:
     m_playerBar = std::make_unique<VTSoundLibraryPlayerBar> (m_manager.get(), level);
     m_playerBar->addListener (this);
     addChildComponent (*m_playerBar);
+
+    // The pages' list proxies load through the signed-in user's managers.
+    m_loader = std::make_unique<ManagersLoader>();
+
+    m_topBar = std::make_unique<VTMainTopBar>();
+    addAndMakeVisible (*m_topBar);
+}
+
+void TemporaryViewsHost::makeOpenedPage()
+{
+    if (m_samplesTab != nullptr)
+        return;
+
+    // Made on the first opening: the opened item then covers the pages while it shows.
+    m_samplesTab = std::make_unique<VTSamplesTab> (m_settings, true);
+    addChildComponent (*m_samplesTab);
+    m_packViewProxy = std::make_shared<MediaLibListProxyModel>();
+    m_packView = std::make_unique<VTSoundPackView> (m_samplesTab->getHeaderBar(), this);
+    m_packView->setProxyModel (m_packViewProxy);
+    m_packView->m_mainTopBar = m_topBar.get();
+    m_packView->m_audioPlayManager = m_manager.get();
+    m_samplesTab->addChildComponent (*m_packView);
+    m_samplesTab->setContentComponent (m_packView.get());
+    resized();
+}
+
+VTSoundPackView& TemporaryViewsHost::getSoundPackView()
+{
+    makeOpenedPage();
+    return *m_packView;
+}
+
+VTSamplesTab& TemporaryViewsHost::getSamplesTab()
+{
+    makeOpenedPage();
+    return *m_samplesTab;
 }
 
 TemporaryViewsHost::~TemporaryViewsHost()
@@ -25,9 +67,79 @@ TemporaryViewsHost::~TemporaryViewsHost()
     // listens to the manager, goes first.
     m_playerBar->removeListener (this);
     m_playerBar.reset();
+
+    // The opened-item page leaves the top bar and the samples tab it uses before they go.
+    m_packView.reset();
+    m_packViewProxy.reset();
+    m_samplesTab.reset();
+    m_topBar->setRootNavigationCategory (nullptr);
+    m_rootCategory.reset();
+    m_topBar.reset();
+    m_loader.reset();
+
     m_current = nullptr;
     m_pages.clear();
     m_manager.reset();
+}
+
+bool TemporaryViewsHost::isOpenedPageShown() const
+{
+    return m_samplesTab != nullptr && m_samplesTab->isVisible();
+}
+
+void TemporaryViewsHost::prepareOpening (MediaType category)
+{
+    makeOpenedPage();
+    m_openedCategory = category;
+    m_packView->m_openingCategory = (int)category;
+
+    if (isOpenedPageShown())
+        return;
+
+    // A new opening from a page: the breadcrumb starts at that page, whose entry leads back to it.
+    m_topBar->hideDetailNavigation();
+    m_topBar->clearNavigationCategories();
+    m_topBar->setRootNavigationCategory (nullptr);
+    m_rootCategory = std::make_unique<NavigationCategory> (getCurrentPageName(), [this] { closeOpenedPage(); });
+    m_topBar->setRootNavigationCategory (m_rootCategory.get());
+}
+
+void TemporaryViewsHost::openPackPage (const SoundPackId& id, MediaType category)
+{
+    auto* packs = SoundPacksManager::getInstanceWithoutCreating();
+    if (packs == nullptr || packs->getPackById (id) == nullptr)
+        return;
+
+    prepareOpening (category);
+    m_packView->openPackClicked (id);
+    m_samplesTab->setVisible (true);
+    m_samplesTab->toFront (false);
+    m_packView->setVisible (true);
+    resized();
+}
+
+void TemporaryViewsHost::openFolderPage (VTMediaLibFile* folder, MediaType category)
+{
+    if (folder == nullptr)
+        return;
+
+    prepareOpening (category);
+    m_packView->openFolderClicked (folder);
+    m_samplesTab->setVisible (true);
+    m_samplesTab->toFront (false);
+    m_packView->setVisible (true);
+    resized();
+}
+
+void TemporaryViewsHost::closeOpenedPage()
+{
+    if (!isOpenedPageShown())
+        return;
+
+    m_packView->setVisible (false);
+    m_samplesTab->setVisible (false);
+    m_topBar->setTitle (getCurrentPageName());
+    repaint();
 }
 
 void TemporaryViewsHost::updateVisibilityForPlayerBar (bool visible)
@@ -116,6 +228,8 @@ bool TemporaryViewsHost::showPage (const juce::String& name)
         return false;
 
     makePage (*page);
+    closeOpenedPage();
+    m_topBar->setTitle (name);
 
     if (m_current != nullptr && m_current != page)
         m_current->component->setVisible (false);
@@ -186,6 +300,7 @@ void TemporaryViewsHost::resized()
 {
     auto area = getLocalBounds();
     auto row = area.removeFromTop (buttonRowHeight).reduced (4);
+    m_topBar->setBounds (area.removeFromTop (juce::jmin (area.getHeight(), topBarHeight)));
 
     for (const auto& page : m_pages)
     {
@@ -202,4 +317,7 @@ void TemporaryViewsHost::resized()
     for (const auto& page : m_pages)
         if (page->component != nullptr)
             page->component->setBounds (area);
+
+    if (m_samplesTab != nullptr)
+        m_samplesTab->setBounds (area);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "audio/PlayerManagerHolder.h"
+#include "ui/mainwindow/MediaLibPanelInfo.h"
 #include "ui/mainwindow/VTSoundLibraryPlayerBar.h"
+#include "ui/packs/PackPageOpener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,16 +13,26 @@
 
 class AbstractAudioSourcePlayer;
 class AudioPlayManager;
+class ManagersLoader;
+class MediaLibListProxyModel;
+class NavigationCategory;
+class VTMainTopBar;
+class VTSamplesTab;
+class VTSoundPackView;
 
 /** The views of the main window while it has no layout of its own: named pages, one shown at a time under a
-    row of page buttons. It owns the window's preview manager (the views inside find it as their
-    PlayerManagerHolder) and is the drag-and-drop container of the views' drags.
+    row of page buttons and the main top bar. It owns the window's preview manager (the views inside find it as
+    their PlayerManagerHolder) and is the drag-and-drop container of the views' drags. A page opens a pack,
+    collection or folder through it (PackPageOpener): the opened-item page then covers the pages, with the top
+    bar's breadcrumb leading back to the page it was opened from.
 
     Pages are made on first show from their factories; the pages every window shows are listed in one place,
     addStandardPages. */
 class TemporaryViewsHost : public juce::Component,
                            public PlayerManagerHolder,
                            public juce::DragAndDropContainer,
+                           public PackPageOpener,
+                           public MediaLibPanelInfo,
                            private VTSoundLibraryPlayerBar::Listener
 {
 public:
@@ -54,6 +66,19 @@ public:
 
     AudioPlayManager* getManager() override;
 
+    void openPackPage (const SoundPackId& id, MediaType category) override;
+    void openFolderPage (VTMediaLibFile* folder, MediaType category) override;
+    /** Hides the opened-item page and shows the current page again. */
+    void closeOpenedPage();
+    bool isOpenedPageShown() const;
+    /** The category the opened item was opened from. */
+    MediaType getCurrentMediaCategory() const override { return m_openedCategory; }
+
+    VTMainTopBar& getMainTopBar() const { return *m_topBar; }
+    /** The opened-item page and the samples tab that holds it (made on first use). */
+    VTSoundPackView& getSoundPackView();
+    VTSamplesTab& getSamplesTab();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -62,6 +87,8 @@ public:
 
     /** The height of the row of page buttons. */
     static constexpr int buttonRowHeight = 34;
+    /** The height of the main top bar below them. */
+    static constexpr int topBarHeight = 60;
     /** The settings key of the player bar's volume level. */
     static const juce::String LAST_PLAYER_VOLUME_LEVEL_TAG;
 
@@ -79,12 +106,23 @@ private:
 
     Page* findPage (const juce::String& name) const;
     void makePage (Page& page);
+    /** Before an item opens from a page: the breadcrumb's root is that page; shows the opened-item page. */
+    void prepareOpening (MediaType category);
+    void makeOpenedPage();
 
     std::unique_ptr<AudioPlayManager> m_manager;
     juce::PropertiesFile* m_settings;
     std::unique_ptr<VTSoundLibraryPlayerBar> m_playerBar;
     std::vector<std::unique_ptr<Page>> m_pages;
     Page* m_current = nullptr;
+
+    std::unique_ptr<ManagersLoader> m_loader;
+    std::unique_ptr<VTMainTopBar> m_topBar;
+    std::unique_ptr<NavigationCategory> m_rootCategory;
+    std::unique_ptr<VTSamplesTab> m_samplesTab;
+    std::shared_ptr<MediaLibListProxyModel> m_packViewProxy;
+    std::unique_ptr<VTSoundPackView> m_packView;
+    MediaType m_openedCategory = MediaType::Saved;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemporaryViewsHost)
 };

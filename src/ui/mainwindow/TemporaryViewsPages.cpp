@@ -5,10 +5,14 @@
 #include "ui/collections/CollectionsPage.h"
 #include "ui/collections/MenusPage.h"
 #include "ui/collections/TagsAndTreePage.h"
+#include "ui/dialogs/CreatePage.h"
 #include "ui/dialogs/DialogsPage.h"
 #include "ui/dialogs/PreferencesPage.h"
+#include "ui/packs/HeadersPage.h"
+#include "ui/packs/PacksPage.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/tags/TagFiltersPage.h"
+#include "ui/tags/TagsPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
@@ -16,7 +20,11 @@ void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
     host.addPage ("Menus", [] { return std::make_unique<MenusPage>(); });
     host.addPage ("Tags and tree", [] { return std::make_unique<TagsAndTreePage>(); });
     host.addPage ("Dialogs", [] { return std::make_unique<DialogsPage>(); });
+    host.addPage ("Create", [] { return std::make_unique<CreatePage>(); });
     host.addPage ("Sounds", [] { return std::make_unique<SoundsPage>(); });
+    host.addPage ("Packs", [] { return std::make_unique<PacksPage>(); });
+    host.addPage ("Headers", [] { return std::make_unique<HeadersPage>(); });
     host.addPage ("Tag filters", [] { return std::make_unique<TagFiltersPage>(); });
+    host.addPage ("Tags", [] { return std::make_unique<TagsPage>(); });
     host.addPage ("Preferences", [] { return std::make_unique<PreferencesPage>(); });
 }

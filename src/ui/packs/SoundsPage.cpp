@@ -7,6 +7,8 @@
 #include "model/MediaLibListProxyModel.h"
 #include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
+#include "ui/packs/PackPageOpener.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 
 namespace
 {
@@ -28,7 +30,11 @@ SoundsPage::SoundsPage()
     m_search.addListener (this);
     addAndMakeVisible (m_search);
 
-    m_list = std::make_unique<VTMediaItemsListBox> (nullptr);
+    m_showCreators.onClick = [this] { setShowCreators (m_showCreators.getToggleState()); };
+    addAndMakeVisible (m_showCreators);
+
+    m_headerBar = std::make_unique<VTSoundLibraryHeaderBar>();
+    m_list = std::make_unique<VTMediaItemsListBox> (m_headerBar.get());
     m_list->m_mediaCategory = (int)MediaType::Saved;
     m_list->addListener (this);
     addAndMakeVisible (*m_list);
@@ -46,7 +52,12 @@ SoundsPage::SoundsPage()
     // The manager is asked directly: the proxy's own page requests need a registered loader.
     const auto user = VTUser::getSignedInUser();
     if (user != nullptr && juce::String (user->email).isNotEmpty())
-        MediaLibManager::getInstance()->loadSoundsAsync (m_model, m_proxy->getFilterModel (true));
+    {
+        auto* manager = MediaLibManager::getInstance();
+        // Files dropped between the rows go to the user's own folder.
+        m_list->m_folder = manager->m_userFolder;
+        manager->loadSoundsAsync (m_model, m_proxy->getFilterModel (true));
+    }
 }
 
 SoundsPage::~SoundsPage()
@@ -55,11 +66,28 @@ SoundsPage::~SoundsPage()
     m_list = nullptr;
 }
 
+void SoundsPage::setShowCreators (bool show)
+{
+    m_showCreators.setToggleState (show, juce::dontSendNotification);
+    m_list->m_mediaCategory = (int)(show ? MediaType::Shared : MediaType::Saved);
+    // The rows on screen take the new columns at once; the others when they are bound again.
+    for (int row = 0; row < m_list->getNumRows(); ++row)
+        if (auto* component = dynamic_cast<VTMediaItemComponent*> (m_list->getComponentForRowNumber (row)))
+            component->setMediaItemTypeView (m_list->getTypeView());
+    m_list->modelChanged();
+}
+
 void SoundsPage::playSoundClicked (VTMediaLibFile* item, AudioPlayList* playList, bool restart)
 {
     ++m_previewRequests;
     auto* holder = findParentComponentOfClass<PlayerManagerHolder>();
     MediaLibHelper::prelisten (item, {}, playList, restart, holder != nullptr ? holder->getManager() : nullptr);
+}
+
+void SoundsPage::openFolderClicked (VTMediaLibFile* folder)
+{
+    if (auto* opener = findParentComponentOfClass<PackPageOpener>())
+        opener->openFolderPage (folder, MediaType::Saved);
 }
 
 void SoundsPage::textEditorTextChanged (juce::TextEditor& editor)
@@ -77,6 +105,9 @@ void SoundsPage::applyColours()
 {
     const auto& colours = theme();
     m_title.setColour (juce::Label::textColourId, colours.getMainTitleFontColour());
+    m_showCreators.setColour (juce::ToggleButton::textColourId, colours.getMainTitleFontColour());
+    m_showCreators.setColour (juce::ToggleButton::tickColourId, colours.getMainTitleFontColour());
+    m_showCreators.setColour (juce::ToggleButton::tickDisabledColourId, colours.getMainTitleFontColour().withAlpha (0.6f));
     m_search.setColour (juce::TextEditor::backgroundColourId, colours.getSoundItemBackgroundColour());
     m_search.setColour (juce::TextEditor::textColourId, colours.getSoundItemFontColourOff());
     m_search.setColour (juce::TextEditor::outlineColourId, colours.getDefaultHeaderBarOrItemLineSeparatorColour());
@@ -93,6 +124,7 @@ void SoundsPage::resized()
     auto area = getLocalBounds();
     auto top = area.removeFromTop (48).reduced (16, 8);
     m_search.setBounds (top.removeFromRight (juce::jmin (280, top.getWidth() / 2)));
+    m_showCreators.setBounds (top.removeFromRight (juce::jmin (150, top.getWidth() / 2)));
     m_title.setBounds (top);
     m_list->setBounds (area);
 }

@@ -1,13 +1,24 @@
 #include "ui/packs/VTMediaItemsListBox.h"
 
 #include "app/MediaLibHelper.h"
+#include "app/VTDialogs.h"
+#include "core/FileSystemWatcher.h"
+#include "core/UrlOpener.h"
 #include "core/VTIcomoonIcons.h"
+#include "core/VTLogger.h"
+#include "library/MediaLibManager.h"
 #include "model/MediaLibListProxyModel.h"
 #include "model/VTMediaLibFile.h"
+#include "model/VTUser.h"
 #include "ui/collections/LoadingAnimating.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
+#include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/packs/VTMediaItemPlaceHolder.h"
+#include "ui/tags/VTMediaFileContextMenu.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/widgets/MediaItemPlaceHolder.h"
+
+#include <set>
 
 namespace
 {
@@ -22,6 +33,33 @@ constexpr int scrollbarThumbColourId = 0x1000400;
 /** The empty screen's glyph. */
 constexpr int emptyGlyph = 0xE943;
 
+/** The pointer of a copying drag: an arrow with a plus. Drawn here rather than taken from the framework's
+    standard copying cursor, which this platform's framework decodes from a picture with an out-of-bounds read. */
+juce::MouseCursor copyingCursor()
+{
+    juce::Image image (juce::Image::ARGB, 24, 24, true);
+    juce::Graphics g (image);
+    juce::Path arrow;
+    arrow.startNewSubPath (1.0f, 1.0f);
+    arrow.lineTo (1.0f, 16.0f);
+    arrow.lineTo (5.0f, 12.5f);
+    arrow.lineTo (8.0f, 19.0f);
+    arrow.lineTo (10.5f, 18.0f);
+    arrow.lineTo (7.5f, 11.5f);
+    arrow.lineTo (12.5f, 11.5f);
+    arrow.closeSubPath();
+    g.setColour (juce::Colours::black);
+    g.fillPath (arrow);
+    g.setColour (juce::Colours::white);
+    g.strokePath (arrow, juce::PathStrokeType (1.0f));
+    g.setColour (juce::Colours::black);
+    g.fillEllipse (12.0f, 12.0f, 11.0f, 11.0f);
+    g.setColour (juce::Colours::white);
+    g.fillRect (14.5f, 17.0f, 6.0f, 1.2f);
+    g.fillRect (16.9f, 14.5f, 1.2f, 6.0f);
+    return juce::MouseCursor (image, 1, 1);
+}
+
 /** Whether a key types a character (and so may start a search by first letter). */
 bool typesCharacter (const juce::KeyPress& key)
 {
@@ -29,6 +67,11 @@ bool typesCharacter (const juce::KeyPress& key)
     return character >= ' ' && character != 127 && !juce::CharacterFunctions::isWhitespace (character);
 }
 } // namespace
+
+const VTMediaItemsListBox::Alert VTMediaItemsListBox::busyAlert {
+    juce::MessageBoxIconType::WarningIcon, "One moment",
+    "We're working on your files right now, hold-on for a sec and they will be ready for you"
+};
 
 const juce::String VTMediaItemsListBox::EMPTY_MESSAGE { "There are no items to show in this view" };
 const juce::String VTMediaItemsListBox::NO_ITEM_MESSAGE { "No result has been found for" };
@@ -59,6 +102,12 @@ VTMediaItemsListBox::VTMediaItemsListBox (VTSoundLibraryHeaderBar* headerBar)
     applyColours();
     setOpaque (false);
     setBufferedToImage (true); // the framework's standard cached image
+
+    m_runMenu = [] (VTMediaFileContextMenu& menu, const VTPopupMenu::Options& options) { return menu.showMenu (options); };
+    m_showAlert = [] (const Alert& alert) { juce::AlertWindow::showMessageBox (alert.icon, alert.title, alert.message); };
+    m_dragFilesOut = [] (const juce::StringArray& files) { FileSystemWatcher::performExternalDragDropOfFiles (files, false); };
+    // The file manager is asked over the session bus, which may take a moment: never on the message thread.
+    m_revealFile = [] (const juce::File& file) { juce::Thread::launch ([file] { UrlOpener::revealFile (file); }); };
 }
 
 VTMediaItemsListBox::~VTMediaItemsListBox()
@@ -102,15 +151,30 @@ void VTMediaItemsListBox::removeListener (Listener* listener)
     m_listeners.removeFirstMatchingValue (listener);
 }
 
-void VTMediaItemsListBox::notifyPlaySoundClicked (VTMediaLibFile* item, bool restart)
+void VTMediaItemsListBox::callListeners (const std::function<void (Listener&)>& call)
 {
     for (int i = m_listeners.size(); --i >= 0;)
     {
         i = juce::jmin (i, m_listeners.size() - 1);
         if (i < 0)
             break;
-        m_listeners.getUnchecked (i)->playSoundClicked (item, this, restart);
+        call (*m_listeners.getUnchecked (i));
     }
+}
+
+void VTMediaItemsListBox::notifyPlaySoundClicked (VTMediaLibFile* item, bool restart)
+{
+    callListeners ([&] (Listener& l) { l.playSoundClicked (item, this, restart); });
+}
+
+void VTMediaItemsListBox::notifyOpenPackClicked (const SoundPackId& pack)
+{
+    callListeners ([&] (Listener& l) { l.openPackClicked (pack); });
+}
+
+void VTMediaItemsListBox::notifyOpenFolderClicked (VTMediaLibFile* folder)
+{
+    callListeners ([&] (Listener& l) { l.openFolderClicked (folder); });
 }
 
 VTMediaItemTypeView VTMediaItemsListBox::typeViewFor (int mediaCategory, bool isPackView) noexcept
@@ -327,7 +391,9 @@ juce::Component* VTMediaItemsListBox::refreshComponentForRow (int row, bool isRo
     {
         dropComponent (existing);
         component = createMediaItemComponent (row, this);
-        component->addMouseListener (this, false);
+        // Nested children too, so that a press on the artwork selects and drags like one on the row; the
+        // row's own controls are left out by their names (isIgnoredMouseEvent).
+        component->addMouseListener (this, true);
     }
 
     component->setData (item, isRowSelected);
@@ -483,19 +549,41 @@ bool VTMediaItemsListBox::keyPressed (const juce::KeyPress& key, juce::Component
 }
 
 //==============================================================================
-bool VTMediaItemsListBox::isInterestedInFileDrag (const juce::StringArray&)
+bool VTMediaItemsListBox::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return false;
+    return getFeatureState (Feature::importDnd) == FeatureState::enabled && m_folder != nullptr
+        && !MediaLibHelper::filesForDrop (files).isEmpty();
 }
 
-void VTMediaItemsListBox::filesDropped (const juce::StringArray&, int, int)
+void VTMediaItemsListBox::fileDragEnter (const juce::StringArray&, int x, int y)
 {
+    if (m_externalDragActive || x < 0 || x >= getWidth())
+        return;
+    const auto row = itemRowAt ({ x, y });
+    if (row >= 0)
+        selectRowInternal (row, true, true, false);
 }
-void VTMediaItemsListBox::fileDragEnter (const juce::StringArray&, int, int)
+
+void VTMediaItemsListBox::fileDragMove (const juce::StringArray& files, int x, int y)
 {
+    if (m_externalDragActive)
+        return;
+    if (x >= 0 && x <= getWidth())
+        autoScrollFor ({ x, y });
+    fileDragEnter (files, x, y);
 }
-void VTMediaItemsListBox::fileDragMove (const juce::StringArray&, int, int)
+
+void VTMediaItemsListBox::filesDropped (const juce::StringArray& files, int x, int y)
 {
+    if (m_externalDragActive || !isInterestedInFileDrag (files))
+        return;
+
+    auto* target = m_folder;
+    if (x >= 0 && x < getWidth())
+        if (auto* item = itemAt (itemRowAt ({ x, y })); item != nullptr && item->m_isFolder)
+            target = item;
+
+    MediaLibHelper::importFiles (MediaLibHelper::filesForDrop (files), target, this);
 }
 
 //==============================================================================
@@ -515,20 +603,412 @@ void VTMediaItemsListBox::takeKeysOnEnter()
     grabKeyboardFocus();
 }
 
-void VTMediaItemsListBox::mouseDown (const juce::MouseEvent&)
+bool VTMediaItemsListBox::isIgnoredMouseEvent (const juce::MouseEvent& e) const
 {
+    for (auto* c = e.originalComponent; c != nullptr && c != this; c = c->getParentComponent())
+        if (c->getName().startsWith ("ign"))
+            return true;
+    return false;
 }
 
-void VTMediaItemsListBox::mouseDrag (const juce::MouseEvent&)
+int VTMediaItemsListBox::itemRowAt (juce::Point<int> position)
 {
+    const auto row = getRowContainingPosition (position.x, position.y);
+    return juce::isPositiveAndBelow (row, modelSize()) ? row : -1;
+}
+
+void VTMediaItemsListBox::autoScrollFor (juce::Point<int> position)
+{
+    auto* viewport = getViewport();
+    if (viewport == nullptr)
+        return;
+    const auto inViewport = viewport->getLocalPoint (this, position);
+    viewport->autoScroll (inViewport.x, inViewport.y, 15, 20);
+    if (position.y < 16 || position.y >= viewport->getHeight() - 15)
+        beginDragAutoRepeat (10);
+}
+
+void VTMediaItemsListBox::highlightDropTarget (juce::Point<int> position)
+{
+    const auto target = position.x >= 0 && position.x < getWidth() ? itemRowAt (position) : -1;
+    auto* viewport = getViewport();
+    const auto first = viewport != nullptr ? viewport->getViewPositionY() / getRowHeight() : 0;
+    const auto last = first + (viewport != nullptr ? viewport->getHeight() / getRowHeight() : 0) + 1;
+
+    for (int r = first; r <= last; ++r)
+        if (juce::isPositiveAndBelow (r, modelSize()))
+            if (auto* component = dynamic_cast<VTMediaItemComponent*> (getComponentForRowNumber (r)))
+                component->setHighlight (r == target, true);
+}
+
+void VTMediaItemsListBox::mouseDown (const juce::MouseEvent& e)
+{
+    if (!e.mods.isLeftButtonDown() || isIgnoredMouseEvent (e))
+        return;
+
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    if (position.x >= getWidth() - 10 || !getLocalBounds().contains (position))
+        return;
+    const auto row = itemRowAt (position);
+    if (row < 0)
+        return;
+
+    const auto previous = m_anchorRow;
+    m_anchorRow = row;
+
+    auto* component = dynamic_cast<VTMediaItemComponent*> (getComponentForRowNumber (row));
+    if (component != nullptr && component->getLocalPoint (this, position).x < component->getTitleRightX())
+    {
+        // The artwork and the start of the title grab the item: a selected row keeps the whole selection.
+        if (!isRowSelected (row))
+            selectRowInternal (row, false, true, false);
+        m_itemDragArmed = true;
+        return;
+    }
+
+    if (!e.mods.isShiftDown())
+    {
+        if (!e.mods.isCommandDown() && getNumSelectedRows() > 0)
+            deselectAllRows();
+        if (isRowSelected (row))
+            deselectRow (row);
+        else
+            selectRowInternal (row, false, false, true);
+        m_rangeDragArmed = true;
+        return;
+    }
+
+    if (previous != -1 && previous != row)
+    {
+        deselectAllRows();
+        selectRangeOfRows (previous, row, true);
+        m_anchorRow = previous; // further shift-presses extend from the same row
+    }
+}
+
+void VTMediaItemsListBox::mouseDrag (const juce::MouseEvent& e)
+{
+    if (!e.mods.isLeftButtonDown() || isIgnoredMouseEvent (e))
+        return;
+
+    const auto position = e.getEventRelativeTo (this).getPosition();
+
+    if (!m_externalDragActive && position.x >= 0 && position.x <= getWidth())
+        autoScrollFor (position);
+
+    if (m_internalDragActive || m_externalDragActive)
+        highlightDropTarget (position);
+
+    if (m_rangeDragArmed)
+    {
+        const auto row = position.x >= 0 && position.x < getWidth() ? itemRowAt (position) : -1;
+        if (row < 0)
+            return;
+        if (!e.mods.isCommandDown() && getNumSelectedRows() > 0)
+            deselectAllRows();
+        selectRangeOfRows (m_anchorRow, row, false);
+        return;
+    }
+
+    if (m_itemDragArmed && std::abs (e.getDistanceFromDragStartY()) > 5)
+    {
+        m_itemDragArmed = false;
+        m_draggedItems = getSelectedData();
+        m_internalDragActive = true;
+        e.eventComponent->setMouseCursor (copyingCursor());
+        return;
+    }
+
+    if (!m_internalDragActive || m_externalDragActive)
+        return;
+
+    const auto onScreen = localPointToGlobal (position);
+    auto* top = getTopLevelComponent();
+
+    if (top != nullptr && top->getScreenBounds().contains (onScreen))
+    {
+        if (position.x < 0 || position.x >= getWidth())
+            return;
+        const auto row = itemRowAt (position);
+        auto* source = row >= 0 ? dynamic_cast<VTMediaItemComponent*> (getComponentForRowNumber (row)) : nullptr;
+        auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+        if (source != nullptr && source->getData() != nullptr && container != nullptr && !container->isDragAndDropActive())
+            container->startDragging (juce::var ("VTSoundListItem"), source, juce::ScaledImage(), false);
+        return;
+    }
+
+    // The pointer left the window: the selected items' files become a system drag (only files that may
+    // leave: existing regular files inside the user's folder).
+    m_externalDragActive = true;
+    const auto files = MediaLibHelper::filesForDragOut (getSelectedData());
+    if (!files.isEmpty() && m_dragFilesOut != nullptr)
+        m_dragFilesOut (files);
+    m_internalDragActive = false;
+    m_externalDragActive = false;
+    e.eventComponent->setMouseCursor (juce::MouseCursor::NormalCursor);
 }
 
 void VTMediaItemsListBox::mouseUp (const juce::MouseEvent& e)
 {
-    // The rows report their own events here too (the list listens to them); only the list's own are a click on
-    // its background.
+    // The list's own events on its background also reach the base list box.
     if (e.eventComponent == this)
         VTListBox::mouseUp (e);
+
+    if (isIgnoredMouseEvent (e))
+        return;
+
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    const auto inside = position.x >= 0 && position.x < getWidth();
+
+    if (!m_internalDragActive || m_externalDragActive)
+    {
+        m_internalDragActive = false;
+        m_rangeDragArmed = false;
+        m_itemDragArmed = false;
+
+        const auto row = inside ? itemRowAt (position) : -1;
+        if ((e.mods.isRightButtonDown() || e.mods.isPopupMenu()) && row >= 0)
+        {
+            if (!isRowSelected (row))
+                selectRowInternal (row, false, true, false);
+
+            VTPopupMenu::Options options;
+            const auto point = e.getScreenPosition();
+            options.targetArea = { point.x, point.y, 0, 0 };
+            options.arrowTarget = point;
+            showPopupMenuFor (getSelectedData(), row, options);
+        }
+        return;
+    }
+
+    e.eventComponent->setMouseCursor (juce::MouseCursor::NormalCursor);
+
+    const auto row = inside ? itemRowAt (position) : -1;
+    auto* folder = itemAt (row);
+    if (folder != nullptr && folder->m_isFolder && !m_draggedItems.contains (folder))
+    {
+        // A folder among the dragged items would be moved into itself: such a drop moves nothing.
+        if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+            manager->moveMediaContentItems (m_draggedItems, folder);
+        const auto j = m_model != nullptr ? m_model->getIndexOf (folder) : -1;
+        if (juce::isPositiveAndBelow (j, modelSize()))
+            selectRowInternal (j, false, true, false);
+    }
+
+    m_draggedItems.clear();
+    m_itemDragArmed = false;
+    m_internalDragActive = false;
+}
+
+//==============================================================================
+int VTMediaItemsListBox::menuFlagsFor (const MenuContext& c) noexcept
+{
+    using Menu = VTMediaFileContextMenu;
+    int flags = 0;
+
+    if (!c.isPackView)
+    {
+        if (!c.mayEdit)
+            return c.fileOnDisk ? Menu::deleteFlag : 0;
+
+        flags = Menu::deleteFlag;
+        if (c.mediaCategory == 4 && c.moveToEnabled)
+            flags |= Menu::moveToFlag;
+        if (c.isFolderView)
+            flags |= Menu::removeFromFolderFlag;
+        if (c.editTagsEnabled)
+            flags |= Menu::editTagsFlag;
+        return flags;
+    }
+
+    switch (c.packType)
+    {
+    case (int)PackType::Pack:
+        flags = c.permissions > 0 ? Menu::removeFromPackFlag : 0;
+        break;
+    case (int)PackType::Collection:
+        flags = Menu::removeFromCollectionFlag;
+        break;
+    case (int)PackType::FactoryCollection:
+        flags = c.permissions > 0 ? Menu::removeFromCollectionFlag : 0;
+        break;
+    default:
+        break;
+    }
+    if (c.fileOnDisk)
+        flags |= Menu::deleteFlag;
+    if (c.mayEdit)
+        flags |= Menu::editTagsFlag;
+    return flags;
+}
+
+VTMediaItemsListBox::MenuContext VTMediaItemsListBox::menuContextFor (VTMediaLibFile& first)
+{
+    MenuContext c;
+    c.isPackView = m_isPackView;
+    c.packType = m_pack != nullptr ? (int)m_pack->type : -1;
+    // The same profile as the edit rules read.
+    if (auto user = MediaLibManager::currentProfile())
+        c.permissions = user->permissions.load();
+    c.mayEdit = MediaLibManager::checkCreatorFilePermissions (&first);
+    const auto file = first.getItemAsFile();
+    c.fileOnDisk = file.getFullPathName().isNotEmpty() && file.exists();
+    c.mediaCategory = m_mediaCategory;
+    c.isFolderView = m_isFolderView;
+    c.moveToEnabled = getFeatureState (Feature::moveToOption) == FeatureState::enabled;
+    c.editTagsEnabled = getFeatureState (Feature::editTags) == FeatureState::enabled;
+    return c;
+}
+
+bool VTMediaItemsListBox::isBeingProcessed (const VTMediaLibFile& item) noexcept
+{
+    const auto state = item.m_fileState.load();
+    return state != MediaFileState::Local && state != MediaFileState::Remote;
+}
+
+juce::Array<VTMediaLibFile*> VTMediaItemsListBox::editableItems (const juce::Array<VTMediaLibFile*>& items)
+{
+    juce::Array<VTMediaLibFile*> kept;
+    for (auto* item : items)
+        if (item != nullptr && MediaLibManager::checkCreatorFilePermissions (item))
+            kept.add (item);
+    return kept;
+}
+
+juce::Array<VTMediaLibFile*> VTMediaItemsListBox::itemsStillShown (const juce::Array<VTMediaLibFile*>& items)
+{
+    juce::Array<VTMediaLibFile*> kept;
+    if (m_model == nullptr)
+        return kept;
+
+    std::set<VTMediaLibFile*> shown;
+    {
+        const juce::ScopedLock lock (m_model->getLock());
+        for (int i = 0; i < m_model->size(); ++i)
+            shown.insert (m_model->getDataPointer (i));
+    }
+    for (auto* item : items)
+        if (item != nullptr && shown.count (item) > 0)
+            kept.add (item);
+    return kept;
+}
+
+void VTMediaItemsListBox::showPopupMenuFor (const juce::Array<VTMediaLibFile*>& items, int row, VTPopupMenu::Options options)
+{
+    // The menu runs a nested loop in which the model may change or the list go: work on a copy.
+    const auto chosenItems = items;
+    auto* first = chosenItems.isEmpty() ? nullptr : chosenItems.getFirst();
+    if (first == nullptr || getComponentForRowNumber (row) == nullptr)
+        return;
+
+    if (isBeingProcessed (*first))
+    {
+        if (m_showAlert != nullptr)
+            m_showAlert (busyAlert);
+        return;
+    }
+
+    VTMediaFileContextMenu menu (first, menuFlagsFor (menuContextFor (*first)), 1.0f);
+    options.minWidth = 200;
+    options.maxHeight = 400;
+    options.maxColumns = 1;
+    options.standardItemHeight = 35;
+    options.withArrow = true;
+    options.shadowInset = true;
+    options.resultReceiver = &menu;
+
+    juce::Component::SafePointer<VTMediaItemsListBox> self (this);
+    const auto id = m_runMenu != nullptr ? m_runMenu (menu, options) : 0;
+    const auto group = menu.groupId;
+
+    if (self == nullptr)
+        return;
+    const auto stillShown = itemsStillShown (chosenItems);
+    if (!stillShown.isEmpty())
+        performMenuChoice (stillShown, id, group);
+}
+
+void VTMediaItemsListBox::performMenuChoice (const juce::Array<VTMediaLibFile*>& chosen, int id, int group)
+{
+    auto items = chosen;
+    auto* first = items.isEmpty() ? nullptr : items.getFirst();
+    if (first == nullptr)
+        return;
+
+    if (group != 0)
+    {
+        VTLogger::writeToLog ("VTPopupMenu GROUP selected: " + juce::String (group), LogLevel::Info);
+        switch (group)
+        {
+        case VTMediaFileContextMenu::packGroup:
+            MediaLibHelper::addToPack (items, SoundPackId { id, PackType::Pack });
+            break;
+        case VTMediaFileContextMenu::collectionGroup:
+            MediaLibHelper::addToPack (items, SoundPackId { id, PackType::Collection });
+            break;
+        case VTMediaFileContextMenu::folderGroup:
+            if (auto mine = editableItems (items); !mine.isEmpty())
+                MediaLibHelper::moveToFolder (mine, id);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+
+    switch (id)
+    {
+    case VTMediaFileContextMenu::editId:
+        // Only the folder's owner gets "Edit"; the choice is checked again here.
+        if (first->m_isFolder && MediaLibManager::checkCreatorFilePermissions (first))
+        {
+            auto* dialog = new VTCreateFolderDialog();
+            dialog->setInfo (first, nullptr, nullptr, nullptr);
+            MediaLibHelper::showDialog (dialog, this);
+        }
+        break;
+    case VTMediaFileContextMenu::downloadId:
+        MediaLibHelper::downloadFiles (items);
+        break;
+    case VTMediaFileContextMenu::likeId:
+        MediaLibHelper::performFavourite (items);
+        break;
+    case VTMediaFileContextMenu::deleteId:
+        MediaLibHelper::deleteFiles (items);
+        break;
+    case VTMediaFileContextMenu::editTagsId:
+        if ((first->m_local || first->m_id > 0) && m_headerBar != nullptr)
+            if (auto mine = editableItems (items); !mine.isEmpty())
+                m_headerBar->showTagsPanelDialog (mine);
+        break;
+    case VTMediaFileContextMenu::addToNewCollectionId:
+        MediaLibHelper::addToNewPack (items, this);
+        break;
+    case VTMediaFileContextMenu::showInFolderId:
+        if (const auto file = first->getItemAsFile(); file.getFullPathName().isNotEmpty() && m_revealFile != nullptr)
+            m_revealFile (file);
+        break;
+    case VTMediaFileContextMenu::removeFromPackId:
+        MediaLibHelper::removeFromPack (items, m_pack);
+        break;
+    case VTMediaFileContextMenu::removeFromFolderId:
+        if (auto* parent = first->getParent(); parent != nullptr && parent->getParent() != nullptr && manager != nullptr)
+            if (auto mine = editableItems (items); !mine.isEmpty())
+                manager->moveMediaContentItems (mine, parent->getParent());
+        break;
+    case VTMediaFileContextMenu::syncId:
+        if (manager != nullptr)
+            if (auto mine = editableItems (items); !mine.isEmpty())
+                manager->syncFolders (mine, !first->m_synced);
+        break;
+    case VTMediaFileContextMenu::uploadId:
+        MediaLibHelper::uploadFiles (items);
+        break;
+    default:
+        break;
+    }
 }
 
 void VTMediaItemsListBox::paint (juce::Graphics& g)

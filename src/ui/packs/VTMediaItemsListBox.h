@@ -6,6 +6,7 @@
 #include "model/VTAbstractListModelBase.h"
 #include "model/VTSoundPack.h"
 #include "ui/collections/VTListBox.h"
+#include "ui/collections/VTPopupMenu.h"
 #include "ui/packs/VTMediaItemComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class PlaceHolderAnimatingController;
+class VTMediaFileContextMenu;
 class VTMediaLibFile;
 class VTSoundLibraryHeaderBar;
 class VTViewForEmptyScreenComponent;
@@ -72,6 +74,56 @@ public:
 
     /** The items of the selected rows below the model's size, in row order. */
     juce::Array<VTMediaLibFile*> getSelectedData();
+    /** Opens the item menu for the items (built for the first) beside the row, and carries out the choice. */
+    void showPopupMenuFor (const juce::Array<VTMediaLibFile*>& items, int row, VTPopupMenu::Options options);
+
+    /** What the item menu's entries depend on besides the item's own state. */
+    struct MenuContext
+    {
+        bool isPackView = false;
+        int packType = -1; ///< the shown pack's PackType, -1 without a pack
+        int permissions = 0; ///< the signed-in user's permissions value
+        bool mayEdit = false; ///< the user may edit the first item
+        bool fileOnDisk = false; ///< the first item's own file exists
+        int mediaCategory = 4;
+        bool isFolderView = false;
+        bool moveToEnabled = false; ///< the move-to feature
+        bool editTagsEnabled = false; ///< the edit-tags feature
+    };
+    /** The flag bits of the item menu (VTMediaFileContextMenu::Flags) for that context. */
+    static int menuFlagsFor (const MenuContext& context) noexcept;
+    /** The context of this list for its first item. */
+    MenuContext menuContextFor (VTMediaLibFile& first);
+
+    /** A message box: its icon, title and text. */
+    struct Alert
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title, message;
+    };
+    /** Shown in place of the menu while the first item is being added, synced or moved. */
+    static const Alert busyAlert;
+    /** Whether the item is being added, synced or moved (neither local nor in the cloud only). */
+    static bool isBeingProcessed (const VTMediaLibFile& item) noexcept;
+
+    /** Carries out the menu's choice (item id, and group id of a sub-menu entry) on the items. */
+    void performMenuChoice (const juce::Array<VTMediaLibFile*>& items, int id, int group);
+
+    /** The items the signed-in user may change (MediaLibManager::checkCreatorFilePermissions). */
+    static juce::Array<VTMediaLibFile*> editableItems (const juce::Array<VTMediaLibFile*>& items);
+
+    /** The row under a point of the list, or -1 when none of the model's rows is there. */
+    int itemRowAt (juce::Point<int> position);
+
+    // What the list hands to the system; replaceable so that tests stay off modal loops and the desktop.
+    /** Shows the menu and returns the chosen id (default: the menu's showMenu). */
+    std::function<int (VTMediaFileContextMenu& menu, const VTPopupMenu::Options& options)> m_runMenu;
+    /** Shows a message box (default: a modal alert window). */
+    std::function<void (const Alert& alert)> m_showAlert;
+    /** Starts a system drag of files (default: FileSystemWatcher::performExternalDragDropOfFiles). */
+    std::function<void (const juce::StringArray& files)> m_dragFilesOut;
+    /** Shows a file in its folder (default: UrlOpener::revealFile, off the message thread). */
+    std::function<void (const juce::File& file)> m_revealFile;
     /** Fetches the previews of the rows r, r +- 1 and r +- 2 into the preview cache. */
     void preloadItems (int row);
     /** The rows whose previews preloadItems fetches, in its order: r, r - 1, r + 1, r - 2, r + 2 (r twice), each
@@ -86,6 +138,10 @@ public:
     VTMediaItemTypeView getTypeView() const noexcept { return typeViewFor (m_mediaCategory, m_isPackView); }
     /** Every listener, last registered first, gets playSoundClicked (item, this list, restart). */
     void notifyPlaySoundClicked (VTMediaLibFile* item, bool restart);
+    /** Every listener, last registered first, gets openPackClicked (pack). */
+    void notifyOpenPackClicked (const SoundPackId& pack);
+    /** Every listener, last registered first, gets openFolderClicked (folder). */
+    void notifyOpenFolderClicked (VTMediaLibFile* folder);
 
     VTViewForEmptyScreenComponent& getEmptyScreen() noexcept { return *m_emptyScreen; }
     PlaceHolderAnimatingController& getPlaceholderAnimator() noexcept { return *m_placeholderAnimator; }
@@ -145,6 +201,15 @@ private:
         }
         std::function<void()> onEnter;
     };
+
+    /** Calls every listener, last registered first; a listener may remove itself or others meanwhile. */
+    void callListeners (const std::function<void (Listener&)>& call);
+    /** Whether a mouse event started on a control that the list leaves to the row (a name beginning "ign"). */
+    bool isIgnoredMouseEvent (const juce::MouseEvent& e) const;
+    void autoScrollFor (juce::Point<int> position);
+    void highlightDropTarget (juce::Point<int> position);
+    /** Keeps the items that the model still holds, in their order. */
+    juce::Array<VTMediaLibFile*> itemsStillShown (const juce::Array<VTMediaLibFile*>& items);
 
     /** The keyboard focus comes to the list unless it is inside already or a text field holds it. */
     void takeKeysOnEnter();

@@ -7,8 +7,10 @@
 #include "core/VTIcomoonIcons.h"
 #include "core/VTStringUtils.h"
 #include "library/MediaLibManager.h"
+#include "model/VTAbstractListModelBase.h"
 #include "model/VTUser.h"
 #include "ui/collections/LoadingAnimating.h"
+#include "ui/dialogs/VTUserProfileDialog.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/widgets/ItemIndicators.h"
@@ -192,6 +194,65 @@ public:
     }
 };
 
+/** Shows the size tooltip over the size indicator while the pointer is over the size column of an item whose
+    components are partly or wholly on disk. */
+class VTSoundListItem::SizeLabelMouseListener : public juce::MouseListener
+{
+public:
+    SizeLabelMouseListener (VTSizeIndicator& indicator, juce::Array<juce::Component*> watched)
+        : m_indicator (indicator), m_watched (std::move (watched))
+    {
+    }
+
+    bool isOverWatched() const
+    {
+        for (auto* c : m_watched)
+            if (c->isMouseOver (true))
+                return true;
+        return false;
+    }
+
+    void mouseEnter (const juce::MouseEvent&) override
+    {
+        auto& tooltip = m_indicator.getTooltip();
+        const auto state = m_indicator.getLocalState();
+        auto* file = m_indicator.getFile();
+        if (!isOverWatched() || tooltip.isVisible() || (state != 1 && state != 2) || file == nullptr)
+            return;
+
+        const auto local = file->sizeAndNumOfLocalComponents (false);
+        const auto s = tooltip.scale;
+        tooltip.text = sizeTooltipText (file->m_totalSize, local.first);
+        const auto font = VTFonts::getInstance()->getFont (VTFonts::SFProTextMedium).withHeight (16.0f * s);
+        const auto width = (int)std::ceil (font.getStringWidthFloat (tooltip.text) + 20.0f * s);
+        const auto height = (int)(36.0f * s);
+        const auto anchor = m_indicator.getScreenBounds();
+        tooltip.setBounds (anchor.getCentreX() - width / 2, anchor.getY() - (int)(2.0f * s) - height, width, height);
+
+        if (!tooltip.isVisible() || !tooltip.isOpaque())
+        {
+            tooltip.setAlpha (0.0f);
+            tooltip.setVisible (true);
+            juce::Desktop::getInstance().getAnimator().animateComponent (&tooltip, tooltip.getBounds(), 1.0f, 150, false, 1.0,
+                                                                         1.0);
+        }
+    }
+
+    void mouseExit (const juce::MouseEvent&) override
+    {
+        if (isOverWatched())
+            return;
+        auto& tooltip = m_indicator.getTooltip();
+        if (tooltip.isShowing())
+            juce::Desktop::getInstance().getAnimator().fadeOut (&tooltip, 150);
+        tooltip.setVisible (false);
+    }
+
+private:
+    VTSizeIndicator& m_indicator;
+    juce::Array<juce::Component*> m_watched;
+};
+
 //==============================================================================
 VTMediaItemComponent* createMediaItemComponent (int row, VTMediaItemsListBox* listBox)
 {
@@ -300,6 +361,16 @@ VTSoundListItem::VTSoundListItem (int row, VTMediaItemsListBox* listBox) : VTMed
     };
     addMouseListener (m_mouseListener.get(), true);
 
+    // The artwork reports its own releases to the row (a click on it opens the item's pack).
+    m_thumbnailImage->addMouseListener (this, false);
+
+    m_sizeMouseListener = std::make_unique<SizeLabelMouseListener> (
+        *m_sizeIndicator,
+        juce::Array<juce::Component*> { m_sizeActiveComponent.get(), m_sizeLabel.get(), m_sizeIndicator.get() });
+    for (auto* watched : { m_sizeActiveComponent.get(), static_cast<juce::Component*> (m_sizeLabel.get()),
+                           static_cast<juce::Component*> (m_sizeIndicator.get()) })
+        watched->addMouseListener (m_sizeMouseListener.get(), true);
+
     setOpaque (false);
     setBufferedToImage (true); // the framework's standard cached image
     m_clickDelay = std::make_unique<DelayRunner> (400);
@@ -309,6 +380,11 @@ VTSoundListItem::~VTSoundListItem()
 {
     m_clickDelay = nullptr;
     removeMouseListener (m_mouseListener.get());
+    m_thumbnailImage->removeMouseListener (this);
+    for (auto* watched : { m_sizeActiveComponent.get(), static_cast<juce::Component*> (m_sizeLabel.get()),
+                           static_cast<juce::Component*> (m_sizeIndicator.get()) })
+        watched->removeMouseListener (m_sizeMouseListener.get());
+    m_sizeIndicator->getTooltip().setVisible (false);
 
     if (m_file != nullptr)
         m_file->removeListener (this);
@@ -772,10 +848,28 @@ void VTSoundListItem::paint (juce::Graphics& g)
         g.drawImageAt (m_folderImage, m_folderImageBounds.getX(), m_folderImageBounds.getY());
 }
 
-void VTSoundListItem::mouseUp (const juce::MouseEvent&)
+void VTSoundListItem::mouseUp (const juce::MouseEvent& e)
 {
-    // Opening the item's pack or folder from the row belongs to the list's owners; the row itself only previews
-    // and downloads through its mouse listener.
+    if (!e.mods.isLeftButtonDown() || e.mouseWasDraggedSinceMouseDown() || m_file == nullptr || m_listBox == nullptr)
+        return;
+
+    if (e.eventComponent == m_thumbnailImage.get())
+    {
+        if (m_file->m_packId != 0)
+            m_listBox->notifyOpenPackClicked (SoundPackId { m_file->m_packId, PackType::Pack });
+        else if (m_file->m_collectionId != 0)
+            m_listBox->notifyOpenPackClicked (SoundPackId { m_file->m_collectionId, PackType::Collection });
+        return;
+    }
+
+    if (m_titleLabel->getBounds().contains (e.getEventRelativeTo (this).getPosition()) && m_file->m_isFolder)
+        m_listBox->notifyOpenFolderClicked (m_file.get());
+}
+
+juce::String VTSoundListItem::sizeTooltipText (juce::int64 totalSize, juce::int64 localSize)
+{
+    return VTMediaLibFile::formatFileSize ((juce::uint64)juce::jmax ((juce::int64)0, totalSize), 1) + " (incl "
+        + VTMediaLibFile::formatFileSize ((juce::uint64)juce::jmax ((juce::int64)0, localSize), 1) + " already downloaded)";
 }
 
 //==============================================================================
@@ -807,7 +901,38 @@ void VTSoundListItem::buttonClicked (juce::Button* button)
         if (!items.isEmpty())
             MediaLibHelper::performFavourite (items);
     }
-    // The add-to menu and the creator's profile are opened by the list's item menu and the profile dialog.
+    else if (button == m_addToButton.get())
+    {
+        showAddToMenu();
+    }
+    else if (button == m_avatarButton.get())
+    {
+        showCreatorProfile();
+    }
+}
+
+void VTSoundListItem::showAddToMenu()
+{
+    if (m_listBox == nullptr || m_listBox->getMediaItemsModel() == nullptr)
+        return;
+    const auto row = m_row;
+    if (!juce::isPositiveAndBelow (row, m_listBox->getMediaItemsModel()->size()))
+        return; // a stale row
+
+    if (!m_listBox->isRowSelected (row))
+        m_listBox->selectRow (row, false, true);
+
+    VTPopupMenu::Options options;
+    options.targetArea = m_addToButton->getScreenBounds();
+    options.arrowTarget = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    m_listBox->showPopupMenuFor (m_listBox->getSelectedData(), row, options);
+}
+
+void VTSoundListItem::showCreatorProfile()
+{
+    if (m_file == nullptr)
+        return;
+    MediaLibHelper::showDialog (new VTUserProfileDialog (m_file->m_creator), this);
 }
 
 void VTSoundListItem::downloadButtonClicked()

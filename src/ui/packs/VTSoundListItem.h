@@ -62,6 +62,8 @@ public:
     static juce::Image folderImage (bool night);
     /** The artwork of an item without a picture (620 x 620, drawn once and kept). */
     static juce::Image defaultArtwork();
+    /** The size tooltip's text: the total size and what of it is on disk already. */
+    static juce::String sizeTooltipText (juce::int64 totalSize, juce::int64 localSize);
 
     //==============================================================================
     void mouseUp (const juce::MouseEvent& e) override;
@@ -81,10 +83,12 @@ public:
     class CustomImageComponent;
     class AvatarIconLookAndFeel;
     class SoundListItemMouseListener;
+    class SizeLabelMouseListener;
 
     bool m_isSelected = false;
     bool m_isHighlighted = false;
     std::unique_ptr<SoundListItemMouseListener> m_mouseListener;
+    std::unique_ptr<SizeLabelMouseListener> m_sizeMouseListener;
     juce::WeakReference<VTMediaLibFile> m_file;
     juce::Image m_folderImage;
     juce::Rectangle<int> m_folderImageBounds;
@@ -131,6 +135,10 @@ private:
     /** The list's selected items when this row is selected, else this row's item alone. */
     juce::Array<VTMediaLibFile*> actionItems() const;
     void previewThroughList();
+    /** Opens the item menu of the add-to button for the selection (this row selected alone when it was not). */
+    void showAddToMenu();
+    /** The creator's profile card in the nearest dialog holder. */
+    void showCreatorProfile();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VTSoundListItem)
 };

@@ -58,7 +58,11 @@ const bool featureManager = registerSharedState ({ "the shared FeatureManager",
                                                        return juce::String (look.getReferenceCount() > 1 ? "alive" : "none");
                                                    },
                                                    {} });
-const bool urlOpener = registerSharedState ({ "the URL opener's launcher",
+const bool urlOpener = registerSharedState ({ "the URL opener's launcher and item shower",
                                              [] { return juce::String (UrlOpener::hasCustomLauncher() ? "custom" : "desktop"); },
-                                             [] { UrlOpener::setLauncher (nullptr); } });
+                                             []
+                                             {
+                                                 UrlOpener::setLauncher (nullptr);
+                                                 UrlOpener::setItemShower (nullptr);
+                                             } });
 } // namespace

@@ -1,0 +1,241 @@
+#include "ui/packs/IVTSoundPackHeader.h"
+
+#include "app/MediaLibHelper.h"
+#include "app/VTUIModel.h"
+#include "model/VTUser.h"
+#include "ui/collections/VTPopupMenu.h"
+#include "ui/dialogs/VTCreateSoundPackDialog.h"
+#include "ui/dialogs/VTShareCollectionDialog.h"
+#include "ui/lookandfeel/VTFonts.h"
+#include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/packs/VTSoundPackTooltipSupporter.h"
+#include "ui/tags/VTMediaFileContextMenu.h"
+#include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
+#include "ui/widgets/VTMainTopBar.h"
+
+IVTSoundPackHeader::IVTSoundPackHeader (const juce::String& componentName, const MediaLibPanelInfo* panelInfo,
+                                        VTSoundPackViewHeader* viewHeader)
+    : juce::Component (componentName)
+    , m_options (std::make_unique<VTSoundPackHeaderOptionsComponent>())
+    , m_viewHeader (viewHeader)
+    , m_panelInfo (panelInfo)
+{
+    m_options->setName ("optionsComponent");
+    m_options->addListener (this);
+}
+
+IVTSoundPackHeader::~IVTSoundPackHeader()
+{
+    m_options->removeListener (this);
+}
+
+std::unique_ptr<juce::Label> IVTSoundPackHeader::createTitleLabel (const juce::String& name, float height)
+{
+    auto label = std::make_unique<juce::Label> (name, juce::String());
+    label->setBorderSize (juce::BorderSize<int> (0));
+    label->setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProSemiBold).withHeight (height));
+    label->setJustificationType (juce::Justification::left);
+    label->setMinimumHorizontalScale (1.0f);
+    return label;
+}
+
+bool IVTSoundPackHeader::isNightTheme()
+{
+    const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+    return theme != nullptr && theme->getKind() == UIModel::VTAppColourTheme::Night;
+}
+
+MediaType IVTSoundPackHeader::getCategory() const
+{
+    return m_panelInfo != nullptr ? m_panelInfo->getCurrentMediaCategory() : MediaType::All;
+}
+
+bool IVTSoundPackHeader::isWidePicture() const
+{
+    return m_pack != nullptr && m_pack->type == PackType::FactoryCollection && getCategory() != MediaType::Saved;
+}
+
+bool IVTSoundPackHeader::isEditable (const VTSoundPack& pack)
+{
+    const auto user = VTUser::getSignedInUser();
+    if (user == nullptr)
+        return false;
+
+    if (pack.type == PackType::Pack || pack.type == PackType::FactoryCollection)
+        return user->permissions.load() == 2;
+
+    return pack.userId >= 1 && pack.userId == user->id.load();
+}
+
+void IVTSoundPackHeader::updateLikedState (bool liked)
+{
+    m_options->m_liked = liked;
+    if (const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme())
+        m_options->getLikeButton().setColour (juce::TextButton::textColourOffId,
+                                              liked ? theme->getSoundPackHeaderOptionsOnColour()
+                                                    : theme->getSoundPackHeaderOptionsOffColour());
+}
+
+void IVTSoundPackHeader::bindOptions()
+{
+    auto& options = *m_options;
+    options.getDownloadComponent().updatePack (m_pack);
+
+    options.m_kind = (int)m_pack->type;
+    options.m_isCollection = m_pack->type == PackType::Collection || m_pack->type == PackType::FactoryCollection;
+    options.m_isFolder = false;
+    // One rule for both headers, so that the buttons stay the same while the page switches between them.
+    options.m_editable = isEditable (*m_pack);
+    options.updateOptions();
+    options.resized();
+
+    updateLikedState (m_pack->favourite);
+    options.updateSync (m_pack->synced);
+    options.setSizeCallback ([this] { return sizeCallback(); });
+}
+
+juce::String IVTSoundPackHeader::sizeCallback() const
+{
+    if (m_pack == nullptr)
+        return {};
+    return VTSoundPackTooltipSupporter::generateDownloadSizeString (m_pack);
+}
+
+void IVTSoundPackHeader::updateBackgroundThumbnail()
+{
+    if (m_pack == nullptr)
+        return;
+
+    auto picture = m_pack->getHeaderBackground();
+    const bool rectangularAvailable = picture.isValid();
+    if (!rectangularAvailable)
+    {
+        auto thumbnail = m_pack->getThumbnail();
+        thumbnail->load (false);
+        picture = thumbnail->getImage();
+    }
+
+    m_backgroundSource = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (picture, 0, rectangularAvailable);
+    m_background = juce::Image();
+}
+
+juce::Image IVTSoundPackHeader::resizeBackgroundThumbnail (const juce::Image& source, int width)
+{
+    if (source.isNull() || width <= 0)
+        return {};
+
+    const auto sw = source.getWidth();
+    const auto sh = source.getHeight();
+    const auto cropHeight = (int)(sw * (260.0 / width));
+    const auto cropTop = juce::jmax (sh - cropHeight, 0) / 3;
+    const auto cropped = source.getClippedImage ({ 0, cropTop, sw, cropHeight });
+    if (cropped.isNull())
+        return {};
+    return cropped.rescaled (width, 260, juce::Graphics::mediumResamplingQuality);
+}
+
+void IVTSoundPackHeader::rebuildShadow (std::unique_ptr<juce::DropShadower>& shadower, juce::DropShadow& shadow)
+{
+    shadow.colour = juce::Colours::black.withAlpha (isNightTheme() ? 0.5f : 0.0f);
+    shadower = std::make_unique<juce::DropShadower> (shadow);
+    shadower->setOwner (this);
+}
+
+void IVTSoundPackHeader::showPreviousCategory()
+{
+    if (m_findMainTopBar == nullptr)
+        return;
+    if (auto* topBar = m_findMainTopBar())
+        topBar->showPreviousCategory();
+}
+
+void IVTSoundPackHeader::headerOptionsButtonClicked (VTSoundPackHeaderOptionsComponent::Listener::Buttons button)
+{
+    using B = VTSoundPackHeaderOptionsComponent::Listener;
+    if (m_pack == nullptr)
+        return;
+
+    switch (button)
+    {
+    case B::DOWNLOAD:
+        MediaLibHelper::downloadPackContent (m_pack);
+        break;
+
+    case B::CANCEL:
+        MediaLibHelper::cancelDownloadingPack (m_pack);
+        break;
+
+    case B::LIKE:
+    {
+        const bool wasLiked = m_pack->favourite;
+        MediaLibHelper::setPackFav (m_pack, !wasLiked);
+        updateLikedState (!wasLiked);
+        break;
+    }
+
+    case B::ADD_TO:
+        if (m_pack->type == PackType::Pack)
+            addToCollection();
+        break;
+
+    case B::EDIT:
+        MediaLibHelper::showDialog (new VTCreateSoundPackDialog (m_pack->type, m_pack), this);
+        break;
+
+    case B::DELETE:
+    {
+        // The pack is deleted as the tiles delete it, after the user said yes; only then does the page go back.
+        juce::Component::SafePointer<IVTSoundPackHeader> self (this);
+        if (MediaLibHelper::confirmAndDeletePack (m_pack) && self != nullptr)
+            showPreviousCategory();
+        break;
+    }
+
+    case B::SHARE:
+        MediaLibHelper::showDialog (new VTShareCollectionDialog (m_pack), this);
+        break;
+
+    case B::SYNC:
+    {
+        const bool wasSynced = m_pack->synced;
+        MediaLibHelper::syncCollection (m_pack, !wasSynced);
+        m_options->updateSync (!wasSynced);
+        break;
+    }
+
+    default:
+        break;
+    }
+}
+
+void IVTSoundPackHeader::addToCollection()
+{
+    // The menu runs a modal loop, in which the header (or the pack it shows) may go: what the choice needs is
+    // copied first, and the header is looked at again only through a safe pointer.
+    const auto packKey = (int)SoundPackId::keyOf (m_pack->id, m_pack->offline);
+    juce::Component::SafePointer<IVTSoundPackHeader> self (this);
+
+    std::unique_ptr<VTPopupMenu> menu (VTMediaFileContextMenu::getPacketsMenu (false));
+    if (menu == nullptr)
+        return;
+
+    VTPopupMenu::Options options;
+    options.targetArea = juce::Rectangle<int>().withPosition (juce::Desktop::getMousePosition());
+    options.parentComponent = getTopLevelComponent();
+    options.minWidth = 200;
+    options.maxHeight = 400;
+    options.maxColumns = 1;
+    options.standardItemHeight = 35;
+    options.withArrow = true;
+    options.arrowTarget = juce::Desktop::getMousePosition();
+    options.shadowInset = true;
+    options.resultReceiver = menu.get();
+    menu->showMenu (options);
+
+    // The key was taken before the menu: the choice stands even if the header went meanwhile.
+    if (menu->groupId == VTMediaFileContextMenu::collectionGroup)
+        MediaLibHelper::addPackToCollection (packKey, menu->itemId);
+
+    if (self != nullptr)
+        self->m_options->resetModalPanel();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/MediaType.h"
+#include "model/VTSoundPack.h"
+#include "ui/packs/VTSoundPackHeaderOptionsComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class MediaLibPanelInfo;
+class VTMainTopBar;
+struct VTSoundPackViewHeader;
+
+/** What the full and the compact header of an opened pack or collection share: the shown pack, the blurred
+    background made from its pictures, the option buttons, the page's holder of its headers, and the options'
+    actions (download, cancel, like, add to a collection, edit, delete, share, sync). Message thread. */
+class IVTSoundPackHeader : public juce::Component, public VTSoundPackHeaderOptionsComponent::Listener
+{
+public:
+    /** `viewHeader` is the page's holder of its headers; it may be null. */
+    IVTSoundPackHeader (const juce::String& componentName, const MediaLibPanelInfo* panelInfo, VTSoundPackViewHeader* viewHeader);
+    ~IVTSoundPackHeader() override;
+
+    /** Carries out an option of the buttons row; values outside the row's do nothing. */
+    void headerOptionsButtonClicked (VTSoundPackHeaderOptionsComponent::Listener::Buttons button) override;
+
+    /** Makes the blurred background again from the pack's pictures (the page calls it when the pack's
+        header picture has loaded); the next layout fits it to the width. */
+    void updateBackgroundThumbnail();
+
+    /** The download control's tooltip: what remains to download of the shown pack. */
+    juce::String sizeCallback() const;
+
+    /** Whether the signed-in user may edit the pack: packs and factory collections with the permissions
+        value 2, other collections when the user owns them. */
+    static bool isEditable (const VTSoundPack& pack);
+
+    /** The background source cropped and scaled to a width W x 260; null for a null source or no width. */
+    static juce::Image resizeBackgroundThumbnail (const juce::Image& source, int width);
+
+    std::shared_ptr<VTSoundPack> getSoundPack() const { return m_pack; }
+    VTSoundPackHeaderOptionsComponent& getOptions() const { return *m_options; }
+    VTSoundPackViewHeader* getViewHeader() const { return m_viewHeader; }
+
+    /** The blurred picture made by updateBackgroundThumbnail. */
+    juce::Image m_backgroundSource;
+    /** The source fitted to the header's width (null until the next layout). */
+    juce::Image m_background;
+
+    /** Finds the page's main top bar, which the Delete option steps back with; set by the page (empty, or
+        answering null: Delete does not navigate). */
+    std::function<VTMainTopBar*()> m_findMainTopBar;
+
+protected:
+    /** The header's title: the name in the semi-bold face at the height, left-aligned, never squeezed. */
+    static std::unique_ptr<juce::Label> createTitleLabel (const juce::String& name, float height);
+    /** Whether the app theme is the night one. */
+    static bool isNightTheme();
+
+    /** Binds the options to the pack: the download control, the flags, the liked colour, the sync toggle and
+        the size callback; then the options' layout. */
+    void bindOptions();
+    /** The liked flag and the like button's colour from the pack's favourite flag. */
+    void updateLikedState (bool liked);
+    /** The page's category; All without panel information. */
+    MediaType getCategory() const;
+    /** Whether the pack shows its wide picture: a factory collection opened elsewhere than from Saved. */
+    bool isWidePicture() const;
+    /** Steps the page back to the previous category through the page's top bar, when there is one. */
+    void showPreviousCategory();
+    /** A drop shadow of the theme (half-black at night, none by day) in a new shadower. */
+    void rebuildShadow (std::unique_ptr<juce::DropShadower>& shadower, juce::DropShadow& shadow);
+
+    std::shared_ptr<VTSoundPack> m_pack;
+    std::unique_ptr<VTSoundPackHeaderOptionsComponent> m_options;
+    VTSoundPackViewHeader* m_viewHeader;
+    const MediaLibPanelInfo* m_panelInfo;
+
+private:
+    void addToCollection();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IVTSoundPackHeader)
+};

@@ -1,0 +1,184 @@
+// Which files a drop on the library hands to the import, and which files of library items may leave the
+// application in a drag: real files on disk, special files among them, links leading in and out of the user's
+// folder, and names that reach no file.
+#include "app/MediaLibHelper.h"
+#include "core/FoldersManager.h"
+#include "core/PathGuard.h"
+#include "core/RegularFile.h"
+#include "model/VTMediaLibFile.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace
+{
+/** A listening Unix socket bound at the path for the life of the object. */
+struct BoundSocket
+{
+    explicit BoundSocket (const juce::File& path)
+    {
+        fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        path.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path) - 1);
+        bound = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+    }
+    ~BoundSocket()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    int fd = -1;
+    bool bound = false;
+};
+
+bool makeLink (const juce::File& target, const juce::File& link)
+{
+    return ::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+}
+
+struct MediaLibHelperFilesTest : ::testing::Test
+{
+    void TearDown() override { FoldersManager::deleteInstance(); }
+};
+} // namespace
+
+TEST_F (MediaLibHelperFilesTest, ADropKeepsOnlyExistingRegularFilesAndFolders)
+{
+    const auto folder = vt::test::makeTempFolder ("drop");
+    const auto wav = folder.getChildFile ("kick.wav");
+    ASSERT_TRUE (wav.replaceWithText ("RIFF"));
+    const auto kit = folder.getChildFile ("Kit");
+    ASSERT_TRUE (kit.createDirectory());
+    const auto pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    // Socket paths are short: bound in a short folder of its own.
+    const auto socketFolder = juce::File ("/tmp").getNonexistentChildFile ("vtsock", "");
+    ASSERT_TRUE (socketFolder.createDirectory());
+    const auto socketPath = socketFolder.getChildFile ("s.wav");
+    BoundSocket socket (socketPath);
+    ASSERT_TRUE (socket.bound);
+    const auto linkToWav = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (makeLink (wav, linkToWav));
+    const auto linkToPipe = folder.getChildFile ("linkpipe.wav");
+    ASSERT_TRUE (makeLink (pipe, linkToPipe));
+    const auto dangling = folder.getChildFile ("dangling.wav");
+    ASSERT_TRUE (makeLink (folder.getChildFile ("gone.wav"), dangling));
+
+    struct Case
+    {
+        const char* what;
+        juce::String path;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "a regular file", wav.getFullPathName(), true },
+        { "a folder", kit.getFullPathName(), true },
+        { "a link to a regular file", linkToWav.getFullPathName(), true },
+        { "a named pipe", pipe.getFullPathName(), false },
+        { "a link to a named pipe", linkToPipe.getFullPathName(), false },
+        { "a socket", socketPath.getFullPathName(), false },
+        { "a character device", "/dev/null", false },
+        { "a missing path", folder.getChildFile ("missing.wav").getFullPathName(), false },
+        { "a dangling link", dangling.getFullPathName(), false },
+        { "an empty path", "", false },
+    };
+
+    juce::StringArray all, expected;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (MediaLibHelper::filesForDrop ({ c.path }).size(), c.kept ? 1 : 0) << c.what;
+        all.add (c.path);
+        if (c.kept)
+            expected.add (c.path);
+    }
+    // Together: the kept ones in their order.
+    EXPECT_EQ (MediaLibHelper::filesForDrop (all), expected);
+    EXPECT_TRUE (MediaLibHelper::filesForDrop ({}).isEmpty());
+
+    socketFolder.deleteRecursively();
+}
+
+TEST_F (MediaLibHelperFilesTest, ADragOutKeepsOnlyRegularFilesInsideTheUsersFolder)
+{
+    std::vector<std::unique_ptr<VTMediaLibFile>> owned;
+    const auto makeItem = [&owned] (const juce::String& relative, const juce::File& local = {})
+    {
+        owned.push_back (std::make_unique<VTMediaLibFile>());
+        auto* item = owned.back().get();
+        item->m_relativePath = RelativePath (relative);
+        item->m_localFile = local;
+        return item;
+    };
+
+    // Before sign-in there is no user folder: nothing may leave.
+    EXPECT_TRUE (MediaLibHelper::filesForDragOut ({ makeItem ("User/a.wav") }).isEmpty());
+
+    const auto root = vt::test::makeTempFolder ("dragout");
+    FoldersManager::getInstance()->setUserFolders ("drag@velkora.example", "DefaultEnvironment", root.getFullPathName());
+    const auto user = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
+    ASSERT_TRUE (user.isDirectory());
+
+    const auto inside = user.getChildFile ("User/kick.wav");
+    ASSERT_TRUE (inside.create() && inside.replaceWithText ("RIFF"));
+    ASSERT_TRUE (user.getChildFile ("User/Kit").createDirectory());
+    ASSERT_TRUE (user.getChildFile ("top.wav").create());
+    const auto pipe = user.getChildFile ("User/pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto outside = root.getChildFile ("outside.wav");
+    ASSERT_TRUE (outside.replaceWithText ("RIFF"));
+    ASSERT_TRUE (makeLink (outside, user.getChildFile ("User/leaks.wav")));
+    ASSERT_TRUE (makeLink (inside, user.getChildFile ("User/alias.wav")));
+    // Folders on the way that are links: one leading out of the user's folder, one staying in it.
+    const auto away = root.getChildFile ("away");
+    ASSERT_TRUE (away.getChildFile ("far.wav").create());
+    ASSERT_TRUE (makeLink (away, user.getChildFile ("User/Away")));
+    ASSERT_TRUE (makeLink (user.getChildFile ("User/Kit"), user.getChildFile ("User/KitAlias")));
+    ASSERT_TRUE (user.getChildFile ("User/Kit/snare.wav").create());
+
+    struct Case
+    {
+        const char* what;
+        VTMediaLibFile* item;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "a downloaded sound", makeItem ("User/kick.wav"), true },
+        { "a link inside to a sound inside", makeItem ("User/alias.wav"), true },
+        { "a sound not downloaded", makeItem ("User/missing.wav"), false },
+        { "a folder", makeItem ("User/Kit"), false },
+        { "a named pipe", makeItem ("User/pipe.wav"), false },
+        { "a link inside leading outside", makeItem ("User/leaks.wav"), false },
+        { "below a linked folder leading outside", makeItem ("User/Away/far.wav"), false },
+        { "below a linked folder staying inside", makeItem ("User/KitAlias/snare.wav"), true },
+        { "directly in the user's folder", makeItem ("top.wav"), true },
+        { "a recorded local file outside the folder", makeItem ({}, outside), false },
+        { "a recorded local file inside", makeItem ({}, inside), true },
+        { "no file name", makeItem ({}), false },
+        { "a name leaving the folder", makeItem ("../outside.wav"), false },
+        { "an absolute name", makeItem ("/etc/passwd"), false },
+    };
+
+    juce::Array<VTMediaLibFile*> all;
+    juce::StringArray expected;
+    for (const auto& c : cases)
+    {
+        const auto kept = MediaLibHelper::filesForDragOut ({ c.item });
+        EXPECT_EQ (kept.size(), c.kept ? 1 : 0) << c.what;
+        // The same judgement as the path guard's "what the path leads to lies inside".
+        const auto path = c.item->getItemAsFile();
+        const auto guarded = path != juce::File() && PathGuard::isContentInside (path, user) && RegularFile::isRegular (path);
+        EXPECT_EQ (c.kept, guarded) << c.what;
+        all.add (c.item);
+        if (c.kept)
+            expected.add (c.item->getItemAsFile().getFullPathName());
+    }
+    all.add (nullptr);
+    EXPECT_EQ (MediaLibHelper::filesForDragOut (all), expected);
+    EXPECT_TRUE (MediaLibHelper::filesForDragOut ({}).isEmpty());
+}
