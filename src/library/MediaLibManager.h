@@ -63,11 +63,21 @@ public:
     /** Deletes the instance (at sign-out). */
     static void deleteInstance();
 
-    /** Ends the manager's tasks and waits for their threads, then records the time the library was left. */
+    /** Ends the manager's tasks and waits for their threads (stopTasks), then records the time the library was
+        left. */
     ~MediaLibManager() override;
 
     /** The task that reloads the signed-in user's information ("updateUserInfoAsync"); made with the manager. */
     std::shared_ptr<VTServerTask> getUserInfoTask() const { return m_userInfoTask; }
+
+    /** From now on starts no task; aborts the tasks started before (the pull tasks' jobs on the task queue
+        included: they no longer run) and waits for every one of them, passing again over any that a task
+        started as it ended. Called on the message thread before the services its tasks call into go; the
+        manager stays usable for everything but new tasks. */
+    void stopTasks();
+
+    /** Whether stopTasks was called. */
+    bool areTasksStopped() const noexcept { return m_tasksStopped.load(); }
 
     //==============================================================================
     juce::File getMediaLibLocation() override;
@@ -199,6 +209,8 @@ public:
     std::shared_ptr<VTServerTask> m_userInfoTask;
     std::shared_ptr<VTServerTask> m_checkLocalFilesTask;
     std::shared_ptr<MediaLibPullTask> m_offlineSyncTask;
+    /** Set by stopTasks: no task starts after it. */
+    std::atomic<bool> m_tasksStopped { false };
     /** Every task the manager starts on its own thread; changed under its own lock. */
     juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_runningTasks;
     /** The pull tasks handed to the task queue; under m_alerts.getLock(). */
