@@ -349,7 +349,8 @@ void MediaLibManager::runBindJob (juce::Array<VTMediaLibFile*> items, juce::Arra
 
     db->addDownloadedSounds (downloaded);
 
-    if (!items.isEmpty())
+    // Nothing to bind is nothing to send (an empty list would only be refused and kept as an offline edit).
+    if (!items.isEmpty() && !tags.isEmpty())
     {
         juce::Array<juce::int64> itemIds;
         juce::Array<int> tagKeys;

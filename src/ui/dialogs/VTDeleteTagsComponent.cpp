@@ -38,6 +38,15 @@ VTDeleteTagsComponent::TagLabel::TagLabel (std::shared_ptr<VTMediaLibTag> tag) :
     addMouseListener (this, true);
 }
 
+void VTDeleteTagsComponent::TagLabel::setTag (std::shared_ptr<VTMediaLibTag> tag)
+{
+    if (tag == m_tag)
+        return;
+    m_tag = std::move (tag);
+    m_closeButton->setName ((m_tag != nullptr ? m_tag->value : juce::String()) + "_closeButton");
+    repaint();
+}
+
 VTDeleteTagsComponent::TagLabel::~TagLabel()
 {
     removeMouseListener (this);
@@ -112,29 +121,58 @@ void VTDeleteTagsComponent::ViewPanel::resized()
         return;
 
     for (int i = 0; i < m_cells.size(); ++i)
-        m_cells.getReference (i)->setBounds ((i % 3) * cellWidth, (i / 3) * cellHeight, cellWidth, cellHeight);
+    {
+        const int index = m_firstIndex + i;
+        m_cells.getReference (i)->setBounds ((index % 3) * cellWidth, (index / 3) * cellHeight, cellWidth, cellHeight);
+    }
+}
+
+void VTDeleteTagsComponent::ViewPanel::updateCells()
+{
+    const int viewTop = m_owner.getViewPositionY();
+    const int viewHeight = m_owner.getMaximumVisibleHeight();
+    const int firstRow = juce::jmax (0, viewTop / cellHeight - 1);
+    const int lastRow = (viewTop + viewHeight) / cellHeight + 1;
+    const int first = juce::jmin (firstRow * 3, m_tags.size());
+    const int count = juce::jlimit (0, m_tags.size() - first, (lastRow - firstRow + 1) * 3);
+
+    while (m_cells.size() > count)
+    {
+        auto cell = m_cells.getLast();
+        m_cells.removeLast();
+        removeChildComponent (cell.get());
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& tag = m_tags.getReference (first + i);
+        if (i < m_cells.size())
+        {
+            m_cells.getReference (i)->setTag (tag);
+            continue;
+        }
+        auto cell = std::make_shared<TagLabel> (tag);
+        cell->addListener (this);
+        addAndMakeVisible (*cell);
+        m_cells.add (cell);
+    }
+
+    m_firstIndex = first;
+    resized();
 }
 
 void VTDeleteTagsComponent::ViewPanel::deleteButtonClicked (TagLabel* cell)
 {
+    // The cell goes at once: the tags after it move up one place.
     const auto tag = cell->getTag();
-    for (int i = 0; i < m_cells.size(); ++i)
-    {
-        if (m_cells.getReference (i).get() != cell)
-            continue;
-
-        removeChildComponent (cell);
-        m_cells.remove (i); // deletes the cell (its last reference)
-        break;
-    }
-
-    resized();
+    m_tags.removeFirstMatchingValue (tag);
+    m_owner.updateContentHeight();
     repaint();
     m_owner.deleteTag (tag);
 }
 
 //==============================================================================
-VTDeleteTagsComponent::VTDeleteTagsComponent() : juce::Viewport (juce::String())
+VTDeleteTagsComponent::VTDeleteTagsComponent (std::shared_ptr<TagsListModel> tags) : juce::Viewport (juce::String())
 {
     UIModel::VTUIModel::getInstance()->addListener (this);
 
@@ -155,7 +193,7 @@ VTDeleteTagsComponent::VTDeleteTagsComponent() : juce::Viewport (juce::String())
     };
     onDeleteFailed = [] (const juce::String& message) { VTNotificationCenter::displayMessage ("Delete tags", message, {}, 0); };
 
-    m_tagsModel = std::make_shared<TagsListProxyModel> (libraryTags(), true);
+    m_tagsModel = std::make_shared<TagsListProxyModel> (tags != nullptr ? tags : libraryTags(), true);
     m_tagsModel->addListener (this);
     modelChanged();
 }
@@ -197,32 +235,34 @@ void VTDeleteTagsComponent::deleteTag (std::shared_ptr<VTMediaLibTag> tag)
 
 void VTDeleteTagsComponent::modelChanged()
 {
-    const int count = m_tagsModel->size();
-    m_contentHeight = cellHeight * (count / 3) + (count % 3 != 0 ? cellHeight : 0);
-    resized();
-
     auto& panel = *m_viewPanel;
+    const int count = m_tagsModel->size();
     juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+    tags.ensureStorageAllocated (count);
     for (int i = 0; i < count; ++i)
         if (auto tag = m_tagsModel->getDataPointer (i))
             tags.add (tag);
-    panel.m_tags = tags;
+    panel.m_tags = std::move (tags);
 
-    for (auto& cell : panel.m_cells)
-        panel.removeChildComponent (cell.get());
-    panel.m_cells.clear();
-
-    for (const auto& tag : tags)
-    {
-        auto cell = std::make_shared<TagLabel> (tag);
-        cell->addListener (&panel);
-        panel.addAndMakeVisible (*cell);
-        panel.m_cells.add (cell);
-    }
-
-    panel.resized();
+    updateContentHeight();
     panel.repaint();
+    // After every rebuild the list shows its last rows.
     setViewPosition (0, m_contentHeight);
+    panel.updateCells();
+}
+
+void VTDeleteTagsComponent::updateContentHeight()
+{
+    const int count = m_viewPanel->m_tags.size();
+    m_contentHeight = cellHeight * (count / 3) + (count % 3 != 0 ? cellHeight : 0);
+    resized();
+    m_viewPanel->updateCells();
+}
+
+void VTDeleteTagsComponent::visibleAreaChanged (const juce::Rectangle<int>&)
+{
+    if (m_viewPanel != nullptr)
+        m_viewPanel->updateCells();
 }
 
 void VTDeleteTagsComponent::resized()
@@ -230,6 +270,7 @@ void VTDeleteTagsComponent::resized()
     if (getWidth() >= 1 && getHeight() >= 1)
         m_viewPanel->setBounds (0, 0, getWidth(), m_contentHeight);
     juce::Viewport::resized();
+    m_viewPanel->updateCells();
 }
 
 void VTDeleteTagsComponent::appColourThemeChanged()

@@ -33,6 +33,9 @@ public:
         explicit TagLabel (std::shared_ptr<VTMediaLibTag> tag);
         ~TagLabel() override;
 
+        /** Shows another tag (cells are reused as the list scrolls and changes). */
+        void setTag (std::shared_ptr<VTMediaLibTag> tag);
+
         void addListener (Listener* listener) { m_listeners.addIfNotAlreadyThere (listener); }
         void removeListener (Listener* listener) { m_listeners.removeAllInstancesOf (listener); }
 
@@ -58,7 +61,8 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TagLabel)
     };
 
-    /** The viewed component: the cells in a grid. */
+    /** The viewed component: the cells in a grid. Only the rows in view (and one more above and below) have
+        cells, which are reused as the list scrolls or changes. */
     class ViewPanel : public juce::Component, public TagLabel::Listener
     {
     public:
@@ -67,8 +71,14 @@ public:
         void resized() override;
         void deleteButtonClicked (TagLabel* cell) override;
 
+        /** Makes, reuses or drops cells so that the rows in view have theirs, and places them. */
+        void updateCells();
+
+        /** Every tag shown, in order. */
         juce::Array<std::shared_ptr<VTMediaLibTag>> m_tags;
+        /** The cells of the tags from m_firstIndex on. */
         juce::Array<std::shared_ptr<TagLabel>> m_cells;
+        int m_firstIndex = 0;
 
     private:
         VTDeleteTagsComponent& m_owner;
@@ -78,19 +88,25 @@ public:
         (true when the tag was deleted) comes back on the message thread. */
     using Deleter = std::function<void (std::shared_ptr<VTMediaLibTag>, std::function<void (bool)>)>;
 
-    VTDeleteTagsComponent();
+    /** Lists the user's own tags of the given model; without one, of the media library manager's. */
+    explicit VTDeleteTagsComponent (std::shared_ptr<TagsListModel> tags = {});
     ~VTDeleteTagsComponent() override;
 
     /** Rebuilds every cell from the tags model, then scrolls to the end. */
     void modelChanged() override;
     void itemAdded (int) override { modelChanged(); }
     void resized() override;
+    void visibleAreaChanged (const juce::Rectangle<int>& area) override;
     void appColourThemeChanged() override;
 
     int getContentHeight() const { return m_contentHeight; }
     ViewPanel& getViewPanel() { return *m_viewPanel; }
+    /** The number of tags shown. */
+    int getNumTags() const { return m_viewPanel->m_tags.size(); }
+    /** The cells made now (those of the rows in view). */
     int getNumCells() const { return m_viewPanel->m_cells.size(); }
-    TagLabel* getCell (int index) const { return m_viewPanel->m_cells[index].get(); }
+    /** The cell of the index-th tag, when its row is in view; else null. */
+    TagLabel* getCell (int index) const { return m_viewPanel->m_cells[index - m_viewPanel->m_firstIndex].get(); }
     const std::shared_ptr<TagsListProxyModel>& getTagsModel() const { return m_tagsModel; }
 
     /** Replaces how deletions are carried out (tests). */
@@ -105,6 +121,8 @@ public:
 private:
     friend class ViewPanel;
     void deleteTag (std::shared_ptr<VTMediaLibTag> tag);
+    /** Content height from the number of tags shown (28 per started row of three); lays the panel out. */
+    void updateContentHeight();
     void applyScrollbarColours();
 
     std::unique_ptr<ViewPanel> m_viewPanel;

@@ -60,6 +60,9 @@ VTEditTagDialogContent::VTEditTagDialogContent()
     moodLabel = createRegularLabel ("moodLabel", "Mood", juce::Justification::centredLeft);
     typeLabel = createRegularLabel ("typeLabel", "Type", juce::Justification::centredLeft);
     deleteTagsLabel = createRegularLabel ("deleteTagsLabel", "Delete tags", juce::Justification::centredLeft);
+    // The captions' boxes are narrow for this typeface: without side borders "Mood" and "Delete" fit whole.
+    for (auto* caption : { moodLabel.get(), typeLabel.get(), deleteTagsLabel.get() })
+        caption->setBorderSize ({ 1, 0, 1, 0 });
     genresTextEditor = std::make_unique<VTWhiteModalWindowsTextEditor> ("genresTextEditor", "Genre tags ie. rock, jazz");
     moodTextEditor = std::make_unique<VTWhiteModalWindowsTextEditor> ("moodTextEditor", "Mood tags ie. aggresive, soft");
     typeTextEditor = std::make_unique<VTWhiteModalWindowsTextEditor> ("typeTextEditor", "Sound type tags ie. drum, loop");

@@ -8,6 +8,8 @@
 #include "ui/dialogs/CreatePage.h"
 #include "ui/dialogs/DialogsPage.h"
 #include "ui/dialogs/PreferencesPage.h"
+#include "app/VantrelleClientApplication.h"
+#include "ui/mainwindow/SoundLibraryPage.h"
 #include "ui/packs/HeadersPage.h"
 #include "ui/packs/PacksPage.h"
 #include "ui/packs/SoundsPage.h"
@@ -27,4 +29,10 @@ void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
     host.addPage ("Tag filters", [] { return std::make_unique<TagFiltersPage>(); });
     host.addPage ("Tags", [] { return std::make_unique<TagsPage>(); });
     host.addPage ("Preferences", [] { return std::make_unique<PreferencesPage>(); });
+    host.addPage ("Sound library",
+                  []
+                  {
+                      auto* app = VantrelleClientApplication::getApp();
+                      return std::make_unique<SoundLibraryPage> (app != nullptr ? app->getSettings() : nullptr);
+                  });
 }

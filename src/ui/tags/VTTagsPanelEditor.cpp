@@ -68,7 +68,7 @@ std::shared_ptr<TagsListModel> libraryTags()
 
 const juce::StringArray VTTagsPanelEditor::keyNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-VTTagsPanelEditor::VTTagsPanelEditor() : juce::Component ("VTTagsPanelEditor")
+VTTagsPanelEditor::VTTagsPanelEditor (std::shared_ptr<TagsListModel> tags) : juce::Component ("VTTagsPanelEditor")
 {
     UIModel::VTUIModel::getInstance()->addListener (this);
 
@@ -101,7 +101,8 @@ VTTagsPanelEditor::VTTagsPanelEditor() : juce::Component ("VTTagsPanelEditor")
         addAndMakeVisible (*toggle);
     }
 
-    auto tags = libraryTags();
+    if (tags == nullptr)
+        tags = libraryTags();
     if (tags == nullptr)
         tags = std::make_shared<TagsListModel>();
 
@@ -645,8 +646,14 @@ void VTTagsPanelEditor::resized()
     const int searchWidth = juce::jmin (area.getWidth() - 155, 133);
     m_searchBar->setBounds (area.getX(), y1, searchWidth, h20);
     const int loopsX = (width - 156) / 2;
-    m_loopsButton->setBounds (loopsX, y1, 60, 24);
-    m_oneShotsButton->setBounds (m_loopsButton->getRight() + 10, y1, 86, 24);
+    // Wide enough for glyph and text in this typeface (the least widths are 60 and 86).
+    const auto toggleWidth = [] (VTIconWithTextToggleButton& b, int least)
+    {
+        const auto& font = b.getIconWithTextLookAndFeel().m_font;
+        return juce::jmax (least, 30 + (int)std::ceil (font.getStringWidthFloat (b.getButtonText())));
+    };
+    m_loopsButton->setBounds (loopsX, y1, toggleWidth (*m_loopsButton, 60), 24);
+    m_oneShotsButton->setBounds (m_loopsButton->getRight() + 10, y1, toggleWidth (*m_oneShotsButton, 86), 24);
     // The search result takes the free space under the field, up to the toggles.
     m_searchBarResult->setBounds (area.getX(), y1 + h20 + 1, juce::jmax (0, loopsX - 10 - area.getX()),
                                   juce::jmax (0, row.getHeight() - h20 - 1));

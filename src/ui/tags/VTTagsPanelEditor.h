@@ -51,7 +51,8 @@ public:
     /** The id of the first key tag; the others follow. */
     static constexpr int firstKeyTagId = 1000;
 
-    VTTagsPanelEditor();
+    /** The lists show the tags of the given model; without one, the media library manager's. */
+    explicit VTTagsPanelEditor (std::shared_ptr<TagsListModel> tags = {});
     ~VTTagsPanelEditor() override;
 
     /** Prepares the editor for the items before it is shown: clears the lists, chips, toggles and search; chooses
