@@ -290,6 +290,7 @@ void HomePageSlideshow::ContentComponent::parentSizeChanged()
 void HomePageSlideshow::ContentComponent::mouseDown (const juce::MouseEvent& e)
 {
     m_lastMousePosition = e.getScreenPosition();
+    m_pressedItem = juce::isPositiveAndBelow (m_currentIndex, m_items.size()) ? m_items[m_currentIndex] : nullptr;
 }
 
 void HomePageSlideshow::ContentComponent::mouseDrag (const juce::MouseEvent& e)
@@ -358,10 +359,21 @@ void HomePageSlideshow::ContentComponent::mouseUp (const juce::MouseEvent& e)
         const int dx = juce::roundToInt (e.getScreenPosition().x - e.getMouseDownScreenPosition().x);
         if (std::abs (dx) >= 101 && std::abs (dx) <= 499 && !m_items.isEmpty())
         {
-            // A swipe starts from where the strip follows the pointer: bring it back to rest first.
-            if (getBounds() != m_restBounds)
+            // A swipe steps one slide from the one centred at the press. A drag that already brought that
+            // neighbour nearest the centre only settles there; otherwise the strip comes back to rest at once
+            // and steps from there.
+            const bool centreUnchanged
+                = m_pressedItem != nullptr && m_items.contains (m_pressedItem) && m_items[m_currentIndex] == m_pressedItem;
+            if (!centreUnchanged)
+            {
                 snap();
-            finishAnimations();
+                return;
+            }
+            if (getBounds() != m_restBounds)
+            {
+                snap();
+                finishAnimations();
+            }
             if (dx <= 0)
                 next();
             else

@@ -106,6 +106,8 @@ public:
         HomePageSlideshow& m_owner;
         int m_pendingStep = 0;
         int m_targetCount = 0;
+        /** The item centred when the mouse went down; only compared, never followed. */
+        HomePageSlideshowItem* m_pressedItem = nullptr;
     };
 
     HomePageSlideshow (const juce::String& componentName, HomePageSoundLibraryOpener* opener);
