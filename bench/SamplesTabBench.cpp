@@ -29,7 +29,7 @@ public:
     explicit PageLoader (std::shared_ptr<PackListModel> m) : model (std::move (m)) { MediaLibLoader::setInstance (this); }
     ~PageLoader() override { MediaLibLoader::setInstance (nullptr); }
 
-    void loadSoundsAsync (std::shared_ptr<MediaLibListModel>, std::shared_ptr<MediaLibFilterModel>) override {}
+    void loadSoundsAsync (std::shared_ptr<MediaLibListModel>, std::shared_ptr<MediaLibFilterModel>) override { }
 
     void loadPacksAsync (MediaType, std::shared_ptr<PackFilterModel> filter) override
     {
@@ -50,7 +50,11 @@ public:
                     packs.add (pack);
                 }
                 m->isLoadingMediaItems = false;
-                m->addPage (packs, page, true);
+                // As the packs manager does: a page past the end adds nothing.
+                if (packs.isEmpty())
+                    m->notifyModelChanged (true);
+                else
+                    m->addPage (packs, page, true);
             });
     }
 
@@ -79,7 +83,6 @@ int main (int argc, char** argv)
         grid.getProxy()->setModel (source);
         window.addAndMakeVisible (grid);
         grid.setBounds (window.getLocalBounds());
-        window.addToDesktop (0);
         window.setVisible (true);
 
         // The first page, as a new filter asks for it.
@@ -105,7 +108,7 @@ int main (int argc, char** argv)
             times.push_back (bench::nowMs() - start);
 
             const auto atBottom = viewport.getViewPositionY() + viewport.getViewHeight()
-                                  >= (viewport.getViewedComponent() != nullptr ? viewport.getViewedComponent()->getHeight() : 0);
+                >= (viewport.getViewedComponent() != nullptr ? viewport.getViewedComponent()->getHeight() : 0);
             if (source->size() >= totalPacks && atBottom)
                 break;
         }
@@ -116,7 +119,6 @@ int main (int argc, char** argv)
         std::cout << "{\"measure\": \"grid scroll with paging\", \"steps\": " << steps << ", \"packs\": " << source->size()
                   << ", \"pages_asked\": " << loader.asked << ", \"p50\": " << f.p50 << ", \"p95\": " << f.p95
                   << ", \"p99\": " << p99 << ", \"max\": " << f.max << "}" << std::endl;
-        window.removeFromDesktop();
     }
 
     UIModel::VTUIModel::deleteInstance();

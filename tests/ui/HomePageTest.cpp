@@ -8,6 +8,7 @@
 #include "core/Feature.h"
 #include "core/FoldersManager.h"
 #include "core/VTIcomoonIcons.h"
+#include "library/SoundPacksManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/PackListModel.h"
 #include "support/TestEnvironment.h"

@@ -19,6 +19,11 @@ HomePageMediaFileGridView::HomePageMediaFileGridView (std::shared_ptr<FileModel>
         m_model->addListener (this);
     addAndMakeVisible (*m_loadingAnimation);
     m_loadingAnimation->m_backgroundColour = theme().getDefaultGridViewBackgroundColour();
+
+    // The manager loads the popular sounds as it starts, often before the home page exists; waiting for the
+    // model's next notification would leave the grid loading until the next reload.
+    if (m_model != nullptr && m_model->size() > 0)
+        updateMediaItems();
 }
 
 HomePageMediaFileGridView::~HomePageMediaFileGridView()

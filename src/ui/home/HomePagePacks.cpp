@@ -4,6 +4,7 @@
 #include "audio/PlayerManagerHolder.h"
 #include "library/SoundPacksManager.h"
 #include "model/PackListModel.h"
+#include "model/VTUser.h"
 #include "ui/home/CustomReverseProxy.h"
 #include "ui/home/HomePageLinkButton.h"
 #include "ui/home/HomePageSoundLibraryOpener.h"
@@ -22,9 +23,12 @@ const UIModel::VTAppColourTheme& theme()
 
 std::shared_ptr<PackListModel> homePageModel (MediaType type)
 {
-    if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
-        return packs->getModel (type);
-    return nullptr;
+    // The manager keeps the home-page models from its construction on: made for a signed-in user (as the other
+    // pages that show packs do), else only found.
+    const auto user = VTUser::getSignedInUser();
+    auto* packs = user != nullptr && juce::String (user->email).isNotEmpty() ? SoundPacksManager::getInstance()
+                                                                              : SoundPacksManager::getInstanceWithoutCreating();
+    return packs != nullptr ? packs->getModel (type) : nullptr;
 }
 } // namespace
 

@@ -129,8 +129,23 @@ void VTSoundLibraryGridView::askForNextPage()
         return;
 
     if (source->page() >= m_proxy->m_page)
+    {
         ++m_proxy->m_page;
-    // Otherwise the page asked for last did not arrive (refused or failed): it is asked for again.
+    }
+    else
+    {
+        // The page asked for last did not arrive. After a short page that is the end of the list; after a full one
+        // the page was refused or failed, and this scroll asks for it again.
+        const auto pageSize = m_proxy->m_filterModel != nullptr ? m_proxy->m_filterModel->pageSize : PackFilterModel().pageSize;
+        if (source->size() < source->page() * pageSize)
+            return;
+        // A list that ends on a full page answers the next one empty: at most one more try every few seconds.
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (m_lastRetriedPage == m_proxy->m_page && now - m_lastRetryMs < retryIntervalMs)
+            return;
+        m_lastRetriedPage = m_proxy->m_page;
+        m_lastRetryMs = now;
+    }
     requestPage();
 }
 

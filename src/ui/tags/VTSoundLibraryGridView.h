@@ -61,6 +61,9 @@ private:
     std::unique_ptr<VTSoundPackGridViewVariantWidth> m_variantGrid;
     std::shared_ptr<PackListProxyModel> m_proxy;
     VTTagsFiltersManager* m_filtersManager;
+    static constexpr double retryIntervalMs = 3000.0;
+    int m_lastRetriedPage = 0;
+    double m_lastRetryMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (VTSoundLibraryGridView)
 };
