@@ -3,9 +3,12 @@
 // 30-row list; against the same accept test and natural sort written as a plain loop over a
 // std::vector<juce::String>. Also the longest wait of the message thread for the tag model's lock while a
 // library load (pages of tags appended under the lock) holds it. One JSON line per measure on stdout.
+#include "model/VTUser.h"
+#include "ui/dialogs/VTDeleteTagsComponent.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/tags/VTSplittedTagsPanel.h"
 #include "ui/tags/VTTagsFiltersManager.h"
+#include "ui/tags/VTTagsPanelEditor.h"
 #include "ui/tags/VTTagsPanelModels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -323,6 +326,87 @@ int main()
         }
         report ("category panel, 5,000 rows", build, {});
     }
+    // The tag editor's search: one keystroke through its five lists and their list boxes (the rows the boxes show
+    // taken from the proxies at once, as their posted notifications would), against the plain loop over five kinds.
+    {
+        VTTagsPanelEditor editor (source);
+        editor.setSize (693, 485);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        std::vector<double> typed, typedReference;
+        for (int round = 0; round < 2; ++round)
+            for (auto& text : texts)
+            {
+                auto start = nowMs();
+                editor.searchTextChanged (text);
+                for (int i = 0; i < VTTagsPanelEditor::numModels; ++i)
+                    editor.getListboxModel (i).modelChanged();
+                for (int i = 0; i < VTTagsPanelEditor::numModels; ++i)
+                    editor.getFilterSection (i).getListBox().updateContent();
+                typed.push_back (nowMs() - start);
+                start = nowMs();
+                for (auto& kinds : editorKinds)
+                {
+                    std::set<int> kindSet;
+                    for (auto kind : kinds)
+                        kindSet.insert ((int)kind);
+                    plain.filter (kindSet, text, {}, true);
+                }
+                typedReference.push_back (nowMs() - start);
+            }
+        report ("editor keystroke, 5 lists", typed, typedReference);
+    }
+
+    // The delete tags list rebuilt over 2,000 of the user's own tags (among 6,000), against a virtualised
+    // juce::ListBox of the same 2,000 rows brought up to date after the same change.
+    {
+        auto user = std::make_shared<VTUser>();
+        user->id = 7;
+        VTUser::setSignedInUser (user);
+        auto tags = std::make_shared<TagsListModel>();
+        tags->m_items = makeTags (6000, 700000, random);
+        for (int i = 0; i < tags->m_items.size(); ++i)
+            tags->m_items.getReference (i)->user_id = i % 3 == 0 ? 7 : 8;
+
+        VTDeleteTagsComponent list (tags);
+        list.setBounds (0, 0, 280, 140);
+
+        struct Rows : juce::ListBoxModel
+        {
+            juce::Array<std::shared_ptr<VTMediaLibTag>> rows;
+            int getNumRows() override { return rows.size(); }
+            void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool) override
+            {
+                if (auto tag = rows[row])
+                    g.drawText (tag->value, 7, 0, width - 22, height, juce::Justification::topLeft, true);
+            }
+        } rows;
+        juce::ListBox reference ("reference", &rows);
+        reference.setRowHeight (28);
+        reference.setBounds (0, 0, 280, 140);
+
+        std::vector<double> rebuild, rebuildReference;
+        for (int round = 0; round < 30; ++round)
+        {
+            auto start = nowMs();
+            list.modelChanged();
+            rebuild.push_back (nowMs() - start);
+
+            start = nowMs();
+            rows.rows.clearQuick();
+            for (auto& tag : tags->m_items)
+                if (tag->user_id == 7)
+                    rows.rows.add (tag);
+            reference.updateContent();
+            reference.scrollToEnsureRowIsOnscreen (rows.rows.size() - 1);
+            rebuildReference.push_back (nowMs() - start);
+        }
+        if (list.getNumTags() != rows.rows.size())
+            std::fprintf (stderr, "delete list shows %d tags of %d\n", list.getNumTags(), rows.rows.size());
+        report ("delete list, 2,000 own tags", rebuild, rebuildReference);
+        reference.setModel (nullptr);
+        VTUser::setSignedInUser (nullptr);
+    }
+
     UIModel::VTUIModel::deleteInstance();
     VTFonts::deleteInstance();
     return 0;

@@ -41,8 +41,9 @@ public:
     /** The known tag under the key (its id, or the negated id of an offline tag), or an empty pointer. */
     virtual std::shared_ptr<VTMediaLibTag> accessTagByID (int key) = 0;
 
-    /** Creates the tags named in the three comma-separated texts (genres, moods, types). */
-    virtual void createMultipleTags (const juce::String& genres, const juce::String& moods, const juce::String& types) = 0;
+    /** Creates the tags named in the three comma-separated texts (genres, moods, types); returns how many were
+        made (on the service or offline). */
+    virtual int createMultipleTags (const juce::String& genres, const juce::String& moods, const juce::String& types) = 0;
 
     /** Sets the item's tempo and stores it: in the item's offline record for a local item, else on the
         service, or as an offline edit when the service does not take it. Blocks on the request. */

@@ -69,7 +69,12 @@ public:
     //==============================================================================
     juce::File getMediaLibLocation() override;
     std::shared_ptr<VTMediaLibTag> accessTagByID (int key) override;
-    void createMultipleTags (const juce::String& genres, const juce::String& moods, const juce::String& types) override;
+    /** Blocks on the requests: runs on a worker (createMultipleTagsAsync). "New tags" is posted only when a tag
+        was made. */
+    int createMultipleTags (const juce::String& genres, const juce::String& moods, const juce::String& types) override;
+
+    /** Starts the task "createMultipleTags" on copies of the texts and returns at once. */
+    void createMultipleTagsAsync (juce::String genres, juce::String moods, juce::String types);
 
     /** A pull task the manager listens to has ended: it leaves the manager's list of pull tasks. */
     void taskFinished (std::shared_ptr<VTServerTask> task) override;
@@ -120,8 +125,13 @@ public:
     std::shared_ptr<VTMediaLibTag> getTagByName (const juce::String& name);
 
     /** Makes a tag of the type for each name of the comma-separated text and adds it (addTag), keeping as an
-        offline tag each one that the service does not take. */
-    void addTagsForType (const juce::String& text, TagType type);
+        offline tag each one that the service does not take. Names are cleaned of control characters; a name of
+        that type that exists already is not made again, and one longer than maxTagNameLength is refused with a
+        message. Returns how many tags were made. */
+    int addTagsForType (const juce::String& text, TagType type);
+
+    /** The longest tag name that is made. */
+    static constexpr int maxTagNameLength = 64;
 
     /** Creates the tag on the service (a blocking request); true when the service took it and gave it an id. */
     bool addTag (std::shared_ptr<VTMediaLibTag> tag);
@@ -129,6 +139,10 @@ public:
     /** Starts the task "deleteTagAsync" that deletes the tag on the service (or its offline record) and then
         here. */
     void deleteTagAsync (std::shared_ptr<VTMediaLibTag> tag);
+
+    /** The same; the task reports whether the tag was deleted, and `done` (when set) hears it on the message
+        thread. */
+    void deleteTagAsync (std::shared_ptr<VTMediaLibTag> tag, std::function<void (bool deleted)> done);
 
     /** Starts the task "bindTagsToItems": the tags are added to the items here at once and then sent. */
     void bindTagsToItemsAsync (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags);
@@ -529,7 +543,7 @@ private:
     void gatherLocalPart (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected);
     void selectDownloaded (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected);
     void runBindJob (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags, bool bind);
-    void deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag);
+    bool deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag);
     void waitForTagsTask() const;
     bool isPendingEdit (VTMediaLibFile* item);
     static bool isIdle (const std::shared_ptr<VTServerTask>& task);

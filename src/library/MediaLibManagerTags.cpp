@@ -68,34 +68,78 @@ juce::Array<int> getTagsIdByNames (MediaLibManager& manager, const juce::StringA
     return keys;
 }
 
-void MediaLibManager::createMultipleTags (const juce::String& genres, const juce::String& moods, const juce::String& types)
+int MediaLibManager::createMultipleTags (const juce::String& genres, const juce::String& moods, const juce::String& types)
 {
+    int made = 0;
+
     if (genres.isNotEmpty())
-        addTagsForType (genres, TagType::Genre);
+        made += addTagsForType (genres, TagType::Genre);
 
     if (moods.isNotEmpty())
-        addTagsForType (moods, TagType::Mood);
+        made += addTagsForType (moods, TagType::Mood);
 
     if (types.isNotEmpty())
-        addTagsForType (types, TagType::Type);
+        made += addTagsForType (types, TagType::Type);
 
-    if (genres.isNotEmpty() || moods.isNotEmpty() || types.isNotEmpty())
+    // Commas, blanks or names that exist already make nothing, and nothing is announced.
+    if (made > 0)
         VTNotificationCenter::displayMessage ("New tags", "You have successfully added new tags", {}, 0);
+
+    return made;
 }
 
-void MediaLibManager::addTagsForType (const juce::String& text, TagType type)
+void MediaLibManager::createMultipleTagsAsync (juce::String genres, juce::String moods, juce::String types)
+{
+    if (genres.trim().isEmpty() && moods.trim().isEmpty() && types.trim().isEmpty())
+        return;
+
+    startRunningTask (std::make_shared<VTServerTask> ([this, genres, moods, types] (VTServerTask*)
+                                                      { return createMultipleTags (genres, moods, types) > 0; },
+                                                      "createMultipleTags"));
+}
+
+int MediaLibManager::addTagsForType (const juce::String& text, TagType type)
 {
     const auto user = VTUser::getSignedInUser();
     const int userId = user != nullptr ? user->id.load() : 0;
 
     juce::Array<ErrorMessage> notKept;
+    int made = 0;
 
-    for (const auto& name : MediaLibRules::splitTagNames (text))
+    for (auto name : MediaLibRules::splitTagNames (text))
     {
+        // Control characters never reach a name; what is left is trimmed again.
+        {
+            juce::String clean;
+            for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
+                if (*p >= 0x20 && *p != 0x7f)
+                    clean += *p;
+            name = clean.trim();
+        }
+
+        if (name.isEmpty())
+            continue;
+
+        if (name.length() > maxTagNameLength)
+        {
+            ErrorMessage record;
+            record.fileName = name.substring (0, 40) + "...";
+            record.type = ErrorMessage::None;
+            notKept.add (record);
+            continue;
+        }
+
+        // A tag of that kind and name exists already: it is the one meant.
+        if (auto existing = getTagByName (name); existing != nullptr && existing->type == type)
+            continue;
+
         auto tag = std::make_shared<VTMediaLibTag> (0, type, name, juce::StringArray(), userId);
 
         if (addTag (tag))
+        {
+            ++made;
             continue;
+        }
 
         const auto id = getDB()->addOfflineTag (tag);
 
@@ -112,9 +156,11 @@ void MediaLibManager::addTagsForType (const juce::String& text, TagType type)
         tag->id = static_cast<int> (id);
         tag->offline = true;
         addNewTags ({ tag });
+        ++made;
     }
 
     showAlertMessages ("Failed to create tags", notKept);
+    return made;
 }
 
 bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)
@@ -165,19 +211,26 @@ bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)
 
 void MediaLibManager::deleteTagAsync (std::shared_ptr<VTMediaLibTag> tag)
 {
+    deleteTagAsync (std::move (tag), {});
+}
+
+void MediaLibManager::deleteTagAsync (std::shared_ptr<VTMediaLibTag> tag, std::function<void (bool)> done)
+{
     startRunningTask (std::make_shared<VTServerTask> (
-        [this, tag] (VTServerTask*)
+        [this, tag, done] (VTServerTask*)
         {
-            deleteTagNow (tag);
-            return true;
+            const bool deleted = deleteTagNow (tag);
+            if (done)
+                juce::MessageManager::callAsync ([done, deleted] { done (deleted); });
+            return deleted;
         },
         "deleteTagAsync"));
 }
 
-void MediaLibManager::deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag)
+bool MediaLibManager::deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag)
 {
     if (tag == nullptr)
-        return;
+        return false;
 
     if (tag->offline)
     {
@@ -188,11 +241,11 @@ void MediaLibManager::deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag)
         try
         {
             if (!succeeded (VTAPI::call (VTAPI::deleteStyle, { juce::String (tag->id) }, emptyParameters(), nullptr)))
-                return;
+                return false;
         }
         catch (const VTHttp::HttpException&)
         {
-            return;
+            return false;
         }
     }
 
@@ -211,6 +264,8 @@ void MediaLibManager::deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag)
         m_tagsModel->m_items.remove (index);
         m_tagsModel->notifyItemRemoved (index, true);
     }
+
+    return true;
 }
 
 void MediaLibManager::bindTagsToItemsAsync (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags)
@@ -294,7 +349,8 @@ void MediaLibManager::runBindJob (juce::Array<VTMediaLibFile*> items, juce::Arra
 
     db->addDownloadedSounds (downloaded);
 
-    if (!items.isEmpty())
+    // Nothing to bind is nothing to send (an empty list would only be refused and kept as an offline edit).
+    if (!items.isEmpty() && !tags.isEmpty())
     {
         juce::Array<juce::int64> itemIds;
         juce::Array<int> tagKeys;

@@ -16,6 +16,14 @@
 
 namespace
 {
+juce::Array<std::shared_ptr<VTMediaLibTag>> galleryTags()
+{
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+    for (auto name : { "Drums", "Kick", "Punchy", "Techno", "Dry", "Analog" })
+        tags.add (std::make_shared<VTMediaLibTag> (tags.size() + 1, TagType::None, name, juce::StringArray(), 0));
+    return tags;
+}
+
 using gallery::Painter;
 using gallery::Sheet;
 using Style = VTSoundItemDownloadComponent::Style;
@@ -197,7 +205,7 @@ public:
     {
         auto* header = new VTPopupContextMenuHeader ("Kick 01.wav", (VTIcomoonIcons::ICON) 0xE92A, &m_menu, false);
         m_menu.addCustomItem (1, header);
-        m_menu.addCustomItem (2, new VTMediaFileContextMenuTagsItem());
+        m_menu.addCustomItem (2, new VTMediaFileContextMenuTagsItem (galleryTags(), &m_menu));
         m_menu.addCustomItem (3, new VTPopupContextMenuItem ("Add to", (VTIcomoonIcons::ICON) 0xE966, &m_menu, true));
         auto* highlighted = new VTPopupContextMenuItem ("Favourite", (VTIcomoonIcons::ICON) 0xE995, &m_menu, false);
         highlighted->isHighlighted = true;

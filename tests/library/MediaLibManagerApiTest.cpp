@@ -48,11 +48,14 @@ static_assert (callable<void, decltype (&MediaLibManager::editFilesAsync), Items
 static_assert (callable<void, decltype (&MediaLibManager::editFileNameAsync), VTMediaLibFile*, const juce::String&>);
 static_assert (callable<std::shared_ptr<VTMediaLibTag>, decltype (&MediaLibManager::accessTagByID), int>);
 static_assert (callable<std::shared_ptr<VTMediaLibTag>, decltype (&MediaLibManager::getTagByName), const juce::String&>);
-static_assert (callable<void, decltype (&MediaLibManager::createMultipleTags), const juce::String&, const juce::String&,
+static_assert (callable<int, decltype (&MediaLibManager::createMultipleTags), const juce::String&, const juce::String&,
                         const juce::String&>);
-static_assert (callable<void, decltype (&MediaLibManager::addTagsForType), const juce::String&, TagType>);
+static_assert (callable<int, decltype (&MediaLibManager::addTagsForType), const juce::String&, TagType>);
 static_assert (callable<bool, decltype (&MediaLibManager::addTag), std::shared_ptr<VTMediaLibTag>>);
-static_assert (callable<void, decltype (&MediaLibManager::deleteTagAsync), std::shared_ptr<VTMediaLibTag>>);
+static_assert (callable<void,
+                        decltype (static_cast<void (MediaLibManager::*) (std::shared_ptr<VTMediaLibTag>)> (
+                            &MediaLibManager::deleteTagAsync)),
+                        std::shared_ptr<VTMediaLibTag>>);
 static_assert (callable<void, decltype (&MediaLibManager::addListener), IMediaLibManager::Listener*>);
 static_assert (callable<void, decltype (&MediaLibManager::removeListener), IMediaLibManager::Listener*>);
 static_assert (callable<void, decltype (&MediaLibManager::closeGroupedAlertFor), const juce::StringArray&>);
@@ -103,7 +106,7 @@ static_assert (is<decltype (&IMediaLibManager::rateItemAsync), void (IMediaLibMa
 static_assert (is<decltype (&IMediaLibManager::getMediaLibLocation), juce::File (IMediaLibManager::*)()>);
 static_assert (is<decltype (&IMediaLibManager::accessTagByID), std::shared_ptr<VTMediaLibTag> (IMediaLibManager::*) (int)>);
 static_assert (is<decltype (&IMediaLibManager::createMultipleTags),
-                  void (IMediaLibManager::*) (const juce::String&, const juce::String&, const juce::String&)>);
+                  int (IMediaLibManager::*) (const juce::String&, const juce::String&, const juce::String&)>);
 static_assert (is<decltype (&IMediaLibManager::modifyTempo), bool (IMediaLibManager::*) (VTMediaLibFile*, int)>);
 
 using Listener = IMediaLibManager::Listener;

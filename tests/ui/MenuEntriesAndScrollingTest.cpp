@@ -166,7 +166,7 @@ TEST_F (MenuEntriesTest, ANightHeaderOverTheTagsRowHasNoLine)
         VTPopupMenu menu;
         auto* header = new SeparatorCountingHeader ("Kick", (VTIcomoonIcons::ICON)0, &menu, false);
         menu.addCustomItem (1, header);
-        menu.addCustomItem (2, new VTMediaFileContextMenuTagsItem());
+        menu.addCustomItem (2, new VTMediaFileContextMenuTagsItem ({}, &menu));
         menu.prepareEntries();
         header->setSize (200, 35);
         vt::test::paintComponent (*header);

@@ -7,9 +7,9 @@
 #include "ui/home/HomePageSoundLibraryOpener.h"
 #include "ui/mainwindow/VTLaunchWindowTabContentComponent.h"
 #include "ui/packs/VTMainTypeFiltersPanel.h"
-#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/widgets/VTMainTopBar.h"
 #include "ui/widgets/VTSearchBar.h"
 
@@ -42,7 +42,7 @@ struct TopBarTest : public vt::test::DrawingTest
 
 struct RecordingFiltersListener : public VTTypeFiltersListener
 {
-    void filterSelected (VTTypeFilters::FILTER_TYPE type, bool isOn) override { calls.push_back ({ (int) type, isOn }); }
+    void filterSelected (VTTypeFilters::FILTER_TYPE type, bool isOn) override { calls.push_back ({ (int)type, isOn }); }
     std::vector<std::pair<int, bool>> calls;
 };
 
@@ -52,6 +52,9 @@ struct RecordingOpener : public HomePageSoundLibraryOpener
     {
         calls.add (category + "|" + (gridView ? "grid" : "list") + "|" + sorting);
     }
+    void openSoundLibraryTabAndFilter (const juce::String&, bool, const juce::String&) override { }
+    void openSoundLibraryTabForSoundPackView() override { }
+    void openSoundPack (const std::shared_ptr<VTSoundPack>&) override { }
     juce::StringArray calls;
 };
 
@@ -68,7 +71,7 @@ struct TopBarFixture
     int titleWidth()
     {
         const auto font = bar.getTitleLabel()->getFont();
-        return (int) std::ceil (font.getStringWidthFloat (bar.getTitleLabel()->getText()));
+        return (int)std::ceil (font.getStringWidthFloat (bar.getTitleLabel()->getText()));
     }
 
     VTSoundLibraryHeaderBar headerBar;
@@ -289,13 +292,13 @@ TEST_F (TopBarTest, ReducedFiltersShowTheMainType)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ((int) c.type);
+        SCOPED_TRACE ((int)c.type);
         reduced.updateReducedTypeFilters (c.type);
         EXPECT_EQ (audio.getButtonText(), c.audioText);
-        EXPECT_EQ ((int) audio.getIconWithTextLookAndFeel().m_icon, c.audioGlyph);
+        EXPECT_EQ ((int)audio.getIconWithTextLookAndFeel().m_icon, c.audioGlyph);
         EXPECT_EQ (audio.findColour (juce::TextButton::textColourOffId), c.audioOff);
         EXPECT_EQ (plugins.getButtonText(), c.pluginsText);
-        EXPECT_EQ ((int) plugins.getIconWithTextLookAndFeel().m_icon, c.pluginsGlyph);
+        EXPECT_EQ ((int)plugins.getIconWithTextLookAndFeel().m_icon, c.pluginsGlyph);
         EXPECT_EQ (plugins.findColour (juce::TextButton::textColourOffId), c.pluginsOff);
     }
 
@@ -306,7 +309,7 @@ TEST_F (TopBarTest, ReducedFiltersShowTheMainType)
     reduced.resetReducedTypeFilters();
     EXPECT_EQ (audio.getButtonText(), "Audio");
     EXPECT_EQ (plugins.getButtonText(), "Plugins");
-    EXPECT_EQ ((int) plugins.getIconWithTextLookAndFeel().m_icon, 0xE9D9);
+    EXPECT_EQ ((int)plugins.getIconWithTextLookAndFeel().m_icon, 0xE9D9);
 }
 
 TEST_F (TopBarTest, AudioCallOutOpensLeftOfTheAnchorAndAChoiceSetsTheMainType)
@@ -316,13 +319,23 @@ TEST_F (TopBarTest, AudioCallOutOpensLeftOfTheAnchorAndAChoiceSetsTheMainType)
     VTSoundLibraryHeaderBar headerBar;
     VTReducedTypeFilters reduced;
     reduced.setHeaderBar (&headerBar);
-    headerBar.onMainTypeChanged = [&] (MediaMainType t)
+    // The header bar passes a new main type on 50 ms later; the samples tab then shows it in the filters.
+    struct Mirror : VTTagsFiltersManager::Listener
     {
-        if (t == MediaMainType::None)
-            reduced.resetReducedTypeFilters();
-        else
-            reduced.updateReducedTypeFilters (t);
-    };
+        void tagsAndOptionsChanged() override
+        {
+            const auto t = bar->getMainType();
+            if (t == MediaMainType::None)
+                reduced->resetReducedTypeFilters();
+            else
+                reduced->updateReducedTypeFilters (t);
+        }
+        VTSoundLibraryHeaderBar* bar;
+        VTReducedTypeFilters* reduced;
+    } mirror;
+    mirror.bar = &headerBar;
+    mirror.reduced = &reduced;
+    headerBar.setFiltersListener (&mirror);
     window.addAndMakeVisible (reduced);
     reduced.setBounds (300, 13, 245, 24);
     DesktopHost host (window);
@@ -345,7 +358,7 @@ TEST_F (TopBarTest, AudioCallOutOpensLeftOfTheAnchorAndAChoiceSetsTheMainType)
     panel->getButton (MediaMainType::OneShots)->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return headerBar.getMainType() == MediaMainType::OneShots; }, 2000));
     EXPECT_FALSE (box->isVisible());
-    EXPECT_EQ (reduced.getAudioButton()->getButtonText(), "One Shots");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return reduced.getAudioButton()->getButtonText() == "One Shots"; }, 2000));
 
     // The plugins pop-out replaces the earlier box (and its panel) and offers one row.
     juce::Component::SafePointer<juce::Component> oldPanel (panel);
@@ -358,8 +371,8 @@ TEST_F (TopBarTest, AudioCallOutOpensLeftOfTheAnchorAndAChoiceSetsTheMainType)
     auto* pluginsPanel = dynamic_cast<VTMainTypeFiltersPanel*> (reduced.getCallOutBox()->getContent());
     pluginsPanel->getButton (MediaMainType::Instruments)->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return headerBar.getMainType() == MediaMainType::Instruments; }, 2000));
-    EXPECT_EQ (reduced.getPluginsButton()->getButtonText(), "Instruments");
-    EXPECT_EQ (reduced.getAudioButton()->getButtonText(), "Audio");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return reduced.getPluginsButton()->getButtonText() == "Instruments"; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return reduced.getAudioButton()->getButtonText() == "Audio"; }, 2000));
 }
 
 //==============================================================================
@@ -531,7 +544,12 @@ TEST_F (TopBarTest, LogoIsBlackByDayAndWhiteAtNightAndOpensTheWebsite)
     EXPECT_EQ (darkNight, 0);
 
     juce::StringArray opened;
-    UrlOpener::setLauncher ([&] (const juce::StringArray& arguments) { opened.add (arguments[1]); return true; });
+    UrlOpener::setLauncher (
+        [&] (const juce::StringArray& arguments)
+        {
+            opened.add (arguments[1]);
+            return true;
+        });
     f.bar.buttonClicked (logo);
     EXPECT_EQ (opened, juce::StringArray (VTMainTopBar::websiteUrl));
 

@@ -94,8 +94,17 @@ TEST_F (VTMainTypeFiltersPanelTest, ChoosingATypeAndTheSameAgain)
 {
     VTSoundLibraryHeaderBar bar;
     bar.setMainType (MediaMainType::OneShots);
-    juce::Array<MediaMainType> told;
-    bar.onMainTypeChanged = [&] (MediaMainType t) { told.add (t); };
+    // The bar passes each change on 50 ms later to its filters listener, which reads the type then.
+    struct TypeReader : VTTagsFiltersManager::Listener
+    {
+        explicit TypeReader (VTSoundLibraryHeaderBar& b) : bar (b) { }
+        void tagsAndOptionsChanged() override { told.add (bar.getMainType()); }
+        VTSoundLibraryHeaderBar& bar;
+        juce::Array<MediaMainType> told;
+    } reader (bar);
+    bar.setFiltersListener (&reader);
+    auto& told = reader.told;
+    runMessageLoopUntil ([&] { return !told.isEmpty(); }, 2000);
 
     VTIconWithTextButton anchor ("anchor", (VTIcomoonIcons::ICON)0xE995, 24.0f, "All sounds",
                                  VTIconWithTextLookAndFeel::TEXT_AFTER_ICON);
@@ -129,8 +138,10 @@ TEST_F (VTMainTypeFiltersPanelTest, ChoosingATypeAndTheSameAgain)
         SCOPED_TRACE (step.text);
         callOut.setVisible (true);
         panel->getButton (step.click)->triggerClick();
+        const auto before = told.size();
         ASSERT_TRUE (runMessageLoopUntil ([&] { return !callOut.isVisible(); }, 2000));
         EXPECT_EQ (bar.getMainType(), step.barType);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return told.size() > before; }, 2000));
         EXPECT_EQ (told.getLast(), step.barType);
         EXPECT_EQ (anchor.getButtonText(), step.text);
         EXPECT_EQ ((int)anchor.getIconWithTextLookAndFeel().m_icon, step.glyph);
@@ -147,6 +158,7 @@ TEST_F (VTMainTypeFiltersPanelTest, ChoosingATypeAndTheSameAgain)
         }
     }
     delete panel;
+    bar.setFiltersListener (nullptr);
 }
 
 TEST_F (VTMainTypeFiltersPanelTest, AThemeChangeKeepsTheColoursSetByTheCreator)

@@ -61,6 +61,12 @@ public:
     void toggleItemById (int itemId);
     /** Delivers a pending change notification now, so that listeners hear of it synchronously. */
     void notifyPendingChangeNow() { handleUpdateNowIfNeeded(); }
+    /** Tells the listeners now, whether or not a change was pending (a pending one is then not sent again). */
+    void notifyChangeNow()
+    {
+        triggerAsyncUpdate();
+        handleUpdateNowIfNeeded();
+    }
 
     void setUpperCase (bool upperCase);
     bool isMenuActive() const { return m_menuActive; }

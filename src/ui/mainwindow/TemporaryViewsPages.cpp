@@ -7,10 +7,13 @@
 #include "ui/collections/TagsAndTreePage.h"
 #include "ui/dialogs/DialogsPage.h"
 #include "ui/dialogs/PreferencesPage.h"
+#include "app/VantrelleClientApplication.h"
+#include "ui/mainwindow/SoundLibraryPage.h"
 #include "ui/packs/HeadersPage.h"
 #include "ui/packs/PacksPage.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/tags/TagFiltersPage.h"
+#include "ui/tags/TagsPage.h"
 
 void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
 {
@@ -22,5 +25,12 @@ void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
     host.addPage ("Packs", [] { return std::make_unique<PacksPage>(); });
     host.addPage ("Headers", [] { return std::make_unique<HeadersPage>(); });
     host.addPage ("Tag filters", [] { return std::make_unique<TagFiltersPage>(); });
+    host.addPage ("Tags", [] { return std::make_unique<TagsPage>(); });
     host.addPage ("Preferences", [] { return std::make_unique<PreferencesPage>(); });
+    host.addPage ("Sound library",
+                  []
+                  {
+                      auto* app = VantrelleClientApplication::getApp();
+                      return std::make_unique<SoundLibraryPage> (app != nullptr ? app->getSettings() : nullptr);
+                  });
 }

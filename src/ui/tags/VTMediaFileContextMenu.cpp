@@ -5,6 +5,7 @@
 #include "model/MediaLibListModel.h"
 #include "model/PackListProxyModel.h"
 #include "model/VTMediaLibFile.h"
+#include "ui/tags/VTMediaFileContextMenuTagsItem.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"
 
 namespace
@@ -58,6 +59,13 @@ VTMediaFileContextMenu::VTMediaFileContextMenu (VTMediaLibFile* file, int flags,
     auto* header = new VTPopupContextMenuHeader (file->m_title, menuMainTypeGlyph (file->m_mainType), this, false);
     header->setUISizeFactor (m_scale);
     addCustomItem (headerId, header);
+
+    if (!file->m_tags.isEmpty())
+    {
+        auto* tags = new VTMediaFileContextMenuTagsItem (file->m_tags, this);
+        tags->setUISizeFactor (m_scale);
+        addCustomItem (tagsId, tags);
+    }
 
     if (file->m_isFolder)
         add (syncId, file->m_synced ? "Unsync" : "Sync", file->m_synced ? 0xE949 : 0xE948);

@@ -25,6 +25,7 @@ public:
     virtual juce::Colour getLineSeparatorColour();
 
     const juce::String& getText() const { return m_text; }
+    VTIcomoonIcons::ICON getIcon() const { return m_icon; }
 
 protected:
     /** The entry after this one in the menu it is shown in, or null. */
