@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ui/collections/VTGridViewVariantWidthComponent.h"
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundPacksComponentView.h"
 #include "ui/tags/VTTagsFiltersManager.h"
 
@@ -21,6 +23,11 @@ class VTSoundLibraryHeaderBar;
 class VTSoundPack;
 class VTSoundPackView;
 class VTTagsPanelEditor;
+class AudioPlayManager;
+class VTLaunchWindowSidePanel;
+class VTMediaLibFile;
+struct PackFilterModel;
+class MediaLibFilterModel;
 namespace VTTagsPanelComponents
 {
 class ActiveTagsBar;
@@ -31,9 +38,11 @@ class ActiveTagsBar;
     manager, and reloads on every filter change. */
 class VantrelleMediaLibPanel : public juce::Component,
                                public VTTagsFiltersManager::Listener,
+                               public VTMediaItemsListBox::Listener,
                                public VTMulticheckedComboBox::Listener,
                                public MediaLibPanelInfo,
-                               public VTSoundPacksComponentView::Listener
+                               public VTSoundPacksComponentView::Listener,
+                               public VTGridViewVariantWidthComponent::Listener
 {
 public:
     VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerBar, VTTagsFiltersManager* filtersManager,
@@ -44,8 +53,32 @@ public:
     /** The category of a name ("Factory", "Sources", "Saved", …); none for an unknown name. */
     static std::optional<MediaType> categoryOfName (const juce::String& name);
 
-    /** Shows the category of the name (an unknown name changes nothing). */
+    /** What a category looks like: its breadcrumb name, its grids' title, and its grid's kind and buttons. */
+    struct CategoryLook
+    {
+        const char* breadcrumb;
+        const char* gridTitle;
+        bool variableWidth;
+        bool draggable;
+        bool backButton;
+    };
+    static CategoryLook lookOf (MediaType type);
+
+    /** Shows the category of the name: an empty name shows every category and keeps the titles, an unknown one
+        shows every category under its name. */
     void showCategory (const juce::String& name);
+    /** Switches models, header bar and grids to the category, titles and presentation untouched. */
+    void setCurrentMediaCategory (MediaType type);
+    /** The sounds filter of the header bar and the filters manager; empty when nothing filters. */
+    std::shared_ptr<MediaLibFilterModel> getFilterModel();
+    /** The packs filter derived from a sounds filter (an offline tag's id negated); empty for an empty one. */
+    static std::shared_ptr<PackFilterModel> getPacksFilterModel (const std::shared_ptr<MediaLibFilterModel>& filter);
+    /** Opens a folder in the pack page. */
+    void openSoundFolder (VTMediaLibFile* folder);
+    /** Downloads the selected items of the list on show. */
+    void getMissingItemsWithSelection();
+    /** Whether the list scrolled to the ratio asks for the next page. */
+    static bool passesPagingThreshold (double ratio) { return ratio > 0.6; }
     /** Rebuilds the filters from the header bar and the filters manager and applies them to the grid and the list. */
     void updateViewModels();
     /** The list's search text from the header bar's active field; both views back to the top. */
@@ -61,17 +94,29 @@ public:
 
     void setTopBar (VTMainTopBar* topBar);
 
-    /** A pack tile of the grid: the pack opens through the samples tab. */
+    /** A pack tile or a sound's pack: opened when known, else fetched first and then opened. */
     void openPackClicked (const SoundPackId& id) override;
-    void playPackClicked (const std::shared_ptr<VTSoundPack>&, AudioPlayList*) override { }
+    void playPackClicked (const std::shared_ptr<VTSoundPack>& pack, AudioPlayList* playList) override;
+    void playSoundClicked (VTMediaLibFile* item, AudioPlayList* playList, bool restart) override;
+    void openFolderClicked (VTMediaLibFile* folder) override;
+    void itemsListWasScrolled() override;
+    /** What the player bar's go-to of a previewed sound opens: its pack, else its collection, else nothing. */
+    static std::optional<SoundPackId> packOfSound (const VTMediaLibFile& item);
 
+    /** The variable-width grid's "Back": the samples tab shows the list. */
+    void optionButtonClicked() override;
     void tagsAndOptionsChanged() override;
     void comboBoxChanged (VTMulticheckedComboBox* box) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
 
     VTSamplesTab* m_samplesTab = nullptr; ///< the owner, set by it
-    bool m_isGridView = true;
+    bool m_gridMode = true; ///< categories as the pack grid (else the sound page); set by the samples tab
+    VTMainTopBar* m_mainTopBar = nullptr; ///< the main window's breadcrumb bar
+    AudioPlayManager* m_audioPlayManager = nullptr;
+    VTLaunchWindowSidePanel* m_sidePanel = nullptr;
+    bool isOnlyFavorites() const { return m_onlyFavorites; }
+    int getSelectedListItems() const { return m_selectedListItems; }
 
     juce::Component& getSoundPage() const { return *m_soundPage; }
     VTMediaItemsListBox& getSoundList() const { return *m_soundList; }
@@ -88,9 +133,27 @@ private:
     VTTagsPanelComponents::ActiveTagsBar* m_activeTagsBar;
     juce::PropertiesFile* m_settings;
     HomePageSoundLibraryOpener* m_opener;
-    VTMainTopBar* m_topBar = nullptr;
+
+    /** Gives the sounds proxy the filter (its local-only sort with it) and, with reload, restarts at page 1. */
+    void applySoundsFilter (const std::shared_ptr<MediaLibFilterModel>& filter, bool reload);
+    /** The sounds proxy's order; true when it changed. */
+    bool setSoundsSort (int code);
+    /** The pack proxy's order; true when it changed. */
+    bool setPacksSort (int code);
+    void scrollSoundPageToTop();
+    /** The grid kind, draggable tiles, "Back" button and titles of the category. */
+    void applyCategoryLook (MediaType type);
+    void scrollGridsToTop();
+    /** The pack grid's titles: the category's, or "Collections" for the collection option alone. */
+    void setGridTitles (const juce::String& title);
+    /** Asks the manager for the sounds proxy's page, with a filter of its own so that no load reads what the
+        message thread changes. */
+    void requestSounds();
+    bool isListOnShow() const;
 
     MediaType m_mediaType = MediaType::Factory;
+    bool m_onlyFavorites = false;
+    int m_selectedListItems = 0;
     juce::String m_categoryName { "Factory" };
     int m_numFilterUpdates = 0;
     bool m_categoryShown = false;
