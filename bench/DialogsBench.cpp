@@ -5,10 +5,14 @@
 //   vt_dialogs_bench [runs per size]
 //
 // One line of JSON per measure goes to standard output; bench/run-dialogs runs it under a virtual display.
-#include "app/VTUIModel.h"
 #include "BenchFigures.h"
+#include "app/VTUIModel.h"
+#include "library/MediaLibManager.h"
+#include "model/TagsListModel.h"
 #include "model/VTSoundPack.h"
 #include "model/VTThumbnail.h"
+#include "ui/dialogs/VTCreateFolderDialog.h"
+#include "ui/dialogs/VTCreateSoundPackDialog.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/dialogs/VTReadMoreDialog.h"
 #include "ui/dialogs/VTShareCollectionDialog.h"
@@ -22,10 +26,9 @@
 
 namespace
 {
-using bench::nowMs;
 using bench::Figures;
 using bench::figuresOf;
-
+using bench::nowMs;
 
 /** Artwork as the image cache finds it: a PNG file's bytes with rings and noise, so that it does not compress
     to nothing. */
@@ -129,6 +132,67 @@ void slideIn (const juce::MemoryBlock& bytes)
     std::fflush (stdout);
     window.removeFromDesktop();
 }
+/** The folder and collection dialogs from construction to their first frame while the library knows 50,000
+    tags (their vocabulary is read then; it is sorted again only after the tag list changed), and the folder
+    dialog right after a change of the tag list, against the 16 ms frame budget. */
+void contentDialogs (int runs)
+{
+    auto* manager = MediaLibManager::getInstance();
+    if (manager == nullptr)
+        return;
+    if (manager->m_tagsModel == nullptr)
+        manager->m_tagsModel = std::make_shared<TagsListModel>();
+    {
+        juce::Random random (7);
+        const juce::ScopedLock lock (manager->m_tagsModel->getLock());
+        auto& items = manager->m_tagsModel->m_items;
+        items.clearQuick();
+        items.ensureStorageAllocated (50000);
+        for (int i = 0; i < 50000; ++i)
+        {
+            // Mixed case and some values twice, in no order, as the service's tags come.
+            const auto n = random.nextInt (45000);
+            const auto value = (n % 3 == 0 ? juce::String ("Tag ") : juce::String ("tag ")) + juce::String (n);
+            items.add (std::make_shared<VTMediaLibTag> (i + 1, (TagType)1, value, juce::StringArray(), 0));
+        }
+    }
+
+    const auto frameOf = [] (auto make)
+    {
+        const auto start = nowMs();
+        auto dialog = make();
+        auto frame = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
+        juce::ignoreUnused (frame);
+        return nowMs() - start;
+    };
+    const auto folder = [] { return std::make_unique<VTCreateFolderDialog>(); };
+    const auto collection = [] { return std::make_unique<VTCreateSoundPackDialog> (PackType::Collection, nullptr); };
+    frameOf (folder);
+    frameOf (collection);
+
+    std::vector<double> folders, collections;
+    for (int i = 0; i < runs; ++i)
+    {
+        folders.push_back (frameOf (folder));
+        collections.push_back (frameOf (collection));
+    }
+    // The first dialog after the tag list changed reads and sorts the vocabulary again.
+    std::vector<double> afterChange;
+    for (int i = 0; i < runs; ++i)
+    {
+        {
+            const juce::ScopedLock lock (manager->m_tagsModel->getLock());
+            manager->m_tagsModel->m_items.add (
+                std::make_shared<VTMediaLibTag> (60000 + i, (TagType)1, "added " + juce::String (i), juce::StringArray(), 0));
+        }
+        afterChange.push_back (frameOf (folder));
+    }
+    const Figures budget { 16.0, 16.0, 16.0, 0 };
+    printFigures ("folder: first frame, 50k tags", 0, figuresOf (folders), budget);
+    printFigures ("collection: first frame, 50k tags", 0, figuresOf (collections), budget);
+    printFigures ("folder: after a tag change", 0, figuresOf (afterChange), budget);
+    MediaLibManager::deleteInstance();
+}
 } // namespace
 
 // After JUCE's headers: Xlib's macros would clash with them.
@@ -168,6 +232,7 @@ int main (int argc, char* argv[])
     }
 
     slideIn (makeArtwork (500));
+    contentDialogs (runs);
 
     UIModel::VTUIModel::deleteInstance();
     VTFonts::deleteInstance();

@@ -326,6 +326,11 @@ public:
         with all of them. Returns the started task. */
     std::shared_ptr<VTServerTask> modifyFavoriteAsync (const juce::Array<VTMediaLibFile*>& items);
 
+    /** Stores one item's current favourite flag on a task of its own (a local item in the database, a cloud item
+        on the service, with no offline edit kept when the service does not confirm it), tells the listeners
+        filesChanged when stored, then posts whether it was stored to `answered` on the message thread. */
+    std::shared_ptr<VTServerTask> modifyFavoriteAndAnswerAsync (VTMediaLibFile* item, std::function<void (bool stored)> answered);
+
     /** Moves the item into the folder here: list models, parent and content, the offline roots, the ancestor
         rows of the offline items below it (and its own when it is local) and its local-path record. Sends
         nothing and does not rewrite the item's own offline row (DBWrapper::moveOfflineFile). */

@@ -5,6 +5,7 @@
 #include "ui/collections/CollectionsPage.h"
 #include "ui/collections/MenusPage.h"
 #include "ui/collections/TagsAndTreePage.h"
+#include "ui/dialogs/CreatePage.h"
 #include "ui/dialogs/DialogsPage.h"
 #include "ui/dialogs/PreferencesPage.h"
 #include "app/VantrelleClientApplication.h"
@@ -21,6 +22,7 @@ void TemporaryViewsHost::addStandardPages (TemporaryViewsHost& host)
     host.addPage ("Menus", [] { return std::make_unique<MenusPage>(); });
     host.addPage ("Tags and tree", [] { return std::make_unique<TagsAndTreePage>(); });
     host.addPage ("Dialogs", [] { return std::make_unique<DialogsPage>(); });
+    host.addPage ("Create", [] { return std::make_unique<CreatePage>(); });
     host.addPage ("Sounds", [] { return std::make_unique<SoundsPage>(); });
     host.addPage ("Packs", [] { return std::make_unique<PacksPage>(); });
     host.addPage ("Headers", [] { return std::make_unique<HeadersPage>(); });

@@ -1,0 +1,247 @@
+#include "ui/dialogs/VTContentDialogWidgets.h"
+
+#include "core/VTIcomoonIcons.h"
+#include "library/MediaLibManager.h"
+#include "ui/widgets/VTModalWindowsTextEditor.h"
+
+#include <BinaryData.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+//==============================================================================
+MyTagsTextEditLookAndFeel::~MyTagsTextEditLookAndFeel() = default;
+
+juce::Path MyTagsTextEditLookAndFeel::getFramePath (int width, int height, bool listBoxVisible)
+{
+    juce::Path path;
+    path.addRoundedRectangle (0.5f, 0.5f, (float)width - 1.0f, (float)height - 1.0f, 7.0f, 7.0f, true, true, !listBoxVisible,
+                              !listBoxVisible);
+    return path;
+}
+
+juce::Colour MyTagsTextEditLookAndFeel::getOutlineColour (bool enabled)
+{
+    const auto base = VTContentDialogs::getTextEditorBackgroundColour();
+    return (enabled ? base : base.brighter (0.4f)).withAlpha ((juce::uint8)0xCC);
+}
+
+void MyTagsTextEditLookAndFeel::fillTextEditorBackground (juce::Graphics&, int, int, juce::TextEditor&)
+{
+    // The inner field is transparent over the frame's fill.
+}
+
+void MyTagsTextEditLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    strokeFrame (g, width, height, editor);
+}
+
+void MyTagsTextEditLookAndFeel::drawTagsTextEditorBackground (juce::Graphics& g, int width, int height, VTTagsTextEditor&)
+{
+    if (g.isClipEmpty())
+        return;
+    const auto path = getFramePath (width, height, m_listBoxVisible);
+    if (path.isEmpty())
+        return;
+    g.setColour (VTContentDialogs::getTextEditorBackgroundColour());
+    g.fillPath (path);
+}
+
+void MyTagsTextEditLookAndFeel::drawTagsTextEditorOutline (juce::Graphics& g, int width, int height, VTTagsTextEditor& editor)
+{
+    strokeFrame (g, width, height, editor);
+}
+
+void MyTagsTextEditLookAndFeel::strokeFrame (juce::Graphics& g, int width, int height, const juce::Component& component) const
+{
+    g.setColour (getOutlineColour (component.isEnabled()));
+    g.strokePath (getFramePath (width, height, m_listBoxVisible),
+                  juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+//==============================================================================
+MyComboBoxButtonLookAndFeel::~MyComboBoxButtonLookAndFeel() = default;
+
+juce::Colour MyComboBoxButtonLookAndFeel::getArrowColour (bool highlighted)
+{
+    return highlighted ? juce::Colours::white : juce::Colours::white.darker (0.4f);
+}
+
+void MyComboBoxButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                        bool highlighted, bool)
+{
+    g.setFont (VTIcomoonIcons::getFont().withHeight (18.0f));
+    g.setColour (getArrowColour (highlighted));
+    g.drawFittedText (juce::String::charToString ((juce::juce_wchar)getArrowGlyph (button.getToggleState())),
+                      juce::Rectangle<int> (0, 0, button.getWidth(), button.getHeight()), juce::Justification::centred, 1, 1.0f);
+}
+
+//==============================================================================
+bool HideListBoxMouseListener::isEditorPart (const juce::String& componentName)
+{
+    return componentName.startsWith ("tag") || componentName.startsWith ("delete");
+}
+
+void HideListBoxMouseListener::mouseDown (const juce::MouseEvent& e)
+{
+    const auto* origin = e.originalComponent;
+    if (isEditorPart (origin != nullptr ? origin->getName() : juce::String()))
+        return;
+    m_editor.update();
+}
+
+//==============================================================================
+namespace VTContentDialogs
+{
+juce::Colour getTextEditorBackgroundColour()
+{
+    return COLOUR_TEXT_EDITOR_BG;
+}
+
+juce::Image getBackgroundImage()
+{
+    return juce::ImageCache::getFromMemory (BinaryData::DialogBackground_png, BinaryData::DialogBackground_pngSize);
+}
+
+void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::Image& picture)
+{
+    const auto area = bounds.toFloat();
+    g.setColour (juce::Colours::grey.withAlpha ((juce::uint8)0xCC));
+    g.fillRoundedRectangle (area, 7.0f);
+
+    juce::Path clip;
+    clip.addRoundedRectangle (area, 7.0f);
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (clip);
+    if (picture.isValid())
+        g.drawImage (picture, area, juce::RectanglePlacement::stretchToFit);
+}
+
+void installTagsEditor (VTTagsTextEditor& editor, VTTagsTextEditor::Listener* listener)
+{
+    editor.setTagsLookAndFeel (std::make_unique<MyTagsTextEditLookAndFeel>());
+    editor.setDropdownButtonLookAndFeel (std::make_unique<MyComboBoxButtonLookAndFeel>());
+    editor.setDropdownButtonVisible (true);
+    if (listener != nullptr)
+        editor.addListener (listener);
+}
+
+void fitSwitchText (VTIconWithTextToggleButton& button, int width, const juce::StringArray& texts)
+{
+    auto& look = button.getIconWithTextLookAndFeel();
+    const auto fits = [&]
+    {
+        for (const auto& text : texts)
+            if (look.getWidthHolding (text, 6) > width)
+                return false;
+        return true;
+    };
+    while (!fits() && look.m_font.getHeight() > 11.0f)
+        look.m_font = look.m_font.withHeight (look.m_font.getHeight() - 0.5f);
+}
+
+juce::Array<juce::String> getTagVocabulary()
+{
+    // The sorted list is kept for as long as the library's tag list holds the same tag objects with the same
+    // value texts (a renamed tag has a new text buffer): most dialogs then skip the sort of a large vocabulary.
+    struct Cache
+    {
+        const void* model = nullptr;
+        size_t signature = 0;
+        juce::Array<juce::String> values;
+    };
+    static Cache cache;
+    static std::mutex cacheLock;
+
+    std::vector<juce::String> values;
+    const void* modelAddress = nullptr;
+    size_t signature = 0;
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+        if (auto model = manager->m_tagsModel)
+        {
+            modelAddress = model.get();
+            const juce::ScopedLock lock (model->getLock());
+            signature = (size_t)model->m_items.size();
+            for (const auto& tag : model->m_items)
+            {
+                const auto text = tag != nullptr ? (size_t)(const void*)tag->value.getCharPointer().getAddress() : 0;
+                signature = (signature * 1099511628211ULL) ^ (size_t)tag.get() ^ (text << 1);
+            }
+            {
+                const std::lock_guard<std::mutex> guard (cacheLock);
+                if (cache.model == modelAddress && cache.signature == signature)
+                    return cache.values;
+            }
+            values.reserve ((size_t)model->m_items.size());
+            for (const auto& tag : model->m_items)
+                if (tag != nullptr)
+                    values.push_back (tag->value);
+        }
+
+    // Code-point order (every upper-case initial before any lower-case one): the order of the UTF-8 bytes.
+    const auto before
+        = [] (const juce::String& a, const juce::String& b) { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0; };
+    std::sort (values.begin(), values.end(), before);
+    values.erase (std::unique (values.begin(), values.end()), values.end());
+
+    juce::Array<juce::String> result;
+    result.ensureStorageAllocated ((int)values.size());
+    for (auto& v : values)
+        result.add (std::move (v));
+
+    const std::lock_guard<std::mutex> guard (cacheLock);
+    cache = { modelAddress, signature, result };
+    return result;
+}
+
+juce::Array<FoundTag> findTags (const std::vector<juce::String>& texts)
+{
+    juce::Array<FoundTag> found;
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    if (manager == nullptr)
+        return found;
+    for (const auto& text : texts)
+        if (auto tag = manager->getTagByName (text))
+            found.add ({ tag, text });
+    return found;
+}
+
+int wireIdOf (const VTMediaLibTag& tag)
+{
+    return tag.offline ? -tag.id : tag.id;
+}
+
+InputErrorSink& inputErrorSink()
+{
+    static InputErrorSink sink = [] (const juce::String& message, juce::Component* associated)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle ("Input error")
+                                          .withMessage (message)
+                                          .withButton ("OK")
+                                          .withAssociatedComponent (associated),
+                                      nullptr);
+    };
+    return sink;
+}
+
+void showInputError (const juce::String& message, juce::Component* associated)
+{
+    if (auto& sink = inputErrorSink())
+        sink (message, associated);
+}
+
+FileChooser& fileChooser()
+{
+    static FileChooser chooser = [] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                     std::function<void (const juce::File&)> done)
+    {
+        auto fc = std::make_shared<juce::FileChooser> (title, start, patterns, true, false);
+        fc->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [fc, done] (const juce::FileChooser& c) { done (c.getResult()); });
+    };
+    return chooser;
+}
+} // namespace VTContentDialogs

@@ -1,0 +1,450 @@
+// The pack and collection dialog in a real holder: its layout and texts, the form filled from a pack, the checks
+// of DONE in their order, the tags it saves, the description that grows and shrinks, the sync switch under its
+// feature flag, the pictures chosen, and the saves of the import flow, of chosen items and of a refused edit
+// against the service emulator.
+#include "ui/dialogs/VTCreateSoundPackDialog.h"
+#include "app/MediaLibHelper.h"
+#include "library/SoundPacksManager.h"
+#include "model/PackListModel.h"
+#include "support/FeatureFlagSwitch.h"
+#include "ui/support/ContentDialogsSupport.h"
+#include "ui/support/DialogTestSupport.h"
+#include "ui/support/DrawingTest.h"
+#include "ui/support/Screens.h"
+
+using namespace vt::test;
+
+namespace
+{
+struct VTCreateSoundPackDialogTest : DrawingTest
+{
+};
+
+VTCreateSoundPackDialog* openPackDialog (DialogWindow& window, PackType type, std::shared_ptr<VTSoundPack> pack = nullptr,
+                                         std::shared_ptr<PostImportTask> task = nullptr)
+{
+    auto* dialog = new VTCreateSoundPackDialog (type, std::move (pack));
+    if (task != nullptr)
+        dialog->getContent().setInfo (task);
+    open (window.host, dialog);
+    DialogWindow::waitForAnimations();
+    return dialog;
+}
+
+/** The user's collection of that name in the collections list, or null. */
+std::shared_ptr<VTSoundPack> collectionNamed (const juce::String& name)
+{
+    for (auto type : { MediaType::Saved, MediaType::UserCollections })
+    {
+        auto model = SoundPacksManager::getInstance()->getModel (type);
+        if (model == nullptr)
+            continue;
+        const juce::ScopedLock lock (model->getLock());
+        for (int i = 0; i < model->size(); ++i)
+            if (auto pack = model->getDataPointer (i); pack != nullptr && pack->name == name)
+                return pack;
+    }
+    return nullptr;
+}
+
+int requestsTo (DevService& service, const juce::String& method, const juce::String& pathPart)
+{
+    int count = 0;
+    for (const auto& request : service.recentRequests())
+        count += request["method"].toString() == method && request["path"].toString().contains (pathPart) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST_F (VTCreateSoundPackDialogTest, ANewCollectionsLayoutAndTexts)
+{
+    VTCreateSoundPackDialog dialog (PackType::Collection, nullptr);
+    auto& content = dialog.getContent();
+    EXPECT_EQ (dialog.getWidth(), 330);
+    EXPECT_EQ (dialog.getHeight(), 506);
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 330, 506));
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> expected[] = {
+        { &content.getHeaderLabel(), { 55, 14, 220, 78 } },          { &content.getTitleEditor(), { 33, 98, 264, 38 } },
+        { &content.getDescriptionEditor(), { 33, 147, 264, 76 } },   { &content.getSideButton(), { 265, 147, 24, 38 } },
+        { &content.getTagsEditor(), { 33, 233, 264, 38 } },          { &content.getImageThumbnail(), { 33, 282, 55, 55 } },
+        { &content.getPreviewThumbnail(), { 33, 347, 55, 55 } },     { &content.getImageBrowseButton(), { 104, 287, 34, 44 } },
+        { &content.getPreviewBrowseButton(), { 104, 352, 34, 44 } }, { &content.getImageLink(), { 142, 287, 150, 44 } },
+        { &content.getPreviewLink(), { 142, 352, 150, 44 } },        { &content.getSyncButton(), { 33, 410, 160, 26 } },
+        { &content.getCreateButton(), { 102, 441, 126, 42 } },
+    };
+    for (const auto& [component, bounds] : expected)
+        EXPECT_EQ (component->getBounds(), bounds) << component->getName();
+
+    EXPECT_EQ (content.getHeaderLabel().getText(), "Create a new collection");
+    EXPECT_EQ (content.getTitleEditor().getTextToShowWhenEmpty(), "Title ...");
+    EXPECT_EQ (content.getDescriptionEditor().getTextToShowWhenEmpty(), "Description ...");
+    EXPECT_TRUE (content.getDescriptionEditor().isMultiLine());
+    EXPECT_EQ (content.getImageLink().getButtonText(), "Add an image");
+    EXPECT_EQ (content.getPreviewLink().getButtonText(), "Add a preview");
+    EXPECT_FALSE (content.getSyncButton().getToggleState());
+    EXPECT_EQ (content.getSyncButton().getButtonText(), "Sync this collection");
+    EXPECT_EQ (content.getCreateButton().getButtonText(), "DONE");
+    EXPECT_TRUE (content.isDescriptionExpanded());
+    EXPECT_FALSE (content.getImageThumbnail().getImage().isValid());
+    EXPECT_TRUE (content.getImageThumbnail().getPlaceholder().isValid());
+    EXPECT_TRUE (content.getPreviewThumbnail().getPlaceholder().isValid());
+
+    const auto patterns = juce::StringArray::fromTokens (VTCreateSoundPackDialogContent::getPreviewPatterns(), ";", {});
+    for (const auto* wanted : { "*.wav", "*.aiff", "*.aif", "*.flac", "*.ogg", "*.mp3" })
+        EXPECT_TRUE (patterns.contains (wanted)) << wanted;
+    juce::StringArray lower;
+    for (const auto& p : patterns)
+        lower.addIfNotAlreadyThere (p.toLowerCase());
+    EXPECT_EQ (lower.size(), patterns.size()) << "no pattern twice, case ignored";
+}
+
+TEST_F (VTCreateSoundPackDialogTest, AnEditedPackFillsTheForm)
+{
+    for (const bool synced : { false, true })
+    {
+        auto pack = std::make_shared<VTSoundPack>();
+        pack->type = PackType::Pack;
+        pack->name = "Night Drive";
+        pack->description = "Synths after dark";
+        pack->styles = "Synthwave, Retro";
+        pack->synced = synced;
+        VTCreateSoundPackDialog dialog (PackType::Pack, pack);
+        auto& content = dialog.getContent();
+        EXPECT_EQ (content.getHeaderLabel().getText(), "Create a new collection") << "the same header when editing";
+        EXPECT_EQ (content.getTitleEditor().getText(), "Night Drive");
+        EXPECT_EQ (content.getDescriptionEditor().getText(), "Synths after dark");
+        EXPECT_EQ (content.getTagsEditor().getTagsComponent().getNumTags(), 2);
+        EXPECT_EQ (content.getSyncButton().getToggleState(), synced);
+        EXPECT_EQ (content.getSyncButton().getButtonText(), synced ? "Unsync this collection" : "Sync this collection");
+        EXPECT_EQ ((int)content.getSyncButton().getIconWithTextLookAndFeel().m_toggledIcon, synced ? 0xE949 : 0xE948);
+    }
+}
+
+TEST_F (VTCreateSoundPackDialogTest, DoneChecksTheFormInOrderAndKeepsItOpen)
+{
+    CapturedInputErrors errors;
+    AnsweredChooser chooser;
+    const auto folder = makeTempFolder ("chosen");
+    const auto preview = folder.getChildFile ("take.wav");
+    const auto image = folder.getChildFile ("cover.png");
+    ASSERT_TRUE (writeWav (preview));
+    ASSERT_TRUE (image.replaceWithData ("not a picture", 13));
+
+    struct Case
+    {
+        const char* title;
+        const char* description;
+        bool previewGone, imageGone;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "", "", true, true, "Please add a tittle" },
+        { " ", "", true, true, "Please add a description" },
+        { "T", " ", true, true, "Preview file not exist" },
+        { "T", "D", false, true, "Image file not exist" },
+    };
+    for (const auto& c : cases)
+    {
+        DialogWindow window;
+        auto* dialog = openPackDialog (window, PackType::Collection);
+        auto& content = dialog->getContent();
+        content.getTitleEditor().setText (c.title, true);
+        content.getDescriptionEditor().setText (c.description, true);
+        chooser.answers = { preview, image };
+        clickOn (window, content.getPreviewLink());
+        clickOn (window, content.getImageBrowseButton());
+        EXPECT_EQ (content.getPreviewPath(), preview.getFullPathName());
+        EXPECT_EQ (content.getImagePath(), image.getFullPathName());
+        if (c.previewGone)
+        {
+            ASSERT_TRUE (preview.moveFileTo (folder.getChildFile ("away.wav")));
+        }
+        if (c.imageGone)
+        {
+            ASSERT_TRUE (image.moveFileTo (folder.getChildFile ("away.png")));
+        }
+
+        errors.messages.clear();
+        clickOn (window, content.getCreateButton());
+        runMessageLoopFor (50);
+        EXPECT_EQ (errors.messages, juce::StringArray (c.message)) << c.title << "/" << c.description;
+        ASSERT_EQ (window.host.getNumDialogs(), 1);
+        EXPECT_EQ (content.getTitleEditor().getText(), c.title) << "the entries stay";
+        EXPECT_EQ (content.getPreviewPath(), preview.getFullPathName());
+
+        folder.getChildFile ("away.wav").moveFileTo (preview);
+        folder.getChildFile ("away.png").moveFileTo (image);
+    }
+    EXPECT_EQ (chooser.titles[0], "Please select the audio file you want to import...");
+    EXPECT_EQ (chooser.titles[1], "Please select an image...");
+}
+
+TEST_F (VTCreateSoundPackDialogTest, ChosenPicturesShowOrLeaveThePlaceholder)
+{
+    AnsweredChooser chooser;
+    const auto folder = makeTempFolder ("pictures");
+    const auto good = folder.getChildFile ("good.png");
+    const auto bad = folder.getChildFile ("bad.png");
+    {
+        juce::Image picture (juce::Image::RGB, 40, 40, true);
+        juce::Graphics (picture).fillAll (juce::Colours::orange);
+        juce::FileOutputStream out (good);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+    ASSERT_TRUE (bad.replaceWithText ("garbage"));
+
+    DialogWindow window;
+    auto* dialog = openPackDialog (window, PackType::Collection);
+    auto& content = dialog->getContent();
+
+    chooser.answers = { bad };
+    clickOn (window, content.getImageLink());
+    EXPECT_EQ (content.getImageLink().getButtonText(), "bad.png");
+    EXPECT_FALSE (content.getImageThumbnail().getImage().isValid()) << "an undecodable file keeps the placeholder";
+    const auto placeholderShot = content.getImageThumbnail().createComponentSnapshot ({ 0, 0, 55, 55 });
+    EXPECT_NE (placeholderShot.getPixelAt (27, 27), juce::Colours::orange);
+
+    chooser.answers = { good };
+    clickOn (window, content.getImageBrowseButton());
+    EXPECT_EQ (content.getImageLink().getButtonText(), "good.png");
+    ASSERT_TRUE (content.getImageThumbnail().getImage().isValid());
+    const auto shot = content.getImageThumbnail().createComponentSnapshot ({ 0, 0, 55, 55 });
+    EXPECT_EQ (shot.getPixelAt (27, 27), juce::Colours::orange) << "stretched over the thumbnail";
+    EXPECT_LT (shot.getPixelAt (0, 0).getAlpha(), 0x80) << "clipped to round corners";
+
+    chooser.answers = { juce::File() };
+    clickOn (window, content.getPreviewBrowseButton());
+    EXPECT_EQ (content.getPreviewLink().getButtonText(), "Add a preview") << "a cancelled chooser changes nothing";
+    EXPECT_TRUE (content.getPreviewPath().isEmpty());
+}
+
+TEST_F (VTCreateSoundPackDialogTest, TheDescriptionGrowsAndShrinksWithTheTagList)
+{
+    DialogWindow window;
+    auto* dialog = openPackDialog (window, PackType::Collection);
+    auto& content = dialog->getContent();
+    auto glyph = [&] { return (int)content.getSideButton().getIconWithTextLookAndFeel().m_icon; };
+
+    clickOn (window, content.getSideButton());
+    EXPECT_FALSE (content.isDescriptionExpanded());
+    EXPECT_EQ (content.getDescriptionEditor().getHeight(), 38);
+    EXPECT_EQ (content.getTagsEditor().getY(), 195);
+    EXPECT_EQ (glyph(), 0xE98A);
+
+    // A release on the content while collapsed expands it again (the click is delivered later).
+    window.click ({ window.top.getLocalPoint (&content, juce::Point<int> (10, 480)) });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return content.isDescriptionExpanded(); }, 2000));
+    EXPECT_EQ (content.getDescriptionEditor().getHeight(), 76);
+    EXPECT_EQ (content.getTagsEditor().getY(), 233);
+    EXPECT_EQ (glyph(), 0xE98D);
+
+    // The tag list opening collapses an expanded description.
+    content.dropdownButtonClicked (&content.getTagsEditor(), true);
+    EXPECT_FALSE (content.isDescriptionExpanded());
+    content.dropdownButtonClicked (&content.getTagsEditor(), false);
+    EXPECT_FALSE (content.isDescriptionExpanded()) << "closing it does nothing";
+
+    // Expanding turns an open list's toggle off.
+    content.getTagsEditor().getDropdownButton().setToggleState (true, juce::dontSendNotification);
+    clickOn (window, content.getSideButton());
+    EXPECT_TRUE (content.isDescriptionExpanded());
+    EXPECT_FALSE (content.getTagsEditor().getDropdownToggleState());
+}
+
+TEST_F (VTCreateSoundPackDialogTest, TheSyncSwitchFollowsItsFeatureFlag)
+{
+    FeatureFlagSwitch flag (Feature::collectionSync, "harbex-collection_sync");
+    ASSERT_TRUE (flag.set (true));
+    VTCreateSoundPackDialog dialog (PackType::Collection, nullptr);
+    auto& sync = dialog.getContent().getSyncButton();
+    EXPECT_TRUE (sync.isVisible());
+    EXPECT_TRUE (sync.isEnabled());
+    ASSERT_TRUE (flag.set (false));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !sync.isVisible(); }, 3000)) << "a disabled feature hides the switch";
+    ASSERT_TRUE (flag.set (true));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return sync.isVisible(); }, 3000));
+}
+
+TEST_F (VTCreateSoundPackDialogTest, TagTextsBecomeIdsAndStyleNames)
+{
+    SignedInDemo demo;
+    PackTasksSettle settle;
+    ASSERT_TRUE (demo.isSignedIn());
+    auto offline = std::make_shared<VTMediaLibTag> (61, (TagType)1, "Tapehiss", juce::StringArray(), 0);
+    offline->offline = true;
+    auto online = std::make_shared<VTMediaLibTag> (9061, (TagType)1, "Chillwavey", juce::StringArray ("Chwv"), 0);
+    demo.manager().addNewTags ({ offline, online });
+
+    // The vocabulary: every known value once, upper-case initials before lower-case ones.
+    const auto vocabulary = VTContentDialogs::getTagVocabulary();
+    EXPECT_TRUE (vocabulary.contains ("Tapehiss"));
+    EXPECT_TRUE (vocabulary.contains ("Chillwavey"));
+    for (int i = 1; i < vocabulary.size(); ++i)
+    {
+        EXPECT_LT (std::strcmp (vocabulary[i - 1].toRawUTF8(), vocabulary[i].toRawUTF8()), 0)
+            << vocabulary[i - 1] << " / " << vocabulary[i];
+    }
+    demo.manager().addNewTags ({ std::make_shared<VTMediaLibTag> (9062, (TagType)1, "Tapehiss", juce::StringArray(), 0) });
+    EXPECT_EQ (VTContentDialogs::getTagVocabulary().size(), vocabulary.size()) << "a value twice is listed once";
+    online->value = "Chillwavier"; // a renamed tag gets a new text
+    const auto renamed = VTContentDialogs::getTagVocabulary();
+    EXPECT_TRUE (renamed.contains ("Chillwavier")) << "the kept list follows a renamed tag";
+    EXPECT_FALSE (renamed.contains ("Chillwavey"));
+    online->value = "Chillwavey";
+
+    struct Case
+    {
+        std::vector<juce::String> texts;
+        juce::String names;
+        juce::Array<int> ids;
+    };
+    const Case cases[] = {
+        { { "tapehiss", "Nowhere", "CHILLWAVEY" }, "tapehiss, CHILLWAVEY", { -61, 9061 } },
+        { { "chwv" }, "chwv", { 9061 } },
+        { { "Nowhere", "Neither" }, "", {} },
+        { { "Tapehiss", "Tapehiss" }, "Tapehiss, Tapehiss", { -61, -61 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto [names, ids] = VTCreateSoundPackDialogContent::stylesOf (c.texts);
+        EXPECT_EQ (names, c.names);
+        EXPECT_EQ (ids, c.ids) << c.names;
+    }
+}
+
+TEST_F (VTCreateSoundPackDialogTest, TheImportFlowSavesOnceTheImportEndsThenAddsTheItems)
+{
+    SignedInDemo demo;
+    PackTasksSettle settle;
+    ASSERT_TRUE (demo.isSignedIn());
+    auto& manager = demo.manager();
+    uploadsOff (manager);
+    const auto source = makeTempFolder ("drops").getChildFile ("loop.wav");
+    ASSERT_TRUE (writeWav (source));
+    const auto imported = importNow (manager, { source }, manager.m_userFolder);
+    ASSERT_EQ (imported.size(), 1);
+
+    auto import = std::make_shared<PostImportTask>();
+    import->m_folderName = "Dropped";
+    DialogWindow window;
+    auto* dialog = openPackDialog (window, PackType::Collection, nullptr, import);
+    auto& content = dialog->getContent();
+    EXPECT_EQ (content.getTitleEditor().getText(), "Dropped");
+    content.getDescriptionEditor().setText ("From the drop", true);
+    demo.service().forgetRequests();
+    clickOn (window, content.getCreateButton());
+    ASSERT_TRUE (waitClosed (window)) << "DONE closes at once while the import runs";
+    runMessageLoopFor (300);
+    EXPECT_EQ (requestsTo (demo.service(), "POST", "sounds/collection"), 0) << "nothing saved before the import ends";
+
+    import->taskCompleted (imported);
+    std::shared_ptr<VTSoundPack> made;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (made = collectionNamed ("Dropped")) != nullptr; }, 20000));
+    EXPECT_EQ (made->description, "From the drop");
+    const auto wireId = imported[0]->getLookupId();
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            DBWrapper db;
+            return db.getOfflinePackContent (SoundPackId::keyOf (made->id, made->offline), PackType::Collection)
+                .contains (wireId);
+        },
+        10000))
+        << "the local item joins as -100 - id";
+}
+
+TEST_F (VTCreateSoundPackDialogTest, ChosenItemsGoIntoANewCollectionSavedAtOnce)
+{
+    SignedInDemo demo;
+    PackTasksSettle settle;
+    ASSERT_TRUE (demo.isSignedIn());
+    auto& manager = demo.manager();
+    uploadsOff (manager);
+    const auto source = makeTempFolder ("chosen").getChildFile ("hit.wav");
+    ASSERT_TRUE (writeWav (source));
+    auto items = importNow (manager, { source }, manager.m_userFolder);
+    ASSERT_EQ (items.size(), 1);
+
+    DialogWindow window;
+    MediaLibHelper::makeCreateSoundPackDialog
+        = [] (PackType type, std::shared_ptr<VTSoundPack> pack, std::shared_ptr<PostImportTask> task) -> IVTDialog*
+    {
+        auto* dialog = new VTCreateSoundPackDialog (type, std::move (pack));
+        dialog->getContent().setInfo (task);
+        return dialog;
+    };
+    MediaLibHelper::addToNewPack (items, &window.host);
+    MediaLibHelper::makeCreateSoundPackDialog = nullptr;
+    ASSERT_EQ (window.host.getNumDialogs(), 1);
+    DialogWindow::waitForAnimations();
+    auto* dialog = dynamic_cast<VTCreateSoundPackDialog*> (window.host.getDialog (0));
+    ASSERT_NE (dialog, nullptr);
+    auto& content = dialog->getContent();
+    EXPECT_TRUE (content.getTitleEditor().getText().isEmpty()) << "chosen items bring no name";
+    content.getTitleEditor().setText ("Picked", true);
+    content.getDescriptionEditor().setText ("Hand picked", true);
+    CapturedInputErrors errors;
+    demo.service().forgetRequests();
+    clickOn (window, content.getCreateButton());
+    ASSERT_TRUE (waitClosed (window));
+    EXPECT_TRUE (errors.messages.isEmpty()) << errors.messages.joinIntoString ("|");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return requestsTo (demo.service(), "POST", "sounds/collection") == 1; }, 10000));
+    std::shared_ptr<VTSoundPack> made;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (made = collectionNamed ("Picked")) != nullptr; }, 20000));
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            DBWrapper db;
+            return db.getOfflinePackContent (SoundPackId::keyOf (made->id, made->offline), PackType::Collection)
+                .contains (items[0]->getLookupId());
+        },
+        10000));
+}
+
+TEST_F (VTCreateSoundPackDialogTest, ARefusedSaveSaysSoAndKeepsTheForm)
+{
+    SignedInDemo demo;
+    PackTasksSettle settle;
+    ASSERT_TRUE (demo.isSignedIn());
+    CapturedInputErrors errors;
+
+    // A pack of the service: the demo user may not change it.
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->id = 1;
+    pack->type = PackType::Pack;
+    pack->name = "Service pack";
+    pack->description = "Not yours";
+    DialogWindow window;
+    auto* dialog = openPackDialog (window, PackType::Pack, pack);
+    auto& content = dialog->getContent();
+    content.getTitleEditor().setText ("Renamed", true);
+    demo.service().forgetRequests();
+    clickOn (window, content.getCreateButton());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return errors.messages.size() > 0; }, 5000));
+    EXPECT_EQ (errors.messages, juce::StringArray ("The collection could not be saved"));
+    ASSERT_EQ (window.host.getNumDialogs(), 1) << "the dialog stays open";
+    EXPECT_EQ (content.getTitleEditor().getText(), "Renamed");
+    EXPECT_TRUE (content.getCreateButton().isEnabled()) << "DONE may be pressed again";
+    EXPECT_EQ (requestsTo (demo.service(), "POST", "sounds/pack"), 0);
+}
+
+TEST_F (VTCreateSoundPackDialogTest, ANewCollectionIsSavedOnceAndTheDialogClosesWhenItIs)
+{
+    SignedInDemo demo;
+    PackTasksSettle settle;
+    ASSERT_TRUE (demo.isSignedIn());
+    CapturedInputErrors errors;
+    DialogWindow window;
+    auto* dialog = openPackDialog (window, PackType::Collection);
+    auto& content = dialog->getContent();
+    content.getTitleEditor().setText ("Only once", true);
+    content.getDescriptionEditor().setText ("One request", true);
+    demo.service().forgetRequests();
+    clickOn (window, content.getCreateButton());
+    clickOn (window, content.getCreateButton()); // a second press while saving
+    ASSERT_TRUE (waitClosed (window, 20000));
+    EXPECT_TRUE (errors.messages.isEmpty());
+    EXPECT_EQ (requestsTo (demo.service(), "POST", "sounds/collection"), 1);
+    EXPECT_NE (collectionNamed ("Only once"), nullptr);
+}
