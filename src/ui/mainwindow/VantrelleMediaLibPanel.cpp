@@ -10,6 +10,9 @@
 #include "model/PackListProxyModel.h"
 #include "model/VTSoundPack.h"
 #include "ui/home/HomePageSoundLibraryOpener.h"
+#include "ui/home/SoundPagePacks.h"
+#include "ui/home/SoundPageView.h"
+#include "ui/home/SoundPageViewport.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
@@ -25,17 +28,6 @@
 
 namespace
 {
-/** The sound page: the list of the category's sounds over the whole page. */
-class SoundPage : public juce::Component
-{
-public:
-    explicit SoundPage (VTMediaItemsListBox& list) : juce::Component ("soundPage"), m_list (list) { addAndMakeVisible (m_list); }
-    void resized() override { m_list.setBounds (getLocalBounds()); }
-
-private:
-    VTMediaItemsListBox& m_list;
-};
-
 constexpr int filterBits = 4 | 8 | 128 | 1024 | 2048 | 4096;
 constexpr int collectionBit = 2048;
 
@@ -68,14 +60,25 @@ VantrelleMediaLibPanel::VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerB
     m_soundList->m_mediaCategory = (int)m_mediaType;
     m_soundList->setMediaItemsModel (m_listProxy, nullptr);
     m_soundList->addListener (this);
-    m_soundPage = std::make_unique<SoundPage> (*m_soundList);
-    addChildComponent (*m_soundPage);
+    m_listProxy->addListener (this);
 
     m_gridView = std::make_unique<VTSoundLibraryGridView> (filtersManager);
     m_gridView->getFixedGrid().addListenerToView (this);
     m_gridView->getVariantWidthGrid().addListenerToView (this);
     m_gridView->getVariantWidthGrid().addListener (this);
+    m_gridView->getProxy()->addListener (this);
     addAndMakeVisible (*m_gridView);
+
+    m_soundPagePacks = std::make_unique<SoundPagePacks> ("soundPagePacks", opener);
+    m_soundPagePacks->initializeUI();
+    if (auto* row = m_soundPagePacks->getViewport())
+        row->setHorizontalWheelScrollEnabled (false);
+    m_soundPagePacks->setModel (m_gridView->getProxy());
+    m_soundPagePacks->addListenerToView (this);
+    m_soundPageViewport = std::make_unique<SoundPageViewport> (m_soundList->getViewport());
+    m_soundPageView = std::make_unique<SoundPageView> (m_soundPagePacks.get(), m_soundList.get());
+    m_soundPageViewport->setViewedComponent (m_soundPageView.get(), false);
+    addChildComponent (*m_soundPageViewport);
 
     m_packProxy = std::make_shared<MediaLibListProxyModel>();
     m_soundPackView = std::make_unique<VTSoundPackView> (headerBar, this);
@@ -96,6 +99,13 @@ VantrelleMediaLibPanel::~VantrelleMediaLibPanel()
     if (m_headerBar != nullptr && m_headerBar->getFiltersListener() == this)
         m_headerBar->setFiltersListener (nullptr);
     m_soundList->removeListener (this);
+    m_listProxy->removeListener (this);
+    m_gridView->getProxy()->removeListener (this);
+    m_soundPagePacks->removeListenerFromView (this);
+    // The page and its viewport go before the list and the packs row they show.
+    m_soundPageViewport->setViewedComponent (nullptr, false);
+    m_soundPageViewport.reset();
+    m_soundPageView.reset();
     m_gridView->getVariantWidthGrid().removeListener (this);
     m_gridView->getFixedGrid().removeListenerFromView (this);
     m_gridView->getVariantWidthGrid().removeListenerFromView (this);
@@ -156,7 +166,7 @@ void VantrelleMediaLibPanel::showCategory (const juce::String& name)
 
     m_categoryShown = true;
     m_soundPackView->setVisible (false);
-    m_soundPage->setVisible (!m_gridMode);
+    m_soundPageViewport->setVisible (!m_gridMode);
     m_gridView->setVisible (m_gridMode);
     updateViewModels();
     restoreMediaLibListFilterName();
@@ -177,6 +187,7 @@ void VantrelleMediaLibPanel::setCurrentMediaCategory (MediaType type)
         m_headerBar->setMediaType (type);
         m_selectedListItems = m_headerBar->getSelectedListItem();
     }
+    m_soundPagePacks->setCurrentMediaCategory (type);
     m_soundList->m_mediaCategory = (int)type;
     m_soundList->scrollToEnsureRowIsOnscreen (0);
     m_listProxy->m_mediaType = type;
@@ -321,7 +332,7 @@ bool VantrelleMediaLibPanel::setPacksSort (int code)
 
 bool VantrelleMediaLibPanel::isListOnShow() const
 {
-    return m_soundPage->isVisible() || m_soundPackView->isVisible();
+    return m_soundPageViewport->isVisible() || m_soundPackView->isVisible();
 }
 
 void VantrelleMediaLibPanel::requestSounds()
@@ -354,8 +365,12 @@ void VantrelleMediaLibPanel::applySoundsFilter (const std::shared_ptr<MediaLibFi
 
 void VantrelleMediaLibPanel::scrollSoundPageToTop()
 {
+    if (auto* row = m_soundPagePacks->getViewport())
+        row->setViewPosition (0, 0);
     if (auto* viewport = m_soundList->getViewport())
         viewport->setViewPosition (0, 0);
+    m_soundPageViewport->setViewPosition (0, 0);
+    m_soundPageViewport->updateScrollBars();
 }
 
 void VantrelleMediaLibPanel::scrollGridsToTop()
@@ -375,7 +390,7 @@ void VantrelleMediaLibPanel::updateViewModels()
 
     auto filter = getFilterModel();
     const auto sortBy = m_headerBar != nullptr ? m_headerBar->getSelectedSort() : 0;
-    if (m_soundPage->isVisible())
+    if (m_soundPageViewport->isVisible())
     {
         m_listProxy->m_ownerId = 0;
         m_listProxy->m_ownerType = 0;
@@ -395,7 +410,7 @@ void VantrelleMediaLibPanel::updateViewModels()
     m_listProxy->m_mediaType = m_mediaType;
     setSoundsSort (sortBy);
     m_soundList->m_mediaCategory = (int)m_mediaType;
-    applySoundsFilter (filter, m_soundPage->isVisible());
+    applySoundsFilter (filter, m_soundPageViewport->isVisible());
     scrollSoundPageToTop();
 }
 
@@ -486,7 +501,7 @@ void VantrelleMediaLibPanel::openSoundPack (const std::shared_ptr<VTSoundPack>& 
     if (auto thumbnail = pack->getUiModel())
         thumbnail->load (true);
     m_gridView->setVisible (false);
-    m_soundPage->setVisible (false);
+    m_soundPageViewport->setVisible (false);
     m_soundPackView->m_openingCategory = (int)m_mediaType;
     m_soundPackView->setPack (pack);
     // The page asks its proxy for the pack's sounds; the manager answers here when it runs.
@@ -512,7 +527,7 @@ void VantrelleMediaLibPanel::openSoundFolder (VTMediaLibFile* folder)
     if (folder == nullptr)
         return;
 
-    m_soundPage->setVisible (false);
+    m_soundPageViewport->setVisible (false);
     if (m_headerBar != nullptr)
         m_headerBar->hideFoldersFilter (true);
     auto filter = getFilterModel();
@@ -644,7 +659,7 @@ void VantrelleMediaLibPanel::openFolderClicked (VTMediaLibFile* folder)
 
 void VantrelleMediaLibPanel::itemsListWasScrolled()
 {
-    if (!m_soundPage->isVisible() || m_listProxy == nullptr)
+    if (!m_soundPageViewport->isVisible() || m_listProxy == nullptr)
         return;
     auto* viewport = m_soundList->getViewport();
     if (viewport == nullptr || viewport->getViewedComponent() == nullptr)
@@ -674,10 +689,28 @@ void VantrelleMediaLibPanel::itemsListWasScrolled()
     }
 }
 
+void VantrelleMediaLibPanel::modelChanged()
+{
+    if (m_soundPageView == nullptr)
+        return;
+    auto& packs = *m_gridView->getProxy();
+    const int numPacks = packs.size();
+    const int numSounds = m_listProxy->size();
+    if (m_soundPagePacks->isVisible() != (numPacks != 0) || m_soundList->isVisible() != (numSounds != 0))
+    {
+        m_soundPagePacks->setVisible (numPacks != 0);
+        m_soundList->setVisible (numSounds != 0);
+        m_soundPageView->getSoundsTitle().setVisible (numSounds != 0);
+        m_soundPageView->parentSizeChanged();
+    }
+    m_soundPageView->setEmptyScreen (numPacks == 0 && numSounds == 0, packs.isLoading() || m_listProxy->isLoading(),
+                                     m_listProxy->m_name);
+}
+
 void VantrelleMediaLibPanel::getMissingItemsWithSelection()
 {
     juce::Array<VTMediaLibFile*> items;
-    if (m_soundPage->isVisible())
+    if (m_soundPageViewport->isVisible())
         items = m_soundList->getSelectedData();
     else if (m_soundPackView->isVisible())
         items = m_soundPackView->getMediaList().getSelectedData();
@@ -693,7 +726,8 @@ void VantrelleMediaLibPanel::optionButtonClicked()
 
 void VantrelleMediaLibPanel::resized()
 {
-    m_soundPage->setBounds (getLocalBounds());
+    m_soundPageViewport->setBounds (getLocalBounds());
+    m_soundPageView->parentSizeChanged();
     m_gridView->setBounds (getLocalBounds());
     m_soundPackView->setBounds (getLocalBounds());
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "model/VTAbstractListModelBase.h"
 #include "ui/collections/VTGridViewVariantWidthComponent.h"
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/home/SoundPagePacks.h"
+#include "ui/home/SoundPageView.h"
+#include "ui/home/SoundPageViewport.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundPacksComponentView.h"
 #include "ui/tags/VTTagsFiltersManager.h"
@@ -18,6 +22,9 @@ class MediaLibListProxyModel;
 class VTMainTopBar;
 class VTMediaItemsListBox;
 class VTSamplesTab;
+class SoundPagePacks;
+class SoundPageView;
+class SoundPageViewport;
 class VTSoundLibraryGridView;
 class VTSoundLibraryHeaderBar;
 class VTSoundPack;
@@ -42,7 +49,8 @@ class VantrelleMediaLibPanel : public juce::Component,
                                public VTMulticheckedComboBox::Listener,
                                public MediaLibPanelInfo,
                                public VTSoundPacksComponentView::Listener,
-                               public VTGridViewVariantWidthComponent::Listener
+                               public VTGridViewVariantWidthComponent::Listener,
+                               private ListModelListener
 {
 public:
     VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerBar, VTTagsFiltersManager* filtersManager,
@@ -118,7 +126,11 @@ public:
     bool isOnlyFavorites() const { return m_onlyFavorites; }
     int getSelectedListItems() const { return m_selectedListItems; }
 
-    juce::Component& getSoundPage() const { return *m_soundPage; }
+    /** The sound page as the samples tab shows and hides it: its viewport. */
+    juce::Component& getSoundPage() const { return *m_soundPageViewport; }
+    SoundPageViewport& getSoundPageViewport() const { return *m_soundPageViewport; }
+    SoundPageView& getSoundPageView() const { return *m_soundPageView; }
+    SoundPagePacks& getSoundPagePacks() const { return *m_soundPagePacks; }
     VTMediaItemsListBox& getSoundList() const { return *m_soundList; }
     VTSoundLibraryGridView& getGridView() const { return *m_gridView; }
     VTSoundPackView& getSoundPackView() const { return *m_soundPackView; }
@@ -150,6 +162,8 @@ private:
         message thread changes. */
     void requestSounds();
     bool isListOnShow() const;
+    /** Either proxy changed: the sound page's rows and its empty screen. */
+    void modelChanged() override;
 
     MediaType m_mediaType = MediaType::Factory;
     bool m_onlyFavorites = false;
@@ -160,8 +174,10 @@ private:
 
     std::shared_ptr<MediaLibListModel> m_listModel;
     std::shared_ptr<MediaLibListProxyModel> m_listProxy;
-    std::unique_ptr<juce::Component> m_soundPage;
     std::unique_ptr<VTMediaItemsListBox> m_soundList;
+    std::unique_ptr<SoundPagePacks> m_soundPagePacks;
+    std::unique_ptr<SoundPageView> m_soundPageView;
+    std::unique_ptr<SoundPageViewport> m_soundPageViewport;
     std::unique_ptr<VTSoundLibraryGridView> m_gridView;
     std::shared_ptr<MediaLibListProxyModel> m_packProxy;
     std::unique_ptr<VTSoundPackView> m_soundPackView;
