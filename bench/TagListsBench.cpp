@@ -329,7 +329,11 @@ int main()
     // The tag editor's search: one keystroke through its five lists and their list boxes (the rows the boxes show
     // taken from the proxies at once, as their posted notifications would), against the plain loop over five kinds.
     {
-        VTTagsPanelEditor editor (source);
+        // The first 50,000 tags (the load above appended more).
+        auto fifty = std::make_shared<TagsListModel>();
+        for (int i = 0; i < 50000; ++i)
+            fifty->m_items.add (source->m_items[i]);
+        VTTagsPanelEditor editor (fifty);
         editor.setSize (693, 485);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         std::vector<double> typed, typedReference;

@@ -114,6 +114,61 @@ TEST_F (TagsLocalBindingTest, MainTypeTagSetsTheItemsMainTypeAndItemsHearLater)
 } // namespace tagseditor_test
 
 //==============================================================================
+// A keystroke re-filters the proxy's sorted rows instead of sorting again: whatever happened to the list in
+// between, the rows are those a full sort would give.
+namespace tagseditor_test
+{
+TEST_F (TagsLocalBindingTest, ProxyRowsStayThoseOfAFullSortWhateverTheListDid)
+{
+    auto tags = std::make_shared<TagsListModel>();
+    tags->m_items = { makeTag (1, 2, "Warm 2"), makeTag (2, 2, "dark"), makeTag (3, 2, "Warm 10"), makeTag (4, 1, "Wave"),
+                      makeTag (5, 2, "airy") };
+    VTTagsPanelModels::SortFilterTagsListModel proxy (TagType::Mood, tags);
+    proxy.setAcceptAllWithoutIds (true);
+    proxy.filterChanged();
+    const auto rows = [&] { return valuesOf (proxy.getTags()); };
+    EXPECT_EQ (rows(), juce::StringArray ({ "airy", "dark", "Warm 2", "Warm 10" }));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        juce::String text;
+        juce::StringArray expected;
+    };
+    const std::vector<Case> cases {
+        { "typing", [] {}, "wa", { "Warm 2", "Warm 10" } },
+        { "a tag renamed in place",
+          [&] { tags->m_items[0]->value = "Arctic warm"; },
+          "ar",
+          { "Arctic warm", "dark", "Warm 10" } },
+        { "a row replaced by another tag",
+          [&] { tags->m_items.set (1, makeTag (6, 2, "Bleak warmth")); },
+          "warm",
+          { "Arctic warm", "Bleak warmth", "Warm 10" } },
+        { "a row added",
+          [&] { tags->m_items.add (makeTag (7, 2, "Aqua warm")); },
+          "warm",
+          { "Aqua warm", "Arctic warm", "Bleak warmth", "Warm 10" } },
+        { "a row removed", [&] { tags->m_items.remove (2); }, "WARM", { "Aqua warm", "Arctic warm", "Bleak warmth" } },
+        { "cleared", [] {}, "", { "airy", "Aqua warm", "Arctic warm", "Bleak warmth" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        {
+            const juce::ScopedLock sl (tags->getLock());
+            c.change();
+        }
+        proxy.filter (c.text + " ", proxy.getTagIds()); // a different text each time, then the one of the case
+        proxy.filter (c.text, proxy.getTagIds());
+        EXPECT_EQ (rows(), c.expected);
+    }
+    deliverPosted();
+}
+} // namespace tagseditor_test
+
+//==============================================================================
 // Signed in against the emulator: the editor in a real dialog holder, driven by synthetic clicks.
 #include "../library/ManagerTestFixture.h"
 #include "library/MediaLibManager.h"

@@ -61,18 +61,86 @@ void SortFilterTagsListModel::filterChanged()
 
     const juce::ScopedLock sl (m_tagsModel->getLock());
     auto& items = m_tagsModel->m_items;
+    const int size = items.size();
+
+    // The sorted rows without the text are reused when they are still exactly the accepted rows, in order (the
+    // stable sort's order: by name, then by row); otherwise they are sorted again.
+    std::vector<int> rows;
+    rows.reserve ((size_t)size);
+    for (int i = 0; i < size; ++i)
+        if (isAcceptedWithoutText (items.getReference (i)))
+            rows.push_back (i);
+    const int accepted = (int)rows.size();
+
+    bool reusable = (int)m_sortedWithoutText.size() == accepted;
+    for (size_t k = 0; reusable && k < m_sortedWithoutText.size(); ++k)
+    {
+        const auto& entry = m_sortedWithoutText[k];
+        const auto* tag = entry.row >= 0 && entry.row < size ? items.getReference (entry.row).get() : nullptr;
+        reusable = tag != nullptr && tag == entry.tag && tag->value.getCharPointer().getAddress() == entry.name
+            && isAcceptedWithoutText (items.getReference (entry.row));
+    }
+
+    if (!reusable && m_searchText.isNotEmpty())
+    {
+        // The list changed since the sort (a load appending pages, say): only the rows with the text are sorted
+        // now; the whole list is sorted again when the text is cleared.
+        m_sortedWithoutText.clear();
+        m_indices.clearQuick();
+        for (const int row : rows)
+            if (items.getReference (row)->value.containsIgnoreCase (m_searchText))
+                m_indices.add (row);
+        std::stable_sort (m_indices.begin(), m_indices.end(),
+                          [this, &items] (int a, int b)
+                          { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
+        notifyModelChanged (true);
+        return;
+    }
+
+    if (!reusable)
+    {
+        std::stable_sort (rows.begin(), rows.end(),
+                          [this, &items] (int a, int b)
+                          { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
+
+        m_sortedWithoutText.clear();
+        m_sortedWithoutText.reserve (rows.size());
+        for (const int row : rows)
+        {
+            const auto* tag = items.getReference (row).get();
+            m_sortedWithoutText.push_back ({ row, tag, tag->value.getCharPointer().getAddress(), {} });
+        }
+    }
+
     m_indices.clearQuick();
-    m_indices.ensureStorageAllocated (items.size());
+    m_indices.ensureStorageAllocated ((int)m_sortedWithoutText.size());
+    if (!reusable)
+        m_lowerNamesMade = false;
 
-    for (int i = 0; i < items.size(); ++i)
-        if (SortFilterTagsListModel::isAccept (items.getReference (i)))
-            m_indices.add (i);
+    if (m_searchText.isNotEmpty() && !m_lowerNamesMade)
+    {
+        for (auto& entry : m_sortedWithoutText)
+            entry.lowerName = entry.tag->value.toLowerCase().toStdString();
+        m_lowerNamesMade = true;
+    }
 
-    std::stable_sort (m_indices.begin(), m_indices.end(),
-                      [this, &items] (int a, int b)
-                      { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
+    const auto needle = m_searchText.toLowerCase().toStdString();
+    for (const auto& entry : m_sortedWithoutText)
+        if (needle.empty() || entry.lowerName.find (needle) != std::string::npos)
+            m_indices.add (entry.row);
 
     notifyModelChanged (true);
+}
+
+bool SortFilterTagsListModel::isAcceptedWithoutText (const std::shared_ptr<VTMediaLibTag>& tag) const
+{
+    if (tag == nullptr || m_tagTypes.count (tag->type) == 0)
+        return false;
+
+    if (m_acceptAllWithoutIds && m_tagIds.empty())
+        return true;
+
+    return m_tagIds.count (tag->getLookupId()) > 0;
 }
 
 juce::Array<std::shared_ptr<VTMediaLibTag>> SortFilterTagsListModel::getTags()

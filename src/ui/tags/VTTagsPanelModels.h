@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 /** The models behind every list of tags the user picks from: a sorted, filtered view of the library's tags,
     and the list-box model that shows one such view with a selected flag per row. */
@@ -46,7 +48,24 @@ public:
     int compareData (std::shared_ptr<VTMediaLibTag>& a, std::shared_ptr<VTMediaLibTag>& b) const override;
 
 private:
+    /** The kinds and ids test, without the search text. */
+    bool isAcceptedWithoutText (const std::shared_ptr<VTMediaLibTag>& tag) const;
+
     std::set<TagType> m_tagTypes;
+    /** The rows accepted without the search text, sorted: a keystroke filters them by the text instead of sorting
+        again. Checked against the list at each use (same rows, still in order) and made again when it differs. */
+    struct SortedRow
+    {
+        int row;
+        /** The tag and its name's text as they were when sorted: while both are the same, so is the order. */
+        const VTMediaLibTag* tag;
+        const void* name;
+        /** The name in lower case, searched for the lower-case text (one byte search per row); made at the
+            first search after a sort. */
+        std::string lowerName;
+    };
+    bool m_lowerNamesMade = false;
+    std::vector<SortedRow> m_sortedWithoutText;
     juce::String m_searchText;
     std::set<int> m_tagIds;
     bool m_acceptAllWithoutIds = false;
