@@ -38,6 +38,17 @@ const std::pair<const char*, MediaType> categoryNames[] = {
 };
 } // namespace
 
+struct VantrelleMediaLibPanel::PackSearchTimer : public juce::Timer
+{
+    explicit PackSearchTimer (std::function<void()> callback) : m_callback (std::move (callback)) { }
+    void timerCallback() override
+    {
+        stopTimer();
+        m_callback();
+    }
+    std::function<void()> m_callback;
+};
+
 VantrelleMediaLibPanel::VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerBar, VTTagsFiltersManager* filtersManager,
                                                 VTTagsPanelEditor* tagsEditor,
                                                 VTTagsPanelComponents::ActiveTagsBar* activeTagsBar,
@@ -51,6 +62,21 @@ VantrelleMediaLibPanel::VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerB
     , m_opener (opener)
 {
     setWantsKeyboardFocus (true);
+    // The grid's pack list is loaded by the grid (through the packs manager), not by its proxy's own pause: the
+    // packs of a search are asked for here, also while the grid is hidden behind the sound page.
+    m_packSearchTimer = std::make_unique<PackSearchTimer> (
+        [this]
+        {
+            if (!m_categoryShown)
+                return;
+            auto packFilter = getPacksFilterModel (getFilterModel());
+            if (packFilter == nullptr)
+                packFilter = std::make_shared<PackFilterModel>();
+            packFilter->name = m_gridView->getProxy()->m_name;
+            packFilter->sortBy = m_gridView->getProxy()->m_sortBy;
+            packFilter->mediaType = m_mediaType;
+            m_gridView->setFilterModel (packFilter);
+        });
     m_listModel = std::make_shared<MediaLibListModel>();
     m_listProxy = std::make_shared<MediaLibListProxyModel>();
     m_listProxy->m_mediaType = m_mediaType;
@@ -93,6 +119,7 @@ VantrelleMediaLibPanel::VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerB
 
 VantrelleMediaLibPanel::~VantrelleMediaLibPanel()
 {
+    m_packSearchTimer->stopTimer();
     // The header bar outlives the panel in the samples tab: its sort box must not call a panel that is gone.
     if (m_headerBar != nullptr && m_headerBar->getSortByListener() == this)
         m_headerBar->setSortByListener (nullptr);
@@ -487,6 +514,8 @@ void VantrelleMediaLibPanel::searchTextChanged (const juce::String& text)
         if (auto* field = m_headerBar->getSearchBar(); field != nullptr && field->getParentComponent() != m_headerBar)
             return;
 
+    if (text != m_gridView->getProxy()->m_name)
+        m_packSearchTimer->startTimer (500);
     m_gridView->getProxy()->setFilterName (text);
     scrollGridsToTop();
     m_listProxy->setFilterName (text, juce::sendNotificationAsync);

@@ -3,10 +3,10 @@
 #include "model/VTAbstractListModelBase.h"
 #include "ui/collections/VTGridViewVariantWidthComponent.h"
 #include "ui/collections/VTMulticheckedComboBox.h"
-#include "ui/mainwindow/MediaLibPanelInfo.h"
 #include "ui/home/SoundPagePacks.h"
 #include "ui/home/SoundPageView.h"
 #include "ui/home/SoundPageViewport.h"
+#include "ui/mainwindow/MediaLibPanelInfo.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundPacksComponentView.h"
 #include "ui/tags/VTTagsFiltersManager.h"
@@ -181,6 +181,9 @@ private:
     std::unique_ptr<VTSoundLibraryGridView> m_gridView;
     std::shared_ptr<MediaLibListProxyModel> m_packProxy;
     std::unique_ptr<VTSoundPackView> m_soundPackView;
+    /** The packs of a new search text are asked for once typing has paused. */
+    struct PackSearchTimer;
+    std::unique_ptr<PackSearchTimer> m_packSearchTimer;
 
     JUCE_DECLARE_NON_COPYABLE (VantrelleMediaLibPanel)
 };
