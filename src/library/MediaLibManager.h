@@ -66,6 +66,9 @@ public:
     /** Ends the manager's tasks and waits for their threads, then records the time the library was left. */
     ~MediaLibManager() override;
 
+    /** The task that reloads the signed-in user's information ("updateUserInfoAsync"); made with the manager. */
+    std::shared_ptr<VTServerTask> getUserInfoTask() const { return m_userInfoTask; }
+
     //==============================================================================
     juce::File getMediaLibLocation() override;
     std::shared_ptr<VTMediaLibTag> accessTagByID (int key) override;

@@ -105,6 +105,10 @@ TEST_F (HomePageServiceTest, TheRowsFillFromTheServiceAndThePageIsRendered)
     EXPECT_LE (tiles (recent).size(), 8u);
     EXPECT_LE (tiles (popular).size(), 8u);
     EXPECT_LE (sounds.getGridView()->getItems().size(), 40u);
+    // The sounds were there before the page: the grid built them at once and kept their width when placed.
+    const int columns = ((int)sounds.getGridView()->getItems().size() + 1) / 2;
+    EXPECT_GE (sounds.getGridView()->getWidth(), columns * 306);
+    EXPECT_EQ (sounds.getGridView()->getHeight(), 143);
 
     // "Popular Velkoras" lists the service's last pack first.
     auto source = SoundPacksManager::getInstance()->getModel (MediaType::Popular);
@@ -135,6 +139,35 @@ TEST_F (HomePageServiceTest, TheRowsFillFromTheServiceAndThePageIsRendered)
     const auto written = renderScreens (page, "home-page");
     EXPECT_EQ (written.size(), 2);
     viewport.removeChildComponent (&page);
+}
+
+TEST_F (HomePageServiceTest, ABrokenListLeavesItsRowEmptyAndTheOthersFill)
+{
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::homePageCollections, FeatureState::enabled } }));
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+
+    for (const auto* kind : { "status", "not_json" })
+    {
+        SCOPED_TRACE (kind);
+        // The curated collections come from the collections list, the other rows from the packs list.
+        demo.service().injectFault (faultRule ("/api/v3/sounds/content/collections", kind,
+                                               juce::String (kind) == "status" ? juce::var (500) : juce::var (true)));
+        juce::Component viewport;
+        viewport.setSize (854, 650);
+        HomePageComponent page ("HomePage", nullptr);
+        viewport.addAndMakeVisible (page);
+        page.parentSizeChanged();
+        SoundPacksManager::getInstance()->reloadHomePageModels();
+        settleSections (page);
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&] { return !tiles (*page.getRecentPacks()).empty() && !tiles (*page.getPopularPacks()).empty(); }, 20000));
+        runMessageLoopFor (300);
+        EXPECT_TRUE (tiles (*page.getCuratedCollections()).empty());
+        viewport.removeChildComponent (&page);
+        demo.service().clearFaults();
+    }
 }
 
 TEST_F (HomePageServiceTest, TheFavouriteToggleRunsOffTheMessageThreadAndARefusalPutsItBack)
@@ -169,7 +202,8 @@ TEST_F (HomePageServiceTest, TheFavouriteToggleRunsOffTheMessageThreadAndARefusa
     {
         SCOPED_TRACE (kind);
         const bool current = file->m_favourite;
-        auto rule = faultRule ("/api/v3/sounds/favorites/*", kind, juce::String (kind) == "status" ? juce::var (500) : juce::var (true));
+        auto rule = faultRule ("/api/v3/sounds/favorites/*", kind,
+                               juce::String (kind) == "status" ? juce::var (500) : juce::var (true));
         rule.getDynamicObject()->setProperty ("delay_ms", 400);
         demo.service().injectFault (rule);
         item.getFavoriteButton().triggerClick();
@@ -259,6 +293,7 @@ TEST_F (HomePageServiceTest, DownloadCancelAndDragOutOfAPopularSound)
     host.mouseAt (title + juce::Point<int> (10, 0), juce::ModifierKeys::leftButtonModifier);
     ASSERT_TRUE (item.isDragging());
     host.mouseAt ({ 100, 400 }, juce::ModifierKeys::leftButtonModifier);
+    host.mouseAt ({ 120, 420 }, juce::ModifierKeys::leftButtonModifier);
     ASSERT_EQ (handedOut.size(), 1);
     EXPECT_EQ (handedOut[0], file->getItemAsFile().getFullPathName());
     host.release ({ 100, 400 });

@@ -306,9 +306,15 @@ void HomePageMediaFileItem::mouseDrag (const juce::MouseEvent& e)
     if (window != nullptr && window->getScreenBounds().contains (screenPoint))
         return;
 
+    // One drag out per gesture.
+    if (m_handedOut)
+        return;
     const auto files = draggableFiles();
     if (!files.isEmpty() && m_dragFilesOut != nullptr)
+    {
+        m_handedOut = true;
         m_dragFilesOut (files);
+    }
 }
 
 void HomePageMediaFileItem::mouseUp (const juce::MouseEvent& e)
@@ -329,6 +335,7 @@ void HomePageMediaFileItem::mouseUp (const juce::MouseEvent& e)
         source->setMouseCursor (juce::MouseCursor::NormalCursor);
     m_title->setMouseCursor (juce::MouseCursor::NormalCursor);
     m_isDragging = false;
+    m_handedOut = false;
 }
 
 void HomePageMediaFileItem::buttonClicked (juce::Button* button)

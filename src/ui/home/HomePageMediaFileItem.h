@@ -81,6 +81,7 @@ private:
     juce::Rectangle<float> m_thumbnailArea;
     juce::Path m_thumbnailPath;
     bool m_isDragging = false;
+    bool m_handedOut = false;
     bool m_isHighlighted = false;
     bool m_isPlayable = false;
     int m_favouriteRequests = 0;

@@ -27,7 +27,7 @@ std::shared_ptr<PackListModel> homePageModel (MediaType type)
     // pages that show packs do), else only found.
     const auto user = VTUser::getSignedInUser();
     auto* packs = user != nullptr && juce::String (user->email).isNotEmpty() ? SoundPacksManager::getInstance()
-                                                                              : SoundPacksManager::getInstanceWithoutCreating();
+                                                                             : SoundPacksManager::getInstanceWithoutCreating();
     return packs != nullptr ? packs->getModel (type) : nullptr;
 }
 } // namespace

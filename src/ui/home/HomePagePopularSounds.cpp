@@ -77,8 +77,11 @@ void HomePagePopularSounds::placeGrid()
     const int available = getHeight() - 10;
     const int titleBand = juce::jmin (available, 50);
     const int width = getWidth() - 50;
+    // A grid that already holds items keeps the width they gave it (it never becomes narrower); only its height
+    // follows the viewport.
     if (m_gridView->getWidth() == 0 || m_gridView->getHeight() == 0)
-        m_gridView->setBounds (m_gridView->getX(), m_gridView->getY(), width, available - titleBand);
+        m_gridView->setBounds (m_gridView->getX(), m_gridView->getY(),
+                               m_gridView->getWidth() > 0 ? m_gridView->getWidth() : width, available - titleBand);
     m_gridViewport->setBounds (25, titleBand, width, available - titleBand);
 }
 
