@@ -854,6 +854,13 @@ std::shared_ptr<MediaLibFilterModel> MediaLibListProxyModel::getFilterModel (boo
     return filter;
 }
 
+std::shared_ptr<MediaLibFilterModel> MediaLibListProxyModel::loadFilter() const
+{
+    // The load reads its filter on its own thread while the views go on changing the proxy's on this one: each
+    // load gets a copy of its own.
+    return std::make_shared<MediaLibFilterModel> (*getFilterModel (true));
+}
+
 void MediaLibListProxyModel::loadItemsAsync (bool restart)
 {
     if (!m_serverBacked)
@@ -865,7 +872,7 @@ void MediaLibListProxyModel::loadItemsAsync (bool restart)
     if (m_mediaModel != nullptr)
     {
         stopTimer();
-        MediaLibLoader::loadSounds (m_mediaModel, getFilterModel (true));
+        MediaLibLoader::loadSounds (m_mediaModel, loadFilter());
     }
 }
 
@@ -900,7 +907,7 @@ void MediaLibListProxyModel::timerCallback()
     stopTimer();
 
     if (m_mediaModel != nullptr)
-        MediaLibLoader::loadSounds (m_mediaModel, getFilterModel (true));
+        MediaLibLoader::loadSounds (m_mediaModel, loadFilter());
 }
 
 void MediaLibListProxyModel::setModel (std::shared_ptr<MediaLibListModel> model)

@@ -67,6 +67,8 @@ public:
     /** For a list loaded from the service: with restart, page 1; then, with a source, stops the debounce
         and asks for the page. */
     void loadItemsAsync (bool restart);
+    /** A copy of getFilterModel (true) for one load, which no later change of the proxy reaches. */
+    std::shared_ptr<MediaLibFilterModel> loadFilter() const;
 
     /** A new search text: the list loads (page 1 after 500 ms without another change) and the rows already
         loaded are filtered again as the notification type says. Nothing for the current text. The last

@@ -92,7 +92,7 @@ TEST_F (VTSamplesTabTest, GridListViewRoundTripAndGarbage)
             settings->removeValue ("GridListView");
         VTSamplesTab tab (settings.get(), false);
         auto& panel = *tab.getLibraryPanel();
-        EXPECT_EQ (panel.m_isGridView, c.grid);
+        EXPECT_EQ (panel.m_gridMode, c.grid);
         EXPECT_EQ (panel.getGridView().isVisible(), c.grid);
         EXPECT_EQ (panel.getSoundPage().isVisible(), !c.grid);
         EXPECT_EQ (tab.getHeaderBar()->getGridViewButton().getToggleState(), c.grid);
@@ -113,7 +113,7 @@ TEST_F (VTSamplesTabTest, GridListViewRoundTripAndGarbage)
 
     // Without settings: list, nothing written.
     VTSamplesTab bare (nullptr, true);
-    EXPECT_FALSE (bare.getLibraryPanel()->m_isGridView);
+    EXPECT_FALSE (bare.getLibraryPanel()->m_gridMode);
 }
 
 TEST_F (VTSamplesTabTest, VisibilityByModeTypeFilterAndConnectivity)

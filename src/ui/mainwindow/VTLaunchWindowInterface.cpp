@@ -57,6 +57,8 @@ VTLaunchWindowInterface::VTLaunchWindowInterface (juce::PropertiesFile* settings
     auto* samplesTab = m_soundLibraryItem->getSamplesTab();
     if (auto* panel = samplesTab->getLibraryPanel())
     {
+        panel->m_audioPlayManager = m_player.get();
+        panel->m_sidePanel = m_sidePanel.get();
         panel->getSoundPackView().m_audioPlayManager = m_player.get();
         panel->getSoundPackView().getFilterBar().addListener (m_tabbedPanel.get());
     }

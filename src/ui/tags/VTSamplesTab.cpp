@@ -319,7 +319,7 @@ void VTSamplesTab::openSoundLibraryTab (const juce::String& category, bool gridV
 
     m_libraryPanel->getGridView().setVisible (false);
     m_libraryPanel->getSoundPage().setVisible (false);
-    m_libraryPanel->m_isGridView = gridView;
+    m_libraryPanel->m_gridMode = gridView;
 
     m_headerBar->getListViewButton().setToggleState (!gridView, juce::dontSendNotification);
     m_headerBar->getGridViewButton().setToggleState (gridView, juce::dontSendNotification);
@@ -365,7 +365,7 @@ void VTSamplesTab::switchGridOrList (bool gridView, bool save)
     m_headerBar->setGridView (gridView);
 
     auto& panel = *m_libraryPanel;
-    panel.m_isGridView = gridView;
+    panel.m_gridMode = gridView;
     panel.getSoundPackView().setVisible (false);
     panel.getSoundPage().setVisible (!gridView);
     panel.getGridView().setVisible (gridView);

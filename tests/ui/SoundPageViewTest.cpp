@@ -1,0 +1,209 @@
+// The sound page: its empty screen by loading state and search text, its height and layout by what shows, the
+// packs row's title by category, and the scroll hand-over between the page and the list driven by real wheel
+// events, a list too short to scroll included.
+#include "ui/home/SoundPageView.h"
+#include "support/TestEnvironment.h"
+#include "ui/collections/VTViewForEmptyScreenComponent.h"
+#include "ui/home/HomePageLinkButton.h"
+#include "ui/home/SoundPagePacks.h"
+#include "ui/home/SoundPageViewport.h"
+#include "ui/packs/VTMediaItemsListBox.h"
+#include "ui/support/DrawingTest.h"
+#include "ui/support/PaintSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace vt::test;
+
+namespace
+{
+struct SoundPageViewTest : DrawingTest
+{
+};
+} // namespace
+
+TEST_F (SoundPageViewTest, EmptyScreenByLoadingAndSearchText)
+{
+    SoundPagePacks packs ("soundPagePacks", nullptr);
+    packs.initializeUI();
+    VTMediaItemsListBox list (nullptr);
+    SoundPageView page (&packs, &list);
+    page.setSize (800, 600);
+    auto& screen = page.getEmptyScreen();
+    EXPECT_TRUE (screen.isVisible());
+    EXPECT_EQ (screen.m_mainLabel->getText(), "Loading...");
+
+    struct Case
+    {
+        bool loading;
+        const char* text;
+        const char* main;
+        bool subShown;
+    } cases[] = {
+        { true, "abc", "Loading...", false },
+        { false, "", "There are no items to show in this view", false },
+        { false, "abc", "No result has been found for", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.main);
+        page.setEmptyScreen (true, c.loading, c.text);
+        EXPECT_TRUE (screen.isVisible());
+        EXPECT_EQ (screen.m_mainLabel->getText(), c.main);
+        EXPECT_EQ (screen.m_subLabel->isVisible(), c.subShown);
+        EXPECT_EQ (screen.m_loadingAnimation->isVisible(), c.loading);
+        if (c.subShown)
+        {
+            EXPECT_TRUE (screen.m_subLabel->getText().contains ("\"abc\""));
+        }
+        bool self = true, children = true;
+        screen.getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self || children);
+    }
+
+    // An item in either model hides the screen and keeps its texts.
+    page.setEmptyScreen (false, false, "zzz");
+    EXPECT_FALSE (screen.isVisible());
+    EXPECT_EQ (screen.m_mainLabel->getText(), "No result has been found for");
+}
+
+TEST_F (SoundPageViewTest, HeightAndLayoutFollowWhatShows)
+{
+    SoundPagePacks packs ("soundPagePacks", nullptr);
+    packs.initializeUI();
+    VTMediaItemsListBox list (nullptr);
+    juce::Component holder;
+    holder.setSize (800, 600);
+    SoundPageView page (&packs, &list);
+    holder.addAndMakeVisible (page);
+
+    struct Case
+    {
+        bool packsShown, listShown;
+        int height, titleY, listY;
+    } cases[] = {
+        { true, true, 990, 340, 390 },
+        { false, true, 650, 0, 50 },
+        { true, false, 600, 340, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.height));
+        packs.setVisible (c.packsShown);
+        list.setVisible (c.listShown);
+        page.parentSizeChanged();
+        EXPECT_EQ (page.getHeight(), c.height);
+        EXPECT_EQ (page.getSoundsTitle().getY(), c.titleY);
+        EXPECT_EQ (page.getSoundsTitle().getX(), 32);
+        if (c.listY >= 0)
+        {
+            EXPECT_EQ (list.getY(), c.listY);
+        }
+    }
+
+    // A viewport under 390 px: the packs shrink first, then the title, the list gets the rest.
+    packs.setVisible (true);
+    list.setVisible (true);
+    page.setSize (800, 300);
+    EXPECT_EQ (packs.getHeight(), 300);
+    EXPECT_EQ (page.getSoundsTitle().getHeight(), 0);
+    EXPECT_EQ (list.getHeight(), 0);
+    page.setSize (800, 370);
+    EXPECT_EQ (packs.getHeight(), 340);
+    EXPECT_EQ (page.getSoundsTitle().getHeight(), 30);
+    EXPECT_EQ (list.getHeight(), 0);
+}
+
+TEST_F (SoundPageViewTest, PacksRowTitleByCategory)
+{
+    SoundPagePacks packs ("soundPagePacks", nullptr);
+    packs.initializeUI();
+    for (auto [type, title] : { std::pair { MediaType::Saved, "My collections" }, std::pair { MediaType::All, "Velkoras" },
+                                std::pair { MediaType::Factory, "Velkoras" } })
+    {
+        packs.setCurrentMediaCategory (type);
+        EXPECT_EQ (packs.getTitle()->getText(), title);
+    }
+    EXPECT_EQ (packs.getLinkButton()->getButtonText(), "view all");
+}
+
+namespace
+{
+/** A page of a 390 px band above a list viewport exactly the outer viewport's height, as the sound page is. */
+struct ScrollRig
+{
+    explicit ScrollRig (int listContentHeight)
+    {
+        listContent.setSize (600, listContentHeight);
+        list.setViewedComponent (&listContent, false);
+        outer = std::make_unique<SoundPageViewport> (&list);
+        outer->setSize (600, 400);
+        page.setSize (600, 400 + 390);
+        page.addAndMakeVisible (list);
+        list.setBounds (0, 390, 600, 400);
+        outer->setViewedComponent (&page, false);
+    }
+
+    ~ScrollRig() { outer->setViewedComponent (nullptr, false); }
+
+    /** One real wheel notch over a point of the outer viewport. */
+    void wheel (juce::Point<int> at, float deltaY)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY;
+        auto* peer = outer->getTopLevelComponent()->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto position = outer->getTopLevelComponent()->getLocalPoint (outer.get(), at).toFloat();
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, juce::Time::currentTimeMillis(),
+                                details);
+        runMessageLoopFor (10);
+    }
+
+    juce::Component listContent;
+    juce::Viewport list;
+    juce::Component page;
+    std::unique_ptr<SoundPageViewport> outer;
+};
+} // namespace
+
+TEST_F (SoundPageViewTest, WheelHandsTheScrollingToTheListAndBack)
+{
+    ScrollRig rig (3000);
+    DesktopHost host (*rig.outer);
+    const juce::Point<int> overList (300, 300);
+    for (int i = 0; i < 40 && !rig.outer->isListScrolling(); ++i)
+        rig.wheel (overList, -0.5f);
+    ASSERT_TRUE (rig.outer->isListScrolling());
+    EXPECT_EQ (rig.outer->getViewPositionY(), 390);
+    EXPECT_GE (rig.list.getViewPositionY(), 1);
+
+    rig.wheel (overList, -0.5f);
+    EXPECT_GT (rig.list.getViewPositionY(), 1);
+    EXPECT_EQ (rig.outer->getViewPositionY(), 390);
+
+    for (int i = 0; i < 40 && rig.outer->isListScrolling(); ++i)
+        rig.wheel (overList, 0.5f);
+    EXPECT_FALSE (rig.outer->isListScrolling());
+    EXPECT_EQ (rig.list.getViewPositionY(), 0);
+    rig.wheel (overList, 0.5f);
+    EXPECT_LT (rig.outer->getViewPositionY(), 390);
+}
+
+TEST_F (SoundPageViewTest, AShortListDoesNotPinThePageAtItsBottom)
+{
+    ScrollRig rig (200);
+    DesktopHost host (*rig.outer);
+    const juce::Point<int> overList (300, 300);
+    for (int i = 0; i < 40 && rig.outer->getViewPositionY() < 390; ++i)
+        rig.wheel (overList, -0.5f);
+    EXPECT_EQ (rig.outer->getViewPositionY(), 390);
+    rig.wheel (overList, -0.5f);
+    EXPECT_EQ (rig.outer->getViewPositionY(), 390);
+
+    // Upward over the list that cannot scroll: the page scrolls back up, the packs row comes back.
+    rig.wheel (overList, 0.5f);
+    EXPECT_LT (rig.outer->getViewPositionY(), 390);
+    for (int i = 0; i < 40 && rig.outer->getViewPositionY() > 0; ++i)
+        rig.wheel (overList, 0.5f);
+    EXPECT_EQ (rig.outer->getViewPositionY(), 0);
+}
