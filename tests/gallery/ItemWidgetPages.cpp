@@ -261,7 +261,7 @@ std::unique_ptr<juce::Component> menuPage()
 std::unique_ptr<juce::Component> comboBoxPage()
 {
     auto sheet = std::make_unique<Sheet> (600);
-    sheet->heading ("Multi-check combo box, closed (open: the views host's Menus page)");
+    sheet->heading ("Multi-check combo box, closed (open: the Menus demo view)");
     const auto box = [] (const juce::String& text)
     {
         auto made = std::make_unique<VTMulticheckedComboBox> ("sortByComboBox");

@@ -1,5 +1,5 @@
 // The folder, collection and import dialogs as the user meets them: the demo user signed in against the service
-// emulator, the Create page of the views host in a window that holds the dialogs, each dialog opened from the
+// emulator, the Create demo view in a window that holds the dialogs, each dialog opened from the
 // page (or by an import) and rendered over the mask in day and night.
 #include "ui/dialogs/CreatePage.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"

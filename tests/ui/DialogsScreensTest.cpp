@@ -1,5 +1,5 @@
-// The dialogs as the user meets them: the demo user signed in against the service emulator, the Dialogs page
-// of the views host in a 1200 x 800 window that holds the dialogs, each dialog opened by a click on its
+// The dialogs as the user meets them: the demo user signed in against the service emulator, the Dialogs demo view
+// in a 1200 x 800 window that holds the dialogs, each dialog opened by a click on its
 // button, rendered over the mask in day and night, and closed by a click on the mask.
 #include "library/SoundPacksManager.h"
 #include "model/VTThumbnail.h"

@@ -1,4 +1,4 @@
-// The views host's "Menus" page against the emulator: the bubble context menu with the demo user's collections in
+// The "Menus" demo view in the main window against the emulator: the bubble context menu with the demo user's collections in
 // its "Add to" sub-menu and the sort box, chosen from with keys and rendered open, day and night.
 #include "ui/collections/MenusPage.h"
 #include "core/FoldersManager.h"
@@ -54,7 +54,7 @@ TEST_F (MenusPageTest, TheContextMenuAndTheSortBoxOpenOnThePage)
     juce::String menuChoice, sortChoice;
     juce::StringArray subMenuNames;
     juce::Array<juce::File> menuScreens, boxScreens;
-    const auto pageScreens = vt::test::renderHostPage (
+    const auto pageScreens = vt::test::renderInMainWindow (
         "Menus", 1000, 720,
         [&] (juce::Component& component)
         {

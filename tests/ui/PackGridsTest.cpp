@@ -626,7 +626,7 @@ TEST_F (PackGridsTest, ThePacksPageWithAHoveredTileAndItsTooltip)
 {
     SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
-    const auto files = renderHostPage (
+    const auto files = renderInMainWindow (
         "Packs", 1200, 800,
         [&] (juce::Component& component)
         {

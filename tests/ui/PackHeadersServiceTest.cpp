@@ -117,7 +117,7 @@ TEST_F (PackHeadersServiceTest, TheHeadersPageDayAndNight)
 {
     SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
-    const auto files = renderHostPage (
+    const auto files = renderInMainWindow (
         "Headers", 1000, 720,
         [&] (juce::Component& page)
         {

@@ -1,4 +1,4 @@
-// The views host's "Tag filters" page with the demo user signed in: the lists hold the library's tags of their
+// The "Tag filters" demo view in the main window with the demo user signed in: the lists hold the library's tags of their
 // kinds, ticking tags fills the active filters bar, the search field filters the lists, the tempo bar and the
 // tempo chip follow each other; its screens (the bar with demo-tag chips, the tempo bar and the lists) day and
 // night.
@@ -6,7 +6,6 @@
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
 #include "support/TestEnvironment.h"
-#include "ui/mainwindow/TemporaryViewsHost.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/Screens.h"
 
@@ -50,11 +49,9 @@ TEST_F (TagFiltersPageTest, ShowsTheLibrarysTagsFiltersThemAndRendersItsScreens)
     }
     ASSERT_GT (expected[0] + expected[1] + expected[2], 5);
 
-    TemporaryViewsHost host;
-    TemporaryViewsHost::addStandardPages (host);
-    ASSERT_TRUE (host.showPage ("Tag filters"));
-    host.setBounds (30, 30, 1000, 720);
-    auto* page = dynamic_cast<TagFiltersPage*> (host.getCurrentPage());
+    auto shown = vt::test::makeDemoView ("Tag filters");
+    shown->setBounds (30, 30, 1000, 720);
+    auto* page = dynamic_cast<TagFiltersPage*> (shown.get());
     ASSERT_NE (page, nullptr);
     ASSERT_TRUE (vt::test::runMessageLoopUntil (
         [&]
@@ -89,8 +86,8 @@ TEST_F (TagFiltersPageTest, ShowsTheLibrarysTagsFiltersThemAndRendersItsScreens)
     EXPECT_EQ (page->getTempoPanel().getIntervalBar()->getRightValue(), 300);
     page->getTempoPanel().setValues (90, 120, true);
 
-    // The screens: a page of a host of its own, with two tags of each list ticked, a main type, a key and a tempo.
-    const auto screens = vt::test::renderHostPage ("Tag filters", 1000, 720,
+    // The screens: the page in the real main window, with two tags of each list ticked, a main type, a key and a tempo.
+    const auto screens = vt::test::renderInMainWindow ("Tag filters", 1000, 720,
                                                    [&] (juce::Component& shown)
                                                    {
                                                        auto& other = dynamic_cast<TagFiltersPage&> (shown);

@@ -1,13 +1,13 @@
-// The views host's "Tags and tree" page with the demo user signed in: the editor's vocabulary is the library's
+// The "Tags and tree" demo view in the main window with the demo user signed in: the editor's vocabulary is the library's
 // tags, the tree lists the newest row first; its screens (the page, and the chips with the open list) day and
 // night.
 #include "ui/collections/TagsAndTreePage.h"
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
 #include "support/TestEnvironment.h"
-#include "ui/mainwindow/TemporaryViewsHost.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/Screens.h"
+#include "ui/mainwindow/VTLaunchWindowInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +52,11 @@ TEST_F (TagsAndTreePageTest, ShowsTheLibrarysTagsAndTheNewestRowFirstAndRendersI
     vt::test::SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
 
-    TemporaryViewsHost host;
-    TemporaryViewsHost::addStandardPages (host);
-    ASSERT_TRUE (host.showPage ("Tags and tree"));
-    host.setBounds (30, 30, 1000, 720);
-    host.addToDesktop (0);
-    host.setVisible (true);
-    host.toFront (true);
-    auto* page = dynamic_cast<TagsAndTreePage*> (host.getCurrentPage());
+    // The page in the real main window, as its screens show it.
+    vt::test::ViewInMainWindow window (vt::test::makeDemoView ("Tags and tree"));
+    window.show (1000, 720);
+    auto& host = window.content();
+    auto* page = dynamic_cast<TagsAndTreePage*> (&window.view());
     ASSERT_NE (page, nullptr);
 
     // The vocabulary: every tag text of the library's tag model, in its order.
@@ -89,7 +86,7 @@ TEST_F (TagsAndTreePageTest, ShowsTheLibrarysTagsAndTheNewestRowFirstAndRendersI
     EXPECT_EQ (tree.getItemComponent (newest)->getBounds(), juce::Rectangle<int> (0, 0, tree.getWidth(), 72));
 
     // The page as it opens, then chips of two library tags with the list open on a word of the first.
-    const auto screens = vt::test::renderHostPage ("Tags and tree", 1000, 720);
+    const auto screens = vt::test::renderInMainWindow ("Tags and tree", 1000, 720);
     EXPECT_EQ (screens.size(), 2);
 
     editor.setText (tags[0] + "," + tags[1]);
@@ -113,5 +110,4 @@ TEST_F (TagsAndTreePageTest, ShowsTheLibrarysTagsAndTheNewestRowFirstAndRendersI
     EXPECT_EQ (image.getPixelAt (below.x, below.y).getARGB(), COLOUR_TEXT_EDITOR_BG.getARGB());
 
     editor.setListBoxVisible (false);
-    host.removeFromDesktop();
 }

@@ -13,13 +13,13 @@
 #include "support/FeatureFlagSwitch.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTDialogHost.h"
-#include "ui/mainwindow/TemporaryViewsHost.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundListItem.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/MediaListSupport.h"
 #include "ui/support/Screens.h"
+#include "ui/mainwindow/VTLaunchWindowInterface.h"
 #include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"
 
@@ -372,18 +372,11 @@ TEST_F (VTMediaItemsListBoxMouseTest, ScreensOfTheItemMenuOverTheSoundsPageAndOf
     vt::test::SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
 
-    // The main window's content as the application has it: a dialog holder around the views host.
-    VTDialogHost holder;
-    TemporaryViewsHost host;
-    TemporaryViewsHost::addStandardPages (host);
-    ASSERT_TRUE (host.showPage ("Sounds"));
-    holder.addAndMakeVisible (host);
-    holder.setBounds (30, 30, 1000, 720);
-    host.setBounds (holder.getLocalBounds());
-    holder.addToDesktop (0);
-    holder.setVisible (true);
-    holder.toFront (true);
-    auto& page = dynamic_cast<SoundsPage&> (*host.getCurrentPage());
+    // The sounds list in the real main window: its content holds the dialogs over its top mask.
+    vt::test::ViewInMainWindow window (vt::test::makeDemoView ("Sounds"));
+    window.show (1000, 720);
+    auto& holder = window.content();
+    auto& page = dynamic_cast<SoundsPage&> (window.view());
     auto& list = page.getList();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return list.getNumRows() > 3 && list.getPlaceholderRows() == 0; }, 15000));
     runMessageLoopFor (300);
@@ -445,6 +438,4 @@ TEST_F (VTMediaItemsListBoxMouseTest, ScreensOfTheItemMenuOverTheSoundsPageAndOf
     EXPECT_EQ (vt::test::renderScreens (holder, "Sounds-profile-card", 300).size(), 2);
     holder.setMaskVisible (false);
     runMessageLoopUntil ([&] { return holder.getNumDialogs() == 0; }, 3000);
-    holder.removeChildComponent (&host);
-    holder.removeFromDesktop();
 }

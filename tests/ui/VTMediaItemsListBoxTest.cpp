@@ -12,13 +12,13 @@
 #include "model/MediaLibListProxyModel.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
-#include "ui/mainwindow/TemporaryViewsHost.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/packs/VTMediaItemPlaceHolder.h"
 #include "ui/packs/VTSoundListItem.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
+#include "audio/PlayerManagerHolder.h"
 #include "ui/widgets/VTSoundItemDownloadComponent.h"
 
 #include <gtest/gtest.h>
@@ -523,7 +523,7 @@ TEST_F (VTMediaItemsListBoxTest, TheSoundsPageListsTheSavedSoundsAndPreviewsThro
     // A silent output pulled at the real pace stands in for the sound card.
     vt::test::PullOutput output { 4.0 };
     const auto files
-        = renderHostPage ("Sounds", 1000, 720,
+        = renderInMainWindow ("Sounds", 1000, 720,
                           [&] (juce::Component& page)
                           {
                               auto& sounds = dynamic_cast<SoundsPage&> (page);

@@ -1,5 +1,5 @@
 // The preview player bar: volume and mute, the track bar's states from the real preview manager, its texts,
-// layout, clicks and keys, the hide signal, the views host that shows it and stores its volume, and its screens.
+// layout, clicks and keys, the hide signal, the main window's tabbed panel that shows it and stores its volume, and its screens.
 #include "ui/mainwindow/VTSoundLibraryPlayerBar.h"
 #include "../audio/AudioTestSupport.h"
 #include "app/MediaLibHelper.h"
@@ -7,7 +7,9 @@
 #include "support/DevService.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/LoadingAnimating.h"
-#include "ui/mainwindow/TemporaryViewsHost.h"
+#include "ui/mainwindow/VTLWTabbedPanelContentComponent.h"
+#include "ui/mainwindow/VTLaunchWindowTabbedPanel.h"
+#include "ui/mainwindow/VTMainWindowConstants.h"
 #include "ui/mainwindow/VTVolumeBar.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
@@ -410,47 +412,50 @@ TEST_F (VTSoundLibraryPlayerBarTest, ARealPreviewDrivesTheTrackBarAndItsButtonsK
     runMessageLoopFor (50);
 }
 
-TEST_F (VTSoundLibraryPlayerBarTest, TheHostShowsTheBarWhileAPreviewPlaysAndStoresItsVolume)
+TEST_F (VTSoundLibraryPlayerBarTest, TheTabbedPanelShowsTheBarWhileAPreviewPlaysAndStoresItsVolume)
 {
     ScopedUserFolders folders;
     auto dir = makeTempFolder ("playerbarhost");
     juce::PropertiesFile::Options options;
     options.folderName = dir.getFullPathName();
     juce::PropertiesFile settings (dir.getChildFile ("settings.xml"), options);
-    settings.setValue (TemporaryViewsHost::LAST_PLAYER_VOLUME_LEVEL_TAG, "40");
+    settings.setValue (LAST_PLAYER_VOLUME_LEVEL_TAG, "40");
 
     const auto file = dir.getChildFile ("kick.wav");
     ASSERT_TRUE (writeTone (file, "wav", 5.0));
+    AudioPlayManager manager;
+    manager.setOutput (&output);
     {
-        TemporaryViewsHost host (&output, &settings);
-        host.addPage ("One", std::make_unique<juce::Component>());
-        host.setBounds (0, 0, 800, 500);
-        auto& bar = host.getPlayerBar();
+        VTLaunchWindowTabbedPanel panel (nullptr, &settings, &manager);
+        panel.setBounds (0, 0, 800, 500);
+        panel.resized();
+        auto& bar = panel.getPlayerBar();
         EXPECT_FALSE (bar.isVisible());
         EXPECT_EQ (bar.getVolumeLevel(), 40.0);
-        EXPECT_NEAR (gainOf (*host.getManager()), 0.8, 1e-6);
+        EXPECT_NEAR (gainOf (manager), 0.8, 1e-6);
 
         auto entity = entityForFile (file, "kick.wav");
-        host.getManager()->setAlertHandler ([] (const juce::String&, const juce::String&) {});
-        host.getManager()->play (entity);
+        manager.setAlertHandler ([] (const juce::String&, const juce::String&) {});
+        manager.play (entity);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.isVisible(); }));
-        EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (0, 500 - 55, 800, 55));
-        EXPECT_EQ (host.getCurrentPage()->getBottom(), 500 - 55);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.getBounds() == juce::Rectangle<int> (0, 500 - 55, 800, 55); }, 2000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getContentHolder().getBottom() == 500 - 55; }, 2000));
 
         bar.getVolumeBar().getSlider().setValue (65.0, juce::sendNotificationSync);
-        EXPECT_EQ (settings.getDoubleValue (TemporaryViewsHost::LAST_PLAYER_VOLUME_LEVEL_TAG), 65.0);
+        EXPECT_EQ (settings.getDoubleValue (LAST_PLAYER_VOLUME_LEVEL_TAG), 65.0);
 
-        // Hidden when the track bar says so: the page takes the whole area again.
+        // Hidden when the track bar says so: the content takes the whole height again.
         bar.soundFilePlayed (false);
         EXPECT_FALSE (bar.isVisible());
-        EXPECT_EQ (host.getCurrentPage()->getBottom(), 500);
-        host.getManager()->pause();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getContentHolder().getBottom() == 500; }, 2000));
+        panel.resized(); // a resize lets the resize-hiding views hide again
+        manager.pause();
         runMessageLoopFor (50);
     }
 
-    // The stored level comes back in a new host (a restart).
+    // The stored level comes back in a new panel (a restart).
     juce::PropertiesFile reread (dir.getChildFile ("settings.xml"), options);
-    TemporaryViewsHost again (nullptr, &reread);
+    VTLaunchWindowTabbedPanel again (nullptr, &reread, &manager);
     EXPECT_EQ (again.getPlayerBar().getVolumeLevel(), 65.0);
 }
 

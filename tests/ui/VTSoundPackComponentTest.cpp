@@ -51,7 +51,7 @@ struct RecordingPackView : VTModelViewComponent, VTSoundPacksComponentView, VTSo
     juce::Array<AudioPlayList*> lists;
 };
 
-/** A drag-and-drop container holding one tile, as the views host is. */
+/** A drag-and-drop container holding one tile, as the main window's content is. */
 struct TileHost : juce::Component, juce::DragAndDropContainer
 {
     explicit TileHost (VTSoundPackComponent& tile)

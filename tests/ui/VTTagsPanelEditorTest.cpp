@@ -176,7 +176,6 @@ TEST_F (TagsLocalBindingTest, ProxyRowsStayThoseOfAFullSortWhateverTheListDid)
 #include "model/MediaLibListModel.h"
 #include "model/MediaLibListProxyModel.h"
 #include "ui/dialogs/VTEditTagDialog.h"
-#include "ui/mainwindow/TemporaryViewsHost.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/support/DialogTestSupport.h"
 #include "ui/support/PaintSupport.h"
@@ -634,17 +633,20 @@ TEST_F (TagsEditorTest, ScreensOfTheEditorOverTwoDemoSounds)
     }
 }
 
-TEST_F (TagsEditorTest, TheHostsTagsPageOpensManageTagsAndTheEditorOverTheSelectedSounds)
+TEST_F (TagsEditorTest, TheTagsPageOpensManageTagsAndTheEditorOverTheSoundsSelectedBesideIt)
 {
-    TemporaryViewsHost host;
-    TemporaryViewsHost::addStandardPages (host);
+    // The sounds page on the left, the tags page on the right.
+    juce::Component host;
+    SoundsPage sounds;
+    TagsPage page;
     window->host.addAndMakeVisible (host);
     host.setBounds (window->host.getLocalBounds());
-    ASSERT_TRUE (host.getPageNames().contains ("Tags"));
+    host.addAndMakeVisible (sounds);
+    host.addAndMakeVisible (page);
+    sounds.setBounds (host.getLocalBounds().withWidth (host.getWidth() / 2));
+    page.setBounds (host.getLocalBounds().withTrimmedLeft (host.getWidth() / 2));
 
     // Two sounds selected on the "Sounds" page.
-    ASSERT_TRUE (host.showPage ("Sounds"));
-    auto& sounds = dynamic_cast<SoundsPage&> (*host.getPage ("Sounds"));
     auto& list = sounds.getList();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return list.getNumRows() > 2 && list.getPlaceholderRows() == 0; }, 15000));
     juce::Array<int> rows;
@@ -655,8 +657,6 @@ TEST_F (TagsEditorTest, TheHostsTagsPageOpensManageTagsAndTheEditorOverTheSelect
     list.selectRow (rows[0]);
     list.selectRow (rows[1], false, false);
 
-    ASSERT_TRUE (host.showPage ("Tags"));
-    auto& page = dynamic_cast<TagsPage&> (*host.getCurrentPage());
     runMessageLoopFor (30);
     window->click (window->top.getLocalPoint (&page.getEditTagsButton(), page.getEditTagsButton().getLocalBounds().getCentre()));
     ASSERT_EQ (window->host.getNumDialogs(), 1);

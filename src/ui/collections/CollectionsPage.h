@@ -13,7 +13,7 @@
 
 class MediaLibListModel;
 
-/** The temporary views host's page of the list box and the feedback widgets: the signed-in user's sound titles
+/** A demo view of the list box and the feedback widgets: the signed-in user's sound titles
     in a list box, the empty screen in its three layouts, a spinner and a seek bar. */
 class CollectionsPage : public juce::Component,
                         public VTListBoxModel,

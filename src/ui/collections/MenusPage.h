@@ -4,7 +4,7 @@
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/collections/VTPopupMenu.h"
 
-/** The temporary views host's page of the popup menus: a button that opens a bubble context menu of the
+/** A demo view of the popup menus: a button that opens a bubble context menu of the
     context-menu entries with an "Add to" sub-menu of the signed-in user's collections, and the sort box of
     the samples tab's header bar with its entries. */
 class MenusPage : public juce::Component,

@@ -6,7 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The temporary views host's page of the tag-chip editor, its vocabulary the signed-in user's tags, and of a
+/** A demo view of the tag-chip editor, its vocabulary the signed-in user's tags, and of a
     tree of notification-like rows, newest first. */
 class TagsAndTreePage : public juce::Component, public UIModel::VTUIModelDefaultListener
 {

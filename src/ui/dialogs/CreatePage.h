@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The temporary views host's page of the create dialogs, until the library's create menu has them: buttons
+/** A demo view of the create dialogs, until the library's create menu has them: buttons
     that open the folder dialog (a new folder in the User folder, or the edit of the user's first folder), the
     pack and collection dialogs, and an import of chosen files into the User folder (which shows the import
     dialog), each through the same opening as in the application. */

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-/** The temporary views host's page of the in-window dialogs: buttons that open the read-more dialog for three
+/** A demo view of the in-window dialogs: buttons that open the read-more dialog for three
     packs of the catalogue (a long description, a heading line without subtitle, blank lines first), the share
     dialog for the signed-in user's first collection and the creator's profile card (the signed-in user, or no
     creator), through the same opening as every dialog of the application. */

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The temporary views host's page that opens the preferences dialog from a button, as the side panel's
+/** A demo view that opens the preferences dialog from a button, as the side panel's
     preferences button will. */
 class PreferencesPage : public juce::Component, public UIModel::VTUIModelDefaultListener
 {

@@ -2,6 +2,7 @@
 
 #include "app/VTLoginProtocol.h"
 #include "ui/lookandfeel/VTModalWindowLookAndFeel.h"
+#include "ui/mainwindow/VTMainWindowConstants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,11 +13,6 @@ class LoadingAnimating;
 class VTModalWindowsLinkButton;
 class VTModalWindowsTextButton;
 class VTModalWindowsTextEditor;
-
-/** Texts of the login form's labels and footer caption. */
-inline const juce::Colour COLOUR_CAPTIONS { 0xFFFFFFFF };
-/** The login form's footer band (painted at alpha 0xCC whatever the stored alpha). */
-inline const juce::Colour COLOUR_FOOTER_BG { 0xFF000000 };
 
 /** The panel of the login window: logo, title, version, the two fields, the login button with its spinner,
     the failure text and the two web links over the background picture. */

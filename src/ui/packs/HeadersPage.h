@@ -14,7 +14,7 @@ class MediaLibListModel;
 class MediaLibListProxyModel;
 class PackListModel;
 
-/** The temporary views host's page of the headers of an opened item: the full and the compact header of the
+/** A demo view of the headers of an opened item: the full and the compact header of the
     signed-in user's first factory pack and first collection, and the folder header of the first of the user's
     folders, as the managers load them, one under the other; a slider sets the full headers' scroll offset.
     Message thread. */

@@ -11,7 +11,7 @@
 class PackListModel;
 class PackListProxyModel;
 
-/** The temporary views host's page of the pack grids: the signed-in user's collections in the fixed grid and
+/** A demo view of the pack grids: the signed-in user's collections in the fixed grid and
     the service's packs and collections in the variable-width grid (collections two units wide), side by side
     under a search field, as the packs manager loads them; tiles preview through the window's preview manager
     and report openings in the page's status line. */

@@ -11,7 +11,7 @@ class MediaLibListModel;
 class MediaLibListProxyModel;
 class VTSoundLibraryHeaderBar;
 
-/** The temporary views host's page of the media list: the signed-in user's saved sounds in a
+/** A demo view of the media list: the signed-in user's saved sounds in a
     VTMediaItemsListBox under a search field, previewed through the window's preview manager. */
 class SoundsPage : public juce::Component,
                    public VTMediaItemsListBox::Listener,

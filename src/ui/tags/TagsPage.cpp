@@ -3,7 +3,6 @@
 #include "app/MediaLibHelper.h"
 #include "ui/dialogs/VTEditTagDialog.h"
 #include "ui/lookandfeel/VTFonts.h"
-#include "ui/mainwindow/TemporaryViewsHost.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/tags/VTTagsPanelDialog.h"
 
@@ -49,9 +48,11 @@ bool TagsPage::openEditorFor (const juce::Array<VTMediaLibFile*>& files)
 
 juce::Array<VTMediaLibFile*> TagsPage::getSelectedSounds()
 {
-    if (auto* host = findParentComponentOfClass<TemporaryViewsHost>())
-        if (auto* sounds = dynamic_cast<SoundsPage*> (host->getPage ("Sounds")))
-            return sounds->getList().getSelectedData();
+    // The sounds selected on a sounds page beside this one.
+    if (auto* parent = getParentComponent())
+        for (auto* sibling : parent->getChildren())
+            if (auto* sounds = dynamic_cast<SoundsPage*> (sibling))
+                return sounds->getList().getSelectedData();
     return {};
 }
 

@@ -7,9 +7,8 @@
 
 #include <memory>
 
-/** The temporary views host's page of tag editing: "Manage tags" opens the dialog that makes and deletes the
-    user's tags, "Edit tags of the selection" opens the tag editor over the sounds selected on the host's
-    "Sounds" page. The page keeps the editor between openings, as the sound library's header bar does. */
+/** A demo view of tag editing: "Manage tags" opens the dialog that makes and deletes the user's tags, "Edit tags
+    of the selection" opens the tag editor over the sounds selected on a sounds page beside it. The page keeps the editor between openings, as the sound library's header bar does. */
 class TagsPage : public juce::Component, public UIModel::VTUIModelDefaultListener
 {
 public:
@@ -20,7 +19,7 @@ public:
     void openManageTags();
     /** Opens the editor over the items; false (nothing opened) when there are none. */
     bool openEditorFor (const juce::Array<VTMediaLibFile*>& files);
-    /** The sounds selected on the host's "Sounds" page (none when there is no such page). */
+    /** The sounds selected on a sounds page beside this one (none when there is no such page). */
     juce::Array<VTMediaLibFile*> getSelectedSounds();
 
     juce::TextButton& getManageTagsButton() { return m_manageTags; }

@@ -2,6 +2,7 @@
 
 #include "app/SignIn.h"
 #include "app/VTUIModel.h"
+#include "audio/AudioPlayManager.h"
 #include "core/FoldersManager.h"
 #include "core/UserData.h"
 #include "core/UserSettings.h"
@@ -16,7 +17,22 @@
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
 #include "support/TestEnvironment.h"
-#include "ui/mainwindow/TemporaryViewsHost.h"
+#include "ui/collections/CollectionsPage.h"
+#include "ui/collections/MenusPage.h"
+#include "ui/collections/TagsAndTreePage.h"
+#include "ui/dialogs/CreatePage.h"
+#include "ui/dialogs/DialogsPage.h"
+#include "ui/dialogs/PreferencesPage.h"
+#include "ui/mainwindow/VTLWTabbedPanelContentComponent.h"
+#include "ui/mainwindow/VTLaunchWindowInterface.h"
+#include "ui/mainwindow/VTLaunchWindowTabContentComponent.h"
+#include "ui/mainwindow/VTLaunchWindowTabbedPanel.h"
+#include "ui/packs/HeadersPage.h"
+#include "ui/packs/PacksPage.h"
+#include "ui/packs/SoundsPage.h"
+#include "ui/tags/TagFiltersPage.h"
+#include "ui/tags/TagsPage.h"
+#include "ui/widgets/TaskPanel.h"
 
 #include <iostream>
 
@@ -134,24 +150,98 @@ juce::Array<juce::File> renderScreens (juce::Component& component, const juce::S
     return written;
 }
 
-juce::Array<juce::File> renderHostPage (const juce::String& pageName, int width, int height,
-                                        const std::function<void (juce::Component& page)>& prepare)
+namespace
 {
-    TemporaryViewsHost host;
-    TemporaryViewsHost::addStandardPages (host);
+/** A tab content that holds one view over its whole area. */
+struct ViewTab : VTLaunchWindowTabContentComponent
+{
+    explicit ViewTab (juce::Component& shown) : VTLaunchWindowTabContentComponent ("viewTab"), view (shown)
+    {
+        addAndMakeVisible (view);
+    }
+    void resized() override { view.setBounds (getLocalBounds()); }
+    juce::Component& view;
+};
+} // namespace
 
-    if (!host.showPage (pageName))
+std::unique_ptr<juce::Component> makeDemoView (const juce::String& name)
+{
+    if (name == "Collections")
+        return std::make_unique<CollectionsPage>();
+    if (name == "Menus")
+        return std::make_unique<MenusPage>();
+    if (name == "Tags and tree")
+        return std::make_unique<TagsAndTreePage>();
+    if (name == "Dialogs")
+        return std::make_unique<DialogsPage>();
+    if (name == "Create")
+        return std::make_unique<CreatePage>();
+    if (name == "Sounds")
+        return std::make_unique<SoundsPage>();
+    if (name == "Packs")
+        return std::make_unique<PacksPage>();
+    if (name == "Headers")
+        return std::make_unique<HeadersPage>();
+    if (name == "Tag filters")
+        return std::make_unique<TagFiltersPage>();
+    if (name == "Tags")
+        return std::make_unique<TagsPage>();
+    if (name == "Preferences")
+        return std::make_unique<PreferencesPage>();
+    return {};
+}
+
+ViewInMainWindow::ViewInMainWindow (std::unique_ptr<juce::Component> view, juce::PropertiesFile* settings)
+    : m_hadTaskPanel (TaskPanel::getInstanceWithoutCreating() != nullptr)
+    , m_content (std::make_unique<VTLaunchWindowInterface> (settings))
+    , m_view (std::move (view))
+{
+    m_content->getManager()->setOutput (&m_silent);
+    m_tab = std::make_unique<ViewTab> (*m_view);
+    auto& holder = m_content->getTabbedPanel().getContentHolder();
+    holder.removeAllChildren();
+    holder.addAndMakeVisible (*m_tab);
+    m_tab->parentSizeChanged();
+}
+
+ViewInMainWindow::~ViewInMainWindow()
+{
+    if (m_content->isOnDesktop())
+        m_content->removeFromDesktop();
+    m_content->getTabbedPanel().getContentHolder().removeChildComponent (m_tab.get());
+    // The view goes while the window's content it plays and opens dialogs through is whole.
+    m_content->getTabbedPanel().getContentHolder().removeAllChildren();
+    m_tab.reset();
+    m_view.reset();
+    m_content.reset();
+
+    // What the window made for the views goes with it.
+    if (!m_hadTaskPanel)
+        TaskPanel::deleteInstance();
+}
+
+void ViewInMainWindow::show (int width, int height)
+{
+    m_content->setBounds (30, 30, width, height);
+    m_content->addToDesktop (0);
+    m_content->setVisible (true);
+    m_content->toFront (true);
+    m_tab->parentSizeChanged();
+}
+
+juce::Array<juce::File> renderInMainWindow (const juce::String& viewName, int width, int height,
+                                            const std::function<void (juce::Component& view)>& prepare)
+{
+    auto view = makeDemoView (viewName);
+    if (view == nullptr)
         return {};
 
-    host.setBounds (30, 30, width, height);
-    host.addToDesktop (0);
-    host.setVisible (true);
+    ViewInMainWindow window (std::move (view));
+    window.show (width, height);
 
     if (prepare != nullptr)
-        prepare (*host.getCurrentPage());
+        prepare (window.view());
 
-    auto written = renderScreens (host, pageName.replaceCharacter (' ', '-'));
-    host.removeFromDesktop();
-    return written;
+    return renderScreens (window.content(), viewName.replaceCharacter (' ', '-'));
 }
 } // namespace vt::test

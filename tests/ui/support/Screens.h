@@ -1,8 +1,9 @@
 #pragma once
 
 // Screens of the views as the user sees them: the demo user signed in against the service emulator in this
-// process, and a component or a page of the main window's views host rendered in the day and the night theme
+// process, and a component, or a view shown in the real main window, rendered in the day and the night theme
 // into PNG files under the build's "screens" folder, for a developer to look at.
+#include "audio/PrelistenManager.h"
 #include "support/DevService.h"
 #include "support/SharedState.h"
 
@@ -12,7 +13,7 @@
 #include <memory>
 
 class MediaLibManager;
-class TemporaryViewsHost;
+class VTLaunchWindowInterface;
 
 namespace vt::test
 {
@@ -51,9 +52,44 @@ juce::File screensFolder();
     first (fewer when a file could not be written). */
 juce::Array<juce::File> renderScreens (juce::Component& component, const juce::String& name, int settleMs = 150);
 
-/** The main window's views host (with its standard pages) at the size, on the desktop, showing the named
-    page; `prepare` may set the page up first (it is given the page). The screens are named after the page,
-    spaces as '-'. Returns the written files as renderScreens does; nothing when the page does not exist. */
-juce::Array<juce::File> renderHostPage (const juce::String& pageName, int width = 1000, int height = 720,
-                                        const std::function<void (juce::Component& page)>& prepare = {});
+/** The real main-window content (side panel, tabbed panel, masks, the window's preview player) with a view shown
+    as the tabbed panel's active content, where the view stands until its side-menu entry lands: the view finds
+    the window's player, dialog holder and drag container above it. Not on the desktop until `show`. */
+class ViewInMainWindow
+{
+public:
+    /** The settings may be null (no landing page, nothing stored). The window's player plays into a silent output
+        until the test gives it another. */
+    explicit ViewInMainWindow (std::unique_ptr<juce::Component> view, juce::PropertiesFile* settings = nullptr);
+    ~ViewInMainWindow();
+
+    /** Puts the content on the desktop at the size, in front. */
+    void show (int width, int height);
+
+    VTLaunchWindowInterface& content() { return *m_content; }
+    juce::Component& view() { return *m_view; }
+
+private:
+    /** Plays nowhere: the window's player is given it so that no device output is made for the tests. */
+    struct SilentOutput : AbstractAudioSourcePlayer
+    {
+        void setSource (juce::AudioSource*) override { }
+    };
+
+    bool m_hadTaskPanel;
+    SilentOutput m_silent;
+    std::unique_ptr<VTLaunchWindowInterface> m_content;
+    std::unique_ptr<juce::Component> m_tab;
+    std::unique_ptr<juce::Component> m_view;
+};
+
+/** The named demo view ("Menus", "Create", "Sounds", "Packs", "Headers", "Tag filters", "Tags and tree", …) in the real main
+    window at the size, on the desktop; `prepare` may set the view up first (it is given the view). The screens are
+    named after the view, spaces as '-'. Returns the written files as renderScreens does; nothing for an unknown
+    name. */
+juce::Array<juce::File> renderInMainWindow (const juce::String& viewName, int width = 1000, int height = 720,
+                                            const std::function<void (juce::Component& view)>& prepare = {});
+
+/** A demo view by its name, or null. */
+std::unique_ptr<juce::Component> makeDemoView (const juce::String& viewName);
 } // namespace vt::test
