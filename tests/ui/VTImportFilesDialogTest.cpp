@@ -403,10 +403,9 @@ TEST_F (VTImportFilesDialogTest, IconAndLinkHoverTogether)
     };
     for (const auto& p : pairs)
     {
-        EXPECT_TRUE (hoverGives (p.a, [&] { return p.a.getState() == juce::Button::buttonOver; })) << p.a.getName();
         EXPECT_TRUE (hoverGives (
             p.a, [&] { return p.a.getState() == juce::Button::buttonOver && p.b.getState() == juce::Button::buttonOver; }))
-            << "paired with " << p.a.getName();
+            << p.a.getName() << " and its pair hovered together";
     }
     EXPECT_TRUE (hoverGives (content.getHeaderLabel(),
                              [&]
