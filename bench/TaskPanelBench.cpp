@@ -7,9 +7,10 @@
 //   vt_task_panel_bench [runs]
 //
 // One line of JSON per measure goes to standard output; bench/run-task-panel runs it under a virtual display.
-#include "app/VTUIModel.h"
 #include "BenchFigures.h"
+#include "app/VTUIModel.h"
 #include "ui/lookandfeel/VTFonts.h"
+#include "ui/mainwindow/VTDownloadsTab.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
 
@@ -145,16 +146,18 @@ std::pair<double, double> listBoxRun()
     return { takeOver, frame };
 }
 
-/** The same with the task panel: 1,000 tasks that wait for a gate, taken over in one tick. */
-std::pair<double, double> panelRun()
+/** The same with the task panel: 1,000 tasks that wait for a gate, taken over in one tick; in the side panel's
+    downloads tab (which follows every tick) when asked, else the bare list. */
+std::pair<double, double> panelRun (bool inDownloadsTab = false)
 {
     juce::WaitableEvent gate (true);
     std::vector<std::shared_ptr<VTServerTask>> tasks;
     for (int i = 0; i < numTasks; ++i)
     {
         tasks.push_back (std::make_shared<VTServerTask> (
-            [&gate] (VTServerTask* self) {
-                while (! gate.wait (5) && ! self->shouldExit())
+            [&gate] (VTServerTask* self)
+            {
+                while (!gate.wait (5) && !self->shouldExit())
                 {
                 }
                 return true;
@@ -165,6 +168,13 @@ std::pair<double, double> panelRun()
 
     auto* panel = TaskPanel::getInstance();
     auto* list = panel->getTasksListComponent();
+    std::unique_ptr<VTDownloadsTab> tab;
+    if (inDownloadsTab)
+    {
+        tab = std::make_unique<VTDownloadsTab>();
+        tab->setSize (listWidth, listHeight);
+        tab->setVisible (true);
+    }
     list->setSize (listWidth, listHeight);
     for (auto& t : tasks)
         panel->addTask (t);
@@ -175,10 +185,12 @@ std::pair<double, double> panelRun()
 
     const double frameStart = nowMs();
     list->getViewport().setViewPosition (0, 50000);
-    auto image = list->createComponentSnapshot (list->getLocalBounds(), true, 1.0f);
+    juce::Component& shown = tab != nullptr ? static_cast<juce::Component&> (*tab) : *list;
+    auto image = shown.createComponentSnapshot (shown.getLocalBounds(), true, 1.0f);
     const double frame = nowMs() - frameStart;
 
     gate.signal();
+    tab.reset();
     TaskPanel::deleteInstance();
     return { takeOver, frame };
 }
@@ -188,36 +200,43 @@ int main (int argc, char* argv[])
 {
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 7;
     juce::ScopedJuceInitialiser_GUI juce;
-    std::vector<double> panelTakeOver, panelFrame, stockTakeOver, stockFrame, listTakeOver, listFrame;
+    std::vector<double> panelTakeOver, panelFrame, stockTakeOver, stockFrame, listTakeOver, listFrame, tabTakeOver, tabFrame;
 
     for (int run = 0; run < runs; ++run)
     {
         // The order turns round from run to run.
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 4; ++k)
         {
-            switch ((k + run) % 3)
+            switch ((k + run) % 4)
             {
-                case 0:
-                {
-                    auto [t, f] = panelRun();
-                    panelTakeOver.push_back (t);
-                    panelFrame.push_back (f);
-                    break;
-                }
-                case 1:
-                {
-                    auto [t, f] = stockRun();
-                    stockTakeOver.push_back (t);
-                    stockFrame.push_back (f);
-                    break;
-                }
-                default:
-                {
-                    auto [t, f] = listBoxRun();
-                    listTakeOver.push_back (t);
-                    listFrame.push_back (f);
-                    break;
-                }
+            case 3:
+            {
+                auto [t, f] = panelRun (true);
+                tabTakeOver.push_back (t);
+                tabFrame.push_back (f);
+                break;
+            }
+            case 0:
+            {
+                auto [t, f] = panelRun();
+                panelTakeOver.push_back (t);
+                panelFrame.push_back (f);
+                break;
+            }
+            case 1:
+            {
+                auto [t, f] = stockRun();
+                stockTakeOver.push_back (t);
+                stockFrame.push_back (f);
+                break;
+            }
+            default:
+            {
+                auto [t, f] = listBoxRun();
+                listTakeOver.push_back (t);
+                listFrame.push_back (f);
+                break;
+            }
             }
         }
     }
@@ -233,6 +252,16 @@ int main (int argc, char* argv[])
     };
     print ("take-over tick, 1000 tasks", panelTakeOver, stockTakeOver, listTakeOver);
     print ("scroll and paint, 1000 rows", panelFrame, stockFrame, listFrame);
+
+    // The downloads tab holding the same list, against the bare list of this run.
+    const auto printTab = [] (const char* measure, const std::vector<double>& tab, const std::vector<double>& bare)
+    {
+        std::printf ("{\"measure\": \"%s\", \"tab_ms\": %.3f, \"bare_ms\": %.3f, \"tab_range\": [%.3f, %.3f]}\n", measure,
+                     median (tab), median (bare), *std::min_element (tab.begin(), tab.end()),
+                     *std::max_element (tab.begin(), tab.end()));
+    };
+    printTab ("downloads tab: take-over tick", tabTakeOver, panelTakeOver);
+    printTab ("downloads tab: scroll, paint", tabFrame, panelFrame);
 
     UIModel::VTUIModel::deleteInstance();
     VTFonts::deleteInstance();

@@ -391,6 +391,35 @@ juce::Image MediaLibHelper::getDefaultRectangularThumbnail()
     return image;
 }
 
+juce::Image MediaLibHelper::getDefaultVerticalThumbnail()
+{
+    // Drawn once: the square picture's gradient with the wave running down a tall card.
+    static constexpr juce::int64 cacheKey = 0x5654'4445'4656'4552; // fixed key in the framework's image cache
+    if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
+        return cached;
+
+    constexpr int width = 884, height = 1200;
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028), (float)width,
+                                                 (float)height, false));
+        g.fillAll();
+        juce::Path wave;
+        wave.startNewSubPath (80.0f, height / 2.0f);
+        for (int x = 80; x <= width - 80; x += 4)
+        {
+            const auto phase = (float)(x - 80) / (float)(width - 160);
+            const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
+            wave.lineTo ((float)x, height / 2.0f + envelope * 220.0f * std::sin (phase * 40.0f));
+        }
+        g.setColour (juce::Colour (0xFF8A8FA8));
+        g.strokePath (wave, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    juce::ImageCache::addImageToCache (image, cacheKey);
+    return image;
+}
+
 juce::Image MediaLibHelper::getDefaulfUserImage()
 {
     // Drawn once: a light silhouette (head and shoulders) on a grey disc's square.

@@ -145,6 +145,8 @@ public:
     static juce::Image getDefaultThumbnail();
     /** The wide picture (620 x 310) of a pack that has no wide artwork, made once and kept in the image cache. */
     static juce::Image getDefaultRectangularThumbnail();
+    /** The tall picture (884 x 1200) of a pack that has no vertical artwork, made once and kept in the image cache. */
+    static juce::Image getDefaultVerticalThumbnail();
     /** The picture of a creator who has no avatar (111 x 111), made once and kept in the image cache. */
     static juce::Image getDefaulfUserImage();
 

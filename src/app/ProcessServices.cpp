@@ -19,6 +19,15 @@ namespace ProcessServices
 {
 void deleteUserRelated (const std::function<void()>& deleteTaskPanel)
 {
+    // The tasks of the two library managers call into each other and into the services below, and a task may
+    // ask for a manager that is already gone and so make it again: every one of them ends before anything
+    // goes. The packs manager's first: its removals and edits call into the media library manager, whose tasks
+    // then find the packs manager still there and start nothing on it.
+    if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
+        packs->stopTasks();
+    if (auto* media = MediaLibManager::getInstanceWithoutCreating())
+        media->stopTasks();
+
     UserInfoManager::deleteInstance();
     FileSystemWatcher::deleteInstance();
     ImageCacher::deleteInstance();

@@ -5,9 +5,10 @@
 /** The process-wide services (the singletons of every layer) as one group. */
 namespace ProcessServices
 {
-/** Deletes the services of the signed-in user that exist, in the order of sign-out: user information,
-    folder watcher, image cache, task panel (through the given function, the user interface's), media
-    library manager, preview manager, packs manager, database connector. None is created. */
+/** Deletes the services of the signed-in user that exist, in the order of sign-out: first the tasks of the
+    packs manager, then those of the media library manager end (neither manager starts another), then go user
+    information, folder watcher, image cache, task panel (through the given function, the user interface's),
+    media library manager, preview manager, packs manager, database connector. None is created. */
 void deleteUserRelated (const std::function<void()>& deleteTaskPanel = {});
 
 /** Deletes every service that exists, in a fixed order: first those that belong to the signed-in user, in

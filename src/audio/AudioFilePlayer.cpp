@@ -157,6 +157,18 @@ void AudioFilePlayer::setNextReadPosition (juce::int64 newPosition)
     m_transport.setNextReadPosition (newPosition);
 }
 
+void AudioFilePlayer::setGain (float gain)
+{
+    const juce::ScopedLock pl (m_positionLock);
+    m_transport.setGain (gain);
+}
+
+float AudioFilePlayer::getGain() const
+{
+    const juce::ScopedLock pl (m_positionLock);
+    return m_transport.getGain();
+}
+
 juce::int64 AudioFilePlayer::getNextReadPosition() const
 {
     const juce::ScopedLock pl (m_positionLock);

@@ -55,7 +55,12 @@ public:
     /** The sample rate of the source, 0 without one. */
     double getSourceSampleRate() const;
 
-    /** The transport (its gain is the player's volume). */
+    /** The player's volume (the transport's gain), set and read under the position lock, which the audio
+        callback holds while it reads the gain. */
+    void setGain (float gain);
+    float getGain() const;
+
+    /** The transport; its gain goes through setGain. */
     juce::AudioTransportSource& getTransportSource() noexcept { return m_transport; }
 
     /** The player lock. */

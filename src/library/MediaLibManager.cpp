@@ -11,6 +11,8 @@
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
 
+#include <algorithm>
+
 juce::SingletonHolder<MediaLibManager, juce::CriticalSection, false> MediaLibManager::singletonHolder;
 
 std::atomic<juce::int64>& MediaLibManager::lastUpdateDate = LibraryUpdateDate::value;
@@ -124,6 +126,9 @@ MediaLibManager::MediaLibManager() : m_pullTaskGate (std::make_shared<PullTaskGa
     m_checkLocalFilesTimer.setFunction (
         [this]
         {
+            if (m_tasksStopped)
+                return true;
+
             if (!isIdle (m_checkLocalFilesTask))
                 return false;
 
@@ -136,6 +141,9 @@ MediaLibManager::MediaLibManager() : m_pullTaskGate (std::make_shared<PullTaskGa
     m_offlineSyncTimer.setFunction (
         [this]
         {
+            if (m_tasksStopped)
+                return true;
+
             if (!isIdle (m_offlineSyncTask))
                 return false;
 
@@ -176,55 +184,67 @@ MediaLibManager::~MediaLibManager()
 {
     OnlineChecker::removeListenerWithoutCreating (this);
     TagLookup::setInstance (nullptr);
+    stopTasks();
+    m_db->setSetting (DBUserSetting::LAST_SOUND_LIB_UPDATE, VTTime::now().toString());
+}
 
+void MediaLibManager::stopTasks()
+{
+    m_tasksStopped = true;
     m_checkLocalFilesTimer.stopTimer();
     m_offlineSyncTimer.stopTimer();
 
     for (auto& task : { m_loadTagsTask, m_storageInfoTask, m_userInfoTask, m_checkLocalFilesTask })
-        m_runningTasks.add (task);
+        m_runningTasks.addIfNotAlreadyThere (task);
 
-    m_offlineSyncTask->abort (juce::dontSendNotification);
-    waitForOwnThread (m_offlineSyncTask);
-
-    juce::Array<std::shared_ptr<MediaLibPullTask>> pullTasks;
+    // A task may start one of the manager's own as it ends (an upload asks for the storage figures again): the
+    // passes go on until none runs.
+    for (bool anyRunning = true; anyRunning;)
     {
-        const juce::ScopedLock sl (m_alerts.getLock());
-        pullTasks = m_pullTasks;
+        m_offlineSyncTask->abort (juce::dontSendNotification);
+        waitForOwnThread (m_offlineSyncTask);
+
+        juce::Array<std::shared_ptr<MediaLibPullTask>> pullTasks;
+        {
+            const juce::ScopedLock sl (m_alerts.getLock());
+            pullTasks = m_pullTasks;
+        }
+
+        for (auto& task : pullTasks)
+            task->abort (juce::dontSendNotification);
+
+        // The pull tasks run on the task queue, which may outlive the manager: wait for the jobs that have
+        // started and close the gate, so that jobs still queued do nothing and their end reaches nobody.
+        {
+            const juce::ScopedWriteLock wl (m_pullTaskGate->lock);
+            m_pullTaskGate->manager = nullptr;
+        }
+
+        for (auto& task : pullTasks)
+            task->removeListener (this);
+        m_offlineSyncTask->removeListener (this);
+
+        juce::Array<std::shared_ptr<VTServerTask>> running;
+        {
+            const juce::ScopedLock sl (m_runningTasks.getLock());
+            running.addArray (m_runningTasks);
+        }
+
+        for (auto& task : running)
+            task->abort (juce::dontSendNotification);
+
+        for (auto& task : running)
+            waitForOwnThread (task);
+
+        running.add (m_offlineSyncTask);
+        anyRunning = std::any_of (running.begin(), running.end(), [] (const auto& task) { return task->isThreadRunning(); });
     }
-
-    for (auto& task : pullTasks)
-        task->abort (juce::dontSendNotification);
-
-    // The pull tasks run on the task queue, which may outlive the manager: wait for the jobs that have
-    // started and close the gate, so that jobs still queued do nothing and their end reaches nobody.
-    {
-        const juce::ScopedWriteLock wl (m_pullTaskGate->lock);
-        m_pullTaskGate->manager = nullptr;
-    }
-
-    for (auto& task : pullTasks)
-        task->removeListener (this);
-    m_offlineSyncTask->removeListener (this);
-
-    juce::Array<std::shared_ptr<VTServerTask>> running;
-    {
-        const juce::ScopedLock sl (m_runningTasks.getLock());
-        running.addArray (m_runningTasks);
-    }
-
-    for (auto& task : running)
-        task->abort (juce::dontSendNotification);
-
-    for (auto& task : running)
-        waitForOwnThread (task);
 
     {
         const juce::ScopedLock sl (m_alerts.getLock());
         m_pullTasks.clear();
     }
     m_runningTasks.clear();
-
-    m_db->setSetting (DBUserSetting::LAST_SOUND_LIB_UPDATE, VTTime::now().toString());
 }
 
 //==============================================================================
@@ -240,6 +260,13 @@ bool MediaLibManager::isIdle (const std::shared_ptr<VTServerTask>& task)
 
 void MediaLibManager::startRunningTask (std::shared_ptr<VTServerTask> task)
 {
+    // Once the tasks are stopped, a task that is asked for is never started: it counts as aborted.
+    if (m_tasksStopped)
+    {
+        task->abort (juce::dontSendNotification);
+        return;
+    }
+
     m_runningTasks.add (task);
     task->start();
 }
@@ -274,7 +301,7 @@ std::shared_ptr<MediaLibPullTask> MediaLibManager::makePullTask (std::function<b
 
 bool MediaLibManager::addPullTask (std::shared_ptr<MediaLibPullTask> task)
 {
-    if (task == nullptr)
+    if (task == nullptr || m_tasksStopped)
         return false;
 
     // The gate hears the task's end and passes it on while the manager lives.
@@ -305,7 +332,7 @@ void MediaLibManager::taskAborted (std::shared_ptr<VTServerTask> task)
 
 void MediaLibManager::onlineStateChanged (bool isOnline)
 {
-    if (isOnline)
+    if (isOnline && !m_tasksStopped)
     {
         m_loadTagsTask->start();
         m_userInfoTask->start();

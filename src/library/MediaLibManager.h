@@ -63,8 +63,21 @@ public:
     /** Deletes the instance (at sign-out). */
     static void deleteInstance();
 
-    /** Ends the manager's tasks and waits for their threads, then records the time the library was left. */
+    /** Ends the manager's tasks and waits for their threads (stopTasks), then records the time the library was
+        left. */
     ~MediaLibManager() override;
+
+    /** The task that reloads the signed-in user's information ("updateUserInfoAsync"); made with the manager. */
+    std::shared_ptr<VTServerTask> getUserInfoTask() const { return m_userInfoTask; }
+
+    /** From now on starts no task; aborts the tasks started before (the pull tasks' jobs on the task queue
+        included: they no longer run) and waits for every one of them, passing again over any that a task
+        started as it ended. Called on the message thread before the services its tasks call into go; the
+        manager stays usable for everything but new tasks. */
+    void stopTasks();
+
+    /** Whether stopTasks was called. */
+    bool areTasksStopped() const noexcept { return m_tasksStopped.load(); }
 
     //==============================================================================
     juce::File getMediaLibLocation() override;
@@ -196,6 +209,8 @@ public:
     std::shared_ptr<VTServerTask> m_userInfoTask;
     std::shared_ptr<VTServerTask> m_checkLocalFilesTask;
     std::shared_ptr<MediaLibPullTask> m_offlineSyncTask;
+    /** Set by stopTasks: no task starts after it. */
+    std::atomic<bool> m_tasksStopped { false };
     /** Every task the manager starts on its own thread; changed under its own lock. */
     juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_runningTasks;
     /** The pull tasks handed to the task queue; under m_alerts.getLock(). */
@@ -325,6 +340,11 @@ public:
         on the service or, when it does not confirm, as an offline edit), then tells the listeners filesChanged
         with all of them. Returns the started task. */
     std::shared_ptr<VTServerTask> modifyFavoriteAsync (const juce::Array<VTMediaLibFile*>& items);
+
+    /** Stores one item's current favourite flag on a task of its own (a local item in the database, a cloud item
+        on the service, with no offline edit kept when the service does not confirm it), tells the listeners
+        filesChanged when stored, then posts whether it was stored to `answered` on the message thread. */
+    std::shared_ptr<VTServerTask> modifyFavoriteAndAnswerAsync (VTMediaLibFile* item, std::function<void (bool stored)> answered);
 
     /** Moves the item into the folder here: list models, parent and content, the offline roots, the ancestor
         rows of the offline items below it (and its own when it is local) and its local-path record. Sends

@@ -206,3 +206,38 @@ std::shared_ptr<VTServerTask> MediaLibManager::modifyFavoriteAsync (const juce::
         },
         "modifyFavoriteAsync");
 }
+
+std::shared_ptr<VTServerTask> MediaLibManager::modifyFavoriteAndAnswerAsync (VTMediaLibFile* item, std::function<void (bool)> answered)
+{
+    return startEditTask (
+        [this, item, answered] (VTServerTask*)
+        {
+            bool stored = false;
+
+            if (item != nullptr)
+            {
+                if (item->m_local)
+                {
+                    storeItemEdits ({ item }, [] (VTMediaLibFile*) { return true; });
+                    stored = true;
+                }
+                else
+                {
+                    // The caller shows the flag it sent; a refusal is handed back so that it can put it back.
+                    stored = modifyFavorite (item);
+                }
+
+                if (stored)
+                {
+                    const juce::Array<VTMediaLibFile*> items { item };
+                    m_listeners.call ([&items] (IMediaLibManager::Listener& l) { l.filesChanged (items); });
+                }
+            }
+
+            if (answered != nullptr)
+                juce::MessageManager::callAsync ([answered, stored] { answered (stored); });
+
+            return stored;
+        },
+        "modifyFavoriteAndAnswerAsync");
+}

@@ -109,7 +109,12 @@ std::shared_ptr<VTServerTask> MediaLibManager::loadSoundsAsync (std::shared_ptr<
         loads.add (task);
     }
 
-    task->start();
+    // Once the tasks are stopped, a load that is asked for never starts.
+    if (m_tasksStopped)
+        task->abort (juce::dontSendNotification);
+    else
+        task->start();
+
     return task;
 }
 

@@ -43,7 +43,9 @@ int currentPermissions()
     return user != nullptr ? user->permissions.load() : 0;
 }
 
-/** Wakes the transfer run's wait as soon as a sub-task ends or the run is aborted. */
+/** Wakes the transfer run's wait as soon as a sub-task ends or the run is aborted. The tasks also tell it through
+    messages posted to the message thread, which may be inside it when it is removed: it goes on that thread
+    (releaseOnMessageThread), never on the transfer's. */
 struct SubTaskWaker : public VTServerTask::Listener
 {
     void taskFinished (std::shared_ptr<VTServerTask>) override { event.signal(); }
@@ -51,6 +53,14 @@ struct SubTaskWaker : public VTServerTask::Listener
 
     juce::WaitableEvent event;
 };
+
+/** Lets the waker go on the message thread once it has been removed from every task: the notifications posted
+    to it before (run first, in order) have been delivered, and later ones no longer find it. Without a message
+    loop nothing can be delivered to it, and it goes at once. */
+void releaseOnMessageThread (std::shared_ptr<SubTaskWaker> waker)
+{
+    juce::MessageManager::callAsync ([kept = std::move (waker)] {});
+}
 
 /** Waits until the pool has no job left or the task is stopped; then empties the pool, interrupting what
     still runs. */
@@ -178,7 +188,8 @@ void MediaLibManager::addFiles (const juce::Array<VTMediaLibFile*>& items, Media
     task->m_totalDataSize = (unsigned long long)juce::jmax ((juce::int64)0, total);
     task->m_files = items;
 
-    SubTaskWaker waker;
+    auto wakerHolder = std::make_shared<SubTaskWaker>();
+    auto& waker = *wakerHolder;
     task->addListener (&waker);
     int planned = 0;
 
@@ -281,6 +292,8 @@ void MediaLibManager::addFiles (const juce::Array<VTMediaLibFile*>& items, Media
         task->m_finishedSubTasks.clear();
         task->m_threadPool.reset();
     }
+
+    releaseOnMessageThread (std::move (wakerHolder));
 }
 
 //==============================================================================

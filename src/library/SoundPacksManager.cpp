@@ -43,10 +43,12 @@ bool PostTaskAction::hasFailed() const
 //==============================================================================
 namespace
 {
-const MediaType modelTypes[] = { MediaType::Reserved1,     MediaType::Factory,         MediaType::Collections,
-                                 MediaType::Saved,         MediaType::Shared,          MediaType::Liked,
-                                 MediaType::LatestReleases, MediaType::Popular,        MediaType::Slideshow,
-                                 MediaType::CuratedCollections, MediaType::UserCollections, MediaType::SharedCollections,
+const MediaType modelTypes[] = { MediaType::Reserved1,       MediaType::Factory,
+                                 MediaType::Collections,     MediaType::Saved,
+                                 MediaType::Shared,          MediaType::Liked,
+                                 MediaType::LatestReleases,  MediaType::Popular,
+                                 MediaType::Slideshow,       MediaType::CuratedCollections,
+                                 MediaType::UserCollections, MediaType::SharedCollections,
                                  MediaType::Reserved14 };
 
 std::shared_ptr<PackFilterModel> listFilter (int sortBy)
@@ -93,6 +95,17 @@ SoundPacksManager::SoundPacksManager()
 SoundPacksManager::~SoundPacksManager()
 {
     OnlineChecker::removeListenerWithoutCreating (this);
+    stopTasks();
+    clearSingletonInstance();
+}
+
+void SoundPacksManager::stopTasks()
+{
+    {
+        // Every task is started under this lock: none is listed after the flag.
+        const juce::ScopedLock sl (m_taskLock);
+        m_tasksStopped = true;
+    }
 
     juce::Array<std::shared_ptr<VTServerTask>> tasks;
     {
@@ -125,10 +138,38 @@ SoundPacksManager::~SoundPacksManager()
         {
         }
 
-    m_runningTasks.clear();
-    m_endingTasks.clear();
-    m_loadTasks.clear();
-    clearSingletonInstance();
+    // The queue's jobs: one that has not begun ends at once once aborted, one that runs is waited for.
+    juce::Array<std::shared_ptr<VTServerTask>> queued;
+    {
+        const juce::ScopedLock sl (m_queuedTasks.getLock());
+        queued.addArray (m_queuedTasks);
+        m_queuedTasks.clear();
+    }
+
+    for (auto& task : queued)
+        task->abort (juce::dontSendNotification);
+
+    for (auto& task : queued)
+        while (task->isRunning())
+            juce::Thread::sleep (2);
+
+    {
+        const juce::ScopedLock sl (m_taskLock);
+        m_loadTasks.clear();
+    }
+
+    // Released outside the lists' locks: a task's destructor waits for its (ended) thread.
+    juce::Array<std::shared_ptr<VTServerTask>> released;
+    {
+        const juce::ScopedLock sl (m_runningTasks.getLock());
+        released.addArray (m_runningTasks);
+        m_runningTasks.clear();
+    }
+    {
+        const juce::ScopedLock sl (m_endingTasks.getLock());
+        released.addArray (m_endingTasks);
+        m_endingTasks.clear();
+    }
 }
 
 //==============================================================================
@@ -265,6 +306,13 @@ std::shared_ptr<VTServerTask> SoundPacksManager::startTask (std::function<bool (
 
 void SoundPacksManager::startListed (const std::shared_ptr<VTServerTask>& task)
 {
+    // Once the tasks are stopped, a task that is asked for is never started: it counts as aborted.
+    if (m_tasksStopped)
+    {
+        task->abort (juce::dontSendNotification);
+        return;
+    }
+
     // A finished task leaves the list when its end is heard, so that what its job captured goes with it.
     dropEndedTasks();
     task->addListener (this);

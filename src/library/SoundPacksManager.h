@@ -9,6 +9,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,8 +66,17 @@ class SoundPacksManager : public OnlineChecker::Listener,
                           public juce::DeletedAtShutdown
 {
 public:
-    /** Stops listening for connectivity, aborts the running tasks and waits for each to end. */
+    /** Stops listening for connectivity, stops the tasks (stopTasks) and goes. */
     ~SoundPacksManager() override;
+
+    /** From now on starts no task; aborts the tasks started before, the task queue's creations and edits
+        included, and waits for every one of them to end. Called on the message thread before the services its
+        tasks call into go (the media library manager above all), so that none of them runs into one that is
+        gone or makes one again; the manager stays usable for everything but new tasks. */
+    void stopTasks();
+
+    /** Whether stopTasks was called. */
+    bool areTasksStopped() const noexcept { return m_tasksStopped.load(); }
 
     //==============================================================================
     // Records and models
@@ -135,8 +145,8 @@ public:
 
     /** Creates the pack on the service from its fields and the prepared files (empty paths: none); true when the
         service gave it an id. */
-    bool addPack (std::shared_ptr<VTSoundPack> pack, juce::String previewPath, juce::String imagePath,
-                  juce::String rectImagePath, VTHttpProgress* progress);
+    bool addPack (std::shared_ptr<VTSoundPack> pack, juce::String previewPath, juce::String imagePath, juce::String rectImagePath,
+                  VTHttpProgress* progress);
 
     /** Sends the pack's fields and the prepared files; true when the service took them. Never for a pack made
         offline. A form refused as too large is shown to the user. */
@@ -192,6 +202,8 @@ public:
     juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_endingTasks;
     /** The list loads per category that a newer load may abort; under m_taskLock. */
     std::map<MediaType, juce::Array<std::shared_ptr<VTServerTask>>> m_loadTasks;
+    /** The creations and edits handed to the task queue that may not have ended yet. */
+    juce::Array<std::shared_ptr<VTServerTask>, juce::CriticalSection> m_queuedTasks;
     /** Held while a task is made and started. Recursive. */
     juce::CriticalSection m_taskLock;
     /** Held while pack records are made or refreshed from the service's answers and while a list is rebuilt
@@ -205,6 +217,9 @@ public:
 
 private:
     SoundPacksManager();
+
+    /** Set under m_taskLock by stopTasks: no task is started after it. */
+    std::atomic<bool> m_tasksStopped { false };
 
     /** Makes the task, lists it and starts it on its own thread, under the task lock; the manager hears its end. */
     std::shared_ptr<VTServerTask> startTask (std::function<bool (VTServerTask*)> job, const juce::String& name);

@@ -109,14 +109,33 @@ void SoundPacksManager::addOrEditPackAsync (std::shared_ptr<VTSoundPack> pack, j
     }
 
     const juce::ScopedLock sl (m_taskLock);
-    auto task = std::make_shared<VTServerTask> (
-        [this, pack, preview, image, postAction] (VTServerTask* self) { return runAddOrEdit (self, pack, preview, image, postAction); },
-        "addOrEditPackAsync");
+
+    if (m_tasksStopped)
+    {
+        if (postAction != nullptr)
+            postAction->complete (false);
+
+        return;
+    }
+
+    auto task = std::make_shared<VTServerTask> ([this, pack, preview, image, postAction] (VTServerTask* self)
+                                                { return runAddOrEdit (self, pack, preview, image, postAction); },
+                                                "addOrEditPackAsync");
+    {
+        // Kept until the tasks are stopped, so that they can wait for it; those that ended leave now.
+        const juce::ScopedLock listLock (m_queuedTasks.getLock());
+
+        for (int i = m_queuedTasks.size(); --i >= 0;)
+            if (const auto& queued = m_queuedTasks.getReference (i); queued->m_ended && !queued->isRunning())
+                m_queuedTasks.remove (i);
+
+        m_queuedTasks.add (task);
+    }
     TaskQueue::get().addTask (task);
 }
 
-bool SoundPacksManager::runAddOrEdit (VTServerTask* task, std::shared_ptr<VTSoundPack> pack, juce::File preview,
-                                      juce::File image, std::shared_ptr<PostTaskAction> postAction)
+bool SoundPacksManager::runAddOrEdit (VTServerTask* task, std::shared_ptr<VTSoundPack> pack, juce::File preview, juce::File image,
+                                      std::shared_ptr<PostTaskAction> postAction)
 {
     juce::String imagePath, rectImagePath, previewPath;
 
@@ -135,7 +154,8 @@ bool SoundPacksManager::runAddOrEdit (VTServerTask* task, std::shared_ptr<VTSoun
     if (isExistingFile (preview))
         previewPath = copyPreview (preview);
 
-    const auto complete = [&postAction] (bool ok) {
+    const auto complete = [&postAction] (bool ok)
+    {
         if (postAction != nullptr)
             postAction->complete (ok);
     };
@@ -347,8 +367,8 @@ bool SoundPacksManager::editPack (std::shared_ptr<VTSoundPack> pack, juce::Strin
     try
     {
         const auto endpoint = pack->type == PackType::Pack ? VTAPI::editPack : VTAPI::editCollection;
-        const auto answer = VTJson::parse (VTAPI::call (endpoint, { juce::String (key) },
-                                                        PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath), progress));
+        const auto answer = VTJson::parse (VTAPI::call (
+            endpoint, { juce::String (key) }, PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath), progress));
 
         if (!(bool)answer["success"])
             return false;

@@ -14,6 +14,7 @@
 #include "server/VTAPI.h"
 #include "support/DevService.h"
 #include "support/SharedState.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>

@@ -5,11 +5,15 @@
 
 namespace
 {
-// JUCE's timer thread counts a timer's period from its own last wake-up, which comes at least every 100 ms:
-// a call can come up to that much before the full delay has passed since run(). The lower bounds below
-// allow for that step and a little scheduling on a loaded machine.
-constexpr double timerStepMs = 100.0 + 50.0;
+/** A timer that fires every 10 ms and does nothing: it keeps JUCE's timer thread posting callbacks. */
+struct BusyTimer : juce::Timer
+{
+    void timerCallback() override { }
+};
 } // namespace
+
+// JUCE's timer thread counts a timer's period from its own last pass, which can lie well before run(); the
+// runner waits for the rest, so every call below comes no earlier than the whole delay after run().
 
 TEST (DelayRunner, CallsOnceAfterTheDelay)
 {
@@ -27,7 +31,7 @@ TEST (DelayRunner, CallsOnceAfterTheDelay)
     EXPECT_TRUE (runner.isPending());
 
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 0; }));
-    EXPECT_GE (calledAt - started, 400.0 - timerStepMs);
+    EXPECT_GE (calledAt - started, 400.0);
     EXPECT_FALSE (runner.isPending());
 
     vt::test::runMessageLoopFor (500);
@@ -67,9 +71,9 @@ TEST (DelayRunner, RunAgainReplacesAndRestarts)
             calledAt = juce::Time::getMillisecondCounterHiRes();
         });
 
-    // Without the restart the call would come about 100 ms from now.
+    // Without the restart the call would come about 100 ms from now; it comes the whole delay after the restart.
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !calls.isEmpty(); }));
-    EXPECT_GE (calledAt - restarted, 400.0 - timerStepMs);
+    EXPECT_GE (calledAt - restarted, 400.0);
     vt::test::runMessageLoopFor (300);
     EXPECT_EQ (calls, juce::StringArray ("second"));
 }
@@ -84,4 +88,30 @@ TEST (DelayRunner, DestroyedWhilePendingCallsNothing)
 
     vt::test::runMessageLoopFor (200);
     EXPECT_EQ (calls, 0);
+}
+
+TEST (DelayRunner, ACallNeverComesEarlyWhileTheTimerThreadWasHeldUp)
+{
+    // Another timer's callback waits for the message thread, which is busy: the timer thread waits for it too,
+    // and its last pass is 250 ms old when the runner starts. It would take those 250 ms off the delay.
+    BusyTimer busy;
+    busy.startTimer (10);
+    vt::test::runMessageLoopFor (50);
+
+    DelayRunner runner (400);
+    int calls = 0;
+    double calledAt = 0;
+    juce::Thread::sleep (250); // the message thread at work
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    runner.run (
+        [&]
+        {
+            ++calls;
+            calledAt = juce::Time::getMillisecondCounterHiRes();
+        });
+
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 0; }));
+    EXPECT_GE (calledAt - started, 400.0);
+    busy.stopTimer();
 }

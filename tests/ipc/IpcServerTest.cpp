@@ -845,6 +845,19 @@ TEST_F (IpcServerTest, ALoadOfSoundsRunsOneAtATimePerConnectionAndTheLatestWins)
         }
     }
 
+    // A load that gave way is answered from a thread of its own, so its answer may follow the winner's.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+
+    while ((int)answered.size() < loads - 1 && juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        const auto late = client->recvType (IpcMessage::LOAD_SOUNDS, 2.0);
+
+        if (!(bool)late["ok"])
+            continue;
+
+        EXPECT_TRUE (answered.insert ((juce::int64)late["message"]["requestHash"]).second);
+    }
+
     EXPECT_EQ ((int)answered.size(), loads - 1);
 
     // Ended loads are not kept until sign-out.

@@ -820,6 +820,8 @@ TEST_F (MediaLibManagerTest, BindingSendsCloudItemsAndStoresLocalOnes)
     ASSERT_TRUE (vt::test::waitUntil ([&] { return listener.filesChangedCalls == 4; }));
     EXPECT_EQ (listener.changed[3].size(), 3);
     EXPECT_FALSE (cloud->m_tags.contains (genre));
+    // The tasks go on with the items after telling (they store the local ones): they end before the items go.
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return startupTasksEnded (m); }, 15000));
     m.removeListener (&listener);
     vt::test::runMessageLoopFor (50);
 }

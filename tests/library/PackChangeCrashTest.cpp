@@ -98,7 +98,8 @@ bool runToTheEnd (const juce::StringArray& arguments)
 
     const auto output = helper.readAllProcessOutput();
     EXPECT_TRUE (helper.waitForProcessToFinish (120000));
-    EXPECT_EQ (helper.getExitCode(), 0u) << output.getLastCharacters (4000);
+    // A sanitizer's report, stacks and all, runs to many kilobytes: its head must not be cut off.
+    EXPECT_EQ (helper.getExitCode(), 0u) << output.getLastCharacters (40000);
     return helper.getExitCode() == 0;
 }
 

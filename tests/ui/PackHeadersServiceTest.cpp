@@ -99,9 +99,9 @@ void chooseInNextMenu (int group, juce::String* chosenText = nullptr)
 }
 
 /** A breadcrumb "Library" then the item; counts the steps back to "Library". */
-struct Breadcrumb
+struct HeaderCrumbs
 {
-    Breadcrumb()
+    HeaderCrumbs()
     {
         topBar.addNavigationCategory (new NavigationCategory ("Library", [this] { ++stepsBack; }));
         topBar.addNavigationCategory (new NavigationCategory ("Item", [] {}));
@@ -293,7 +293,7 @@ TEST_F (PackHeadersServiceTest, CollectionSyncAndDeletesAskedAndRefused)
     EXPECT_EQ (own->synced, wasSynced);
 
     // Delete refused: nothing is deleted and the page stays.
-    Breadcrumb crumbs;
+    HeaderCrumbs crumbs;
     header.m_findMainTopBar = [&] { return &crumbs.topBar; };
     juce::StringArray asked;
     MediaLibHelper::confirm = [&] (const juce::String& title, const juce::String& message)
@@ -398,7 +398,7 @@ TEST_F (PackHeadersServiceTest, FolderOptionsAgainstTheService)
     }
 
     // Delete refused, then confirmed: only the confirmed one goes back.
-    Breadcrumb crumbs;
+    HeaderCrumbs crumbs;
     header.m_findMainTopBar = [&] { return &crumbs.topBar; };
     MediaLibHelper::confirm = [] (const juce::String&, const juce::String&) { return false; };
     header.headerOptionsButtonClicked (B::DELETE);

@@ -6,6 +6,7 @@
 #include "../library/ManagerTestFixture.h"
 #include "app/MediaLibHelper.h"
 #include "audio/AudioPlayManager.h"
+#include "audio/PlayerManagerHolder.h"
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
 #include "model/MediaLibListModel.h"
@@ -18,7 +19,6 @@
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
-#include "audio/PlayerManagerHolder.h"
 #include "ui/widgets/VTSoundItemDownloadComponent.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +77,19 @@ struct VTMediaItemsListBoxTest : DrawingTest
         FoldersManager::deleteInstance();
         DrawingTest::TearDown();
     }
+};
+
+/** Every player state an item is put in, in order. The demo previews are short (0.4 s, a tenth of that at the
+    test output's pace): a preview may have played and ended before the message loop next looks at the item. */
+struct PlayerStateTrail : VTMediaLibFile::Listener
+{
+    explicit PlayerStateTrail (VTMediaLibFile& followed) : item (followed) { item.addListener (this); }
+    ~PlayerStateTrail() override { item.removeListener (this); }
+
+    void VTMediaLibFilePlayerStateChanged (VTMediaLibFile* changed) override { states.add (changed->m_playerState.load()); }
+
+    VTMediaLibFile& item;
+    juce::Array<SoundsPlayerState> states;
 };
 
 /** The titles of the sound rows on screen, top to bottom. */
@@ -522,51 +535,56 @@ TEST_F (VTMediaItemsListBoxTest, TheSoundsPageListsTheSavedSoundsAndPreviewsThro
 
     // A silent output pulled at the real pace stands in for the sound card.
     vt::test::PullOutput output { 4.0 };
-    const auto files
-        = renderInMainWindow ("Sounds", 1000, 720,
-                          [&] (juce::Component& page)
-                          {
-                              auto& sounds = dynamic_cast<SoundsPage&> (page);
-                              auto* holder = page.findParentComponentOfClass<PlayerManagerHolder>();
-                              ASSERT_NE (holder, nullptr);
-                              ASSERT_NE (holder->getManager(), nullptr);
-                              holder->getManager()->setOutput (&output);
-                              holder->getManager()->setAlertHandler ([] (const juce::String&, const juce::String&) {});
-                              auto& list = sounds.getList();
-                              ASSERT_TRUE (runMessageLoopUntil (
-                                  [&] { return list.getNumRows() == expected.size() && list.getPlaceholderRows() == 0; }, 15000));
-                              runMessageLoopFor (50);
-                              EXPECT_FALSE (rowTitles (list).isEmpty());
+    // Alerts are kept, not shown: a preview that fails says so here.
+    juce::StringArray alerts;
+    const auto files = renderInMainWindow (
+        "Sounds", 1000, 720,
+        [&] (juce::Component& page)
+        {
+            auto& sounds = dynamic_cast<SoundsPage&> (page);
+            auto* holder = page.findParentComponentOfClass<PlayerManagerHolder>();
+            ASSERT_NE (holder, nullptr);
+            ASSERT_NE (holder->getManager(), nullptr);
+            holder->getManager()->setOutput (&output);
+            holder->getManager()->setAlertHandler ([&alerts] (const juce::String& title, const juce::String& text)
+                                                   { alerts.add (title + " " + text); });
+            auto& list = sounds.getList();
+            ASSERT_TRUE (runMessageLoopUntil (
+                [&] { return list.getNumRows() == expected.size() && list.getPlaceholderRows() == 0; }, 15000));
+            runMessageLoopFor (50);
+            EXPECT_FALSE (rowTitles (list).isEmpty());
 
-                              // Down previews the next sound through the host's preview manager (the first playable one: folders
-                              // come first and have no preview).
-                              int playable = -1;
-                              for (int row = 0; row < sounds.getProxy()->size() && playable < 0; ++row)
-                                  if (auto* item = sounds.getProxy()->getDataPointer (row);
-                                      item != nullptr && !item->m_isFolder && item->isPlayable())
-                                      playable = row;
-                              ASSERT_GE (playable, 0);
-                              if (playable > 0)
-                                  list.selectRow (playable - 1);
-                              EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &list));
-                              EXPECT_EQ (list.getSelectedRow (0), playable);
-                              EXPECT_EQ (sounds.getPreviewRequests(), 1);
-                              // The host's manager took the preview with the list as its play list.
-                              EXPECT_EQ (holder->getManager()->getCurrentPlayList(), static_cast<AudioPlayList*> (&list));
-                              // The item is loading at once, and its row shows it: the play control (its spinner) in place of the
-                              // glyph, the title in the highlight colour.
-                              auto* item = sounds.getProxy()->getDataPointer (playable);
-                              EXPECT_NE (item->m_playerState.load(), SoundsPlayerState::Stopped);
-                              auto* row = dynamic_cast<VTSoundListItem*> (list.getComponentForRowNumber (playable));
-                              ASSERT_NE (row, nullptr);
-                              EXPECT_TRUE (row->isSamplePlaying());
-                              EXPECT_TRUE (row->m_playerComponent->isVisible());
-                              EXPECT_FALSE (row->m_typeIconLabel->isVisible());
-                              // The service's preview then plays and is heard.
-                              EXPECT_TRUE (runMessageLoopUntil (
-                                  [&] { return item->m_playerState.load() == SoundsPlayerState::Playing; }, 15000));
-                              EXPECT_TRUE (runMessageLoopUntil ([&] { return output.getAudibleBlocks() > 0; }, 10000));
-                              list.selectRow (2, false, false);
-                          });
+            // Down previews the next sound through the host's preview manager (the first playable one: folders
+            // come first and have no preview).
+            int playable = -1;
+            for (int row = 0; row < sounds.getProxy()->size() && playable < 0; ++row)
+                if (auto* item = sounds.getProxy()->getDataPointer (row);
+                    item != nullptr && !item->m_isFolder && item->isPlayable())
+                    playable = row;
+            ASSERT_GE (playable, 0);
+            if (playable > 0)
+                list.selectRow (playable - 1);
+            auto* item = sounds.getProxy()->getDataPointer (playable);
+            PlayerStateTrail trail (*item);
+            EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &list));
+            EXPECT_EQ (list.getSelectedRow (0), playable);
+            EXPECT_EQ (sounds.getPreviewRequests(), 1);
+            // The host's manager took the preview with the list as its play list.
+            EXPECT_EQ (holder->getManager()->getCurrentPlayList(), static_cast<AudioPlayList*> (&list));
+            // The item is loading at once, and its row shows it: the play control (its spinner) in place of the
+            // glyph, the title in the highlight colour.
+            EXPECT_NE (item->m_playerState.load(), SoundsPlayerState::Stopped);
+            auto* row = dynamic_cast<VTSoundListItem*> (list.getComponentForRowNumber (playable));
+            ASSERT_NE (row, nullptr);
+            EXPECT_TRUE (row->isSamplePlaying());
+            EXPECT_TRUE (row->m_playerComponent->isVisible());
+            EXPECT_FALSE (row->m_typeIconLabel->isVisible());
+            // The service's preview then plays and is heard (it may be over by the time the loop looks).
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return trail.states.contains (SoundsPlayerState::Playing); }, 15000));
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return output.getAudibleBlocks() > 0; }, 10000));
+            EXPECT_EQ (trail.states.getFirst(), SoundsPlayerState::Loading);
+            EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("; ");
+            list.selectRow (2, false, false);
+        });
     EXPECT_EQ (files.size(), 2);
 }

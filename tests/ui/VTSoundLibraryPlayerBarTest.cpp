@@ -53,7 +53,7 @@ juce::String transport (VTPlayerTrackBar& bar)
 
 double gainOf (AudioPlayManager& manager)
 {
-    return manager.getPlayer().getTransportSource().getGain();
+    return manager.getPlayer().getGain();
 }
 
 struct VTSoundLibraryPlayerBarTest : DrawingTest

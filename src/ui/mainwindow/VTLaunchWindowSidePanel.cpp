@@ -1,16 +1,20 @@
 #include "ui/mainwindow/VTLaunchWindowSidePanel.h"
 
-#include "app/MediaLibHelper.h"
-#include "model/VTSoundPack.h"
-#include "ui/dialogs/VTCreateSoundPackDialog.h"
-#include "ui/dialogs/VTEditTagDialog.h"
-#include "ui/dialogs/VTPreferencesDialog.h"
 #include "ui/lookandfeel/VTFonts.h"
+#include "ui/mainwindow/VTDownloadsTab.h"
 #include "ui/mainwindow/VTLWTabButtonsBar.h"
 #include "ui/mainwindow/VTLaunchWindowInterface.h"
+#include "ui/mainwindow/VTLaunchWindowTabbedPanel.h"
 #include "ui/mainwindow/VTLaunchWindowTabbedPanelItem.h"
+#include "ui/mainwindow/VTNotificationsTab.h"
+#include "ui/mainwindow/VTPreferencesComponent.h"
 #include "ui/mainwindow/VTUserInfoPanel.h"
+#include "ui/widgets/ItemIndicators.h"
 #include "ui/widgets/ProgressBarPanel.h"
+
+#include <cmath>
+
+const juce::String VTLaunchWindowSidePanel::badgeText { "V1.2" };
 
 namespace
 {
@@ -18,30 +22,46 @@ namespace
 class SideMenuHeader : public VTAccordionMenu::Header
 {
 public:
-    SideMenuHeader (const juce::String& title, juce::juce_wchar icon) : Header ("SideMenuHeader"), m_title (title), m_icon (icon)
+    SideMenuHeader (const juce::String& title, juce::juce_wchar icon)
+        : Header ("SideMenuHeader"), m_title (title), m_icon (icon == 0 ? juce::String() : juce::String::charToString (icon))
     {
+        m_badge = std::make_unique<ItemStatusLabel>();
+        m_badge->setText (VTLaunchWindowSidePanel::badgeText);
+        // No entry is new in this build: the badge is kept but never shown.
+        addChildComponent (*m_badge);
         setSize (0, 32);
     }
 
     void paint (juce::Graphics& g) override
     {
         const auto* theme = UIModel::VTUIModel::getInstance()->getSideBarColourTheme();
-        auto area = isReduced() ? getLocalBounds() : juce::Rectangle<int> (20, 7, getWidth() - 27, getHeight() - 14);
+        const int w = getWidth(), h = getHeight();
+        auto area = isReduced() ? getLocalBounds() : juce::Rectangle<int> (20, 7, w - 27, h - 14);
         g.setColour (isActive() ? theme->getMainMenuIconAndFontColourOn() : theme->getMainMenuIconAndFontColourOff());
+
         g.setFont (VTIcomoonIcons::getFont().withHeight (21.0f));
-        const auto iconBox = isReduced() ? area.withSizeKeepingCentre (21, area.getHeight()) : area.withWidth (21);
-        g.drawText (juce::String::charToString (m_icon), iconBox, juce::Justification::centred, true);
+        const int iconX = isReduced() ? area.getX() + (area.getWidth() - 21) / 2 : area.getX();
+        g.drawText (m_icon, juce::Rectangle<int> (iconX, area.getY(), 21, area.getHeight()), juce::Justification::centred, true);
         if (isReduced())
             return;
-        area.removeFromLeft (21);
+
+        area.removeFromLeft (juce::jmin (21, area.getWidth()));
         area.removeFromLeft (juce::jmin (11, area.getWidth()));
-        g.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (17.0f));
-        g.drawText (m_title, area, juce::Justification::centredLeft, true);
+        const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (17.0f);
+        g.setFont (font);
+        const auto titleBox = area.withWidth (juce::jmin ((int)std::ceil (font.getStringWidthFloat (m_title)), area.getWidth()));
+        g.drawText (m_title, titleBox, juce::Justification::centredLeft, true);
+
+        const int after = area.getRight() - titleBox.getRight();
+        m_badge->setTopLeftPosition (titleBox.getRight() + juce::jmin (25, after), area.getY());
     }
+
+    ItemStatusLabel& getBadge() const { return *m_badge; }
 
 private:
     juce::String m_title;
-    juce::juce_wchar m_icon;
+    juce::String m_icon;
+    std::unique_ptr<ItemStatusLabel> m_badge;
 };
 } // namespace
 
@@ -49,29 +69,15 @@ VTLaunchWindowSidePanel::VTLaunchWindowSidePanel (const juce::String& name, VTLa
     : juce::Component (name), m_interface (windowInterface)
 {
     UIModel::VTUIModel::getInstance()->addListener (this);
+    // Enter and exit of the whole column, children included.
+    addMouseListener (this, true);
 
     m_progressBarPanel = std::make_unique<ProgressBarPanel>();
     m_progressBarPanel->addComponentListener (this);
     addChildComponent (*m_progressBarPanel);
 
-    for (auto* text : { "Preferences", "Create", "Manage tags" })
-    {
-        auto* button = m_buttons.add (new juce::TextButton (text));
-        button->setName (text);
-        button->addListener (this);
-        addAndMakeVisible (button);
-    }
-
-    m_nightMode = std::make_unique<juce::ToggleButton> ("Night mode");
-    m_nightMode->setToggleState (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getKind()
-                                     == UIModel::VTAppColourTheme::Night,
-                                 juce::dontSendNotification);
-    m_nightMode->onClick = [this]
-    {
-        UIModel::VTUIModel::getInstance()->setAppColourTheme (
-            m_nightMode->getToggleState() ? UIModel::VTAppColourTheme::Night : UIModel::VTAppColourTheme::DefaultDay);
-    };
-    addAndMakeVisible (*m_nightMode);
+    m_preferences = std::make_unique<VTPreferencesComponent>();
+    addAndMakeVisible (*m_preferences);
 
     m_sideMenu = std::make_unique<VTAccordionMenu> ("SideMenu");
     m_sideMenu->setSize (fullWidth, 0);
@@ -80,21 +86,62 @@ VTLaunchWindowSidePanel::VTLaunchWindowSidePanel (const juce::String& name, VTLa
     m_sideMenu->addListener (this);
     addAndMakeVisible (*m_sideMenu);
 
+    m_notificationsPanel = std::make_unique<VTNotificationsTab>();
+    addAndMakeVisible (*m_notificationsPanel);
+    m_notificationsPanel->setAlwaysOnTop (true);
+
+    m_downloadsPanel = std::make_unique<VTDownloadsTab>();
+    addAndMakeVisible (*m_downloadsPanel);
+    m_downloadsPanel->setAlwaysOnTop (true);
+
+    if (m_interface != nullptr)
+    {
+        for (VTLaunchWindowTabContentComponent* overlay : { (VTLaunchWindowTabContentComponent*)m_notificationsPanel.get(),
+                                                            (VTLaunchWindowTabContentComponent*)m_downloadsPanel.get() })
+        {
+            overlay->m_tabbedPanelInterface = &m_interface->getTabbedPanel();
+            overlay->m_itemIndex = -1;
+            overlay->m_tabIndex = -1;
+        }
+
+        // Turning an overlay off takes the mask down; the mask then reports topMaskChanged (false) here once: it
+        // changes its visibility first and forgets its listeners after telling them.
+        m_preferences->m_onNotificationsToggled = [this] (bool on)
+        {
+            if (on)
+                setShowNotificationsPanel (true);
+            else
+                m_interface->getTabbedPanelMask().setEnabled (false);
+        };
+        m_progressBarPanel->onClick = [this] (bool on)
+        {
+            if (on)
+                setShowDownloadPanel (true);
+            else
+                m_interface->getTabbedPanelMask().setEnabled (false);
+        };
+    }
+
     m_userInfoPanel = std::make_unique<VTUserInfoPanel>();
     addAndMakeVisible (*m_userInfoPanel);
 
-    // Enter and exit of the whole column, children included.
-    addMouseListener (this, true);
-    appColourThemeChanged();
+    sideBarColourThemeChanged();
 }
 
 VTLaunchWindowSidePanel::~VTLaunchWindowSidePanel()
 {
-    removeMouseListener (this);
+    if (m_listenedMask != nullptr)
+        m_listenedMask->removeListener (this);
     m_progressBarPanel->removeComponentListener (this);
-    for (auto* button : m_buttons)
-        button->removeListener (this);
+    removeMouseListener (this);
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    animator.cancelAnimation (m_notificationsPanel.get(), false);
+    animator.cancelAnimation (m_downloadsPanel.get(), false);
+
     m_userInfoPanel.reset();
+    m_downloadsPanel.reset();
+    m_notificationsPanel.reset();
+    m_preferences.reset();
     m_progressBarPanel.reset();
     m_sideMenu->removeListener (this);
     m_sideMenu.reset();
@@ -109,12 +156,11 @@ void VTLaunchWindowSidePanel::addItem (VTLaunchWindowTabbedPanelItem* item)
         return;
 
     m_items.add (item);
-    auto* bar = item->getTabBar();
-    if (bar != nullptr)
+    if (auto* bar = item->getTabBar())
     {
-        auto* header = new SideMenuHeader (bar->getName(), (juce::juce_wchar)bar->m_icon);
         // The menu's viewport deletes the bar only if it still exists when the menu goes; the item owns it.
-        m_sideMenu->addPanel (header, bar);
+        m_sideMenu->addPanel (new SideMenuHeader (bar->getName(), (juce::juce_wchar)bar->m_icon), bar);
+        m_sideMenu->applyLayout (m_sideMenu->computeLayout(), false);
     }
 
     if (m_additionalPanels.find (item) == m_additionalPanels.end())
@@ -128,10 +174,53 @@ void VTLaunchWindowSidePanel::addItem (VTLaunchWindowTabbedPanelItem* item)
 
 juce::Button* VTLaunchWindowSidePanel::getButton (const juce::String& name) const
 {
-    for (auto* button : m_buttons)
-        if (button->getName() == name)
-            return button;
+    if (name == "Preferences")
+        return &m_preferences->getPreferencesButton();
+    if (name == "Refresh")
+        return &m_preferences->getRefreshButton();
+    if (name == "Notifications")
+        return &m_preferences->getNotificationsButton();
     return nullptr;
+}
+
+juce::Rectangle<int> VTLaunchWindowSidePanel::getOverlayBounds (bool shown) const
+{
+    const int w = getWidth(), h = getHeight();
+    const int top = juce::jmin (m_sideMenu->getY(), h);
+    const int bottom = m_progressBarPanel->isVisible() ? m_progressBarPanel->getY() : m_userInfoPanel->getY() - 10;
+    return { shown ? 0 : -w, top, w, juce::jmax (0, bottom - top) };
+}
+
+void VTLaunchWindowSidePanel::showOverlay (juce::Component& panel, bool& flag, bool show)
+{
+    if (flag == show)
+        return;
+    flag = show;
+
+    if (show && m_interface != nullptr)
+    {
+        m_interface->setTabbedPanelMaskVisible (true, this);
+        m_listenedMask = &m_interface->getTabbedPanelMask();
+    }
+
+    juce::Desktop::getInstance().getAnimator().animateComponent (&panel, getOverlayBounds (show), 1.0f, slideMs, false, 0.0, 0.0);
+}
+
+void VTLaunchWindowSidePanel::setShowNotificationsPanel (bool show)
+{
+    showOverlay (*m_notificationsPanel, m_showNotificationsPanel, show);
+}
+
+void VTLaunchWindowSidePanel::setShowDownloadPanel (bool show)
+{
+    showOverlay (*m_downloadsPanel, m_showDownloadPanel, show);
+}
+
+void VTLaunchWindowSidePanel::topMaskChanged (bool visible)
+{
+    m_preferences->toggleNotificationsButton (visible);
+    setShowNotificationsPanel (visible);
+    setShowDownloadPanel (visible);
 }
 
 void VTLaunchWindowSidePanel::activePanelChanged (int index)
@@ -151,34 +240,6 @@ void VTLaunchWindowSidePanel::componentVisibilityChanged (juce::Component& compo
 {
     if (&component == m_progressBarPanel.get())
         resized();
-}
-
-void VTLaunchWindowSidePanel::buttonClicked (juce::Button* button)
-{
-    const auto name = button->getName();
-    if (name == "Preferences")
-        MediaLibHelper::showDialog (new VTPreferencesDialog(), this);
-    else if (name == "Create")
-        MediaLibHelper::showDialog (new VTCreateSoundPackDialog (PackType::Collection, nullptr), this);
-    else if (name == "Manage tags")
-        MediaLibHelper::showDialog (new VTEditTagDialog(), this);
-}
-
-void VTLaunchWindowSidePanel::topMaskChanged (bool visible)
-{
-    m_showNotificationsPanel = visible && m_showNotificationsPanel;
-    m_showDownloadPanel = visible && m_showDownloadPanel;
-}
-
-void VTLaunchWindowSidePanel::appColourThemeChanged()
-{
-    m_nightMode->setToggleState (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getKind() == UIModel::VTAppColourTheme::Night,
-                                 juce::dontSendNotification);
-    m_nightMode->setColour (juce::ToggleButton::textColourId,
-                            UIModel::VTUIModel::getInstance()->getSideBarColourTheme()->getMainMenuIconAndFontColourOff());
-    m_nightMode->setColour (juce::ToggleButton::tickColourId,
-                            UIModel::VTUIModel::getInstance()->getSideBarColourTheme()->getMainMenuIconAndFontColourOn());
-    repaint();
 }
 
 void VTLaunchWindowSidePanel::updateHover()
@@ -216,30 +277,33 @@ void VTLaunchWindowSidePanel::childBoundsChanged (juce::Component* child)
 void VTLaunchWindowSidePanel::resized()
 {
     const int w = getWidth(), h = getHeight();
+    m_progressBarPanel->getProgressBarPanelLookAndFeel().m_reduced = m_reduced;
     m_userInfoPanel->m_reduced = m_reduced;
 
-    // The buttons at the top (one glyph-wide column of initials when reduced).
-    int y = 8;
-    for (auto* button : m_buttons)
+    int y;
+    if (!m_reduced)
     {
-        button->setButtonText (m_reduced ? button->getName().substring (0, 1) : button->getName());
-        button->setBounds (m_reduced ? juce::Rectangle<int> ((w - 36) / 2, y, 36, 24)
-                                     : juce::Rectangle<int> (14, y, juce::jmax (0, w - 28), 24));
-        y += 28;
+        const int t0 = juce::jmin (h, 52);
+        const int left = juce::jmin (w, 80);
+        m_preferences->setBounds (left, 0, juce::jmax (0, w - left - 14), t0);
+        y = t0 + juce::jmin (h - t0, 8);
     }
-    m_nightMode->setVisible (!m_reduced);
-    m_nightMode->setBounds (14, y, juce::jmax (0, w - 28), 24);
-    y += m_reduced ? 4 : 32;
+    else
+    {
+        y = juce::jmin (h, 60);
+    }
 
     int rest = juce::jmax (0, h - y - 20);
     const int user = juce::jmin (rest, 48);
     m_userInfoPanel->setBounds (0, y + rest - user, w, user);
-    rest = juce::jmax (0, rest - user - 10);
+    rest -= user;
+    int available = juce::jmax (0, rest - 10);
     if (m_progressBarPanel->isVisible())
     {
-        const int p = juce::jmin (rest, 20);
-        m_progressBarPanel->setBounds (juce::jmin (w, 15), y + rest - p, juce::jmax (0, w - juce::jmin (w, 15) - 20), p);
-        rest -= p;
+        const int p = juce::jmin (available, 20);
+        const int left = juce::jmin (w, 15);
+        m_progressBarPanel->setBounds (left, y + available - p, juce::jmax (0, w - left - 20), p);
+        available -= p;
     }
 
     const int menuWidth = m_reduced ? reducedWidth : fullWidth;
@@ -254,10 +318,19 @@ void VTLaunchWindowSidePanel::resized()
     m_sideMenu->setSize (menuWidth, m_sideMenu->getHeight());
     m_sideMenu->applyLayout (m_sideMenu->computeLayout(), false);
 
-    const int menu = juce::jmin (m_sideMenu->getHeight(), rest);
-    rest -= menu;
-    const int gap = juce::jmin (rest, 22);
+    const int menu = juce::jmin (m_sideMenu->getHeight(), available);
+    available -= menu;
+    const int gap = juce::jmin (available, 22);
     for (auto& [owner, panel] : m_additionalPanels)
         if (panel != nullptr)
-            panel->setBounds (0, y + menu + gap, w, rest - gap);
+            panel->setBounds (0, y + menu + gap, w, available - gap);
+
+    if (!m_reduced)
+    {
+        auto& animator = juce::Desktop::getInstance().getAnimator();
+        animator.cancelAnimation (m_notificationsPanel.get(), false);
+        animator.cancelAnimation (m_downloadsPanel.get(), false);
+        m_notificationsPanel->setBounds (getOverlayBounds (m_showNotificationsPanel));
+        m_downloadsPanel->setBounds (getOverlayBounds (m_showDownloadPanel));
+    }
 }

@@ -89,7 +89,7 @@ VTSoundLibraryPlayerBar::~VTSoundLibraryPlayerBar()
 void VTSoundLibraryPlayerBar::setGain (double level)
 {
     if (m_manager != nullptr)
-        m_manager->getPlayer().getTransportSource().setGain (levelToGain (level));
+        m_manager->getPlayer().setGain (levelToGain (level));
 }
 
 VTIcomoonIcons::ICON VTSoundLibraryPlayerBar::getMuteGlyph() const

@@ -76,7 +76,12 @@ public:
         void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
                               const juce::String& text) override;
         void drawLabel (juce::Graphics&, juce::Label&) override;
+
+        /** The side panel's narrow layout (set by the side panel as it lays itself out). */
+        bool m_reduced = false;
     };
+
+    ProgressBarPanelLookAndFeel& getProgressBarPanelLookAndFeel() { return m_lookAndFeel; }
 
 private:
     void applyColours();

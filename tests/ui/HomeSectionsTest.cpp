@@ -1,0 +1,581 @@
+// The home page's slideshow, instruments and moods: the slideshow's item count by width, its ring order and
+// steps (driven and by its own timer), drags, button clicks, the wheel, the fading buttons and their drawing, a
+// click on a picture; the instrument and mood rows' card filter, paging, drawing and clicks; the rows over the
+// demo library's real tags with their pictures, and no listener left behind. Screens of the whole page.
+#include "library/MediaLibManager.h"
+#include "library/SoundPacksManager.h"
+#include "model/PackListModel.h"
+#include "model/TagsListModel.h"
+#include "model/VTSoundPack.h"
+#include "support/TestEnvironment.h"
+#include "ui/home/HomePageComponent.h"
+#include "ui/home/HomePageGenres.h"
+#include "ui/home/HomePageMoods.h"
+#include "ui/home/HomePageSlideshow.h"
+#include "ui/home/HomePageSoundLibraryOpener.h"
+#include "ui/support/DrawingTest.h"
+#include "ui/support/PaintSupport.h"
+#include "ui/support/Screens.h"
+#include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
+
+#include <gtest/gtest.h>
+
+using namespace vt::test;
+
+namespace
+{
+struct SectionsOpener : HomePageSoundLibraryOpener
+{
+    void openSoundLibraryTab (const juce::String&, bool, const juce::String&) override { }
+    void openSoundLibraryTabAndFilter (const juce::String& category, bool gridView, const juce::String& tag) override
+    {
+        filters.add (category + "|" + (gridView ? "grid" : "list") + "|" + tag);
+    }
+    void openSoundLibraryTabForSoundPackView() override { }
+    void openSoundPack (const std::shared_ptr<VTSoundPack>& pack) override { opened.add (pack != nullptr ? pack->name : "null"); }
+
+    juce::StringArray filters, opened;
+};
+
+std::shared_ptr<VTSoundPack> slidePack (const juce::String& name, bool visible = true)
+{
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->name = name;
+    pack->visible = visible;
+    return pack;
+}
+
+/** Replaces the slideshow model's packs (without telling anyone). */
+void setPacks (PackListModel& model, const juce::Array<std::shared_ptr<VTSoundPack>>& packs)
+{
+    const juce::ScopedLock lock (model.getLock());
+    model.m_items = packs;
+}
+
+juce::StringArray itemNames (const HomePageSlideshow& slideshow)
+{
+    juce::StringArray names;
+    for (auto* item : slideshow.getContent().getItems())
+        names.add (item->getSlide() != nullptr ? item->getSlide()->pack->name : "-");
+    return names;
+}
+
+juce::String centreName (const HomePageSlideshow& slideshow)
+{
+    const auto& content = slideshow.getContent();
+    auto* item = content.getItems()[content.getCurrentIndex()];
+    return item != nullptr ? item->getSlide()->pack->name : "-";
+}
+
+bool waitForRest (const HomePageSlideshow& slideshow, int timeoutMs = 3000)
+{
+    return runMessageLoopUntil (
+        [&]
+        {
+            return slideshow.getContent().getPendingStep() == 0
+                && !juce::Desktop::getInstance().getAnimator().isAnimating (&slideshow.getContent());
+        },
+        timeoutMs);
+}
+
+std::shared_ptr<VTMediaLibTag> tagWithPicture (int id, TagType type, const juce::String& name, const juce::String& url,
+                                               juce::Colour pictureColour = juce::Colours::red)
+{
+    auto tag = std::make_shared<VTMediaLibTag> (id, type, name, juce::StringArray(), 0);
+    auto thumbnail = tag->getThumbnail();
+    thumbnail->setThumbnailURL (url);
+    if (url.isNotEmpty() && !url.endsWith ("/"))
+    {
+        juce::Image picture (juce::Image::ARGB, 160, 160, true);
+        picture.clear (picture.getBounds(), pictureColour);
+        thumbnail->setImage (picture);
+        thumbnail->setLoaded (true);
+    }
+    return tag;
+}
+
+void setTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags)
+{
+    auto model = MediaLibManager::getInstance()->m_tagsModel;
+    {
+        const juce::ScopedLock lock (model->getLock());
+        model->m_items = tags;
+    }
+    model->notifyModelChanged (false);
+}
+
+juce::Array<juce::Button*> cardsOf (juce::Component* row)
+{
+    juce::Array<juce::Button*> cards;
+    for (auto* child : row->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            cards.add (button);
+    return cards;
+}
+
+void wheel (juce::Component& window, juce::Point<float> position, float dx, float dy)
+{
+    juce::MouseWheelDetails details;
+    details.deltaX = dx;
+    details.deltaY = dy;
+    details.isReversed = false;
+    details.isSmooth = false;
+    details.isInertial = false;
+    if (auto* peer = window.getPeer())
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, juce::Time::currentTimeMillis(),
+                                details);
+}
+
+struct HomeSectionsTest : DrawingTest
+{
+    void SetUp() override
+    {
+        demo = std::make_unique<SignedInDemo>();
+        ASSERT_TRUE (demo->isSignedIn());
+        UIModel::VTUIModel::getInstance()->setAppColourTheme (0);
+        model = SoundPacksManager::getInstance()->getModel (MediaType::Slideshow);
+        ASSERT_NE (model, nullptr);
+    }
+    void TearDown() override
+    {
+        model.reset();
+        demo.reset();
+        DrawingTest::TearDown();
+    }
+
+    std::unique_ptr<SignedInDemo> demo;
+    std::shared_ptr<PackListModel> model;
+};
+} // namespace
+
+TEST_F (HomeSectionsTest, SlideshowItemCountByWidth)
+{
+    const std::pair<int, int> cases[]
+        = { { 0, 0 }, { 580, 1 }, { 581, 3 }, { 1718, 3 }, { 1719, 5 }, { 2866, 5 }, { 2867, 7 }, { 4014, 7 } };
+    for (const auto& [width, count] : cases)
+        EXPECT_EQ (HomePageSlideshow::ContentComponent::targetCountFor (width), count) << width;
+
+    setPacks (*model, { slidePack ("A"), slidePack ("B"), slidePack ("C") });
+    HomePageSlideshow slideshow ("Slideshow", nullptr);
+    slideshow.setSize (1200, 247);
+    slideshow.modelChanged();
+    auto& content = slideshow.getContent();
+    ASSERT_EQ (content.getItems().size(), 3);
+    const auto middle = content.getItems()[1]->getBounds() + content.getPosition();
+    EXPECT_EQ (middle.getCentreX(), 600);
+    EXPECT_EQ (middle.getWidth(), 569);
+    EXPECT_EQ (content.getItems()[0]->getBounds().getRight() + content.getX(), middle.getX() - 5);
+    EXPECT_EQ (content.getItems()[2]->getX() + content.getX(), middle.getRight() + 5);
+
+    // Widening across a count boundary rebuilds the strip; a width within it only re-centres.
+    slideshow.setSize (1718, 247);
+    EXPECT_EQ (content.getItems().size(), 3);
+    slideshow.setSize (1719, 247);
+    EXPECT_EQ (content.getItems().size(), 5);
+    EXPECT_EQ (content.getItems()[2]->getBounds().getCentreX() + content.getX(), 1719 / 2);
+    slideshow.setSize (580, 247);
+    EXPECT_EQ (content.getItems().size(), 1);
+}
+
+TEST_F (HomeSectionsTest, SlideshowRingOrderStepsAndModelChanges)
+{
+    setPacks (*model, { slidePack ("A"), slidePack ("B"), slidePack ("C") });
+    HomePageSlideshow slideshow ("Slideshow", nullptr);
+    slideshow.setSize (1200, 247);
+    EXPECT_EQ (slideshow.getNumSlides(), 0) << "the ring waits for the model's first notification";
+    slideshow.modelChanged();
+    EXPECT_EQ (itemNames (slideshow), juce::StringArray ({ "A", "C", "B" }));
+    EXPECT_EQ (centreName (slideshow), "C");
+
+    for (auto expected : { "B", "A", "C" })
+    {
+        slideshow.getContent().next();
+        ASSERT_TRUE (waitForRest (slideshow));
+        EXPECT_EQ (centreName (slideshow), expected);
+        EXPECT_EQ (slideshow.getContent().getItems().size(), 3);
+        EXPECT_EQ (slideshow.getContent().getBounds(), slideshow.getContent().getRestBounds());
+    }
+    slideshow.getContent().previous();
+    ASSERT_TRUE (waitForRest (slideshow));
+    EXPECT_EQ (centreName (slideshow), "A");
+
+    // The real timer steps by itself after 6.5 s.
+    slideshow.startTimer (HomePageSlideshow::stepIntervalMs);
+    EXPECT_EQ (slideshow.getTimerInterval(), 6500);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return centreName (slideshow) == "C"; }, 9000));
+    slideshow.stopTimer();
+    ASSERT_TRUE (waitForRest (slideshow));
+
+    // A change that keeps the same visible packs keeps the ring; a pack turned invisible rebuilds it.
+    auto* head = slideshow.getHead();
+    slideshow.modelChanged();
+    EXPECT_EQ (slideshow.getHead(), head);
+    model->getDataPointer (2)->visible = false;
+    slideshow.modelChanged();
+    EXPECT_EQ (slideshow.getNumSlides(), 2);
+    EXPECT_EQ (itemNames (slideshow), juce::StringArray ({ "A", "B", "A" }));
+
+    // A loading model keeps the last ring.
+    setPacks (*model, {});
+    model->isLoadingMediaItems = true;
+    slideshow.modelChanged();
+    EXPECT_EQ (slideshow.getNumSlides(), 2);
+    model->isLoadingMediaItems = false;
+    slideshow.modelChanged();
+    EXPECT_EQ (slideshow.getNumSlides(), 0);
+    EXPECT_TRUE (slideshow.getContent().getItems().isEmpty());
+    slideshow.getContent().next(); // nothing to step
+    EXPECT_EQ (slideshow.getContent().getPendingStep(), 0);
+
+    // One pack fills every item with itself; an invisible pack never shows.
+    setPacks (*model, { slidePack ("Only"), slidePack ("Draft", false) });
+    slideshow.modelChanged();
+    EXPECT_EQ (itemNames (slideshow), juce::StringArray ({ "Only", "Only", "Only" }));
+    slideshow.getContent().next();
+    ASSERT_TRUE (waitForRest (slideshow));
+    EXPECT_EQ (itemNames (slideshow), juce::StringArray ({ "Only", "Only", "Only" }));
+}
+
+TEST_F (HomeSectionsTest, SlideshowDragsClicksWheelAndButtons)
+{
+    setPacks (*model, { slidePack ("A"), slidePack ("B"), slidePack ("C") });
+    SectionsOpener opener;
+    HomePageSlideshow slideshow ("Slideshow", &opener);
+    slideshow.setSize (1200, 247);
+    slideshow.modelChanged();
+    slideshow.stopTimer();
+    DesktopHost host (slideshow);
+    auto& content = slideshow.getContent();
+
+    // Buttons: invisible until the mouse comes, 34 px, 18 px from the sides and 30 px above the bottom.
+    auto& previous = slideshow.getPreviousButton();
+    auto& next = slideshow.getNextButton();
+    EXPECT_EQ (previous.getAlpha(), 0.0f);
+    EXPECT_EQ (previous.getBounds(), juce::Rectangle<int> (18, 247 - 34 - 30, 34, 34));
+    EXPECT_EQ (next.getBounds(), juce::Rectangle<int> (1200 - 34 - 18, 247 - 34 - 30, 34, 34));
+    host.hover ({ 600, 50 });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return next.getAlpha() >= 1.0f && previous.getAlpha() >= 1.0f; }, 2000));
+
+    // Drags: 101 and 499 px step once, 100 and 500 px snap back to the nearest slide.
+    struct Drag
+    {
+        int dx;
+        const char* centreAfter;
+    } drags[] = { { -100, "C" }, { -101, "B" }, { 101, "C" }, { -499, "B" }, { 100, "B" } };
+    for (const auto& drag : drags)
+    {
+        const juce::Point<int> from (600, 120);
+        host.press (from);
+        for (int step = 1; step <= 4; ++step)
+            host.mouseAt (from + juce::Point<int> (drag.dx * step / 4, 0), juce::ModifierKeys::leftButtonModifier);
+        host.release (from + juce::Point<int> (drag.dx, 0));
+        ASSERT_TRUE (waitForRest (slideshow)) << drag.dx;
+        EXPECT_EQ (centreName (slideshow), drag.centreAfter) << drag.dx;
+        EXPECT_EQ (content.getItems().size(), 3) << drag.dx;
+        EXPECT_EQ (content.getBounds(), content.getRestBounds()) << drag.dx;
+    }
+    EXPECT_TRUE (slideshow.isTimerRunning()) << "a release restarts the timer";
+    slideshow.stopTimer();
+
+    // A 500 px drag moves a whole slide under the pointer: it snaps to whichever slide is then nearest.
+    {
+        const juce::Point<int> from (300, 120);
+        host.press (from);
+        for (int step = 1; step <= 5; ++step)
+            host.mouseAt (from + juce::Point<int> (step * 100, 0), juce::ModifierKeys::leftButtonModifier);
+        host.release (from + juce::Point<int> (500, 0));
+        ASSERT_TRUE (waitForRest (slideshow));
+        EXPECT_EQ (content.getItems().size(), 3);
+        EXPECT_EQ (content.getBounds(), content.getRestBounds());
+        EXPECT_EQ (centreName (slideshow), "C");
+    }
+
+    // Two "next" clicks within 200 ms step once; the click restarts the timer.
+    const auto before = centreName (slideshow);
+    next.triggerClick();
+    next.triggerClick();
+    runMessageLoopUntil ([] { return false; }, 50);
+    ASSERT_TRUE (waitForRest (slideshow));
+    EXPECT_EQ (centreName (slideshow), "B");
+    EXPECT_NE (before, centreName (slideshow));
+    EXPECT_EQ (slideshow.getTimerInterval(), 6500);
+    slideshow.stopTimer();
+
+    // The wheel: a horizontal movement beyond 0.5 steps, a vertical one does nothing.
+    const auto inWindow = host.getWindow().getLocalPoint (&slideshow, juce::Point<int> (600, 100)).toFloat();
+    wheel (host.getWindow(), inWindow, 0.6f, 0.0f);
+    ASSERT_TRUE (waitForRest (slideshow));
+    EXPECT_EQ (centreName (slideshow), "A");
+    wheel (host.getWindow(), inWindow, -0.6f, 0.0f);
+    ASSERT_TRUE (waitForRest (slideshow));
+    EXPECT_EQ (centreName (slideshow), "B");
+    wheel (host.getWindow(), inWindow, 0.0f, 1.0f);
+    wheel (host.getWindow(), inWindow, 0.4f, 0.0f);
+    ASSERT_TRUE (waitForRest (slideshow));
+    EXPECT_EQ (centreName (slideshow), "B");
+
+    // A click on the centred picture opens its pack.
+    host.press ({ 600, 120 });
+    host.release ({ 600, 120 });
+    EXPECT_EQ (opener.opened, juce::StringArray ({ "B" }));
+
+    // Leaving fades the buttons out.
+    host.moveOutside();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !next.isVisible() && !previous.isVisible(); }, 2000));
+}
+
+TEST_F (HomeSectionsTest, SlideshowButtonDrawing)
+{
+    HomePageSlideshow slideshow ("Slideshow", nullptr);
+    slideshow.setSize (600, 247);
+    auto& next = slideshow.getNextButton();
+    next.setAlpha (1.0f);
+    const auto rest = paintComponent (next);
+    // The outline at the circle's right edge (x = 2 + 30 - 1) is white scaled to 212.
+    const auto outline = juce::Colour (argbAt (rest, 31, 17));
+    EXPECT_NEAR (outline.getRed(), 212, 12);
+    EXPECT_EQ (juce::Colour (argbAt (rest, 0, 0)).getAlpha(), 0) << "nothing outside the circle";
+    // The glyph is white at rest and 182 while pressed.
+    auto brightest = [] (const juce::Image& image)
+    {
+        int best = 0;
+        for (int y = 10; y < 24; ++y)
+            for (int x = 10; x < 24; ++x)
+                best = juce::jmax (best, (int)juce::Colour (argbAt (image, x, y)).getRed());
+        return best;
+    };
+    EXPECT_GE (brightest (rest), 240);
+    next.setState (juce::Button::buttonDown);
+    const auto down = paintComponent (next);
+    EXPECT_NEAR (brightest (down), 182, 10);
+    EXPECT_NEAR (juce::Colour (argbAt (down, 31, 17)).getRed(), 151, 12);
+}
+
+TEST_F (HomeSectionsTest, InstrumentCardsFilterPagingDrawingAndClicks)
+{
+    setTags ({});
+    SectionsOpener opener;
+    HomePageGenres genres ("Genres", &opener);
+    EXPECT_EQ (genres.getTitle()->getText(), "Instruments");
+    genres.setSize (650, 325);
+    genres.timerCallback();
+    EXPECT_EQ (genres.getViewport()->getBounds(), juce::Rectangle<int> (25, 50, 600, 275));
+
+    // The filter: instrument tags with a usable picture only, in the model's order.
+    setTags ({ tagWithPicture (1, TagType::Type, "Keys", "https://img.example/keys.png"),
+               tagWithPicture (2, TagType::Mood, "Calm", "https://img.example/calm.png"),
+               tagWithPicture (3, TagType::Type, "Bass", "https://img.example/"), tagWithPicture (4, TagType::Type, "Pad", ""),
+               nullptr, tagWithPicture (5, TagType::Type, "keys", "https://img.example/k2.png"),
+               tagWithPicture (6, TagType::Type, "Theremin", "https://img.example/t.png"),
+               tagWithPicture (7, TagType::Type, "Strings", "https://img.example/s.png"),
+               tagWithPicture (8, TagType::Type, "Brass", "https://img.example/b.png"),
+               tagWithPicture (9, TagType::Type, "Bells", "https://img.example/be.png"),
+               tagWithPicture (10, TagType::Type, "Mallet", "https://img.example/m.png"),
+               tagWithPicture (11, TagType::Type, "Fx", "https://img.example/f.png") });
+    auto cards = cardsOf (genres.getGridView());
+    juce::StringArray names;
+    for (auto* card : cards)
+        names.add (card->getButtonText());
+    EXPECT_EQ (names, juce::StringArray ({ "Keys", "keys", "Theremin", "Strings", "Brass", "Bells", "Mallet", "Fx" }));
+    ASSERT_EQ (cards.size(), 8);
+    EXPECT_EQ (cards[1]->getBounds(), juce::Rectangle<int> (163, 0, 145, 255));
+    EXPECT_EQ (genres.getGridView()->getWidth(), 8 * 145 + 7 * 18);
+
+    // Paging in a 600 px viewport: right 0 → 489 → 686 → 0, left 0 → 686 → 163 → 0.
+    auto& viewport = *genres.getViewport();
+    const auto page = [&] (bool forward)
+    {
+        genres.doHorizontalScroll (forward);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !genres.isScrolling(); }, 3000));
+        return viewport.getViewPositionX();
+    };
+    for (int expected : { 489, 686, 0 })
+        EXPECT_EQ (page (true), expected);
+    for (int expected : { 686, 163, 0 })
+        EXPECT_EQ (page (false), expected);
+
+    // Drawing: at rest dark grey and the picture grey; hovered the instrument's colour and the picture red.
+    auto* keys = cards[0];
+    const auto rest = paintComponent (*keys);
+    EXPECT_EQ (argbAt (rest, 72, 20), 0xFF2C2D30u);
+    const auto restPicture = juce::Colour (argbAt (rest, 72, 200));
+    EXPECT_NEAR (restPicture.getRed(), restPicture.getGreen(), 2) << "grey";
+    keys->setState (juce::Button::buttonOver);
+    const auto hovered = paintComponent (*keys);
+    EXPECT_EQ (argbAt (hovered, 72, 20), 0xFF63ADF9u);
+    EXPECT_EQ (argbAt (hovered, 72, 200), 0xFFFF0000u);
+    EXPECT_TRUE (hasColourIn (hovered, { 0, 50, 145, 24 }, juce::Colours::white)) << "the glyph";
+    keys->setState (juce::Button::buttonNormal);
+
+    // A name not in the table, or in it in another case: no glyph, black when hovered.
+    for (auto* name : { "keys", "Theremin" })
+    {
+        auto* card = cards[names.indexOf (name)];
+        card->setState (juce::Button::buttonOver);
+        const auto image = paintComponent (*card);
+        EXPECT_EQ (argbAt (image, 72, 20), 0xFF000000u) << name;
+        EXPECT_FALSE (hasColourIn (image, { 0, 50, 145, 24 }, juce::Colours::white)) << name;
+        card->setState (juce::Button::buttonNormal);
+    }
+    EXPECT_EQ (genreIconFor ("Mallet").second, juce::Colour (0xFF817C79));
+    EXPECT_EQ ((int)genreIconFor ("FX").first, 0);
+
+    // A click opens Factory in list view filtered by the name as given.
+    cards[1]->triggerClick();
+    runMessageLoopUntil ([&] { return opener.filters.size() > 0; }, 1000);
+    EXPECT_EQ (opener.filters, juce::StringArray ({ "Factory|list|keys" }));
+
+    // Width 0 is ignored; a title wider than W − 50 takes W − 50 and leaves the arrows nothing.
+    const auto titleBounds = genres.getTitle()->getBounds();
+    genres.setSize (0, 325);
+    EXPECT_EQ (genres.getTitle()->getBounds(), titleBounds);
+    genres.setSize (120, 325);
+    EXPECT_EQ (genres.getTitle()->getWidth(), 70);
+    EXPECT_EQ (genres.getArrows()->getWidth(), 0);
+}
+
+TEST_F (HomeSectionsTest, MoodButtonsPagingDrawingAndClicks)
+{
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+    for (int i = 0; i < 15; ++i)
+        tags.add (tagWithPicture (100 + i, TagType::Mood, "Mood " + juce::String (i),
+                                  "https://img.example/m" + juce::String (i) + ".png", juce::Colours::blue));
+    tags.add (tagWithPicture (200, TagType::Type, "Keys", "https://img.example/keys.png"));
+    setTags (tags);
+
+    SectionsOpener opener;
+    HomePageMoods moods ("Moods", &opener);
+    EXPECT_TRUE (cardsOf (moods.getGridView()).isEmpty()) << "the row waits for the model's notification";
+    moods.setSize (850, 190);
+    moods.timerCallback();
+    EXPECT_EQ (moods.getViewport()->getBounds(), juce::Rectangle<int> (25, 50, 800, 130));
+    auto model = MediaLibManager::getInstance()->m_tagsModel;
+    model->notifyModelChanged (false);
+
+    auto cards = cardsOf (moods.getGridView());
+    ASSERT_EQ (cards.size(), 15);
+    EXPECT_EQ (cards[0]->getBounds(), juce::Rectangle<int> (0, 0, 180, 102));
+    EXPECT_EQ (cards[1]->getBounds(), juce::Rectangle<int> (192, 0, 180, 102));
+
+    auto& viewport = *moods.getViewport();
+    const auto page = [&] (bool forward)
+    {
+        moods.doHorizontalScroll (forward);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !moods.isScrolling(); }, 3000));
+        return viewport.getViewPositionX();
+    };
+    for (int expected : { 768, 1536, 2068, 0 })
+        EXPECT_EQ (page (true), expected);
+    for (int expected : { 2068, 1152 })
+        EXPECT_EQ (page (false), expected);
+
+    // The picture fills the rounded button; the white caption is centred.
+    const auto image = paintComponent (*cards[0]);
+    EXPECT_EQ (argbAt (image, 10, 10), 0xFF0000FFu);
+    EXPECT_EQ (juce::Colour (argbAt (image, 0, 0)).getAlpha(), 0) << "rounded corner";
+    EXPECT_TRUE (hasColourIn (image, { 40, 30, 100, 42 }, juce::Colours::white));
+    EXPECT_FALSE (hasColourIn (image, { 0, 0, 30, 20 }, juce::Colours::white));
+
+    cards[3]->triggerClick();
+    runMessageLoopUntil ([&] { return opener.filters.size() > 0; }, 1000);
+    EXPECT_EQ (opener.filters, juce::StringArray ({ "Factory|list|Mood 3" }));
+}
+
+TEST_F (HomeSectionsTest, TheDemoLibrarysTagsGiveCardsWithTheirPicturesAndThePageLeavesNoListener)
+{
+    auto model = MediaLibManager::getInstance()->m_tagsModel;
+    int instruments = 0, moodsCount = 0;
+    {
+        const juce::ScopedLock lock (model->getLock());
+        for (int i = 0; i < model->size(); ++i)
+            if (auto tag = model->getDataPointer (i); tag != nullptr && tag->isWithImage())
+            {
+                instruments += tag->type == TagType::Type ? 1 : 0;
+                moodsCount += tag->type == TagType::Mood ? 1 : 0;
+            }
+    }
+    ASSERT_GT (instruments, 0);
+    ASSERT_GT (moodsCount, 0);
+
+    SectionsOpener opener;
+    {
+        HomePageComponent page ("Home", &opener);
+        juce::Component viewport;
+        viewport.setSize (1200, 800);
+        viewport.addAndMakeVisible (page);
+        page.parentSizeChanged();
+        page.getGenres()->timerCallback();
+        page.getMoods()->timerCallback();
+        model->notifyModelChanged (false);
+
+        auto genreCards = cardsOf (page.getGenres()->getGridView());
+        auto moodCards = cardsOf (page.getMoods()->getGridView());
+        EXPECT_EQ (genreCards.size(), instruments);
+        EXPECT_EQ (moodCards.size(), moodsCount);
+
+        // Every picture arrives through the image cache.
+        const auto allLoaded = [&]
+        {
+            const juce::ScopedLock lock (model->getLock());
+            for (int i = 0; i < model->size(); ++i)
+                if (auto tag = model->getDataPointer (i); tag != nullptr && tag->isWithImage()
+                    && (tag->type == TagType::Type || tag->type == TagType::Mood) && !tag->getThumbnail()->isLoaded())
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE (runMessageLoopUntil (allLoaded, 15000));
+        runMessageLoopUntil ([] { return false; }, 200);
+
+        // A picture in the lower part of a card: not the card's plain fill.
+        const auto card = paintComponent (*genreCards[0]);
+        EXPECT_NE (argbAt (card, 72, 200), 0xFF2C2D30u);
+
+        renderScreens (*page.getGenres(), "home-instruments", 150);
+        renderScreens (*page.getMoods(), "home-moods", 150);
+        page.setVisible (true);
+        viewport.removeChildComponent (&page);
+    }
+
+    // The page is gone: a change of the tags model reaches nobody.
+    model->notifyModelChanged (false);
+    runMessageLoopUntil ([] { return false; }, 50);
+}
+
+TEST_F (HomeSectionsTest, HomePageScreensAtTwoWidths)
+{
+    juce::Array<std::shared_ptr<VTSoundPack>> packs;
+    const juce::Colour colours[] = { juce::Colours::darkorange, juce::Colours::teal, juce::Colours::purple };
+    for (int i = 0; i < 3; ++i)
+    {
+        auto pack = slidePack ("Featured " + juce::String (i));
+        pack->rectThumbnail = std::make_shared<VTThumbnail>();
+        pack->rectThumbnail->setThumbnailURL ("https://img.example/featured-" + juce::String (i) + ".png");
+        juce::Image picture (juce::Image::ARGB, 569, 247, true);
+        juce::Graphics g (picture);
+        g.setGradientFill (juce::ColourGradient (colours[i], 0, 0, colours[i].darker (0.8f), 569, 247, false));
+        g.fillAll();
+        pack->rectThumbnail->setImage (picture);
+        pack->rectThumbnail->setLoaded (true);
+        packs.add (pack);
+    }
+    setPacks (*model, packs);
+
+    SectionsOpener opener;
+    for (int width : { 1200, 854 })
+    {
+        HomePageComponent page ("Home", &opener);
+        juce::Component holder;
+        holder.setSize (width, 1800);
+        holder.addAndMakeVisible (page);
+        page.parentSizeChanged();
+        page.getSlideshow()->modelChanged();
+        page.getGenres()->timerCallback();
+        page.getMoods()->timerCallback();
+        MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
+        EXPECT_EQ (page.getSlideshow()->getContent().getItems().size(), width == 1200 ? 3 : 3);
+        runMessageLoopUntil ([] { return false; }, 1500);
+        holder.setSize (width, page.getHeight());
+        renderScreens (holder, "home-page-" + juce::String (width), 300);
+        holder.removeChildComponent (&page);
+    }
+}
