@@ -4,6 +4,7 @@
 // pairs, and targets whose ids do not fit into 32 bits.
 #include "ui/dialogs/VTImportFilesDialog.h"
 #include "database/DBWrapper.h"
+#include "library/LibraryFiles.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/PackListModel.h"
@@ -62,6 +63,21 @@ void addFolderTarget (VTMediaLibFile* folder)
     auto model = MediaLibManager::getInstance()->m_moveToFoldersModel;
     const juce::ScopedLock lock (model->getLock());
     model->m_items.add (folder);
+}
+
+/** No import or upload of the library runs or waits any more. */
+bool transfersEnded (MediaLibManager& manager)
+{
+    const juce::ScopedLock lock (manager.m_alerts.getLock());
+    return manager.m_pullTasks.isEmpty();
+}
+
+/** Returns once everything posted to the message thread before the call has been delivered (bounded). */
+void deliverPostedMessages()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    runMessageLoopUntil ([delivered] { return delivered->load(); }, 10000);
 }
 
 std::shared_ptr<VTSoundPack> addPackTarget (int id, PackType type, const juce::String& name)
@@ -173,7 +189,11 @@ TEST_F (VTImportFilesDialogTest, TheFollowUpActionForEachTargetWithAndWithoutThe
     auto& manager = demo.manager();
     uploadsOff (manager);
     auto* user = manager.m_userFolder;
-    const auto drops = makeTempFolder ("drops");
+    // Only files of the user's own folder are ever sent: the dropped files lie there, so that the uploads the
+    // dialog asks for go through to the service.
+    const auto drops = LibraryFiles::getUserFolder().getChildFile ("drops");
+    ASSERT_TRUE (drops.createDirectory());
+    ASSERT_TRUE (LibraryFiles::liesInsideUserFolder (drops.getChildFile ("item.wav")));
     const auto folderDirectory = drops.getChildFile ("Target folder");
     ASSERT_TRUE (folderDirectory.createDirectory());
     const auto madeFolders = importNow (manager, { folderDirectory }, user);
@@ -255,10 +275,16 @@ TEST_F (VTImportFilesDialogTest, TheFollowUpActionForEachTargetWithAndWithoutThe
             };
             EXPECT_TRUE (runMessageLoopUntil (added, 5000)) << "added with its kind kept: " << what;
         }
-        // The library's report of an upload it could not make is not what this test looks at.
-        runMessageLoopFor (100);
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        runMessageLoopFor (50);
+        // The upload runs after the import's end: the case ends only once it has, so that neither its result nor
+        // a report of a failure reaches the next case or test.
+        if (c.upload)
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return !items[0]->m_local && transfersEnded (manager); }, 30000))
+                << "uploaded: " << what;
+        }
+        EXPECT_TRUE (transfersEnded (manager)) << what;
+        deliverPostedMessages();
+        EXPECT_EQ (manager.m_alerts.getOpenAlertWindow(), nullptr) << "no failure reported: " << what << " " << desktopWindows();
     }
     auto model = manager.m_moveToFoldersModel;
     const juce::ScopedLock lock (model->getLock());
@@ -360,13 +386,32 @@ TEST_F (VTImportFilesDialogTest, IconAndLinkHoverTogether)
                            { content.getFolderLink(), content.getFolderIcon() },
                            { content.getCollectionIcon(), content.getCollectionLink() },
                            { content.getCollectionLink(), content.getCollectionIcon() } };
+    ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "nothing blocks the dialog " << desktopWindows();
+    // Buttons ask the pointer's live position, and other tests on the same display may move the real pointer:
+    // each check follows its event at once, and a hover is made again (a few times at most) before the check
+    // is given up.
+    const auto hoverGives = [&] (juce::Component& target, auto&& holds)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            window.mouse (centreIn (content.getHeaderLabel(), window.top), {});
+            window.mouse (centreIn (target, window.top), {});
+            if (holds())
+                return true;
+        }
+        return false;
+    };
     for (const auto& p : pairs)
     {
-        window.mouse (centreIn (content.getHeaderLabel(), window.top), {});
-        window.mouse (centreIn (p.a, window.top), {});
-        EXPECT_EQ (p.a.getState(), juce::Button::buttonOver) << p.a.getName();
-        EXPECT_EQ (p.b.getState(), juce::Button::buttonOver) << "paired with " << p.a.getName();
+        EXPECT_TRUE (hoverGives (
+            p.a, [&] { return p.a.getState() == juce::Button::buttonOver && p.b.getState() == juce::Button::buttonOver; }))
+            << p.a.getName() << " and its pair hovered together";
     }
-    window.mouse (centreIn (content.getHeaderLabel(), window.top), {});
-    EXPECT_EQ (content.getFolderLink().getState(), juce::Button::buttonNormal);
+    EXPECT_TRUE (hoverGives (content.getHeaderLabel(),
+                             [&]
+                             {
+                                 return content.getFolderLink().getState() == juce::Button::buttonNormal
+                                     && content.getFolderIcon().getState() == juce::Button::buttonNormal;
+                             }))
+        << "both leave the hover together";
 }
