@@ -333,91 +333,52 @@ bool MediaLibHelper::addToCache (VTMediaLibFile* item)
     return true;
 }
 
-juce::Image MediaLibHelper::getDefaultThumbnail()
+namespace
 {
-    // Drawn once: a dark square with a lighter sound wave across it.
-    static constexpr juce::int64 cacheKey = 0x5654'4445'4654'4855; // fixed key in the framework's image cache
+// The default artwork: a dark gradient with a lighter sound wave across it, drawn once per size and kept in the
+// framework's image cache under a fixed key.
+juce::Image defaultArtwork (juce::int64 cacheKey, int width, int height, int margin, float amplitude, float cycles, float stroke)
+{
     if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
         return cached;
 
-    constexpr int side = 400;
-    juce::Image image (juce::Image::ARGB, side, side, true);
+    juce::Image image (juce::Image::ARGB, width, height, true);
     {
         juce::Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028), (float)side,
-                                                 (float)side, false));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028), (float)width,
+                                                 (float)height, false));
         g.fillAll();
         juce::Path wave;
-        wave.startNewSubPath (40.0f, side / 2.0f);
-        for (int x = 40; x <= side - 40; x += 4)
+        wave.startNewSubPath ((float)margin, height / 2.0f);
+        for (int x = margin; x <= width - margin; x += 4)
         {
-            const auto phase = (float)(x - 40) / (float)(side - 80);
+            const auto phase = (float)(x - margin) / (float)(width - 2 * margin);
             const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
-            wave.lineTo ((float)x, side / 2.0f + envelope * 90.0f * std::sin (phase * 40.0f));
+            wave.lineTo ((float)x, height / 2.0f + envelope * amplitude * std::sin (phase * cycles));
         }
         g.setColour (juce::Colour (0xFF8A8FA8));
-        g.strokePath (wave, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (wave, juce::PathStrokeType (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
     juce::ImageCache::addImageToCache (image, cacheKey);
     return image;
+}
+} // namespace
+
+juce::Image MediaLibHelper::getDefaultThumbnail()
+{
+    return defaultArtwork (0x5654'4445'4654'4855, 400, 400, 40, 90.0f, 40.0f, 3.0f);
 }
 
 juce::Image MediaLibHelper::getDefaultRectangularThumbnail()
 {
-    // Drawn once: the square picture's gradient and wave, stretched over a wide card.
-    static constexpr juce::int64 cacheKey = 0x5654'4445'4652'4543; // fixed key in the framework's image cache
-    if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
-        return cached;
-
-    constexpr int width = 620, height = 310;
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    {
-        juce::Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028), (float)width,
-                                                 (float)height, false));
-        g.fillAll();
-        juce::Path wave;
-        wave.startNewSubPath (60.0f, height / 2.0f);
-        for (int x = 60; x <= width - 60; x += 4)
-        {
-            const auto phase = (float)(x - 60) / (float)(width - 120);
-            const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
-            wave.lineTo ((float)x, height / 2.0f + envelope * 70.0f * std::sin (phase * 60.0f));
-        }
-        g.setColour (juce::Colour (0xFF8A8FA8));
-        g.strokePath (wave, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-    juce::ImageCache::addImageToCache (image, cacheKey);
-    return image;
+    // The square picture's look stretched over a wide card.
+    return defaultArtwork (0x5654'4445'4652'4543, 620, 310, 60, 70.0f, 60.0f, 3.0f);
 }
 
 juce::Image MediaLibHelper::getDefaultVerticalThumbnail()
 {
-    // Drawn once: the square picture's gradient with the wave running down a tall card.
-    static constexpr juce::int64 cacheKey = 0x5654'4445'4656'4552; // fixed key in the framework's image cache
-    if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
-        return cached;
-
-    constexpr int width = 884, height = 1200;
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    {
-        juce::Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3D4A), 0.0f, 0.0f, juce::Colour (0xFF1E2028), (float)width,
-                                                 (float)height, false));
-        g.fillAll();
-        juce::Path wave;
-        wave.startNewSubPath (80.0f, height / 2.0f);
-        for (int x = 80; x <= width - 80; x += 4)
-        {
-            const auto phase = (float)(x - 80) / (float)(width - 160);
-            const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
-            wave.lineTo ((float)x, height / 2.0f + envelope * 220.0f * std::sin (phase * 40.0f));
-        }
-        g.setColour (juce::Colour (0xFF8A8FA8));
-        g.strokePath (wave, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-    juce::ImageCache::addImageToCache (image, cacheKey);
-    return image;
+    // The square picture's look with the wave running across a tall card.
+    return defaultArtwork (0x5654'4445'4656'4552, 884, 1200, 80, 220.0f, 40.0f, 6.0f);
 }
 
 juce::Image MediaLibHelper::getDefaulfUserImage()
