@@ -215,13 +215,21 @@ void IVTSoundPackHeader::addToCollection()
     const auto packKey = (int)SoundPackId::keyOf (m_pack->id, m_pack->offline);
     juce::Component::SafePointer<IVTSoundPackHeader> self (this);
 
+    addToCollectionAtPointer (*this, packKey);
+
+    if (self != nullptr)
+        self->m_options->resetModalPanel();
+}
+
+void IVTSoundPackHeader::addToCollectionAtPointer (juce::Component& origin, int key)
+{
     std::unique_ptr<VTPopupMenu> menu (VTMediaFileContextMenu::getPacketsMenu (false));
     if (menu == nullptr)
         return;
 
     VTPopupMenu::Options options;
     options.targetArea = juce::Rectangle<int>().withPosition (juce::Desktop::getMousePosition());
-    options.parentComponent = getTopLevelComponent();
+    options.parentComponent = origin.getTopLevelComponent();
     options.minWidth = 200;
     options.maxHeight = 400;
     options.maxColumns = 1;
@@ -232,10 +240,7 @@ void IVTSoundPackHeader::addToCollection()
     options.resultReceiver = menu.get();
     menu->showMenu (options);
 
-    // The key was taken before the menu: the choice stands even if the header went meanwhile.
+    // Only the key and the menu are used after the modal loop: the choice stands even if the origin went.
     if (menu->groupId == VTMediaFileContextMenu::collectionGroup)
-        MediaLibHelper::addPackToCollection (packKey, menu->itemId);
-
-    if (self != nullptr)
-        self->m_options->resetModalPanel();
+        MediaLibHelper::addPackToCollection (key, menu->itemId);
 }

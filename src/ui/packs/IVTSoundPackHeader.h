@@ -19,6 +19,10 @@ struct VTSoundPackViewHeader;
 class IVTSoundPackHeader : public juce::Component, public VTSoundPackHeaderOptionsComponent::Listener
 {
 public:
+    /** Shows the user's collections at the pointer and adds the item of this key (a pack's or a folder's, taken
+        before the menu: the caller may go during its modal loop) to the chosen one. */
+    static void addToCollectionAtPointer (juce::Component& origin, int key);
+
     /** `viewHeader` is the page's holder of its headers; it may be null. */
     IVTSoundPackHeader (const juce::String& componentName, const MediaLibPanelInfo* panelInfo, VTSoundPackViewHeader* viewHeader);
     ~IVTSoundPackHeader() override;

@@ -3,10 +3,9 @@
 #include "app/MediaLibHelper.h"
 #include "library/MediaLibManager.h"
 #include "model/MediaLibListModel.h"
-#include "ui/collections/VTPopupMenu.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
-#include "ui/tags/VTMediaFileContextMenu.h"
+#include "ui/packs/IVTSoundPackHeader.h"
 #include "ui/widgets/VTMainTopBar.h"
 
 #include <cmath>
@@ -322,26 +321,7 @@ void VTSoundFolderHeader::addToCollection()
     // of the header is touched afterwards.
     const auto folderKey = (int)MediaLibHelper::getListId (*folder);
 
-    std::unique_ptr<VTPopupMenu> menu (VTMediaFileContextMenu::getPacketsMenu (false));
-    if (menu == nullptr)
-        return;
-
-    VTPopupMenu::Options options;
-    options.targetArea = juce::Rectangle<int>().withPosition (juce::Desktop::getMousePosition());
-    options.parentComponent = getTopLevelComponent();
-    options.minWidth = 200;
-    options.maxHeight = 400;
-    options.maxColumns = 1;
-    options.standardItemHeight = 35;
-    options.withArrow = true;
-    options.arrowTarget = juce::Desktop::getMousePosition();
-    options.shadowInset = true;
-    options.resultReceiver = menu.get();
-    menu->showMenu (options);
-
-    // The key was taken before the menu: the choice stands even if the header went meanwhile.
-    if (menu->groupId == VTMediaFileContextMenu::collectionGroup)
-        MediaLibHelper::addPackToCollection (folderKey, menu->itemId);
+    IVTSoundPackHeader::addToCollectionAtPointer (*this, folderKey);
 }
 
 //==============================================================================
