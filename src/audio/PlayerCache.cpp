@@ -16,6 +16,9 @@ int FilesSorterByAccess::compareElements (const juce::File& a, const juce::File&
 
 PlayerCache::PlayerCache() : m_downloads (std::make_unique<DownloadManager> (std::function<bool()>(), 16))
 {
+    // Previews are auditioned one after another: the engine's thread waits a while for the next one rather
+    // than be started anew for each.
+    m_downloads->setIdleLinger (idleLingerMs);
     FoldersManager::getInstance()->addListener (this);
     // The files of earlier sessions count against the limit from the start, not only after a folder change.
     folderChanged (FoldersManager::FolderType::PLAYER_CACHE);

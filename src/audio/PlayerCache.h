@@ -35,6 +35,8 @@ public:
     static constexpr juce::int64 lowWaterMark = 500000000;
     /** Live streams beyond this many are cancelled, the oldest first. */
     static constexpr int maxLiveStreams = 4;
+    /** How long the transfers' thread stays idle for the next preview before it ends. */
+    static constexpr int idleLingerMs = 10000;
 
     PlayerCache();
     ~PlayerCache() override;
