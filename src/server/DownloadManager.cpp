@@ -393,7 +393,9 @@ private:
             return;
         }
 
-        curl_easy_setopt (handle, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_2_0);
+        // HTTP/2 where TLS offers it; plain http (only ever this machine) stays HTTP/1.1 without asking for an
+        // upgrade on every request, which no local server takes and each would have to read.
+        curl_easy_setopt (handle, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_2TLS);
         curl_easy_setopt (handle, CURLOPT_PIPEWAIT, 1L);
         curl_easy_setopt (handle, CURLOPT_URL, task->m_url.toRawUTF8());
         curl_easy_setopt (handle, CURLOPT_HTTPHEADER, m_headers);

@@ -79,7 +79,8 @@ private:
 
 //==============================================================================
 /** Moves many files at once with the libcurl multi interface: one thread of its own, named
-    "DownloadManager", drives up to maxParallel transfers, multiplexed over HTTP/2 where the server allows.
+    "DownloadManager", drives up to maxParallel transfers, multiplexed over HTTP/2 where a TLS server offers
+    it (plain http, only ever from the local machine, stays HTTP/1.1).
 
     The thread ends once its queue is empty and nothing runs (at once, or after the idle time set with
     setIdleLinger); the next queued task starts it again.

@@ -3,6 +3,7 @@
 import email.parser
 import functools
 import email.policy
+import http.client
 import json
 import re
 import socket
@@ -13,6 +14,7 @@ import time
 import urllib.parse
 import zlib
 from collections import deque
+from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import environment
@@ -44,6 +46,56 @@ HIDDEN_HEADERS = ("authorization", "proxy-authorization", "cookie", "set-cookie"
 def is_secret_name(name):
     lower = name.lower()
     return lower in HIDDEN_HEADERS or any(part in lower for part in SECRET_NAME_PARTS)
+
+
+# A header line's name as the standard header parser takes it: printable ASCII but the colon, no blank.
+_HEADER_NAME = re.compile(r"[\041-\071\073-\176]+")
+
+
+def read_request_headers(stream):
+    """The request's header lines up to the blank one, as the standard library's HTTP server reads them (the same
+    limits, errors and values), without going through the general mail parser for the plain lines every client
+    sends; anything else (a line without a colon, a name with odd characters, a bare carriage return, the end of
+    the stream) is left to that parser."""
+    lines = http.client._read_headers(stream)
+    if lines[-1] in (b"\r\n", b"\n"):
+        headers = []  # [name, [first value line, continuation lines...]]
+        for raw in lines[:-1]:
+            line = raw.decode("iso-8859-1")
+            if not line.endswith("\n") or "\r" in line[:-2]:
+                break
+            if line[0] in " \t":
+                if not headers:
+                    break
+                headers[-1][1].append(line)
+                continue
+            name, colon, rest = line.partition(":")
+            if not colon or not _HEADER_NAME.fullmatch(name):
+                break
+            headers.append((name, [rest.lstrip(" \t")]))
+        else:
+            message = http.client.HTTPMessage()
+            for name, value in headers:
+                message.set_raw(name, "".join(value).rstrip("\r\n"))
+            return message
+    return email.parser.Parser(_class=http.client.HTTPMessage).parsestr(b"".join(lines).decode("iso-8859-1"))
+
+
+class _Target:
+    __slots__ = ("path", "query")
+
+    def __init__(self, path, query):
+        self.path = path
+        self.query = query
+
+
+def split_target(target):
+    """Path and query of a request target, as urllib.parse.urlsplit gives them, without its general work for the
+    plain form ("/path?query") that clients send."""
+    if target.startswith("/") and not target.startswith("//") and "#" not in target and ";" not in target:
+        path, _, query = target.partition("?")
+        return _Target(path, query)
+    return urllib.parse.urlsplit(target)
 
 
 class BodyRefused(Exception):
@@ -294,19 +346,27 @@ class Service:
     def record(self, request):
         if not self.test_mode:
             return
-        # Kept like the client's logs: credentials in headers and secret query parameters are redacted.
-        headers = {name: REDACTED if is_secret_name(name) else value for name, value in request.headers.items()}
-        query = {name: [REDACTED] * len(values) if is_secret_name(name) else values
-                 for name, values in request.query.items()}
+        # The headers and the query as they came (neither changes after parsing); their redacted forms are made
+        # when the log is read, not for every request.
+        entry = (request.method, request.path, request.query, request.headers, self._loggable_body(request),
+                 time.time())
         with self.recent_lock:
-            self.recent.append({
-                "method": request.method,
-                "path": request.path,
-                "query": query,
-                "headers": headers,
-                "body": self._loggable_body(request),
-                "time": time.time(),
-            })
+            self.recent.append(entry)
+
+    def recent_requests(self):
+        """The recent requests, oldest first, kept like the client's logs: credentials in headers and secret query
+        parameters are redacted."""
+        with self.recent_lock:
+            entries = list(self.recent)
+        return [{
+            "method": method,
+            "path": path,
+            "query": {name: [REDACTED] * len(values) if is_secret_name(name) else values
+                      for name, values in query.items()},
+            "headers": {name: REDACTED if is_secret_name(name) else value for name, value in headers.items()},
+            "body": body,
+            "time": when,
+        } for method, path, query, headers, body, when in entries]
 
     LOGGED_BODY_LIMIT = 65536
 
@@ -342,6 +402,88 @@ class Handler(BaseHTTPRequestHandler):
         # Every read and write of the connection gives up after the service's time-out.
         self.timeout = self.server.service.socket_timeout
         super().setup()
+
+    def parse_request(self):
+        """The standard library's request parsing, with the header lines read by read_request_headers."""
+        self.command = None
+        self.request_version = version = self.default_request_version
+        self.close_connection = True
+        requestline = str(self.raw_requestline, "iso-8859-1").rstrip("\r\n")
+        self.requestline = requestline
+        words = requestline.split()
+        if not words:
+            return False
+        if len(words) >= 3:
+            version = words[-1]
+            try:
+                if not version.startswith("HTTP/"):
+                    raise ValueError
+                base_version_number = version.split("/", 1)[1]
+                version_number = base_version_number.split(".")
+                if len(version_number) != 2:
+                    raise ValueError
+                if any(not component.isdigit() for component in version_number):
+                    raise ValueError("non digit in http version")
+                if any(len(component) > 10 for component in version_number):
+                    raise ValueError("unreasonable length http version")
+                version_number = int(version_number[0]), int(version_number[1])
+            except (ValueError, IndexError):
+                self.send_error(HTTPStatus.BAD_REQUEST, "Bad request version (%r)" % version)
+                return False
+            if version_number >= (1, 1) and self.protocol_version >= "HTTP/1.1":
+                self.close_connection = False
+            if version_number >= (2, 0):
+                self.send_error(HTTPStatus.HTTP_VERSION_NOT_SUPPORTED, "Invalid HTTP version (%s)" % base_version_number)
+                return False
+            self.request_version = version
+        if not 2 <= len(words) <= 3:
+            self.send_error(HTTPStatus.BAD_REQUEST, "Bad request syntax (%r)" % requestline)
+            return False
+        command, path = words[:2]
+        if len(words) == 2:
+            self.close_connection = True
+            if command != "GET":
+                self.send_error(HTTPStatus.BAD_REQUEST, "Bad HTTP/0.9 request type (%r)" % command)
+                return False
+        self.command, self.path = command, path
+        if self.path.startswith("//"):
+            self.path = "/" + self.path.lstrip("/")
+        try:
+            self.headers = read_request_headers(self.rfile)
+        except http.client.LineTooLong as err:
+            self.send_error(HTTPStatus.REQUEST_HEADER_FIELDS_TOO_LARGE, "Line too long", str(err))
+            return False
+        except http.client.HTTPException as err:
+            self.send_error(HTTPStatus.REQUEST_HEADER_FIELDS_TOO_LARGE, "Too many headers", str(err))
+            return False
+        conntype = self.headers.get("Connection", "").lower()
+        if conntype == "close":
+            self.close_connection = True
+        elif conntype == "keep-alive" and self.protocol_version >= "HTTP/1.1":
+            self.close_connection = False
+        expect = self.headers.get("Expect", "")
+        if (expect.lower() == "100-continue" and self.protocol_version >= "HTTP/1.1"
+                and self.request_version >= "HTTP/1.1"):
+            if not self.handle_expect_100():
+                return False
+        return True
+
+    _date = (None, "")
+
+    def date_time_string(self, timestamp=None):
+        """The Date header's text, made once a second (every answer has one)."""
+        if timestamp is not None:
+            return super().date_time_string(timestamp)
+        now = int(time.time())
+        second, text = Handler._date
+        if second != now:
+            text = super().date_time_string(now)
+            Handler._date = (now, text)
+        return text
+
+    def log_request(self, code="-", size="-"):
+        if not self.server.service.quiet:
+            super().log_request(code, size)
 
     def log_message(self, format, *args):
         # Only method, path and status: query strings may carry signed-URL secrets.
@@ -433,7 +575,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def _handle(self):
         service = self.server.service
-        split = urllib.parse.urlsplit(self.path)
+        split = split_target(self.path)
         # Each route takes a body of the size it needs, and a streaming route takes it piece by piece.
         matched = service.router.match(self.command, split.path)
         limit, streamed = service.router.body_of(self.command, split.path, matched)
