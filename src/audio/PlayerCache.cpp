@@ -98,6 +98,26 @@ std::shared_ptr<AudioStream> PlayerCache::findStream (const juce::String& url)
     return found != m_streams.end() ? found->second : nullptr;
 }
 
+std::shared_ptr<AudioStream> PlayerCache::streamFor (const juce::String& url, const juce::String& key)
+{
+    auto stream = findStream (url);
+
+    if (stream == nullptr || stream->hasFailed() || stream->isCancelled())
+    {
+        stream = makeStream (url, key);
+        addStream (url, stream);
+    }
+
+    return stream;
+}
+
+bool PlayerCache::knowsNoFileFor (const juce::String& key) const
+{
+    // A file is written under this lock: the message thread does not wait for it.
+    const juce::ScopedTryLock fl (m_fileLock);
+    return fl.isLocked() && m_cachedFiles.find (key.toStdString()) == m_cachedFiles.end();
+}
+
 void PlayerCache::saveDataAsCache (const juce::MemoryBlock& data, const juce::String& key)
 {
     if (data.isEmpty())
