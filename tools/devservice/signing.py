@@ -33,9 +33,11 @@ def sign_url(url, lifetime=DEFAULT_LIFETIME, now=None):
     `url` is an absolute address ("http://127.0.0.1:5/files/...") or a path ("/files/..."), percent-encoded
     as it will be sent; a query it has already is kept (an earlier signature is replaced)."""
     expires = int((time.time() if now is None else now) + lifetime)
-    if url.startswith(("http://", "https://", "/")) and url.isprintable() and "?" not in url and "#" not in url:
+    scheme_end = url.find("://")
+    if (url.startswith(("http://", "https://")) or (url.startswith("/") and not url.startswith("//"))) \
+            and url.isprintable() and "?" not in url and "#" not in url:
         # The common case, an address without a query: nothing of it to keep.
-        start = url.find("/", url.find("//") + 2) if "//" in url else 0
+        start = url.find("/", scheme_end + 3) if url.startswith(("http://", "https://")) else 0
         path = url[start:] if start >= 0 else ""
         return "%s?%s=%d&%s=%s" % (url, EXPIRES, expires, SIGNATURE, _signature(path, expires))
     split = urllib.parse.urlsplit(url)
