@@ -74,6 +74,11 @@ class FaultTable:
                 item.pop(key, None)
         return item
 
+    def is_empty(self):
+        """True while no rule is armed."""
+        with self._lock:
+            return not self._rules
+
     def take(self, method, path):
         """The first rule matching the request, counting one use of it; None when none matches."""
         with self._lock:

@@ -4,8 +4,10 @@ import email.parser
 import functools
 import email.policy
 import http.client
+import io
 import json
 import re
+import selectors
 import socket
 import struct
 import sys
@@ -402,6 +404,23 @@ class Handler(BaseHTTPRequestHandler):
         # Every read and write of the connection gives up after the service's time-out.
         self.timeout = self.server.service.socket_timeout
         super().setup()
+        # A connection handed over by the file lane: what it read of the next request comes first, and the rest of
+        # an answer it could not send at once goes out before anything else.
+        self._unsent, self._close_after = b"", False
+        handover = self.server.take_handover(self.connection)
+        if handover is not None:
+            pending, self._unsent, self._close_after = handover
+            if pending:
+                self.rfile = io.BufferedReader(_ReadAhead(pending, self.connection))
+
+    def handle(self):
+        if self._unsent:
+            try:
+                self.wfile.write(self._unsent)
+            except OSError:
+                return
+        if not self._close_after:
+            super().handle()
 
     def parse_request(self):
         """The standard library's request parsing, with the header lines read by read_request_headers."""
@@ -741,6 +760,191 @@ def inflating_response(size):
     return Response(200, b"".join(pieces), "application/json", headers={"Content-Encoding": "gzip"})
 
 
+class _ReadAhead(io.RawIOBase):
+    """A connection's bytes that the file lane has read already, then the connection's own."""
+
+    def __init__(self, pending, connection):
+        self._pending = memoryview(bytes(pending))
+        self._connection = connection
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        if self._pending:
+            count = min(len(buffer), len(self._pending))
+            buffer[:count] = self._pending[:count]
+            self._pending = self._pending[count:]
+            return count
+        return self._connection.recv_into(buffer)
+
+
+class FileLane:
+    """Serves the answers of the file routes that have their bytes at hand (a sound's content, its preview, a
+    picture) for every kept-alive connection on one thread, as it waits for their requests; the first request of
+    any other kind (another route, a body, a throttled answer, an armed fault, a request that has not arrived
+    whole, HTTP/1.0) hands its connection for good to a thread of its own, which goes on as for any connection.
+
+    A thread per connection costs little per answer, but thousands of small answers over many connections at once
+    cost the threads more in passing the interpreter among themselves than in making the answers."""
+
+    PREFIXES = (b"/files/content/", b"/files/preview/", b"/files/image/")
+    MOST_AT_ONCE = 256 * 1024
+
+    def __init__(self, server):
+        self._server = server
+        self._selector = selectors.DefaultSelector()
+        self._waker, self._wake = socket.socketpair()
+        self._waker.setblocking(False)
+        self._wake.setblocking(False)
+        self._selector.register(self._waker, selectors.EVENT_READ)
+        self._lock = threading.Lock()
+        self._added = deque()
+        self._connections = {}  # socket -> [address, bytes read and not yet answered, time of the last bytes]
+        self._closed = False
+        self._thread = threading.Thread(target=self._run, name="file-lane", daemon=True)
+        self._thread.start()
+
+    def add(self, connection, address):
+        with self._lock:
+            if self._closed:
+                raise OSError("the lane is closed")
+            self._added.append((connection, address))
+        self._wake_up()
+
+    def close(self):
+        with self._lock:
+            self._closed = True
+        self._wake_up()
+        self._thread.join(5)
+
+    def _wake_up(self):
+        try:
+            self._wake.send(b"x")
+        except OSError:
+            pass  # a full pipe wakes the lane as well
+
+    def _run(self):
+        timeout = self._server.service.socket_timeout
+        look = max(0.05, min(1.0, timeout / 4))
+        while True:
+            for key, _ in self._selector.select(look):
+                if key.fileobj is self._waker:
+                    self._take_added()
+                else:
+                    self._read(key.fileobj)
+            with self._lock:
+                closed = self._closed
+            if closed:
+                break
+            # A connection silent for the service's time-out is closed, as a connection's thread closes it.
+            now = time.monotonic()
+            for connection, state in list(self._connections.items()):
+                if now - state[2] > timeout:
+                    self._drop(connection)
+        for connection in list(self._connections):
+            self._drop(connection)
+        self._selector.close()
+        self._waker.close()
+        self._wake.close()
+
+    def _take_added(self):
+        try:
+            while self._waker.recv(4096):
+                pass
+        except OSError:
+            pass
+        with self._lock:
+            added, self._added = list(self._added), deque()
+        for connection, address in added:
+            connection.setblocking(False)
+            self._connections[connection] = [address, bytearray(), time.monotonic()]
+            self._selector.register(connection, selectors.EVENT_READ)
+
+    def _drop(self, connection):
+        self._connections.pop(connection, None)
+        try:
+            self._selector.unregister(connection)
+        except (KeyError, ValueError):
+            pass
+        self._server.shutdown_request(connection)
+
+    def _hand_over(self, connection, pending=b"", unsent=b"", close_after=False):
+        address = self._connections.pop(connection)[0]
+        self._selector.unregister(connection)
+        connection.setblocking(True)
+        self._server.hand_over(connection, address, (bytes(pending), unsent, close_after))
+
+    def _read(self, connection):
+        state = self._connections.get(connection)
+        if state is None:
+            return
+        try:
+            data = connection.recv(65536)
+        except (BlockingIOError, InterruptedError):
+            return
+        except OSError:
+            data = b""
+        if not data:
+            self._drop(connection)
+            return
+        state[1] += data
+        state[2] = time.monotonic()
+        try:
+            self._answer(connection, state)
+        except Exception:  # a bug here must not end the lane, nor leave the peer waiting
+            self._server.handle_error(connection, state[0])
+            self._drop(connection)
+
+    def _fits(self, head):
+        """Whether the request (its line and headers) is one the lane answers."""
+        line, _, rest = head.partition(b"\r\n")
+        words = line.split(b" ")
+        if len(words) != 3 or words[0] != b"GET" or words[2] != b"HTTP/1.1" or not words[1].startswith(self.PREFIXES):
+            return False
+        lower = rest.lower()
+        if b"rate=" in words[1] or b"\ncontent-length:" in b"\n" + lower or b"\ntransfer-encoding:" in b"\n" + lower \
+                or b"\nexpect:" in b"\n" + lower or lower.count(b"\n") != lower.count(b"\r\n"):
+            return False
+        service = self._server.service
+        return not service.test_mode or service.faults.is_empty()
+
+    def _answer(self, connection, state):
+        buffer = state[1]
+        while buffer:
+            end = buffer.find(b"\r\n\r\n")
+            if end < 0 or not self._fits(bytes(buffer[:end + 4])):
+                self._hand_over(connection, buffer)
+                return
+            head = bytes(buffer[:end + 4])
+            del buffer[:end + 4]
+            handler = Handler.__new__(Handler)
+            handler.request = handler.connection = connection
+            handler.client_address = state[0]
+            handler.server = self._server
+            handler.rfile = io.BytesIO(head)
+            handler.wfile = io.BytesIO()
+            handler.close_connection = True
+            handler.handle_one_request()
+            answer = handler.wfile.getvalue()
+            sent = 0
+            try:
+                while sent < len(answer):
+                    sent += connection.send(answer[sent: sent + self.MOST_AT_ONCE])
+            except (BlockingIOError, InterruptedError):
+                pass
+            except OSError:
+                self._drop(connection)
+                return
+            if sent < len(answer):
+                # A reader slower than the answer: a thread of its own waits for it.
+                self._hand_over(connection, buffer, answer[sent:], handler.close_connection)
+                return
+            if handler.close_connection:
+                self._drop(connection)
+                return
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -748,4 +952,26 @@ class Server(ThreadingHTTPServer):
 
     def __init__(self, port, service):
         self.service = service
+        self._handovers = {}
+        self._handovers_lock = threading.Lock()
         super().__init__(("127.0.0.1", port), Handler)
+        self._lane = FileLane(self)
+
+    def process_request(self, request, client_address):
+        # Every connection starts in the file lane, which hands it to a thread of its own when it needs one.
+        self._lane.add(request, client_address)
+
+    def hand_over(self, connection, address, handover):
+        """Goes on with a connection of the file lane on a thread of its own; `handover` is (the bytes read ahead,
+        the rest of an answer to send first, whether the connection ends after that)."""
+        with self._handovers_lock:
+            self._handovers[connection] = handover
+        super().process_request(connection, address)
+
+    def take_handover(self, connection):
+        with self._handovers_lock:
+            return self._handovers.pop(connection, None)
+
+    def server_close(self):
+        self._lane.close()
+        super().server_close()
