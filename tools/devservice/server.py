@@ -344,6 +344,33 @@ class Service:
         self.base_url = ""
         self.recent = deque(maxlen=1000)
         self.recent_lock = threading.Lock()
+        self._answers = {}
+        self._answers_lock = threading.Lock()
+
+    # How long a kept answer is given again: the signed addresses in it keep at least this much less of their time.
+    ANSWER_AGE = 60.0
+    ANSWERS_KEPT = 64
+
+    def kept_answer(self, key, make):
+        """The answer make() gives, kept under `key` and given again while no row of the state has been written,
+        no item change has been recorded, and for at most ANSWER_AGE seconds. For the large read-only answers
+        that clients ask for again and again (a pack's listing, the addresses of its files); only plain 200
+        answers are kept."""
+        stamp = (self.store.changes(), self.faults.items_version)
+        now = time.monotonic()
+        with self._answers_lock:
+            found = self._answers.get(key)
+        if found is not None and found[0] == stamp and now - found[1] < self.ANSWER_AGE:
+            kept = found[2]
+        else:
+            kept = make()
+            if kept.status != 200 or kept.stream is not None:
+                return kept
+            with self._answers_lock:
+                if len(self._answers) >= self.ANSWERS_KEPT:
+                    self._answers.clear()
+                self._answers[key] = (stamp, now, kept)
+        return Response(kept.status, kept.body, kept.content_type, dict(kept.headers))
 
     def record(self, request):
         if not self.test_mode:

@@ -79,6 +79,12 @@ class Store:
         with self._lock:
             return self._db.execute(sql, parameters).fetchall()
 
+    def changes(self):
+        """The number of rows written since the state was opened: equal numbers mean an unchanged state (this
+        process is the only writer of its state file)."""
+        with self._lock:
+            return self._db.total_changes
+
     ROW_CACHE_SIZE = 8192
 
     def cached_row(self, sql, parameters):

@@ -72,6 +72,12 @@ def _addresses(service, user, ids):
 
 
 def download_sounds(service, request):
+    # The addresses of a pack's files are asked for again by every download of the pack.
+    key = ("download", request.user["id"], request.body)
+    return service.kept_answer(key, lambda: _download_sounds(service, request))
+
+
+def _download_sounds(service, request):
     lib = library(service)
     user = request.user
     try:

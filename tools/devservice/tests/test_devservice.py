@@ -197,6 +197,56 @@ class ParentDeathTest(unittest.TestCase):
                     os.kill(child, 9)
 
 
+class KeptAnswersTest(unittest.TestCase):
+    """A kept answer is given again only while the state, the recorded item changes and its age allow."""
+
+    def test_answers_are_made_again_when_anything_they_depend_on_changed(self):
+        import server
+
+        class Rows:
+            written = 0
+
+            def changes(self):
+                return self.written
+
+        rows, faults = Rows(), FaultTable()
+        service = server.Service(rows, None, faults, True, "")
+        made = []
+
+        def make(status=200):
+            made.append(status)
+            return server.Response(status, b"answer %d" % len(made))
+
+        first = service.kept_answer("k", make)
+        again = service.kept_answer("k", make)
+        self.assertEqual((first.body, again.body, len(made)), (b"answer 1", b"answer 1", 1))
+        again.headers["Connection"] = "close"  # what one request does to its answer stays with it
+        self.assertEqual(service.kept_answer("k", make).headers, {})
+        self.assertEqual(service.kept_answer("other", make).body, b"answer 2")
+
+        steps = (
+            ("a row written", lambda: setattr(rows, "written", rows.written + 1)),
+            ("an item change", lambda: faults.change_item({"id": 5, "set": {"name": "x"}})),
+            ("the item changes cleared", faults.clear),
+        )
+        for name, step in steps:
+            with self.subTest(step=name):
+                before = len(made)
+                step()
+                self.assertEqual(service.kept_answer("k", make).body, b"answer %d" % (before + 1))
+                self.assertEqual(service.kept_answer("k", make).body, b"answer %d" % (before + 1))
+
+        service.ANSWER_AGE = 0
+        before = len(made)
+        service.kept_answer("k", make)
+        self.assertEqual(len(made), before + 1)
+
+        service.ANSWER_AGE = 60
+        for _ in range(2):
+            self.assertEqual(service.kept_answer("refused", lambda: make(404)).status, 404)
+        self.assertEqual(made[-2:], [404, 404])
+
+
 class PlainFormsTest(unittest.TestCase):
     """The short ways the emulator takes for the plain forms clients send give what the general ones give."""
 
