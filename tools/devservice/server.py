@@ -54,6 +54,46 @@ def is_secret_name(name):
 _HEADER_NAME = re.compile(r"[\041-\071\073-\176]+")
 
 
+class RequestHeaders(http.client.HTTPMessage):
+    """The standard header message, whose get() finds a name in a table made on first use (a request's headers
+    are asked for by name several times, and the standard get() compares with every header each time)."""
+
+    _table = None
+
+    def get(self, name, failobj=None):
+        table = self._table
+        if table is None:
+            table = {}
+            for key, value in self._headers:
+                table.setdefault(key.lower(), value)
+            self._table = table
+        # The values are text read as Latin-1 (no surrogates): the standard get() gives them as they are.
+        return table.get(name.lower(), failobj)
+
+    def _changed(self):
+        self._table = None
+
+    def __setitem__(self, name, value):
+        super().__setitem__(name, value)
+        self._changed()
+
+    def __delitem__(self, name):
+        super().__delitem__(name)
+        self._changed()
+
+    def set_raw(self, name, value):
+        super().set_raw(name, value)
+        self._changed()
+
+    def add_header(self, name, value, **params):
+        super().add_header(name, value, **params)
+        self._changed()
+
+    def replace_header(self, name, value):
+        super().replace_header(name, value)
+        self._changed()
+
+
 def read_request_headers(stream):
     """The request's header lines up to the blank one, as the standard library's HTTP server reads them (the same
     limits, errors and values), without going through the general mail parser for the plain lines every client
@@ -76,7 +116,7 @@ def read_request_headers(stream):
                 break
             headers.append((name, [rest.lstrip(" \t")]))
         else:
-            message = http.client.HTTPMessage()
+            message = RequestHeaders()
             for name, value in headers:
                 message.set_raw(name, "".join(value).rstrip("\r\n"))
             return message
@@ -404,6 +444,8 @@ class Service:
         """The body as text for the log: bodies that are not multipart, up to the limit; None for others, and for
         binary bodies such as the bytes of an upload (streamed to disk, never kept), whose NUL bytes no reader of the log wants in its text.
         In a form body the values of secret fields (passwords, tokens) are redacted, as in the query."""
+        if not request.body and request.pieces is None and not request.content_type.startswith("multipart/"):
+            return ""  # what the general way below makes of an empty body
         if (request.pieces is not None or request.content_type.startswith("multipart/")
                 or len(request.body) > cls.LOGGED_BODY_LIMIT
                 or b"\x00" in request.body):

@@ -272,6 +272,9 @@ class PlainFormsTest(unittest.TestCase):
                 mine, standard = server.read_request_headers(ours), http.client.parse_headers(theirs)
                 self.assertEqual(mine.items(), standard.items())
                 self.assertEqual(mine.get_all("a"), standard.get_all("a"))
+                for name in ("a", "A", "host", "Content-Length", "missing"):
+                    self.assertEqual(mine.get(name), standard.get(name), name)
+                    self.assertEqual(mine.get(name, "none"), standard.get(name, "none"), name)
                 self.assertEqual(ours.read(), theirs.read())
         too_many = b"".join(b"H%d: v\r\n" % i for i in range(101)) + b"\r\n"
         with self.assertRaises(http.client.HTTPException):
