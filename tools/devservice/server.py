@@ -829,6 +829,43 @@ def inflating_response(size):
     return Response(200, b"".join(pieces), "application/json", headers={"Content-Encoding": "gzip"})
 
 
+class _HeadersOnDemand:
+    """A request's headers, read from its head when first asked for (the file lane's plain answers never ask;
+    the request log asks when it is read)."""
+
+    def __init__(self, head):
+        self._head = head
+        self._message = None
+
+    def _read(self):
+        if self._message is None:
+            stream = io.BytesIO(self._head)
+            stream.readline()  # the request line
+            self._message = read_request_headers(stream)
+        return self._message
+
+    def get(self, name, failobj=None):
+        # A header that is there starts a line of the head with its name and a colon.
+        if self._message is None and b"\n" + name.lower().encode("latin-1") + b":" not in self._head.lower():
+            return failobj
+        return self._read().get(name, failobj)
+
+    def __getattr__(self, name):
+        return getattr(self._read(), name)
+
+    def __contains__(self, name):
+        return name in self._read()
+
+    def __getitem__(self, name):
+        return self._read()[name]
+
+    def __iter__(self):
+        return iter(self._read())
+
+    def __len__(self):
+        return len(self._read())
+
+
 class _ReadAhead(io.RawIOBase):
     """A connection's bytes that the file lane has read already, then the connection's own."""
 
@@ -978,6 +1015,34 @@ class FileLane:
         service = self._server.service
         return not service.test_mode or service.faults.is_empty()
 
+    def _plain_answer(self, handler, head):
+        """Answers a request for a route that says it reads nothing of a request but its path and query
+        (`plain_file_answer`) the short way: no headers read, the route found once; the answer, its headers and
+        the request log are those of the general way. False, with nothing done, for any other request."""
+        target = head[4: head.find(b"\r\n") - 9].decode("latin-1")
+        if b"\nconnection:" in head.lower():
+            return False
+        service = self._server.service
+        split = split_target(target)
+        found = service.router.find("GET", split.path)
+        if isinstance(found, int) or found[2] or not getattr(found[0], "plain_file_answer", False):
+            return False
+        route, params, _ = found
+        request = Request("GET", split.path, urllib.parse.parse_qs(split.query, keep_blank_values=True),
+                          _HeadersOnDemand(head), b"")
+        request.params = params
+        service.record(request)
+        try:
+            response = route(service, request)
+        except Exception as error:  # a bug in a route must not take the emulator down
+            sys.stderr.write("route error on GET %s: %r\n" % (request.path, error))
+            response = error_response(500, "Internal error")
+        handler.command, handler.path, handler.request_version = "GET", target, "HTTP/1.1"
+        handler.requestline = "GET %s HTTP/1.1" % target
+        handler.close_connection = False
+        handler._send(response)
+        return True
+
     def _answer(self, connection, state):
         buffer = state[1]
         while buffer:
@@ -991,10 +1056,11 @@ class FileLane:
             handler.request = handler.connection = connection
             handler.client_address = state[0]
             handler.server = self._server
-            handler.rfile = io.BytesIO(head)
             handler.wfile = io.BytesIO()
             handler.close_connection = True
-            handler.handle_one_request()
+            if not self._plain_answer(handler, head):
+                handler.rfile = io.BytesIO(head)
+                handler.handle_one_request()
             answer = handler.wfile.getvalue()
             sent = 0
             try:

@@ -154,6 +154,10 @@ def content_file(service, request):
     return _file_response(request, data, "application/octet-stream")
 
 
+# Reads nothing of the request but its path and query: the emulator's file lane may answer it the short way.
+content_file.plain_file_answer = True
+
+
 def preview_file(service, request):
     refusal = _unsigned(request)
     if refusal:
