@@ -12,6 +12,7 @@
 #include "ui/mainwindow/VTLWTabButtonsBar.h"
 #include "ui/mainwindow/VTLaunchWindowInterface.h"
 #include "ui/mainwindow/VTLaunchWindowTabContentComponent.h"
+#include "ui/mainwindow/VTLaunchWindowTabbedPanel.h"
 #include "ui/mainwindow/VTLaunchWindowTabbedPanelItem.h"
 #include "ui/mainwindow/VTNotificationsTab.h"
 #include "ui/mainwindow/VTPluginsItem.h"
@@ -303,12 +304,23 @@ TEST_F (VTLaunchWindowSidePanelTest, ColumnScreensSignedIn)
     auto& plugins = main.content->getPluginsItem();
     EXPECT_EQ (plugins.getTabBar()->getName(), "Plugin");
     EXPECT_EQ ((int)plugins.getTabBar()->m_icon, 0xE9D9);
-    EXPECT_EQ (plugins.getTabBar()->getNumTabButtons(), 1);
+    EXPECT_EQ (plugins.getTabBar()->getNumTabButtons(), 0);
+    EXPECT_EQ (plugins.getContent (0), nullptr);
     EXPECT_EQ (plugins.getContent (1), nullptr);
+    ASSERT_NE (plugins.getContent(), nullptr);
+    EXPECT_TRUE (plugins.getContent()->getName().isEmpty());
+    EXPECT_FALSE (plugins.getContent()->isOpaque());
     EXPECT_EQ (plugins.getTabsCount(), 1);
     EXPECT_EQ (plugins.getActiveTab(), 0);
+    plugins.setNumEventsForTab (0, 3);
+    EXPECT_EQ (plugins.getNumEventsForTab (0), 0);
+    // The sound library's layer is active: the plugins entry changes nothing there.
+    auto& tabbed = main.content->getTabbedPanel();
+    auto* shown = tabbed.getCurrentContent();
     plugins.setActiveTab (0);
     EXPECT_EQ (plugins.getActiveTab(), 0);
+    EXPECT_EQ (tabbed.getCurrentContent(), shown);
+    EXPECT_EQ (tabbed.getActiveLayer(), 0);
 
     vt::test::renderScreens (side, "SidePanel-column");
     main.content->setSize (800, 700);
