@@ -301,6 +301,14 @@ TEST_F (VTLaunchWindowSidePanelTest, ColumnScreensSignedIn)
     EXPECT_EQ (side.getPreferences().getX(), 80);
     EXPECT_EQ (side.m_sideMenu->getNumPanels(), 2);
     EXPECT_EQ (side.m_items[1], &main.content->getPluginsItem());
+    // The overlays report to the tabbed panel, which the window's content makes after the column.
+    for (VTLaunchWindowTabContentComponent* overlay : { (VTLaunchWindowTabContentComponent*)&side.getNotificationsPanel(),
+                                                        (VTLaunchWindowTabContentComponent*)&side.getDownloadsPanel() })
+    {
+        EXPECT_EQ (overlay->m_tabbedPanelInterface, &main.content->getTabbedPanel());
+        EXPECT_EQ (overlay->m_itemIndex, -1);
+        EXPECT_EQ (overlay->m_tabIndex, -1);
+    }
     auto& plugins = main.content->getPluginsItem();
     EXPECT_EQ (plugins.getTabBar()->getName(), "Plugin");
     EXPECT_EQ ((int)plugins.getTabBar()->m_icon, 0xE9D9);
