@@ -1,7 +1,9 @@
 // The library panel of the samples tab: what each category name shows, the filters it builds from the header
 // bar and the filters manager, the sort box's sort-only and filter changes, the main type kept in the settings,
-// the go-to of a previewed sound, the paging threshold, a pack opening that arrives after the panel is gone, and
-// the demo user's library against the emulator (search texts sent as they were typed, the screens).
+// the go-to of a previewed sound, the paging threshold, a pack opening that arrives after the panel is gone, the
+// active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
+// tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
+// opened pack, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "library/ManagersLoader.h"
@@ -538,6 +540,9 @@ TEST_F (VantrelleMediaLibPanelTest, DemoTagListsAndKeysOfferOnlyWhatIsInUse)
     EXPECT_TRUE (runMessageLoopUntil (offersOnlyWhatIsUsed, 5000));
     EXPECT_TRUE (types->getTags().contains (picked));
     EXPECT_EQ (filters->getUsedKeys(), panel.getUsedFilters().keys);
+    auto* chips = demoTab.tab.getActiveFiltersBar()->getActiveTagsSection()->getTagsView();
+    EXPECT_EQ (chips->getTags(), (juce::Array<std::shared_ptr<VTMediaLibTag>> { picked }));
+    renderScreens (demoTab.window, "library-panel-tag-picked");
 
     // The pack grid: the packs' tags and keys alone.
     demoTab.header().getGridViewButton().setToggleState (true, juce::sendNotification);
@@ -707,6 +712,8 @@ TEST_F (VantrelleMediaLibPanelTest, DemoOpenedPackFadesInWithTheTopBar)
     EXPECT_LT (demoTab.topBar.getAlpha(), 1.0f);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return page.getAlpha() == 1.0f && demoTab.topBar.getAlpha() == 1.0f; }, 3000));
     EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating (&page));
+    runMessageLoopFor (500);
+    renderScreens (demoTab.window, "library-panel-opened-pack");
 
     // A folder fades in the same way.
     auto* folder = MediaLibManager::getInstanceWithoutCreating()->getMainFolderItem ("User");

@@ -903,8 +903,12 @@ void VantrelleMediaLibPanel::offerUsedTagsAndKeys()
     {
         if (proxy == nullptr)
             continue;
+        // The same ids as before would not rebuild a list that still accepts every tag.
+        const bool rebuild = proxy->isAcceptAllWithoutIds() && proxy->getTagIds() == used.tags;
         proxy->setAcceptAllWithoutIds (false);
         proxy->filter (proxy->getSearchText(), used.tags);
+        if (rebuild)
+            proxy->filterChanged();
     }
     m_filtersManager->setUsedKeys (used.keys);
 }
