@@ -203,7 +203,8 @@ int main (int argc, char* argv[])
 
         // The rest of the way down in wheelSteps notches spread over the list, each list in turn.
         const auto listBottom = list->getViewedComponent()->getHeight() - list->getViewHeight();
-        const auto stockBottom = reference.getViewport()->getViewedComponent()->getHeight() - reference.getViewport()->getViewHeight();
+        const auto stockBottom
+            = reference.getViewport()->getViewedComponent()->getHeight() - reference.getViewport()->getViewHeight();
         for (int i = 0; i < wheelSteps; ++i)
         {
             list->setViewPosition (0, std::max (1, (int)((double)listBottom * i / wheelSteps)));

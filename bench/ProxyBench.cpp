@@ -12,8 +12,8 @@
 // read of the shown rows and the longest turn of the message loop, with the shipped setting (large lists
 // rebuilt off the message thread), with no change at all (the machine's noise) and with every rebuild on the
 // message thread.
-#include "model/MediaLibListProxyModel.h"
 #include "SoundLibrary.h"
+#include "model/MediaLibListProxyModel.h"
 
 #include <juce_events/juce_events.h>
 #include <sqlite3.h>

@@ -25,7 +25,7 @@ inline const char* const instruments[]
         "Perc", "Shaker", "Tom",   "Cymbal",  "Arp",   "Chord", "Horn",   "Sitar", "Marimba", "Kalimba" };
 inline const char* const kinds[] = { "Loop", "One Shot", "Riff", "Groove", "Hit", "Fill", "Phrase", "Texture" };
 inline const char* const keys[] = { "C",  "C#",  "D",  "D#",  "E",  "F",  "F#",  "G",  "G#",  "A",  "A#",  "B",
-                             "Cm", "C#m", "Dm", "D#m", "Em", "Fm", "F#m", "Gm", "G#m", "Am", "A#m", "Bm" };
+                                    "Cm", "C#m", "Dm", "D#m", "Em", "Fm", "F#m", "Gm", "G#m", "Am", "A#m", "Bm" };
 
 struct Library
 {
