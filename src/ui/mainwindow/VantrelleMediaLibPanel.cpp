@@ -599,6 +599,7 @@ void VantrelleMediaLibPanel::fadeInPackPage (bool topBarFirst)
         m_soundPackView->setVisible (true);
         return;
     }
+    // The top bar carries the breadcrumb of what opens: it fades in with the page, also from hidden.
     auto& animator = juce::Desktop::getInstance().getAnimator();
     m_mainTopBar->setAlpha (0.0f);
     if (topBarFirst)
