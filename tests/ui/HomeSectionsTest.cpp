@@ -2,17 +2,22 @@
 // steps (driven and by its own timer), drags, button clicks, the wheel, the fading buttons and their drawing, a
 // click on a picture; the instrument and mood rows' card filter, paging, drawing and clicks; the rows over the
 // demo library's real tags with their pictures, and no listener left behind. Screens of the whole page.
+#include "app/MediaLibHelper.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "model/PackListModel.h"
 #include "model/TagsListModel.h"
 #include "model/VTSoundPack.h"
 #include "support/TestEnvironment.h"
+#include "ui/collections/LoadingAnimating.h"
 #include "ui/home/HomePageComponent.h"
 #include "ui/home/HomePageGenres.h"
 #include "ui/home/HomePageMoods.h"
+#include "ui/home/HomePagePacks.h"
 #include "ui/home/HomePageSlideshow.h"
 #include "ui/home/HomePageSoundLibraryOpener.h"
+#include "ui/home/HomePageSoundPackGridView.h"
+#include "ui/home/HomePageSoundPackItem.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
@@ -124,6 +129,24 @@ void wheel (juce::Component& window, juce::Point<float> position, float dx, floa
     if (auto* peer = window.getPeer())
         peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, juce::Time::currentTimeMillis(),
                                 details);
+}
+
+/** Shows every section's row at once, as 300 ms after the last resize. */
+void settleSections (HomePageComponent& page)
+{
+    for (auto* child : page.getChildren())
+        if (auto* section = dynamic_cast<VTHideChildrenOnResizeComponent*> (child))
+            section->timerCallback();
+}
+
+/** How many GET requests of the emulator's log asked for the file at that address (signature aside). */
+int fetchesOf (const juce::Array<juce::var>& log, const juce::String& address)
+{
+    const auto path = "/" + juce::URL (address).getSubPath();
+    int count = 0;
+    for (const auto& request : log)
+        count += request["method"].toString() == "GET" && request["path"].toString() == path ? 1 : 0;
+    return count;
 }
 
 struct HomeSectionsTest : DrawingTest
@@ -541,39 +564,200 @@ TEST_F (HomeSectionsTest, TheDemoLibrarysTagsGiveCardsWithTheirPicturesAndThePag
     runMessageLoopUntil ([] { return false; }, 50);
 }
 
-TEST_F (HomeSectionsTest, HomePageScreensAtTwoWidths)
+TEST_F (HomeSectionsTest, TheFeaturedListFillsTheSlideshowEachPictureFetchedOnce)
 {
-    juce::Array<std::shared_ptr<VTSoundPack>> packs;
-    const juce::Colour colours[] = { juce::Colours::darkorange, juce::Colours::teal, juce::Colours::purple };
-    for (int i = 0; i < 3; ++i)
-    {
-        auto pack = slidePack ("Featured " + juce::String (i));
-        pack->rectThumbnail = std::make_shared<VTThumbnail>();
-        pack->rectThumbnail->setThumbnailURL ("https://img.example/featured-" + juce::String (i) + ".png");
-        juce::Image picture (juce::Image::ARGB, 569, 247, true);
-        juce::Graphics g (picture);
-        g.setGradientFill (juce::ColourGradient (colours[i], 0, 0, colours[i].darker (0.8f), 569, 247, false));
-        g.fillAll();
-        pack->rectThumbnail->setImage (picture);
-        pack->rectThumbnail->setLoaded (true);
-        packs.add (pack);
-    }
-    setPacks (*model, packs);
-
     SectionsOpener opener;
-    for (int width : { 1200, 854 })
+    HomePageComponent page ("Home", &opener);
+    juce::Component holder;
+    holder.setSize (1200, 1800);
+    holder.addAndMakeVisible (page);
+    page.parentSizeChanged();
+    auto& slideshow = *page.getSlideshow();
+    // A start from nothing, as after a fresh sign-in: the featured list must come from the service.
+    setPacks (*model, {});
+    model->notifyModelChanged (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slideshow.getNumSlides() == 0; }, 2000));
+    demo->service().forgetRequests();
+
+    SoundPacksManager::getInstance()->reloadHomePageModels();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !model->isLoading() && slideshow.getNumSlides() > 0; }, 20000));
+
+    // The service lists its announced pack too, invisible: it gets no slide, the others one each.
+    juce::Array<std::shared_ptr<VTSoundPack>> visible;
+    int invisible = 0;
     {
+        const juce::ScopedLock lock (model->getLock());
+        for (int i = 0; i < model->size(); ++i)
+            if (auto pack = model->getDataPointer (i))
+            {
+                if (pack->visible)
+                    visible.add (pack);
+                else
+                    ++invisible;
+            }
+    }
+    EXPECT_EQ (invisible, 1);
+    ASSERT_EQ (slideshow.getNumSlides(), visible.size());
+    EXPECT_EQ (slideshow.getHead()->pack, visible.getFirst());
+    for (auto* item : slideshow.getContent().getItems())
+        EXPECT_TRUE (item->getSlide()->pack->visible);
+
+    // Every slide's wide picture arrives: the banner with the pack's name in white.
+    const auto allPictures = [&]
+    {
+        for (auto* item : slideshow.getContent().getItems())
+            if (!item->getImage().isValid())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (runMessageLoopUntil (allPictures, 15000));
+    auto* centre = slideshow.getContent().getItems()[slideshow.getContent().getCurrentIndex()];
+    EXPECT_EQ (centre->getImage().getBounds(), juce::Rectangle<int> (0, 0, 569, 247));
+    EXPECT_TRUE (hasColourIn (paintComponent (*centre), { 40, 100, 489, 47 }, juce::Colours::white)) << "the title";
+
+    // Steps, a resize and repaints later, each picture has still been fetched once.
+    for (int i = 0; i < visible.size() + 1; ++i)
+    {
+        slideshow.getContent().next();
+        ASSERT_TRUE (waitForRest (slideshow));
+    }
+    holder.setSize (1800, 1800);
+    page.parentSizeChanged();
+    holder.setSize (1200, 1800);
+    page.parentSizeChanged();
+    runMessageLoopFor (300);
+    const auto log = demo->service().recentRequests();
+    for (const auto& pack : visible)
+        EXPECT_EQ (fetchesOf (log, pack->rectThumbnail->getURL()), 1) << pack->name;
+    holder.removeChildComponent (&page);
+}
+
+TEST_F (HomeSectionsTest, ABrokenOrEmptyFeaturedListLeavesTheSlideshowAsItWas)
+{
+    SectionsOpener opener;
+    HomePageComponent page ("Home", &opener);
+    juce::Component holder;
+    holder.setSize (1200, 1800);
+    holder.addAndMakeVisible (page);
+    page.parentSizeChanged();
+    auto& slideshow = *page.getSlideshow();
+    auto* packs = SoundPacksManager::getInstance();
+    const auto reloadAndWait = [&]
+    {
+        packs->reloadHomePageModels();
+        const bool loaded = runMessageLoopUntil ([&] { return !model->isLoading(); }, 20000);
+        runMessageLoopFor (300); // the model's notification reaches the slideshow
+        return loaded;
+    };
+    ASSERT_TRUE (reloadAndWait());
+    const int filled = slideshow.getNumSlides();
+    ASSERT_GT (filled, 0);
+
+    struct Case
+    {
+        const char* name;
+        juce::var rule;
+        int slidesAfterAFullRing, slidesFromNothing;
+    };
+    const auto rule = [] (const char* kind, juce::var value)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("path", "/api/v3/sounds/content/packs");
+        object->setProperty (kind, value);
+        return juce::var (object);
+    };
+    const Case cases[] = {
+        { "500", rule ("status", 500), filled, 0 },
+        { "not JSON", rule ("not_json", true), filled, 0 },
+        { "empty", rule ("body", R"({"success": true, "results": [], "page": 1, "num_per_page": 40, "total": 0})"), 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // After a full ring: a failed load keeps it, an empty list empties it; the rows never crash.
+        demo->service().clearFaults();
+        ASSERT_TRUE (reloadAndWait());
+        ASSERT_EQ (slideshow.getNumSlides(), filled);
+        demo->service().injectFault (c.rule);
+        ASSERT_TRUE (reloadAndWait());
+        EXPECT_EQ (slideshow.getNumSlides(), c.slidesAfterAFullRing);
+        EXPECT_EQ (slideshow.getContent().getItems().size(), c.slidesAfterAFullRing > 0 ? 3 : 0);
+        slideshow.getContent().next();
+        EXPECT_TRUE (waitForRest (slideshow));
+
+        // From nothing: the slideshow stays empty, the pack rows keep waiting, steps do nothing.
+        setPacks (*model, {});
+        model->notifyModelChanged (false);
+        runMessageLoopFor (100);
+        ASSERT_TRUE (reloadAndWait());
+        EXPECT_EQ (slideshow.getNumSlides(), c.slidesFromNothing);
+        EXPECT_TRUE (slideshow.getContent().getItems().isEmpty());
+        slideshow.getContent().next();
+        slideshow.getContent().previous();
+        EXPECT_EQ (slideshow.getContent().getCurrentIndex(), -1);
+        EXPECT_TRUE (paintComponent (page).isValid());
+    }
+    demo->service().clearFaults();
+    holder.removeChildComponent (&page);
+}
+
+TEST_F (HomeSectionsTest, HomePageScreensAgainstTheService)
+{
+    // The page as the samples tab shows it: the packs manager reloads the home page's lists from the service.
+    SectionsOpener opener;
+    for (int width : { 1200, 1050, 854 })
+    {
+        SCOPED_TRACE (width);
         HomePageComponent page ("Home", &opener);
         juce::Component holder;
         holder.setSize (width, 1800);
         holder.addAndMakeVisible (page);
         page.parentSizeChanged();
-        page.getSlideshow()->modelChanged();
-        page.getGenres()->timerCallback();
-        page.getMoods()->timerCallback();
+        SoundPacksManager::getInstance()->reloadHomePageModels();
         MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
-        EXPECT_EQ (page.getSlideshow()->getContent().getItems().size(), width == 1200 ? 3 : 3);
-        runMessageLoopUntil ([] { return false; }, 1500);
+        settleSections (page);
+
+        auto& slideshow = *page.getSlideshow();
+        auto& recent = *page.getRecentPacks();
+        auto& popular = *page.getPopularPacks();
+        const auto filled = [&]
+        {
+            if (recent.getGridView()->getItems().empty() || popular.getGridView()->getItems().empty()
+                || slideshow.getContent().getItems().isEmpty())
+                return false;
+            for (auto* item : slideshow.getContent().getItems())
+                if (!item->getImage().isValid())
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE (runMessageLoopUntil (filled, 20000))
+            << recent.getGridView()->getItems().size() << " " << popular.getGridView()->getItems().size() << " "
+            << slideshow.getContent().getItems().size();
+        EXPECT_EQ (slideshow.getContent().getItems().size(), 3);
+        settleSections (page);
+
+        // The rows hold their tiles, not their loading rings, and the tiles' pictures arrive.
+        for (auto* section : { (HomePagePacks*)&recent, (HomePagePacks*)&popular })
+            for (auto* child : section->getGridView()->getChildren())
+            {
+                if (dynamic_cast<LoadingAnimating*> (child) != nullptr)
+                {
+                    EXPECT_FALSE (child->isVisible()) << section->getName();
+                }
+            }
+        const auto defaultSquare = MediaLibHelper::getDefaultThumbnail();
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&]
+            {
+                for (auto* section : { (HomePagePacks*)&recent, (HomePagePacks*)&popular })
+                    for (const auto& item : section->getGridView()->getItems())
+                        if (auto* tile = dynamic_cast<HomePageSoundPackItem*> (item.get());
+                            tile != nullptr && tile->getImage().getPixelData() == defaultSquare.getPixelData())
+                            return false;
+                return true;
+            },
+            15000));
+        runMessageLoopFor (1000);
         holder.setSize (width, page.getHeight());
         renderScreens (holder, "home-page-" + juce::String (width), 300);
         holder.removeChildComponent (&page);
