@@ -553,6 +553,43 @@ TEST_F (HomeSectionsTest, TheDemoLibrarysTagsGiveCardsWithTheirPicturesAndThePag
         const auto card = paintComponent (*genreCards[0]);
         EXPECT_NE (argbAt (card, 72, 200), 0xFF2C2D30u);
 
+        // Each picture came from the service once, however often the cards were painted.
+        for (auto* row : { (juce::Component*)page.getGenres(), (juce::Component*)page.getMoods() })
+            for (int i = 0; i < 3; ++i)
+                paintComponent (*row);
+        const auto log = demo->service().recentRequests();
+        {
+            const juce::ScopedLock lock (model->getLock());
+            for (int i = 0; i < model->size(); ++i)
+            {
+                auto tag = model->getDataPointer (i);
+                if (tag != nullptr && tag->isWithImage() && (tag->type == TagType::Type || tag->type == TagType::Mood))
+                {
+                    EXPECT_EQ (fetchesOf (log, tag->getThumbnail()->getURL()), 1) << tag->value;
+                }
+            }
+        }
+
+        // Every glyph of the table is on a card of the demo library ("Mallet" among them); its "FX" is not the
+        // table's "Fx" and has none.
+        juce::StringArray names;
+        for (auto* genreCard : genreCards)
+            names.add (genreCard->getButtonText());
+        const juce::Rectangle<int> glyphArea { 0, 50, 145, 24 };
+        for (const auto& [name, icon] : GENRE_ICONS)
+        {
+            if (name == "Fx")
+                continue;
+            const int index = names.indexOf (name);
+            ASSERT_GE (index, 0) << name;
+            EXPECT_TRUE (hasColourIn (paintComponent (*genreCards[index]), glyphArea, juce::Colours::white)) << name;
+        }
+        ASSERT_TRUE (names.contains ("FX"));
+        EXPECT_FALSE (hasColourIn (paintComponent (*genreCards[names.indexOf ("FX")]), glyphArea, juce::Colours::white));
+
+        // The whole row of cards, for a person to see every glyph.
+        auto& allCards = *page.getGenres()->getGridView();
+        renderScreens (allCards, "home-instruments-all", 150);
         renderScreens (*page.getGenres(), "home-instruments", 150);
         renderScreens (*page.getMoods(), "home-moods", 150);
         page.setVisible (true);
