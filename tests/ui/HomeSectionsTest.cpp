@@ -5,6 +5,7 @@
 #include "app/MediaLibHelper.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
+#include "model/MediaLibListProxyModel.h"
 #include "model/PackListModel.h"
 #include "model/TagsListModel.h"
 #include "model/VTSoundPack.h"
@@ -18,10 +19,14 @@
 #include "ui/home/HomePageSoundLibraryOpener.h"
 #include "ui/home/HomePageSoundPackGridView.h"
 #include "ui/home/HomePageSoundPackItem.h"
+#include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
+#include "ui/tags/VTSamplesTab.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
+#include "ui/widgets/VTMainTopBar.h"
 
 #include <gtest/gtest.h>
 
@@ -799,4 +804,81 @@ TEST_F (HomeSectionsTest, HomePageScreensAgainstTheService)
         renderScreens (holder, "home-page-" + juce::String (width), 300);
         holder.removeChildComponent (&page);
     }
+}
+
+TEST_F (HomeSectionsTest, AnInstrumentCardOpensFactoryFilteredByItsTag)
+{
+    // The real samples tab on its home page, the Factory button wired as the main window wires it.
+    auto settingsFile = juce::File::createTempFile ("settings");
+    juce::PropertiesFile::Options options;
+    options.millisecondsBeforeSaving = -1;
+    juce::PropertiesFile settings (settingsFile, options);
+    juce::Component window;
+    window.setSize (1200, 760);
+    VTMainTopBar topBar;
+    auto tab = std::make_unique<VTSamplesTab> (&settings, false);
+    window.addAndMakeVisible (*tab);
+    tab->setBounds (window.getLocalBounds());
+    tab->setTopBar (&topBar);
+    juce::TextButton factory ("Factory");
+    tab->registerSoundLibraryButton (&factory);
+    auto& panel = *tab->getLibraryPanel();
+    factory.onClick = [&]
+    {
+        tab->setView (VTSamplesTab::LibraryView);
+        panel.showCategory ("Factory");
+    };
+    DesktopHost host (window);
+    tab->openHomePage();
+    auto* page = tab->getHomePage();
+    ASSERT_NE (page, nullptr);
+    page->getGenres()->timerCallback();
+    MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
+
+    juce::Button* mallet = nullptr;
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            for (auto* card : cardsOf (page->getGenres()->getGridView()))
+                if (card->getButtonText() == "Mallet")
+                    mallet = card;
+            return mallet != nullptr;
+        },
+        5000));
+
+    demo->service().forgetRequests();
+    mallet->triggerClick();
+    auto& list = *panel.getListProxy();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return tab->getViewMode() == VTSamplesTab::LibraryView; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return list.size() > 0 && !list.isLoading(); }, 15000));
+    runMessageLoopFor (500);
+    EXPECT_EQ (tab->getHeaderBar()->getTitleLabel().getText(), "Factory");
+
+    // Only the instrument's sounds (the demo library names them after their mallets), asked of the service by the
+    // tag's id.
+    ASSERT_GT (list.size(), 0);
+    for (int i = 0; i < list.size(); ++i)
+    {
+        auto* file = list.getDataPointer (i);
+        ASSERT_NE (file, nullptr);
+        EXPECT_TRUE (file->m_title.contains ("Mallet") || file->m_title.contains ("Marimba")) << file->m_title;
+    }
+    int malletId = -1;
+    {
+        auto tags = MediaLibManager::getInstance()->m_tagsModel;
+        const juce::ScopedLock lock (tags->getLock());
+        for (int i = 0; i < tags->size(); ++i)
+            if (auto tag = tags->getDataPointer (i); tag != nullptr && tag->value == "Mallet")
+                malletId = tag->id;
+    }
+    ASSERT_GT (malletId, 0);
+    juce::StringArray bodies;
+    for (const auto& request : demo->service().recentRequests())
+        if (request["path"].toString().contains ("/sounds"))
+            bodies.add (juce::URL::removeEscapeChars (request["body"].toString()));
+    EXPECT_TRUE (bodies.joinIntoString ("\n").contains ("styles[]=" + juce::String (malletId))) << bodies.joinIntoString ("\n");
+    renderScreens (window, "home-instrument-opens-factory");
+
+    tab.reset();
+    settingsFile.deleteFile();
 }
