@@ -806,79 +806,97 @@ TEST_F (HomeSectionsTest, HomePageScreensAgainstTheService)
     }
 }
 
-TEST_F (HomeSectionsTest, AnInstrumentCardOpensFactoryFilteredByItsTag)
+TEST_F (HomeSectionsTest, InstrumentAndMoodCardsOpenFactoryFilteredByTheirTag)
 {
-    // The real samples tab on its home page, the Factory button wired as the main window wires it.
-    auto settingsFile = juce::File::createTempFile ("settings");
-    juce::PropertiesFile::Options options;
-    options.millisecondsBeforeSaving = -1;
-    juce::PropertiesFile settings (settingsFile, options);
-    juce::Component window;
-    window.setSize (1200, 760);
-    VTMainTopBar topBar;
-    auto tab = std::make_unique<VTSamplesTab> (&settings, false);
-    window.addAndMakeVisible (*tab);
-    tab->setBounds (window.getLocalBounds());
-    tab->setTopBar (&topBar);
-    juce::TextButton factory ("Factory");
-    tab->registerSoundLibraryButton (&factory);
-    auto& panel = *tab->getLibraryPanel();
-    factory.onClick = [&]
+    struct Case
     {
-        tab->setView (VTSamplesTab::LibraryView);
-        panel.showCategory ("Factory");
-    };
-    DesktopHost host (window);
-    tab->openHomePage();
-    auto* page = tab->getHomePage();
-    ASSERT_NE (page, nullptr);
-    page->getGenres()->timerCallback();
-    MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
+        const char* tagName;
+        bool instrument;
+        const char* titleWords; // what every listed sound's title holds, where the demo library names them so
+        const char* screen;
+    } cases[] = { { "Mallet", true, "Mallet|Marimba", "home-instrument-opens-factory" },
+                  { "Dreamy", false, nullptr, "home-mood-opens-factory" } };
 
-    juce::Button* mallet = nullptr;
-    ASSERT_TRUE (runMessageLoopUntil (
-        [&]
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tagName);
+        // The real samples tab on its home page, the Factory button wired as the main window wires it.
+        auto settingsFile = juce::File::createTempFile ("settings");
+        juce::PropertiesFile::Options options;
+        options.millisecondsBeforeSaving = -1;
+        juce::PropertiesFile settings (settingsFile, options);
+        juce::Component window;
+        window.setSize (1200, 760);
+        VTMainTopBar topBar;
+        auto tab = std::make_unique<VTSamplesTab> (&settings, false);
+        window.addAndMakeVisible (*tab);
+        tab->setBounds (window.getLocalBounds());
+        tab->setTopBar (&topBar);
+        juce::TextButton factory ("Factory");
+        tab->registerSoundLibraryButton (&factory);
+        auto& panel = *tab->getLibraryPanel();
+        factory.onClick = [&]
         {
-            for (auto* card : cardsOf (page->getGenres()->getGridView()))
-                if (card->getButtonText() == "Mallet")
-                    mallet = card;
-            return mallet != nullptr;
-        },
-        5000));
+            tab->setView (VTSamplesTab::LibraryView);
+            panel.showCategory ("Factory");
+        };
+        DesktopHost host (window);
+        tab->openHomePage();
+        auto* page = tab->getHomePage();
+        ASSERT_NE (page, nullptr);
+        page->getGenres()->timerCallback();
+        page->getMoods()->timerCallback();
+        MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
 
-    demo->service().forgetRequests();
-    mallet->triggerClick();
-    auto& list = *panel.getListProxy();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return tab->getViewMode() == VTSamplesTab::LibraryView; }, 5000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return list.size() > 0 && !list.isLoading(); }, 15000));
-    runMessageLoopFor (500);
-    EXPECT_EQ (tab->getHeaderBar()->getTitleLabel().getText(), "Factory");
+        juce::Button* card = nullptr;
+        auto* row = c.instrument ? page->getGenres()->getGridView() : page->getMoods()->getGridView();
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&]
+            {
+                for (auto* button : cardsOf (row))
+                    if (button->getButtonText() == c.tagName)
+                        card = button;
+                return card != nullptr;
+            },
+            5000));
 
-    // Only the instrument's sounds (the demo library names them after their mallets), asked of the service by the
-    // tag's id.
-    ASSERT_GT (list.size(), 0);
-    for (int i = 0; i < list.size(); ++i)
-    {
-        auto* file = list.getDataPointer (i);
-        ASSERT_NE (file, nullptr);
-        EXPECT_TRUE (file->m_title.contains ("Mallet") || file->m_title.contains ("Marimba")) << file->m_title;
+        demo->service().forgetRequests();
+        card->triggerClick();
+        auto& list = *panel.getListProxy();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return tab->getViewMode() == VTSamplesTab::LibraryView; }, 5000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return list.size() > 0 && !list.isLoading(); }, 15000));
+        runMessageLoopFor (500);
+        EXPECT_EQ (tab->getHeaderBar()->getTitleLabel().getText(), "Factory");
+
+        // The service was asked for the tag's sounds, by the tag's id; where their titles tell, only those came.
+        int tagId = -1;
+        {
+            auto tags = MediaLibManager::getInstance()->m_tagsModel;
+            const juce::ScopedLock lock (tags->getLock());
+            for (int i = 0; i < tags->size(); ++i)
+                if (auto tag = tags->getDataPointer (i); tag != nullptr && tag->value == c.tagName)
+                    tagId = tag->id;
+        }
+        ASSERT_GT (tagId, 0);
+        juce::StringArray bodies;
+        for (const auto& request : demo->service().recentRequests())
+            if (request["path"].toString().contains ("/sounds"))
+                bodies.add (juce::URL::removeEscapeChars (request["body"].toString()));
+        EXPECT_TRUE (bodies.joinIntoString ("\n").contains ("styles[]=" + juce::String (tagId))) << bodies.joinIntoString ("\n");
+        ASSERT_GT (list.size(), 0);
+        if (c.titleWords != nullptr)
+        {
+            const auto words = juce::StringArray::fromTokens (c.titleWords, "|", "");
+            for (int i = 0; i < list.size(); ++i)
+            {
+                auto* file = list.getDataPointer (i);
+                ASSERT_NE (file, nullptr);
+                EXPECT_TRUE (file->m_title.contains (words[0]) || file->m_title.contains (words[1])) << file->m_title;
+            }
+        }
+        renderScreens (window, c.screen);
+
+        tab.reset();
+        settingsFile.deleteFile();
     }
-    int malletId = -1;
-    {
-        auto tags = MediaLibManager::getInstance()->m_tagsModel;
-        const juce::ScopedLock lock (tags->getLock());
-        for (int i = 0; i < tags->size(); ++i)
-            if (auto tag = tags->getDataPointer (i); tag != nullptr && tag->value == "Mallet")
-                malletId = tag->id;
-    }
-    ASSERT_GT (malletId, 0);
-    juce::StringArray bodies;
-    for (const auto& request : demo->service().recentRequests())
-        if (request["path"].toString().contains ("/sounds"))
-            bodies.add (juce::URL::removeEscapeChars (request["body"].toString()));
-    EXPECT_TRUE (bodies.joinIntoString ("\n").contains ("styles[]=" + juce::String (malletId))) << bodies.joinIntoString ("\n");
-    renderScreens (window, "home-instrument-opens-factory");
-
-    tab.reset();
-    settingsFile.deleteFile();
 }
