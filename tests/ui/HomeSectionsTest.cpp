@@ -409,6 +409,20 @@ TEST_F (HomeSectionsTest, InstrumentCardsFilterPagingDrawingAndClicks)
     EXPECT_EQ (cards[1]->getBounds(), juce::Rectangle<int> (163, 0, 145, 255));
     EXPECT_EQ (genres.getGridView()->getWidth(), 8 * 145 + 7 * 18);
 
+    // The grey copy of a picture is made once: the row's rebuild after a notification makes new cards that show
+    // the same grey copies.
+    {
+        const auto keysGrey = HomePageGenres::getRestPictureOf (*cards[0]);
+        ASSERT_TRUE (keysGrey.isValid());
+        EXPECT_EQ (juce::Colour (keysGrey.getPixelAt (5, 5)).getSaturation(), 0.0f);
+        MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
+        const auto rebuilt = cardsOf (genres.getGridView());
+        ASSERT_EQ (rebuilt.size(), 8);
+        EXPECT_EQ (HomePageGenres::getRestPictureOf (*rebuilt[0]).getPixelData(), keysGrey.getPixelData());
+        EXPECT_FALSE (HomePageGenres::getRestPictureOf (juce::TextButton()).isValid());
+        cards = rebuilt;
+    }
+
     // Paging in a 600 px viewport: right 0 → 489 → 686 → 0, left 0 → 686 → 163 → 0.
     auto& viewport = *genres.getViewport();
     const auto page = [&] (bool forward)
