@@ -914,3 +914,55 @@ TEST_F (HomeSectionsTest, InstrumentAndMoodCardsOpenFactoryFilteredByTheirTag)
         settingsFile.deleteFile();
     }
 }
+
+TEST_F (HomeSectionsTest, APictureThatDoesNotDecodeLeavesItsCardPlainAndIsFetchedOnce)
+{
+    // The service answers the "Mallet" picture with bytes that are no picture.
+    auto model = MediaLibManager::getInstance()->m_tagsModel;
+    std::shared_ptr<VTMediaLibTag> mallet;
+    {
+        const juce::ScopedLock lock (model->getLock());
+        for (int i = 0; i < model->size(); ++i)
+            if (auto tag = model->getDataPointer (i); tag != nullptr && tag->value == "Mallet")
+                mallet = tag;
+    }
+    ASSERT_NE (mallet, nullptr);
+    ASSERT_FALSE (mallet->getThumbnail()->isLoaded()) << "fetched before the page asked for it";
+    auto* rule = new juce::DynamicObject();
+    rule->setProperty ("path", "/" + juce::URL (mallet->getThumbnail()->getURL()).getSubPath());
+    rule->setProperty ("body", "no picture here");
+    rule->setProperty ("content_type", "image/png");
+    demo->service().injectFault (juce::var (rule));
+
+    SectionsOpener opener;
+    HomePageGenres genres ("Genres", &opener);
+    genres.setSize (1200, 325);
+    genres.timerCallback();
+    model->notifyModelChanged (false);
+    const auto malletCard = [&]() -> juce::Button*
+    {
+        for (auto* card : cardsOf (genres.getGridView()))
+            if (card->getButtonText() == "Mallet")
+                return card;
+        return nullptr;
+    };
+    ASSERT_NE (malletCard(), nullptr) << "a card, though its picture will not come";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !mallet->getThumbnail()->isLoading(); }, 10000));
+    runMessageLoopFor (300);
+
+    // Painted again and again, rebuilt, and painted again: still the plain card, and one request for the picture.
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 5; ++i)
+            paintComponent (genres);
+        model->notifyModelChanged (false);
+        runMessageLoopFor (200);
+    }
+    auto* card = malletCard();
+    ASSERT_NE (card, nullptr);
+    EXPECT_FALSE (mallet->getThumbnail()->isLoaded());
+    EXPECT_FALSE (HomePageGenres::getRestPictureOf (*card).isValid());
+    EXPECT_EQ (argbAt (paintComponent (*card), 72, 200), 0xFF2C2D30u) << "the card's own fill where the picture would be";
+    EXPECT_EQ (fetchesOf (demo->service().recentRequests(), mallet->getThumbnail()->getURL()), 1);
+    demo->service().clearFaults();
+}
