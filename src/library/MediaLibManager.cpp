@@ -342,6 +342,12 @@ void MediaLibManager::onlineStateChanged (bool isOnline)
     m_listeners.call ([isOnline] (IMediaLibManager::Listener& l) { l.onlineStateChanged (isOnline); });
 }
 
+void MediaLibManager::refreshStorageInfo()
+{
+    if (!m_tasksStopped && m_storageInfoTask != nullptr)
+        m_storageInfoTask->start();
+}
+
 juce::File MediaLibManager::getMediaLibLocation()
 {
     auto folder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);

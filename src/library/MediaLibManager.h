@@ -70,6 +70,10 @@ public:
     /** The task that reloads the signed-in user's information ("updateUserInfoAsync"); made with the manager. */
     std::shared_ptr<VTServerTask> getUserInfoTask() const { return m_userInfoTask; }
 
+    /** Asks the service for the signed-in user's storage figures again (the "updateStorageInfoAsync" task);
+        nothing once the tasks are stopped. */
+    void refreshStorageInfo();
+
     /** From now on starts no task; aborts the tasks started before (the pull tasks' jobs on the task queue
         included: they no longer run) and waits for every one of them, passing again over any that a task
         started as it ended. Called on the message thread before the services its tasks call into go; the
