@@ -116,6 +116,9 @@ public:
     /** The list model of a category; empty for a category without one. */
     std::shared_ptr<MediaLibListModel> getListModel (MediaType type) const;
 
+    /** The main folder item of that file name: "User", "Factory" or "SoundSources"; null for any other name. */
+    VTMediaLibFile* getMainFolderItem (const juce::String& name) const;
+
     //==============================================================================
     /** Starts the task "loadSoundsAsync" that fills the list model for the filter; an empty pointer, and
         nothing else, when the model is empty or the filter names neither a category nor an owner. Loads of
