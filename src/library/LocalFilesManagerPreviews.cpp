@@ -145,8 +145,8 @@ bool LocalFilesManager::checkPackForDownloadedSounds (int packId, PackType packT
 
     for (auto* item : m_downloadedFiles)
     {
-        const bool member = packType == PackType::Pack ? item->m_packId == (juce::int64)packId
-                                                       : item->m_collectionIds.contains ((juce::int64)packId);
+        const bool member
+            = packType == PackType::Pack ? item->m_packId == (juce::int64)packId : item->isInCollection ((juce::int64)packId);
 
         if (!member)
             continue;

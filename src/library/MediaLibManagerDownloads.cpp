@@ -835,8 +835,8 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
 
                     if (pack != nullptr)
                     {
-                        if (pack->updatedAt < VTTime (entry["updated_at"].toString()))
-                            pack->setData (entry);
+                        if (pack->snapshot().updatedAt < VTTime (entry["updated_at"].toString()))
+                            pack->refreshData (entry);
                     }
                     else
                     {
@@ -874,7 +874,7 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
             }
         }
 
-        item->m_collectionIds = collections;
+        item->setCollectionIds (collections);
     }
 
     // Each pack's record once, with all of its sounds of this pass.

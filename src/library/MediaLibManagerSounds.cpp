@@ -300,7 +300,7 @@ void MediaLibManager::selectDownloaded (const MediaLibFilterModel& filter, juce:
         }
         else if (filter.ownerType == 3)
         {
-            if (item->m_collectionIds.contains (filter.ownerId) && isPresent (item))
+            if (item->isInCollection (filter.ownerId) && isPresent (item))
                 collected.add (item);
         }
         else if (filter.ownerType == 2)

@@ -75,7 +75,7 @@ bool SoundPacksManager::addToPack (const SoundPackId& pack, const juce::Array<ju
 
         if (pack.type == PackType::Collection)
         {
-            if (!item->m_collectionIds.contains (pack.id) || pending)
+            if (!item->isInCollection (pack.id) || pending)
                 toSend.addIfNotAlreadyThere (id);
         }
         else if (pack.type == PackType::Pack)

@@ -91,6 +91,10 @@ void SoundPacksManager::loadPacksAsync (MediaType type, std::shared_ptr<PackFilt
 std::shared_ptr<VTServerTask> SoundPacksManager::loadPacksAsync (std::shared_ptr<PackListModel> model,
                                                                  std::shared_ptr<PackFilterModel> filter)
 {
+    // The load works on its own copy of the filter, taken here on the caller's thread: the proxy that made
+    // the filter keeps changing it (the next page, a new search text) while the load runs.
+    filter = std::make_shared<PackFilterModel> (*filter);
+
     model->isLoadingMediaItems = true;
     model->notifyModelChanged (true);
 
@@ -177,29 +181,35 @@ bool SoundPacksManager::loadPacks (std::shared_ptr<PackListModel> model, std::sh
         if (!collectionsOnly)
         {
             for (auto& pack : recordsOf (m_packsById))
-                if (pack->visible && (type != MediaType::Liked || pack->favourite))
+            {
+                const auto d = pack->snapshot();
+
+                if (d.visible && (type != MediaType::Liked || d.favourite))
                     test (pack, PackType::Pack);
+            }
         }
 
         if (!packsOnly)
         {
             for (auto& pack : recordsOf (m_collectionsById))
             {
-                if (!pack->visible)
+                const auto d = pack->snapshot();
+
+                if (!d.visible)
                     continue;
 
-                const bool own = pack->userId == userId;
+                const bool own = d.userId == userId;
                 bool candidate;
 
                 if (type == MediaType::Saved)
-                    candidate = pack->type == PackType::Collection && own;
+                    candidate = d.type == PackType::Collection && own;
                 else if (type == MediaType::Factory)
-                    candidate = pack->type == PackType::FactoryCollection;
+                    candidate = d.type == PackType::FactoryCollection;
                 else
-                    candidate = (pack->type != PackType::Collection || own) && (type != MediaType::Liked || pack->favourite);
+                    candidate = (d.type != PackType::Collection || own) && (type != MediaType::Liked || d.favourite);
 
                 if (candidate)
-                    test (pack, pack->type);
+                    test (pack, d.type);
             }
         }
 
@@ -283,14 +293,16 @@ bool SoundPacksManager::loadPacks (std::shared_ptr<PackListModel> model, std::sh
                 pack->getUiModel()->setThumbnailURL (xml);
 
             const auto vertical = element["image_vertical"].toString();
-            const bool unchanged = pack->version == 2 && VTTime (element["updated_at"].toString()) <= pack->updatedAt
-                                   && pack->type == kind && pack->userId == (int)element["user_id"]
+            const auto listed = pack->snapshot();
+            const bool unchanged = listed.version == 2 && VTTime (element["updated_at"].toString()) <= listed.updatedAt
+                                   && listed.type == kind && listed.userId == (int)element["user_id"]
                                    && (vertical.isEmpty() || vertical == pack->getVerticalThumbnail()->getURL());
 
             if (!unchanged)
             {
                 object->setProperty ("version", 2);
-                pack->setData (element);
+                // Views may show the pack: its fields change on the message thread, before the change is told.
+                pack->refreshData (element);
                 pack->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, pack.get());
                 m_db->updatePack (signedIdOf (*pack), element);
             }

@@ -1273,6 +1273,7 @@ juce::String VTMediaLibFile::formatFileSize (juce::uint64 bytes, int decimals)
 //==============================================================================
 void VTMediaLibFile::setCollectionId (juce::int64 id)
 {
+    const juce::ScopedLock sl (m_dataLock);
     m_collectionId = id;
 
     if (id > 0)
@@ -1281,8 +1282,23 @@ void VTMediaLibFile::setCollectionId (juce::int64 id)
 
 void VTMediaLibFile::removeCollection (juce::int64 id)
 {
+    const juce::ScopedLock sl (m_dataLock);
     m_collectionIds.removeAllInstancesOf (id);
     m_collectionId = m_collectionIds.isEmpty() ? 0 : m_collectionIds.getFirst();
+}
+
+void VTMediaLibFile::setCollectionIds (const juce::Array<juce::int64>& ids)
+{
+    const juce::ScopedLock sl (m_dataLock);
+
+    if (m_collectionIds != ids)
+        m_collectionIds = ids;
+}
+
+bool VTMediaLibFile::isInCollection (juce::int64 id) const
+{
+    const juce::ScopedLock sl (m_dataLock);
+    return m_collectionIds.contains (id);
 }
 
 //==============================================================================

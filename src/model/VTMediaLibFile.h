@@ -314,6 +314,12 @@ public:
         remaining one, or 0. */
     void removeCollection (juce::int64 id);
 
+    /** Replaces the collection ids (written under the data lock, only when they differ). */
+    void setCollectionIds (const juce::Array<juce::int64>& ids);
+
+    /** Whether the item is in the collection; reads under the data lock, so it is safe on any thread. */
+    bool isInCollection (juce::int64 id) const;
+
     //==============================================================================
     /** Fills the item from a row of the "Sounds" table; every other member keeps its value. */
     void setSoundSource (const SoundFile& row, VTMediaLibFile* parent);

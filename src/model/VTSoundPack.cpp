@@ -93,10 +93,103 @@ std::shared_ptr<VTThumbnail> VTSoundPack::makeIfMissing (std::shared_ptr<VTThumb
 }
 
 //==============================================================================
-void VTSoundPack::setData (const juce::var& object)
-{
-    version = hasProperty (object, "version") ? (int)property (object, "version") : 2;
+#define VT_SOUND_PACK_FIELDS(X)                                                                                                  \
+    X (version, version)                                                                                                         \
+    X (id, id)                                                                                                                   \
+    X (downloadSizeInt, downloadSizeInt)                                                                                         \
+    X (userId, userId)                                                                                                           \
+    X (name, name)                                                                                                               \
+    X (description, description)                                                                                                 \
+    X (subtitle, subtitle)                                                                                                       \
+    X (created, created)                                                                                                         \
+    X (updatedAt, updatedAt)                                                                                                     \
+    X (publishedAt, publishedAt)                                                                                                 \
+    X (firstPublishedAt, firstPublishedAt)                                                                                       \
+    X (contentUpdatedAt, contentUpdatedAt)                                                                                       \
+    X (styles, styles)                                                                                                           \
+    X (previewHash, previewHash)                                                                                                 \
+    X (previewUrl, previewUrl)                                                                                                   \
+    X (previewFile, previewFile)                                                                                                 \
+    X (userName, userName)                                                                                                       \
+    X (userUrl, userUrl)                                                                                                         \
+    X (type, type)                                                                                                               \
+    X (visible, visible)                                                                                                         \
+    X (styleIds, styleIds)                                                                                                       \
+    X (styleNames, m_styleNames)                                                                                                 \
+    X (offline, offline)                                                                                                         \
+    X (favourite, favourite)                                                                                                     \
+    X (free, free)                                                                                                               \
+    X (synced, synced)                                                                                                           \
+    X (popularity, popularity)                                                                                                   \
+    X (instruments, instruments)                                                                                                 \
+    X (loops, loops)                                                                                                             \
+    X (oneShots, oneShots)                                                                                                       \
+    X (downloadSize, downloadSize)                                                                                               \
+    X (items, items)                                                                                                             \
+    X (offlineItems, offlineItems)                                                                                               \
+    X (creationSentAt, creationSentAt)
 
+namespace
+{
+template <typename A, typename B> bool same (const A& a, const B& b)
+{
+    return std::equal_to<>() (a, b);
+}
+
+/** Every field of next laid over the current ones where base and next differ. */
+void overlay (VTSoundPack::Data& current, const VTSoundPack::Data& base, const VTSoundPack::Data& next)
+{
+#define VT_OVERLAY(field, member)                                                                                                \
+    if (!same (base.field, next.field))                                                                                          \
+        current.field = next.field;
+    VT_SOUND_PACK_FIELDS (VT_OVERLAY)
+#undef VT_OVERLAY
+}
+
+bool sameData (const VTSoundPack::Data& a, const VTSoundPack::Data& b)
+{
+#define VT_SAME(field, member)                                                                                                   \
+    if (!same (a.field, b.field))                                                                                                \
+        return false;
+    VT_SOUND_PACK_FIELDS (VT_SAME)
+#undef VT_SAME
+    return true;
+}
+} // namespace
+
+VTSoundPack::Data VTSoundPack::fieldsLocked() const
+{
+    Data d;
+#define VT_COPY(field, member) d.field = member;
+    VT_SOUND_PACK_FIELDS (VT_COPY)
+#undef VT_COPY
+    return d;
+}
+
+void VTSoundPack::assignLocked (const Data& base, const Data& next, bool onlyChanged)
+{
+    // Only a value that changes is written: a view that copies a text on the message thread never meets a
+    // replaced one unless the text really changed.
+#define VT_ASSIGN(field, member)                                                                                                 \
+    if ((!onlyChanged || !same (base.field, next.field)) && !same (member, next.field))                                          \
+        member = next.field;
+    VT_SOUND_PACK_FIELDS (VT_ASSIGN)
+#undef VT_ASSIGN
+}
+
+VTSoundPack::Data VTSoundPack::snapshot() const
+{
+    const juce::ScopedLock sl (m_dataLock);
+    auto d = fieldsLocked();
+
+    if (m_pending != nullptr)
+        overlay (d, m_pending->base, m_pending->next);
+
+    return d;
+}
+
+void VTSoundPack::applyThumbnails (const juce::var& object)
+{
     makeIfMissing (rectThumbnail, ThumbnailType::Image)->setThumbnailURL (textOf (property (object, "image_rect")));
     makeIfMissing (thumbnail, ThumbnailType::Image)->setThumbnailURL (textOf (property (object, "image")));
 
@@ -119,57 +212,77 @@ void VTSoundPack::setData (const juce::var& object)
         if (pluginImage.isNotEmpty())
             ui->setComponents ({ pluginImage });
     }
+}
+
+void VTSoundPack::applyDownloadedItems (const juce::var& object)
+{
+    if (const auto& downloaded = property (object, "downloadedItems"); downloaded.isArray())
+    {
+        for (const auto& element : *downloaded.getArray())
+        {
+            DownloadedItem record;
+            record.id = (juce::int64)property (element, "id");
+            record.relativePath = textOf (property (element, "relativePath"));
+            record.totalSize = (juce::int64)property (element, "totalSize");
+            downloadedItems.set (record.id, record);
+        }
+    }
+}
+
+VTSoundPack::Data VTSoundPack::readData (const juce::var& object, Data d)
+{
+    d.version = hasProperty (object, "version") ? (int)property (object, "version") : 2;
 
     const auto& typeValue = property (object, "type");
 
     if (typeValue.isString())
     {
         const auto text = typeValue.toString();
-        type = text.startsWith ("f") ? PackType::FactoryCollection
-            : text.startsWith ("p")  ? PackType::Pack
-                                     : PackType::Collection;
+        d.type = text.startsWith ("f") ? PackType::FactoryCollection
+            : text.startsWith ("p")    ? PackType::Pack
+                                       : PackType::Collection;
     }
     else
     {
-        type = (PackType)(int)typeValue;
+        d.type = (PackType)(int)typeValue;
     }
 
-    id = (int)property (object, "id");
-    name = textOf (property (object, "name"));
-    description = textOf (property (object, "description"));
-    subtitle = textOf (property (object, "subtitle"));
-    created = timeOf (property (object, "created"));
-    updatedAt = timeOf (property (object, "updated_at"));
-    publishedAt = timeOf (property (object, "published_at"));
-    firstPublishedAt = timeOf (property (object, "first_published_at"));
-    contentUpdatedAt = timeOf (property (object, "content_updated_at"));
-    visible = (bool)property (object, "visible");
+    d.id = (int)property (object, "id");
+    d.name = textOf (property (object, "name"));
+    d.description = textOf (property (object, "description"));
+    d.subtitle = textOf (property (object, "subtitle"));
+    d.created = timeOf (property (object, "created"));
+    d.updatedAt = timeOf (property (object, "updated_at"));
+    d.publishedAt = timeOf (property (object, "published_at"));
+    d.firstPublishedAt = timeOf (property (object, "first_published_at"));
+    d.contentUpdatedAt = timeOf (property (object, "content_updated_at"));
+    d.visible = (bool)property (object, "visible");
 
     const auto& info = property (object, "info");
-    downloadSizeInt = (int)property (info, "download_size");
+    d.downloadSizeInt = (int)property (info, "download_size");
 
-    favourite = (bool)property (object, "favourite");
-    userName = textOf (property (object, "user_name"));
-    popularity = (float)(double)property (object, "popularity");
-    free = (bool)property (object, "free");
-    userUrl = textOf (property (object, "user_url"));
-    offline = (bool)property (object, "offline");
-    userId = (int)property (object, "user_id");
+    d.favourite = (bool)property (object, "favourite");
+    d.userName = textOf (property (object, "user_name"));
+    d.popularity = (float)(double)property (object, "popularity");
+    d.free = (bool)property (object, "free");
+    d.userUrl = textOf (property (object, "user_url"));
+    d.offline = (bool)property (object, "offline");
+    d.userId = (int)property (object, "user_id");
 
     if (hasProperty (object, "synced"))
-        synced = (bool)property (object, "synced");
+        d.synced = (bool)property (object, "synced");
 
     if (hasProperty (object, "creation_sent_at"))
-        creationSentAt = (juce::int64)property (object, "creation_sent_at");
+        d.creationSentAt = (juce::int64)property (object, "creation_sent_at");
 
     if (const auto& preview = property (object, "preview_files"); preview.isObject())
     {
-        previewFile = textOf (property (preview, "file"));
-        previewUrl = textOf (property (preview, "OGG-128"));
-        previewHash = textOf (property (preview, "hash"));
+        d.previewFile = textOf (property (preview, "file"));
+        d.previewUrl = textOf (property (preview, "OGG-128"));
+        d.previewHash = textOf (property (preview, "hash"));
 
-        if (previewHash.isEmpty())
-            previewHash = juce::URL::removeEscapeChars (previewUrl.fromLastOccurrenceOf ("/", false, false));
+        if (d.previewHash.isEmpty())
+            d.previewHash = juce::URL::removeEscapeChars (d.previewUrl.fromLastOccurrenceOf ("/", false, false));
     }
 
     // Styles: grouped by kind (type, mood, genre, the rest), each group by name; entries without an id
@@ -192,47 +305,115 @@ void VTSoundPack::setData (const juce::var& object)
             groups[group].add (style);
         }
 
-        styleIds.clearQuick();
-        m_styleNames.clearQuick();
+        d.styleIds.clearQuick();
+        d.styleNames.clearQuick();
         juce::String text;
 
         for (auto& group : groups)
-            text << getSortedStyles (group);
+            text << sortedStyles (group, d.styleIds, d.styleNames);
 
-        styles = text.trimCharactersAtEnd (", ");
+        d.styles = text.trimCharactersAtEnd (", ");
     }
     else
     {
-        styles = {};
+        d.styles = {};
     }
 
     if (info.isObject())
     {
-        items = (int)property (info, "items");
+        d.items = (int)property (info, "items");
 
         if (hasProperty (info, "offline_items"))
-            offlineItems = (int)property (info, "offline_items");
+            d.offlineItems = (int)property (info, "offline_items");
 
-        instruments = (int)property (info, "instruments");
-        loops = (int)property (info, "loops");
-        oneShots = (int)property (info, "one_shot");
-        downloadSize = (juce::int64)property (info, "download_size");
+        d.instruments = (int)property (info, "instruments");
+        d.loops = (int)property (info, "loops");
+        d.oneShots = (int)property (info, "one_shot");
+        d.downloadSize = (juce::int64)property (info, "download_size");
     }
 
-    if (const auto& downloaded = property (object, "downloadedItems"); downloaded.isArray())
+    return d;
+}
+
+void VTSoundPack::setData (const juce::var& object)
+{
+    applyThumbnails (object);
+
     {
-        for (const auto& element : *downloaded.getArray())
-        {
-            DownloadedItem record;
-            record.id = (juce::int64)property (element, "id");
-            record.relativePath = textOf (property (element, "relativePath"));
-            record.totalSize = (juce::int64)property (element, "totalSize");
-            downloadedItems.set (record.id, record);
-        }
+        const juce::ScopedLock sl (m_dataLock);
+        m_pending.reset();
+        const auto current = fieldsLocked();
+        assignLocked (current, readData (object, current), false);
     }
+
+    applyDownloadedItems (object);
+}
+
+bool VTSoundPack::refreshData (const juce::var& object)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        const auto before = snapshot();
+        setData (object);
+        return !sameData (before, snapshot());
+    }
+
+    applyThumbnails (object);
+    std::shared_ptr<const PendingData> pending;
+
+    {
+        const juce::ScopedLock sl (m_dataLock);
+        auto current = fieldsLocked();
+
+        if (m_pending != nullptr)
+            overlay (current, m_pending->base, m_pending->next);
+
+        auto next = readData (object, current);
+
+        if (sameData (current, next))
+        {
+            applyDownloadedItems (object);
+            return false;
+        }
+
+        // A refresh still waiting is taken in: its fields and this one's change together, from the same base.
+        auto base = m_pending != nullptr ? m_pending->base : fieldsLocked();
+        pending = std::make_shared<const PendingData> (PendingData { std::move (base), std::move (next) });
+        m_pending = pending;
+    }
+
+    applyDownloadedItems (object);
+
+    juce::MessageManager::callAsync (
+        [this, token = std::weak_ptr<int> (m_lifeToken), pending]
+        {
+            if (token.lock() != nullptr)
+                applyPending (pending);
+        });
+    return true;
+}
+
+void VTSoundPack::applyPending (const std::shared_ptr<const PendingData>& pending)
+{
+    const juce::ScopedLock sl (m_dataLock);
+
+    // A later refresh or setData has taken this one in.
+    if (m_pending != pending)
+        return;
+
+    m_pending.reset();
+    assignLocked (pending->base, pending->next, true);
 }
 
 juce::String VTSoundPack::getSortedStyles (const juce::Array<StyleInfo>& group)
+{
+    const juce::ScopedLock sl (m_dataLock);
+    return sortedStyles (group, styleIds, m_styleNames);
+}
+
+juce::String VTSoundPack::sortedStyles (const juce::Array<StyleInfo>& group, juce::Array<int>& ids, juce::StringArray& names)
 {
     auto sorted = group;
     std::stable_sort (sorted.begin(), sorted.end(),
@@ -245,23 +426,23 @@ juce::String VTSoundPack::getSortedStyles (const juce::Array<StyleInfo>& group)
         if (style.id <= 0)
             continue;
 
-        styleIds.add (style.id);
-        m_styleNames.add (style.name);
+        ids.add (style.id);
+        names.add (style.name);
         text << style.name << ", ";
     }
 
     return text;
 }
 
-juce::var VTSoundPack::stylesData() const
+juce::var VTSoundPack::stylesData (const Data& d)
 {
-    if (styles.isEmpty())
+    if (d.styles.isEmpty())
         return {};
 
     // Each id goes back with the name it was read with. Splitting the text at commas would shift the ids
     // after a name that holds a comma; the split is only the fallback for styles set by other means.
-    const bool namesAsRead = m_styleNames.size() == styleIds.size() && m_styleNames.joinIntoString (", ") == styles;
-    const auto names = namesAsRead ? m_styleNames : splitStyleNames (styles);
+    const bool namesAsRead = d.styleNames.size() == d.styleIds.size() && d.styleNames.joinIntoString (", ") == d.styles;
+    const auto names = namesAsRead ? d.styleNames : splitStyleNames (d.styles);
 
     juce::Array<juce::var> array;
 
@@ -269,7 +450,7 @@ juce::var VTSoundPack::stylesData() const
     {
         auto* style = new juce::DynamicObject();
         style->setProperty ("name", names[i]);
-        style->setProperty ("style_id", i < styleIds.size() ? styleIds.getUnchecked (i) : 0);
+        style->setProperty ("style_id", i < d.styleIds.size() ? d.styleIds.getUnchecked (i) : 0);
         array.add (juce::var (style));
     }
 
@@ -278,52 +459,53 @@ juce::var VTSoundPack::stylesData() const
 
 juce::var VTSoundPack::getData()
 {
+    const auto d = snapshot();
     auto* object = new juce::DynamicObject();
     juce::var result (object);
 
-    object->setProperty ("version", version);
+    object->setProperty ("version", d.version);
     object->setProperty ("image_rect", makeIfMissing (rectThumbnail, ThumbnailType::Image)->getURL());
     object->setProperty ("image", makeIfMissing (thumbnail, ThumbnailType::Image)->getURL());
     object->setProperty ("image_rectangular", makeIfMissing (rectangularThumbnail, ThumbnailType::Image)->getURL());
     object->setProperty ("image_plugin", makeIfMissing (pluginThumbnail, ThumbnailType::Image)->getURL());
     object->setProperty ("xml", makeIfMissing (uiModel, ThumbnailType::PluginUi)->getURL());
-    object->setProperty ("type", (int)type);
-    object->setProperty ("id", id);
-    object->setProperty ("name", name);
-    object->setProperty ("description", description);
-    object->setProperty ("subtitle", subtitle);
-    object->setProperty ("created", created.toString());
-    object->setProperty ("updated_at", updatedAt.toString());
-    object->setProperty ("published_at", publishedAt.toString());
-    object->setProperty ("first_published_at", firstPublishedAt.toString());
-    object->setProperty ("content_updated_at", contentUpdatedAt.toString());
-    object->setProperty ("visible", visible);
-    object->setProperty ("favourite", favourite);
-    object->setProperty ("user_name", userName);
-    object->setProperty ("popularity", (double)popularity);
-    object->setProperty ("free", free);
-    object->setProperty ("user_url", userUrl);
-    object->setProperty ("user_id", userId);
-    object->setProperty ("synced", synced);
+    object->setProperty ("type", (int)d.type);
+    object->setProperty ("id", d.id);
+    object->setProperty ("name", d.name);
+    object->setProperty ("description", d.description);
+    object->setProperty ("subtitle", d.subtitle);
+    object->setProperty ("created", d.created.toString());
+    object->setProperty ("updated_at", d.updatedAt.toString());
+    object->setProperty ("published_at", d.publishedAt.toString());
+    object->setProperty ("first_published_at", d.firstPublishedAt.toString());
+    object->setProperty ("content_updated_at", d.contentUpdatedAt.toString());
+    object->setProperty ("visible", d.visible);
+    object->setProperty ("favourite", d.favourite);
+    object->setProperty ("user_name", d.userName);
+    object->setProperty ("popularity", (double)d.popularity);
+    object->setProperty ("free", d.free);
+    object->setProperty ("user_url", d.userUrl);
+    object->setProperty ("user_id", d.userId);
+    object->setProperty ("synced", d.synced);
 
-    if (creationSentAt > 0)
-        object->setProperty ("creation_sent_at", creationSentAt);
+    if (d.creationSentAt > 0)
+        object->setProperty ("creation_sent_at", d.creationSentAt);
 
     auto* preview = new juce::DynamicObject();
-    preview->setProperty ("file", previewFile);
-    preview->setProperty ("hash", previewHash);
-    preview->setProperty ("OGG-128", previewUrl);
+    preview->setProperty ("file", d.previewFile);
+    preview->setProperty ("hash", d.previewHash);
+    preview->setProperty ("OGG-128", d.previewUrl);
     object->setProperty ("preview_files", juce::var (preview));
 
-    object->setProperty ("styles", stylesData());
+    object->setProperty ("styles", stylesData (d));
 
     auto* info = new juce::DynamicObject();
-    info->setProperty ("items", items);
-    info->setProperty ("offline_items", offlineItems);
-    info->setProperty ("instruments", instruments);
-    info->setProperty ("loops", loops);
-    info->setProperty ("one_shot", oneShots);
-    info->setProperty ("download_size", downloadSize);
+    info->setProperty ("items", d.items);
+    info->setProperty ("offline_items", d.offlineItems);
+    info->setProperty ("instruments", d.instruments);
+    info->setProperty ("loops", d.loops);
+    info->setProperty ("one_shot", d.oneShots);
+    info->setProperty ("download_size", d.downloadSize);
     object->setProperty ("info", juce::var (info));
 
     juce::Array<juce::var> downloaded;

@@ -48,9 +48,11 @@ struct SoundPackId
     are on disk, its download progress and its preview state.
 
     Always held by std::shared_ptr. Later JSON for the same pack is applied to the same object with setData,
-    so views keep their pointers. The plain fields carry no lock: the managers write them on their task
-    threads and post soundPackChanged afterwards; views read them on the message thread. downloadedItems has
-    its own lock. */
+    so views keep their pointers. Views read the plain fields on the message thread without a lock. setData
+    writes only the fields whose value changes, under the data lock; once a pack is listed and shown, a
+    refresh from another thread (refreshData) changes them on the message thread. Code on other threads reads
+    a copy (snapshot, getData), taken under the data lock, which sees a refresh at once. downloadedItems has
+    its own lock; favourite may be written by a task and is atomic. */
 class VTSoundPack : public VTProgressItem, public AudioPlayManagerListener
 {
 public:
@@ -93,8 +95,47 @@ public:
     ~VTSoundPack() override;
 
     //==============================================================================
-    /** Applies a JSON object (a value that is not one reads as all keys absent). */
+    /** The fields that setData fills, as one value: the copy that code on other threads takes (snapshot). */
+    struct Data
+    {
+        int version = 2;
+        int id = 0;
+        int downloadSizeInt = 0;
+        int userId = 0;
+        juce::String name, description, subtitle;
+        VTTime created, updatedAt, publishedAt, firstPublishedAt, contentUpdatedAt;
+        juce::String styles;
+        juce::String previewHash, previewUrl, previewFile;
+        juce::String userName, userUrl;
+        PackType type = PackType::Collection;
+        bool visible = false;
+        juce::Array<int> styleIds;
+        juce::StringArray styleNames;
+        bool offline = false;
+        bool favourite = false;
+        bool free = true;
+        bool synced = false;
+        float popularity = 0.0f;
+        int instruments = 0, loops = 0, oneShots = 0;
+        juce::int64 downloadSize = 0;
+        int items = 0;
+        int offlineItems = 0;
+        juce::int64 creationSentAt = 0;
+    };
+
+    /** Applies a JSON object (a value that is not one reads as all keys absent). Writes only the fields whose
+        value changes, and drops a refresh that has not reached the fields yet. */
     void setData (const juce::var& object);
+
+    /** setData for a pack that views may show. On the message thread (or with no message manager) it is
+        setData. On another thread the thumbnails and the downloaded sounds change at once, as with setData;
+        the plain fields change on the message thread, and only those the refresh changes (a change made
+        meanwhile to another field is kept); snapshot and getData give the new values at once. A refresh of a
+        pack that is gone before the message thread runs is dropped. Returns whether a field changes. */
+    bool refreshData (const juce::var& object);
+
+    /** A copy of the fields, taken under the data lock, with a pending refresh laid over: safe on any thread. */
+    Data snapshot() const;
 
     /** The pack as a new JSON object. May make missing thumbnail objects. */
     juce::var getData();
@@ -205,7 +246,7 @@ public:
     VTMap<long long, DownloadedItem> downloadedItems;
     /** Created while offline; exists only locally. */
     bool offline = false;
-    bool favourite = false;
+    std::atomic<bool> favourite { false };
     bool free = true;
     bool synced = false;
     /** Download progress 0..1; -1 none. */
@@ -231,12 +272,37 @@ public:
 
 private:
     std::shared_ptr<VTThumbnail> makeIfMissing (std::shared_ptr<VTThumbnail>& slot, ThumbnailType thumbnailType);
-    juce::var stylesData() const;
+    static juce::var stylesData (const Data& d);
+    static juce::String sortedStyles (const juce::Array<StyleInfo>& group, juce::Array<int>& ids, juce::StringArray& names);
+    /** The fields after the JSON, starting from base (keys that are absent keep base's value where setData
+        keeps the field's). */
+    static Data readData (const juce::var& object, Data base);
+    void applyThumbnails (const juce::var& object);
+    void applyDownloadedItems (const juce::var& object);
+    /** The fields as they are (the caller holds m_dataLock). */
+    Data fieldsLocked() const;
+    /** Writes every field of next that differs; only those that base and next differ in, when onlyChanged. */
+    void assignLocked (const Data& base, const Data& next, bool onlyChanged);
+
+    struct PendingData
+    {
+        Data base, next;
+    };
+
+    void applyPending (const std::shared_ptr<const PendingData>& pending);
 
     /** The names behind styleIds as setData read them, so that getData pairs each id with its own name. */
     juce::StringArray m_styleNames;
 
     mutable juce::SpinLock m_makeLock;
+
+    /** Guards the writing of the fields that setData fills and m_pending. A leaf: nothing else is locked or
+        called while it is held. */
+    mutable juce::CriticalSection m_dataLock;
+    /** A refresh posted to the message thread that has not reached the fields yet. */
+    std::shared_ptr<const PendingData> m_pending;
+    /** Lives as long as the pack: a posted refresh holds it weakly. */
+    std::shared_ptr<int> m_lifeToken = std::make_shared<int> (0);
 
     JUCE_DECLARE_NON_COPYABLE (VTSoundPack)
 };

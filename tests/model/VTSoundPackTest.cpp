@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using vt::test::runMessageLoopFor;
 using vt::test::runMessageLoopUntil;
 
@@ -491,3 +494,127 @@ TEST (PackJsonTest, PackWithoutThumbnailsWritesEmptyUrlsAndThenHoldsThem)
     EXPECT_EQ (data["created"].toString(), "1970-01-01 00:00:00");
 }
 } // namespace
+
+//==============================================================================
+namespace
+{
+/** A list load's JSON for pack 7 in its given version: name, description, preview and stamp all change. */
+juce::var packVersion (int round)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("id", 7);
+    object->setProperty ("type", 1);
+    object->setProperty ("visible", true);
+    object->setProperty ("name", "take " + juce::String (round));
+    object->setProperty ("description", "about take " + juce::String (round));
+    object->setProperty ("updated_at", VTTime (1767340800000 + (juce::int64)round * 1000).toString());
+    auto* preview = new juce::DynamicObject();
+    preview->setProperty ("OGG-128", "https://previews.invalid/" + juce::String (round) + ".ogg");
+    object->setProperty ("preview_files", juce::var (preview));
+    return juce::var (object);
+}
+} // namespace
+
+TEST (PackRefreshTest, AListedPackRefreshedFromAThreadIsReadSafelyMeanwhile)
+{
+    // A list load on a task's thread meets a listed pack again and again, each time changed, while the message
+    // thread reads it as a home-page item does and another thread copies it as the database writers do. Run
+    // under ThreadSanitizer this catches any rewrite of a field that a view reads without a lock.
+    auto pack = std::make_shared<VTSoundPack> (packVersion (0));
+    constexpr int rounds = 300;
+    std::atomic<bool> loaded { false }, stopCopying { false };
+    std::atomic<int> copies { 0 }, changes { 0 };
+
+    std::thread loader (
+        [&]
+        {
+            for (int round = 1; round <= rounds; ++round)
+                if (pack->refreshData (packVersion (round)))
+                    ++changes;
+
+            loaded = true;
+        });
+
+    std::thread copier (
+        [&]
+        {
+            while (!stopCopying)
+            {
+                const auto d = pack->snapshot();
+                const auto data = pack->getData();
+
+                // Each copy is whole: its name and description belong to the same refresh.
+                if (d.description != "about " + d.name || !data["name"].toString().startsWith ("take "))
+                    ADD_FAILURE() << "a torn copy: " << d.name << " / " << d.description;
+
+                ++copies;
+            }
+        });
+
+    juce::String seen;
+    const bool ended = runMessageLoopUntil (
+        [&]
+        {
+            // What a home-page item shows.
+            seen = pack->name + " " + pack->description + " " + pack->previewUrl + " " + pack->updatedAt.toString();
+            return loaded.load() && copies.load() > 0;
+        },
+        30000 * vt::test::sanitizerSlowdown);
+
+    loader.join();
+    stopCopying = true;
+    copier.join();
+    ASSERT_TRUE (ended);
+    EXPECT_FALSE (seen.isEmpty());
+    EXPECT_EQ (changes.load(), rounds);
+
+    // Copies have the last refresh at once; the fields once the message thread has run.
+    const auto last = juce::String ("take ") + juce::String (rounds);
+    EXPECT_EQ (pack->snapshot().name, last);
+    EXPECT_EQ (pack->getData()["name"].toString(), last);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return pack->name == last; }, 10000));
+    EXPECT_EQ (pack->description, "about " + last);
+    EXPECT_EQ (pack->previewUrl, "https://previews.invalid/" + juce::String (rounds) + ".ogg");
+}
+
+TEST (PackRefreshTest, ARefreshFromAThreadWritesOnlyWhatItChangesOnTheMessageThread)
+{
+    auto pack = std::make_shared<VTSoundPack> (packVersion (1));
+
+    bool changed = false;
+    std::thread ([&] { changed = pack->refreshData (packVersion (2)); }).join();
+    EXPECT_TRUE (changed);
+    pack->popularity = 0.5f; // a change made meanwhile on the message thread, not by the load
+    EXPECT_EQ (pack->name, "take 1") << "not before the message thread runs";
+    EXPECT_EQ (pack->snapshot().name, "take 2");
+    EXPECT_EQ ((double)pack->getData()["popularity"], 0.5);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return pack->name == "take 2"; }, 10000));
+    EXPECT_FLOAT_EQ (pack->popularity, 0.5f) << "a field the refresh does not change keeps its value";
+
+    // An unchanged refresh writes nothing; two refreshes in a row leave the latest, and setData supersedes one.
+    pack->popularity = 0.0f; // as the load's JSON has it
+    std::thread ([&] { changed = pack->refreshData (packVersion (2)); }).join();
+    EXPECT_FALSE (changed);
+    std::thread (
+        [&]
+        {
+            pack->refreshData (packVersion (3));
+            pack->refreshData (packVersion (4));
+        })
+        .join();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return pack->name == "take 4"; }, 10000));
+    std::thread ([&] { pack->refreshData (packVersion (5)); }).join();
+    pack->setData (packVersion (6));
+    EXPECT_EQ (pack->name, "take 6");
+    runMessageLoopFor (50);
+    EXPECT_EQ (pack->name, "take 6") << "the superseded refresh is not applied afterwards";
+
+    // A pack gone before the message thread runs drops its refresh; on the message thread it is setData.
+    std::thread ([&] { pack->refreshData (packVersion (7)); }).join();
+    pack.reset();
+    runMessageLoopFor (50);
+    auto other = std::make_shared<VTSoundPack> (packVersion (1));
+    EXPECT_TRUE (other->refreshData (packVersion (8)));
+    EXPECT_EQ (other->name, "take 8");
+}
