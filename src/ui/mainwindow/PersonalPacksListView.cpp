@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -31,6 +33,78 @@ juce::int64 readInteger (const juce::var& value)
             return static_cast<juce::int64> (d);
     }
     return 0;
+}
+
+/** Whether a run of decimal digits (with an optional leading '-') names a 64-bit integer. */
+bool fitsInt64 (std::string_view digits)
+{
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative)
+        digits.remove_prefix (1);
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix (1);
+    if (digits.size() != 19)
+        return digits.size() < 19;
+    return digits.compare (negative ? "9223372036854775808" : "9223372036854775807") <= 0;
+}
+
+/** The text with every integer literal outside strings that no 64-bit integer holds replaced by 0: JUCE's
+    reader would wrap it round into an unrelated id. */
+juce::String withOversizedIntegersAsZero (const juce::String& text)
+{
+    const std::string in = text.toStdString();
+    std::string out;
+    out.reserve (in.size());
+    bool inString = false, changed = false;
+    for (size_t i = 0; i < in.size();)
+    {
+        const char c = in[i];
+        if (inString)
+        {
+            out += c;
+            if (c == '\\' && i + 1 < in.size())
+                out += in[++i];
+            else if (c == '"')
+                inString = false;
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9'))
+        {
+            inString = c == '"';
+            out += c;
+            ++i;
+            continue;
+        }
+
+        size_t end = i + 1;
+        bool integer = true;
+        while (end < in.size())
+        {
+            const char d = in[end];
+            if (d >= '0' && d <= '9')
+                ++end;
+            else if (d == '.' || d == 'e' || d == 'E' || ((d == '+' || d == '-') && !integer))
+            {
+                integer = false;
+                ++end;
+            }
+            else
+                break;
+        }
+        const std::string_view number (in.data() + i, end - i);
+        if (integer && number != "-" && !fitsInt64 (number))
+        {
+            out += '0';
+            changed = true;
+        }
+        else
+        {
+            out.append (number);
+        }
+        i = end;
+    }
+    return changed ? juce::String::fromUTF8 (out.data(), (int)out.size()) : text;
 }
 
 /** The mouse listener that moves rows of the list by dragging: up and down it exchanges the row with the
@@ -228,7 +302,9 @@ PersonalPacksListView::~PersonalPacksListView()
 juce::Array<FavoriteItem> PersonalPacksListView::parseStoredList (const juce::String& text)
 {
     juce::Array<FavoriteItem> items;
-    const auto value = VTJson::parse (text);
+    if (text.getNumBytesAsUTF8() > VTJson::maxBytes)
+        return items;
+    const auto value = VTJson::parse (withOversizedIntegersAsZero (text));
     if (auto* array = value.getProperty ("items", {}).getArray())
     {
         for (const auto& element : *array)

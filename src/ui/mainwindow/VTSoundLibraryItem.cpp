@@ -125,8 +125,8 @@ VTSoundLibraryItem::VTSoundLibraryItem (VTLaunchWindowTabbedPanel* tabbedPanel, 
 
 VTSoundLibraryItem::~VTSoundLibraryItem()
 {
-    // No flag update may reach a half-taken-apart item.
-    m_updater.reset();
+    // No flag update may reach a half-taken-apart item (the base unregisters the updater afterwards).
+    m_updater->cancelPendingUpdate();
 
     if (auto* additional = getAdditionalPanel())
     {
@@ -435,7 +435,16 @@ void VTSoundLibraryItem::createButtonClicked()
     fillCreateMenu (menu, getFeatureState (Feature::folderCreate), getFeatureState (Feature::editTags),
                     user != nullptr ? user->permissions.load() : 0);
 
+    if (m_createMenuLookAndFeel == nullptr)
+    {
+        m_createMenuLookAndFeel = std::make_unique<VTPopupMenu::SubMenuLookAndFeel>();
+        m_createMenuLookAndFeel->setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
+    }
+    menu.setLookAndFeel (m_createMenuLookAndFeel.get());
+
     VTPopupMenu::Options options;
+    // The look draws the panel 7 px inside the window, with its shadow around it.
+    options.shadowInset = true;
     options.parentComponent = additional->getTopLevelComponent();
     options.targetArea = getCreateMenuTargetArea();
 

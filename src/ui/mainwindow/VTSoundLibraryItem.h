@@ -122,6 +122,8 @@ private:
 
     std::unique_ptr<VTLWTabButtonsBar> m_tabBar;
     std::unique_ptr<VTSamplesTab> m_samplesTab;
+    /** The create menu's look: a rounded panel in the theme's colours with its entries as plain text. */
+    std::unique_ptr<VTPopupMenu::SubMenuLookAndFeel> m_createMenuLookAndFeel;
     VTMainTopBar* m_topBar;
     juce::PropertiesFile* m_properties;
 
