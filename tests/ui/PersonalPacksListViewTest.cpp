@@ -336,7 +336,7 @@ TEST_F (PersonalPacksListViewTest, AnEntryDraggedOutSidewaysIsRemovedAndUnfavour
     for (const auto& p : { pack, factoryCollection })
     {
         SoundPacksManager::getInstance()->setPackFavAsync (p, true);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return p->favourite; }, 10000)) << p->name;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return p->favourite.load(); }, 10000)) << p->name;
     }
 
     store ({ favEntry (pack->id, 1, pack->name), favEntry (factoryCollection->id, 2, factoryCollection->name),
