@@ -1,0 +1,456 @@
+#!/usr/bin/env python3
+"""The end-to-end journey: the real application (with the test build's component probe) on the test display,
+against the service emulator started as `scripts/run` starts it (scripts/support/start-devservice, with --test
+and the full catalogue), the plugin client alongside, driven as a person would: pointer and keys through XTest
+(xdotool), files dropped over XDND by the test's own drag source.
+
+Each step is one function; after each one the screen is saved as a PNG in the output folder and checked cheaply,
+the emulator's request log of the step is kept, and the next state is awaited with a bounded wait. A failure
+names its step; the screenshots, the application's log and output and the emulator's request log stay in the
+output folder (build/test/screens/e2e).
+
+    journey.py --app APP --screenshot TOOL --drop TOOL --source CHECKOUT --out FOLDER [--keep-home]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+import urllib.request
+import xml.etree.ElementTree as ElementTree
+
+EMAIL = "demo@velkora.example"
+PASSWORD = "harbex-demo"
+
+
+class StepFailure(Exception):
+    pass
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for(what, condition, timeout=15.0, interval=0.1):
+    """Polls the condition until it gives something true (which is returned) or the time is up (a failure that
+    says what was awaited)."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = condition()
+            if value:
+                return value
+        except Exception as error:  # a state read half-way (a file being replaced) is read again
+            last_error = error
+        if time.monotonic() >= deadline:
+            detail = " (last error: %r)" % last_error if last_error else ""
+            raise StepFailure("timed out after %.0f s waiting for %s%s" % (timeout, what, detail))
+        time.sleep(interval)
+
+
+class Component:
+    """One line of the probe's file: a showing component with its screen bounds."""
+
+    def __init__(self, fields):
+        self.depth = int(fields[0])
+        self.id = fields[1]
+        self.name = fields[2]
+        self.cls = fields[3]
+        self.x, self.y, self.w, self.h = (int(v) for v in fields[4:8])
+        self.text = fields[8] if len(fields) > 8 else ""
+        self.flag = len(fields) > 9 and fields[9] == "1"
+
+    @property
+    def centre(self):
+        return self.x + self.w // 2, self.y + self.h // 2
+
+    def __repr__(self):
+        return "<%s id=%r name=%r text=%r %d,%d %dx%d>" % (self.cls, self.id, self.name, self.text, self.x, self.y,
+                                                           self.w, self.h)
+
+
+class PluginClient:
+    """The plugin client (tools/ipcclient/ipc_client.py) on a connection of its own; a thread reads every message
+    into a list that the steps look through."""
+
+    def __init__(self, ipc_client, port):
+        self.ipc = ipc_client
+        self.connection = wait_for("the plugin server to accept a connection",
+                                   lambda: self.ipc.Connection("127.0.0.1", port), timeout=20)
+        self.messages = []
+        self.lock = threading.Lock()
+        self.running = True
+        self.closed = False
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        while self.running:
+            try:
+                _, message = self.connection.recv(timeout=0.2)
+            except TimeoutError:
+                continue
+            except Exception:
+                self.closed = True
+                return
+            with self.lock:
+                self.messages.append(message)
+
+    def send(self, message_type, request_hash, body=None):
+        self.connection.send(message_type, request_hash, body)
+
+    def find(self, predicate):
+        with self.lock:
+            return [m for m in self.messages if predicate(m)]
+
+    def reply_to(self, request_hash):
+        found = self.find(lambda m: m.get("requestHash") == request_hash)
+        return found[0] if found else None
+
+    def close(self):
+        self.running = False
+        self.thread.join(2)
+        self.connection.close()
+
+
+class Journey:
+    def __init__(self, arguments):
+        self.args = arguments
+        self.source = os.path.abspath(arguments.source)
+        self.out = os.path.abspath(arguments.out)
+        shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out)
+        self.home = tempfile.mkdtemp(prefix="vt-e2e-home-")
+        self.config = os.path.join(self.home, ".config")
+        self.properties = os.path.join(self.config, "Vantrelle")
+        self.settings_file = os.path.join(self.properties, "Velkora Harbex.settings")
+        self.service_data = os.path.join(self.home, ".local", "share", "velkora-harbex", "devservice")
+        self.library = os.path.join(self.home, "Velkora")
+        self.probe_file = os.path.join(self.home, "probe.txt")
+        self.service_port = free_port()
+        self.plugin_port = free_port()
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "VT_E2E_PROBE_FILE": self.probe_file,
+        })
+        for name in ("VT_DEMO_EMAIL", "VT_DEMO_PASSWORD"):
+            self.env.pop(name, None)
+        self.service = None
+        self.service_log = None
+        self.app = None
+        self.app_output = None
+        self.client = None
+        self.shots = 0
+        self.step_name = "set-up"
+        self.request_log = []
+        sys.path.insert(0, os.path.join(self.source, "tools", "ipcclient"))
+        import ipc_client
+        self.ipc = ipc_client
+
+    # ---------------------------------------------------------------------------------------------------- the service
+
+    def start_service(self):
+        """Starts the emulator as `scripts/run` does, on the journey's fixed port, and waits until the application's
+        environment is selected."""
+        self.service_log = open(os.path.join(self.out, "devservice-output.log"), "a")
+        self.service = subprocess.Popen(
+            [os.path.join(self.source, "scripts", "support", "start-devservice"), self.service_data, self.properties,
+             "--test", "--catalogue", "full", "--port", str(self.service_port)],
+            env=self.env, stdout=self.service_log, stderr=subprocess.STDOUT)
+        wait_for("the service emulator to start",
+                 lambda: self.service.poll() is None and os.path.exists(os.path.join(self.service_data, "ready"))
+                 or self.service.poll() is not None, timeout=60)
+        if self.service.poll() is not None:
+            raise StepFailure("the service emulator ended at its start (exit code %s)" % self.service.returncode)
+
+    def stop_service(self):
+        if self.service is not None and self.service.poll() is None:
+            self.keep_requests()
+            self.service.terminate()
+            try:
+                self.service.wait(10)
+            except subprocess.TimeoutExpired:
+                self.service.kill()
+                self.service.wait(5)
+        self.service = None
+
+    def api(self, method, path, body=None, token=None, timeout=10):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.service_port, path), data=data,
+                                         method=method)
+        if data is not None:
+            request.add_header("Content-Type", "application/json")
+        if token:
+            request.add_header("Authorization", "Bearer " + token)
+        with urllib.request.urlopen(request, timeout=timeout) as answer:
+            text = answer.read().decode("utf-8")
+        return json.loads(text) if text else None
+
+    def keep_requests(self):
+        """Moves the emulator's recent requests into the journey's own log (the emulator keeps only the last
+        thousand), each marked with the step that made it."""
+        try:
+            recent = self.api("GET", "/_test/requests")
+            self.api("DELETE", "/_test/requests")
+        except Exception:
+            return []
+        for entry in recent:
+            entry["step"] = self.step_name
+        self.request_log.extend(recent)
+        return recent
+
+    def requests_of_step(self):
+        self.keep_requests()
+        return [r for r in self.request_log if r["step"] == self.step_name]
+
+    def database(self):
+        connection = sqlite3.connect(os.path.join(self.service_data, "devservice.sqlite"), timeout=5)
+        connection.row_factory = sqlite3.Row
+        return connection
+
+    # ------------------------------------------------------------------------------------------------ the application
+
+    def write_settings(self, values):
+        tree = ElementTree.parse(self.settings_file)
+        root = tree.getroot()
+        for name, value in values.items():
+            for element in root.findall("VALUE"):
+                if element.get("name") == name:
+                    element.set("val", str(value))
+                    break
+            else:
+                ElementTree.SubElement(root, "VALUE", {"name": name, "val": str(value)})
+        tree.write(self.settings_file, encoding="UTF-8", xml_declaration=True)
+
+    def settings(self):
+        root = ElementTree.parse(self.settings_file).getroot()
+        return {element.get("name"): element.get("val") for element in root.findall("VALUE")}
+
+    def start_app(self):
+        if os.path.exists(self.probe_file):
+            os.remove(self.probe_file)
+        self.app_output = open(os.path.join(self.out, "app-output.log"), "a")
+        self.app = subprocess.Popen([self.args.app], env=self.env, stdout=self.app_output, stderr=subprocess.STDOUT)
+
+    def app_log(self):
+        path = os.path.join(self.properties, "harbex_log.txt")
+        with open(path, encoding="utf-8", errors="replace") as log:
+            return log.read()
+
+    # ---------------------------------------------------------------------------------------------- what is on screen
+
+    def components(self):
+        with open(self.probe_file, encoding="utf-8", errors="replace") as probe:
+            lines = probe.read().splitlines()
+        return [Component(line.split("\t")) for line in lines if line.count("\t") >= 7]
+
+    def find_all(self, **criteria):
+        found = []
+        for component in self.components():
+            if all(self._matches(component, key, value) for key, value in criteria.items()):
+                found.append(component)
+        return found
+
+    @staticmethod
+    def _matches(component, key, value):
+        if key == "within":
+            x, y, w, h = value
+            cx, cy = component.centre
+            return x <= cx < x + w and y <= cy < y + h
+        if key == "cls_contains":
+            return value in component.cls
+        if key == "text_contains":
+            return value in component.text
+        if key == "min_size":
+            return component.w >= value[0] and component.h >= value[1]
+        return getattr(component, key) == value
+
+    def find(self, **criteria):
+        found = self.find_all(**criteria)
+        return found[0] if found else None
+
+    def wait_component(self, what, timeout=15.0, **criteria):
+        return wait_for(what, lambda: self.find(**criteria), timeout=timeout)
+
+    def windows(self):
+        return [c for c in self.components() if c.depth == 0]
+
+    def screenshot(self, name):
+        self.shots += 1
+        path = os.path.join(self.out, "%02d-%s.png" % (self.shots, name))
+        subprocess.run([self.args.screenshot, path], check=True, timeout=20, env=self.env)
+        # What the probe saw at the same moment, for a reader of a failed run.
+        try:
+            with open(path[:-4] + ".components.txt", "w") as dump:
+                dump.write("\n".join("  " * c.depth + repr(c) for c in self.components()))
+        except OSError:
+            pass
+        return path
+
+    # ------------------------------------------------------------------------------------------------------ the hands
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True, timeout=20, env=self.env)
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", x, y)
+        time.sleep(0.05)  # lets the pointer's motion reach the window before the button does
+        self.xdotool("click", button)
+
+    def click_component(self, component, button=1):
+        self.click(*component.centre, button=button)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", 30, text)
+
+    def key(self, *names):
+        self.xdotool("key", "--delay", 40, *names)
+
+    def scroll(self, x, y, clicks):
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", "--repeat", abs(clicks), "--delay", 40, 5 if clicks > 0 else 4)
+
+    # ------------------------------------------------------------------------------------------------------ the steps
+
+    def step_1_start(self):
+        """The emulator as `scripts/run` starts it, the application, the login window; the plugin client connects
+        before sign-in and its GET_STATE waits."""
+        self.start_service()
+        os.makedirs(self.properties, exist_ok=True)
+        self.write_settings({"IpcPort": self.plugin_port})
+        self.start_app()
+        self.wait_component("the login window", timeout=30, cls="VTLoginWindow")
+        login = self.wait_component("the login form", cls="VTLoginWindowContentComponent")
+        if (login.w, login.h) != (640, 400):
+            raise StepFailure("the login window is %dx%d, not 640x400" % (login.w, login.h))
+        if not self.find(id="loginTextEditor") or not self.find(id="submitButton", text="LOGIN"):
+            raise StepFailure("the login window lacks its e-mail field or its LOGIN button")
+        self.client = PluginClient(self.ipc, self.plugin_port)
+        self.client.send(self.ipc.GET_STATE, 101)
+        time.sleep(1.0)  # the reply must not come before sign-in: a short look, then the screen
+        if self.client.reply_to(101) is not None:
+            raise StepFailure("GET_STATE was answered before sign-in")
+        self.login = login
+        self.screenshot("login-window")
+
+    def step_2_sign_in(self):
+        """Types the demo account's e-mail and password, Return; the main window at 1050 x 700; the plugin client's
+        waiting GET_STATE is answered with the user and the folders."""
+        email = self.wait_component("the e-mail field", id="loginTextEditor")
+        self.click_component(email)
+        wait_for("the e-mail field to take the keyboard focus", lambda: self.find(id="loginTextEditor", flag=True))
+        self.type_text(EMAIL)
+        wait_for("the e-mail typed", lambda: self.find(id="loginTextEditor", text=EMAIL))
+        self.key("Tab")
+        wait_for("the password field to take the keyboard focus", lambda: self.find(id="passwordTextEditor", flag=True))
+        self.type_text(PASSWORD)
+        wait_for("the password typed", lambda: self.find(id="passwordTextEditor", text="*" * len(PASSWORD)))
+        self.key("Return")
+        main = self.wait_component("the main window", timeout=40, cls="VTLaunchWindow")
+        wait_for("the login window to go", lambda: not self.find(cls="VTLoginWindow"), timeout=20)
+        main = self.find(cls="VTLaunchWindow")
+        if (main.w, main.h) != (1050, 700):
+            raise StepFailure("the main window is %dx%d, not 1050x700" % (main.w, main.h))
+        reply = wait_for("the plugin client's GET_STATE answer", lambda: self.client.reply_to(101), timeout=30)
+        body = reply.get("body") or {}
+        user = json.dumps(body.get("user", body))
+        if "demo" not in user:
+            raise StepFailure("GET_STATE's answer names no demo user: %s" % json.dumps(body)[:300])
+        if not body.get("folders") and "folders" not in json.dumps(body):
+            raise StepFailure("GET_STATE's answer has no folders: %s" % json.dumps(body)[:300])
+        logins = [r for r in self.requests_of_step() if "login" in r.get("path", "")]
+        if not logins:
+            raise StepFailure("the emulator saw no sign-in request")
+        self.main = main
+        self.screenshot("main-window")
+
+    # ----------------------------------------------------------------------------------------------------- the runner
+
+    STEPS = [step_1_start, step_2_sign_in]
+
+    def run(self):
+        failed = None
+        try:
+            for step in self.STEPS:
+                self.step_name = step.__name__
+                print("[ STEP ] %s: %s" % (self.step_name, step.__doc__.split("\n")[0].strip()), flush=True)
+                started = time.monotonic()
+                step(self)
+                self.keep_requests()
+                print("[  OK  ] %s (%.1f s)" % (self.step_name, time.monotonic() - started), flush=True)
+        except Exception as error:
+            failed = error
+            print("[FAILED] %s: %s" % (self.step_name, error), flush=True)
+            if not isinstance(error, StepFailure):
+                traceback.print_exc()
+            try:
+                self.screenshot("failure-" + self.step_name)
+            except Exception:
+                pass
+            try:
+                with open(os.path.join(self.out, "components-at-failure.txt"), "w") as dump:
+                    dump.write("\n".join(repr(c) for c in self.components()))
+            except Exception:
+                pass
+        finally:
+            self.finish()
+        if failed:
+            print("The journey failed at %s; screenshots and logs are in %s" % (self.step_name, self.out), flush=True)
+            return 1
+        print("The journey passed; screenshots and logs are in %s" % self.out, flush=True)
+        return 0
+
+    def finish(self):
+        if self.client is not None:
+            self.client.close()
+        if self.app is not None and self.app.poll() is None:
+            self.app.send_signal(signal.SIGINT)
+            try:
+                self.app.wait(20)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+                self.app.wait(5)
+        self.keep_requests()
+        self.stop_service()
+        with open(os.path.join(self.out, "requests.json"), "w") as log:
+            json.dump(self.request_log, log, indent=1)
+        try:
+            shutil.copy(os.path.join(self.properties, "harbex_log.txt"), os.path.join(self.out, "app.log"))
+        except OSError:
+            pass
+        for stream in (self.app_output, self.service_log):
+            if stream is not None:
+                stream.close()
+        if not self.args.keep_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--screenshot", required=True)
+    parser.add_argument("--drop", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--keep-home", action="store_true", help="leave the journey's temporary home in place")
+    return Journey(parser.parse_args()).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
