@@ -39,6 +39,8 @@ bool writePng (const char* path, const std::vector<unsigned char>& rgb, int widt
     png_set_IHDR (png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level (png, 3);
+    // Unfiltered rows: the journey reads pixels back without a library of its own.
+    png_set_filter (png, 0, PNG_FILTER_NONE);
     png_write_info (png, info);
     for (int y = 0; y < height; ++y)
         png_write_row (png, rgb.data() + (size_t)y * (size_t)width * 3);

@@ -60,6 +60,55 @@ def wait_for(what, condition, timeout=15.0, interval=0.1):
         time.sleep(interval)
 
 
+def read_png(path):
+    """The pixels of an 8-bit RGB PNG file (what the screenshot tool writes) as (width, height, rows of bytes)."""
+    import struct
+    import zlib
+    with open(path, "rb") as file:
+        data = file.read()
+    position, chunks, width, height = 8, [], 0, 0
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            chunks.append(body)
+        position += 12 + length
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * 3
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - 3] if i >= 3 else 0
+            up = previous[i]
+            corner = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                estimate = left + up - corner
+                pa, pb, pc = abs(estimate - left), abs(estimate - up), abs(estimate - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def pixel(image, x, y):
+    _, _, rows = image
+    return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def brightness(colour):
+    return sum(colour) / 3.0
+
+
 class Component:
     """One line of the probe's file: a showing component with its screen bounds."""
 
@@ -308,9 +357,17 @@ class Journey:
     def xdotool(self, *arguments):
         subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True, timeout=20, env=self.env)
 
+    def move(self, x, y):
+        # "--sync" waits for the motion, which never comes when the pointer is there already.
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True, timeout=20, env=self.env,
+                               capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in where.split() if "=" in line)
+        if (int(values.get("X", -1)), int(values.get("Y", -1))) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+        time.sleep(0.05)  # lets the pointer's motion reach the window before a button does
+
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", "--sync", x, y)
-        time.sleep(0.05)  # lets the pointer's motion reach the window before the button does
+        self.move(x, y)
         self.xdotool("click", button)
 
     def click_component(self, component, button=1):
@@ -323,7 +380,7 @@ class Journey:
         self.xdotool("key", "--delay", 40, *names)
 
     def scroll(self, x, y, clicks):
-        self.xdotool("mousemove", "--sync", x, y)
+        self.move(x, y)
         self.xdotool("click", "--repeat", abs(clicks), "--delay", 40, 5 if clicks > 0 else 4)
 
     # ------------------------------------------------------------------------------------------------------ the steps
@@ -380,9 +437,50 @@ class Journey:
         self.main = main
         self.screenshot("main-window")
 
+    def visible_in(self, component, area):
+        x, y, w, h = area.x, area.y, area.w, area.h
+        return component.x >= x and component.y >= y and component.x + component.w <= x + w \
+            and component.y + component.h <= y + h
+
+    def step_3_home_page(self):
+        """Closes the landing page ("Start Browsing"); the home page's rows fill with the emulator's packs and
+        pictures; scrolls down to "Moods"."""
+        start = self.wait_component("the landing page's Start Browsing", text="Start Browsing")
+        self.click_component(start)
+        wait_for("the landing page to close", lambda: not self.find(text="Start Browsing"))
+        home = self.wait_component("the home page", cls="HomePageComponent")
+        viewport = wait_for("the home page's viewport",
+                            lambda: [c for c in self.find_all(cls_contains="Viewport") if c.w > 400 and c.h > 300])[0]
+        tiles = wait_for("the home page's pack tiles", lambda: self.find_all(cls="HomePageSoundPackItem"), timeout=30)
+        packs = {row["name"] for row in self.database().execute("SELECT name FROM packs")}
+        requests = self.requests_of_step()
+        pictures = [r for r in requests if r["path"].startswith("/files/image")]
+        wait_for("pictures to be fetched",
+                 lambda: pictures or [r for r in self.requests_of_step() if r["path"].startswith("/files/image")],
+                 timeout=20)
+        self.screenshot("home-page")
+        moods = self.wait_component("the Moods title", cls="juce::Label", text="Moods")
+
+        def moods_in_view():
+            title = self.find(cls="juce::Label", text="Moods")
+            return title is not None and self.visible_in(title, viewport)
+
+        for _ in range(40):
+            if moods_in_view():
+                break
+            # Over the page's left margin: a row's own viewport would take the wheel sideways.
+            self.scroll(viewport.x + 10, viewport.y + viewport.h // 2, 3)
+            time.sleep(0.15)
+        wait_for("the Moods section scrolled into view", moods_in_view, timeout=5)
+        self.home = home
+        self.home_viewport = viewport
+        self.tiles = tiles
+        self.packs = packs
+        self.screenshot("home-page-moods")
+
     # ----------------------------------------------------------------------------------------------------- the runner
 
-    STEPS = [step_1_start, step_2_sign_in]
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page]
 
     def run(self):
         failed = None
