@@ -92,16 +92,14 @@ public:
 private:
     void timerCallback() override
     {
+        // The first line counts the probe's turns: a reader knows how fresh what it reads is.
         juce::String text;
+        text << "#tick\t" << ++ticks << '\n';
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
                 describe (*window, 0, text);
-        if (text != last)
-        {
-            last = text;
-            writer.post (text);
-        }
+        writer.post (text);
     }
 
     /** One line per showing component: depth, ID, name, class, screen x, y, width, height, text, toggled/focused. */
@@ -119,7 +117,7 @@ private:
     }
 
     ProbeWriter writer;
-    juce::String last;
+    juce::int64 ticks = 0;
 };
 } // namespace
 

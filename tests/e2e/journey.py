@@ -307,7 +307,21 @@ class Journey:
     def components(self):
         with open(self.probe_file, encoding="utf-8", errors="replace") as probe:
             lines = probe.read().splitlines()
-        return [Component(line.split("\t")) for line in lines if line.count("\t") >= 7]
+        return [Component(line.split("\t")) for line in lines if line.count("\t") >= 7 and not line.startswith("#")]
+
+    def probe_tick(self):
+        try:
+            with open(self.probe_file, encoding="utf-8", errors="replace") as probe:
+                first = probe.readline()
+            return int(first.split("\t")[1]) if first.startswith("#tick") else -1
+        except (OSError, ValueError, IndexError):
+            return -1
+
+    def settle(self, turns=3, timeout=20.0):
+        """Waits until the application's message thread has gone round a few more times: what the probe shows
+        next was laid out after what the driver just did."""
+        start = self.probe_tick()
+        wait_for("the application to answer", lambda: self.probe_tick() >= start + turns, timeout=timeout)
 
     def find_all(self, **criteria):
         found = []
@@ -372,6 +386,20 @@ class Journey:
 
     def click_component(self, component, button=1):
         self.click(*component.centre, button=button)
+
+    def click_until(self, what, target, condition, attempts=3, timeout=5.0):
+        """Clicks the component that `target` finds until the condition holds: a click that lands while a view is
+        still being laid out is made again (bounded)."""
+        for attempt in range(attempts):
+            self.settle()
+            component = self.wait_component(what, **target)
+            self.click_component(component)
+            self.settle()
+            try:
+                return wait_for(what, condition, timeout=timeout)
+            except StepFailure:
+                if attempt == attempts - 1:
+                    raise
 
     def type_text(self, text):
         self.xdotool("type", "--delay", 30, text)
@@ -445,9 +473,8 @@ class Journey:
     def step_3_home_page(self):
         """Closes the landing page ("Start Browsing"); the home page's rows fill with the emulator's packs and
         pictures; scrolls down to "Moods"."""
-        start = self.wait_component("the landing page's Start Browsing", text="Start Browsing")
-        self.click_component(start)
-        wait_for("the landing page to close", lambda: not self.find(text="Start Browsing"))
+        self.click_until("the landing page to close after Start Browsing", {"text": "Start Browsing"},
+                         lambda: not self.find(text="Start Browsing"))
         home = self.wait_component("the home page", cls="HomePageComponent")
         viewport = wait_for("the home page's viewport",
                             lambda: [c for c in self.find_all(cls_contains="Viewport") if c.w > 400 and c.h > 300])[0]
@@ -478,9 +505,92 @@ class Journey:
         self.packs = packs
         self.screenshot("home-page-moods")
 
+    def catalogue_word(self):
+        """A word that many published sound titles of the catalogue hold."""
+        counts = {}
+        for row in self.database().execute("SELECT title FROM sounds WHERE kind = 'sound' AND published = 1"):
+            for word in row["title"].split():
+                if word.isalpha() and len(word) >= 4:
+                    counts[word] = counts.get(word, 0) + 1
+        return max(sorted(counts), key=lambda w: counts[w])
+
+    def search(self, text):
+        # The home page's search field opens the factory list, whose own field (elsewhere) then takes the text;
+        # the first letter typed there opens the search's results, and the field is clicked again to go on.
+        def focused_field():
+            time.sleep(0.3)
+            field = self.find(name="searchTextEditor")
+            return field if field is not None and field.flag else None
+
+        def focus_field():
+            for _ in range(4):
+                field = self.wait_component("the search field", name="searchTextEditor")
+                if field.flag and focused_field() is not None:
+                    return
+                self.click_component(field)
+                focused = focused_field()
+                if focused is not None and (focused.x, focused.y) == (field.x, field.y) and focused_field() is not None:
+                    return
+            wait_for("the search field to take the keyboard focus", focused_field, timeout=3)
+
+        focus_field()
+        # Ctrl+A is the window's "select all": the field is emptied key by key.
+        current = self.find(name="searchTextEditor").text
+        if current:
+            self.key("End", *(["BackSpace"] * (len(current) + 1)))
+            wait_for("the search field emptied", lambda: self.find(name="searchTextEditor", text=""))
+        for count in range(1, len(text) + 1):
+            for attempt in range(3):
+                focus_field()
+                if not self.find(name="searchTextEditor", text=text[:count]):
+                    self.type_text(text[count - 1])
+                try:
+                    wait_for("%r typed in the search field" % text[:count],
+                             lambda: self.find(name="searchTextEditor", text=text[:count]), timeout=3)
+                    break
+                except StepFailure:
+                    if attempt == 2:
+                        raise
+        focus_field()
+        self.key("Return")
+
+    def searched_for(self, text):
+        return [r for r in self.requests_of_step()
+                if text.lower() in (json.dumps(r.get("query")) + (r.get("body") or "")).lower()]
+
+    def filled_rows(self):
+        """The sound list's rows that show an item (a row still loading has a single placeholder child)."""
+        components = self.components()
+        rows = []
+        for index, component in enumerate(components):
+            if component.cls != "VTListBox::RowComponent":
+                continue
+            children = 0
+            for later in components[index + 1:]:
+                if later.depth <= component.depth:
+                    break
+                children += 1
+            if children > 3:
+                rows.append(component)
+        return rows
+
+    def step_5_search(self):
+        """Searches a word of the catalogue, then "abc": the request log shows the searches; the list, then
+        "No result has been found for"."""
+        word = self.catalogue_word()
+        self.search(word)
+        wait_for("the search for %r to reach the emulator" % word, lambda: self.searched_for("name=" + word[0]),
+                 timeout=20)
+        wait_for("the list of sounds found", self.filled_rows, timeout=20)
+        self.screenshot("search-" + word.lower())
+        self.search("abc")
+        wait_for("the search for 'abc' to reach the emulator", lambda: self.searched_for("name=a"), timeout=20)
+        wait_for("the list to empty", lambda: not self.filled_rows(), timeout=20)
+        self.screenshot("search-abc")
+
     # ----------------------------------------------------------------------------------------------------- the runner
 
-    STEPS = [step_1_start, step_2_sign_in, step_3_home_page]
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search]
 
     def run(self):
         failed = None
