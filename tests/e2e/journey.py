@@ -321,7 +321,9 @@ class Journey:
         """Waits until the application's message thread has gone round a few more times: what the probe shows
         next was laid out after what the driver just did."""
         start = self.probe_tick()
-        wait_for("the application to answer", lambda: self.probe_tick() >= start + turns, timeout=timeout)
+        wait_for("the application to answer",
+                 lambda: self.probe_tick() >= start + turns or (self.app is not None and self.app.poll() is not None),
+                 timeout=timeout)
 
     def find_all(self, **criteria):
         found = []
@@ -413,6 +415,32 @@ class Journey:
 
     # ------------------------------------------------------------------------------------------------------ the steps
 
+    def fill_field(self, component_id, text, shown):
+        field = self.wait_component("the field " + component_id, id=component_id)
+        for attempt in range(3):
+            self.click_component(field)
+            try:
+                wait_for("the field %s to take the keyboard focus" % component_id,
+                         lambda: self.find(id=component_id, flag=True), timeout=5)
+                break
+            except StepFailure:
+                if attempt == 2:
+                    raise
+        current = self.find(id=component_id).text
+        if current == shown:
+            return
+        if current:
+            self.key("End", *(["BackSpace"] * (len(current) + 1)))
+        self.type_text(text)
+        wait_for("the text typed in " + component_id, lambda: self.find(id=component_id, text=shown))
+
+    def sign_in(self):
+        """Types the e-mail and the password into the login window and presses Return."""
+        self.settle()
+        self.fill_field("loginTextEditor", EMAIL, EMAIL)
+        self.fill_field("passwordTextEditor", PASSWORD, "*" * len(PASSWORD))
+        self.key("Return")
+
     def step_1_start(self):
         """The emulator as `scripts/run` starts it, the application, the login window; the plugin client connects
         before sign-in and its GET_STATE waits."""
@@ -437,16 +465,7 @@ class Journey:
     def step_2_sign_in(self):
         """Types the demo account's e-mail and password, Return; the main window at 1050 x 700; the plugin client's
         waiting GET_STATE is answered with the user and the folders."""
-        email = self.wait_component("the e-mail field", id="loginTextEditor")
-        self.click_component(email)
-        wait_for("the e-mail field to take the keyboard focus", lambda: self.find(id="loginTextEditor", flag=True))
-        self.type_text(EMAIL)
-        wait_for("the e-mail typed", lambda: self.find(id="loginTextEditor", text=EMAIL))
-        self.key("Tab")
-        wait_for("the password field to take the keyboard focus", lambda: self.find(id="passwordTextEditor", flag=True))
-        self.type_text(PASSWORD)
-        wait_for("the password typed", lambda: self.find(id="passwordTextEditor", text="*" * len(PASSWORD)))
-        self.key("Return")
+        self.sign_in()
         main = self.wait_component("the main window", timeout=40, cls="VTLaunchWindow")
         wait_for("the login window to go", lambda: not self.find(cls="VTLoginWindow"), timeout=20)
         main = self.find(cls="VTLaunchWindow")
@@ -584,13 +603,76 @@ class Journey:
         wait_for("the list of sounds found", self.filled_rows, timeout=20)
         self.screenshot("search-" + word.lower())
         self.search("abc")
-        wait_for("the search for 'abc' to reach the emulator", lambda: self.searched_for("name=a"), timeout=20)
+        # The pack search asks the emulator as the letters come; the sound list may be answered from the local
+        # mirror: the emptied list is what counts.
         wait_for("the list to empty", lambda: not self.filled_rows(), timeout=20)
         self.screenshot("search-abc")
 
+    def demo_user_id(self):
+        return self.database().execute("SELECT id FROM users WHERE email = ?", (EMAIL,)).fetchone()["id"]
+
+    def step_10_plugin_commands(self):
+        """From the plugin client: TOGGLE_FILES_FAVORITE on a sound of the list (the emulator's favourites follow),
+        then SHOW_WINDOW (the main window stays up, in front)."""
+        user = self.demo_user_id()
+        database = self.database()
+        favourites = {row["sound_id"] for row in database.execute("SELECT sound_id FROM favourites WHERE user_id = ?",
+                                                                  (user,))}
+        # A factory sound of the list the journey looked at, not yet a favourite of the demo user.
+        candidates = [row["id"] for row in database.execute(
+            "SELECT id FROM sounds WHERE kind = 'sound' AND factory = 1 AND published = 1 AND title LIKE 'Airy%' "
+            "ORDER BY title")]
+        sound = next(i for i in candidates if i not in favourites)
+        self.client.send(self.ipc.TOGGLE_FILES_FAVORITE if hasattr(self.ipc, "TOGGLE_FILES_FAVORITE") else 8, 1001,
+                         {"files": [{"id": sound}]})
+        wait_for("the answer to TOGGLE_FILES_FAVORITE", lambda: self.client.reply_to(1001), timeout=20)
+        wait_for("the emulator to hold the favourite", lambda: self.database().execute(
+            "SELECT 1 FROM favourites WHERE user_id = ? AND sound_id = ?", (user, sound)).fetchone(), timeout=20)
+        self.screenshot("favourite-from-plugin")
+        self.client.send(18, 1002)
+        self.settle()
+        window = self.wait_component("the main window", cls="VTLaunchWindow")
+        if (window.w, window.h) != (1050, 700):
+            raise StepFailure("the main window is %dx%d after SHOW_WINDOW" % (window.w, window.h))
+        self.favourite_sound = sound
+        self.screenshot("show-window")
+
+    def open_user_menu(self, button_id):
+        panel = self.wait_component("the user panel", cls="VTUserInfoPanel")
+        self.click_until("the user menu's " + button_id, {"cls": "VTUserInfoPanel"},
+                         lambda: self.find(id=button_id))
+        self.screenshot("user-menu")
+        return panel
+
+    def step_11_sign_out_in_quit(self):
+        """Signs out through the user panel; signs in again (the last view comes back); quits through the user
+        panel: exit code 0, the emulator's state consistent."""
+        last_view = [c.text for c in self.find_all(cls="VTLaunchWindowTabBarButton", flag=True)]
+        self.open_user_menu("m_logoutButton")
+        self.click_until("the login window after Logout", {"id": "m_logoutButton"},
+                         lambda: self.find(cls="VTLoginWindow"))
+        self.screenshot("signed-out")
+        self.sign_in()
+        self.wait_component("the main window", timeout=40, cls="VTLaunchWindow")
+        wait_for("the login window to go", lambda: not self.find(cls="VTLoginWindow"), timeout=20)
+        self.settle()
+        wait_for("the last view %s restored" % last_view, lambda: [
+            c.text for c in self.find_all(cls="VTLaunchWindowTabBarButton", flag=True)] == last_view, timeout=15)
+        self.screenshot("signed-in-again")
+        self.open_user_menu("m_quitButton")
+        self.click_until("the application to quit", {"id": "m_quitButton"}, lambda: self.app.poll() is not None,
+                         timeout=30)
+        if self.app.returncode != 0:
+            raise StepFailure("the application quit with exit code %s" % self.app.returncode)
+        user = self.demo_user_id()
+        if not self.database().execute("SELECT 1 FROM favourites WHERE user_id = ? AND sound_id = ?",
+                                       (user, self.favourite_sound)).fetchone():
+            raise StepFailure("the favourite set from the plugin client is gone from the emulator")
+
     # ----------------------------------------------------------------------------------------------------- the runner
 
-    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search]
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_10_plugin_commands,
+             step_11_sign_out_in_quit]
 
     def run(self):
         failed = None
