@@ -608,6 +608,85 @@ class Journey:
         wait_for("the list to empty", lambda: not self.filled_rows(), timeout=20)
         self.screenshot("search-abc")
 
+    def library_files(self):
+        """Every regular file under the library folder (its hidden .misc folder left out), by SHA-256."""
+        import hashlib
+        found = {}
+        for folder, folders, files in os.walk(self.library):
+            folders[:] = [f for f in folders if not f.startswith(".")]
+            for name in files:
+                path = os.path.join(folder, name)
+                try:
+                    with open(path, "rb") as file:
+                        found.setdefault(hashlib.sha256(file.read()).hexdigest(), []).append(path)
+                except OSError:
+                    pass
+        return found
+
+    def step_7_download_pack(self):
+        """Clears the search, opens the factory pack with the fewest sounds and downloads it from its header: the
+        downloads show the task, every file lands in the library with the emulator's fingerprint, and the plugin
+        client gets PROGRESS_UPDATE pushes."""
+        bar = self.wait_component("the search bar", name="activeSearchListView")
+        self.click_until("the search cleared", {"name": "closeButton", "within": (bar.x, bar.y, bar.w, bar.h)},
+                         lambda: not self.find(name="searchTextEditor", text="abc"))
+        window = self.find(cls="VTLaunchWindow")
+        tiles = wait_for("the factory's pack tiles", lambda: [
+            t for t in self.find_all(cls="VTSoundPackComponent") if self.visible_in(t, window)], timeout=30)
+        database = self.database()
+
+        def sounds_of(name):
+            row = database.execute("SELECT id FROM packs WHERE name = ? AND kind = 1", (name,)).fetchone()
+            if row is None:
+                return None, []
+            sounds = [r for r in database.execute(
+                "SELECT id, title, hash FROM sounds WHERE pack_id = ? AND kind = 'sound' AND published = 1",
+                (row["id"],))]
+            return row["id"], sounds
+
+        components = self.components()
+        choices = []
+        for tile in tiles:
+            titles = [c.text for c in components if c.name == "titleLabel" and tile.x <= c.x < tile.x + tile.w
+                      and tile.y <= c.y < tile.y + tile.h]
+            for title in titles:
+                pack, sounds = sounds_of(title)
+                if pack is not None and sounds:
+                    choices.append((len(sounds), title, pack, sounds, tile))
+        if not choices:
+            raise StepFailure("no pack tile names a pack of the emulator")
+        count, title, pack, sounds, tile = min(choices, key=lambda c: c[0])
+        self.click_until("the page of the pack %r" % title, {"x": tile.x, "y": tile.y, "cls": tile.cls},
+                         lambda: self.find(cls="juce::Label", text=title, min_size=(200, 20))
+                         or self.find(name="downloadComponent"))
+        download = self.wait_component("the pack's download button", name="downloadComponent")
+        self.screenshot("pack-page")
+        before = self.library_files()
+        self.click_until("the pack's download to start", {"name": "downloadComponent"},
+                         lambda: len(self.library_files()) > len(before) or self.client.find(
+                             lambda m: m.get("type") == 5), timeout=20)
+        self.screenshot("pack-downloading")
+        expected = {s["hash"] for s in sounds if s["hash"]}
+        wait_for("the pack's %d files in the library with the emulator's fingerprints" % len(expected),
+                 lambda: expected <= set(self.library_files()), timeout=90, interval=0.5)
+        self.settle()
+        self.screenshot("pack-downloaded")
+        # The plugin hears of the downloads it starts itself: it downloads the next smallest pack of the row.
+        others = sorted((c for c in choices if c[2] != pack), key=lambda c: c[0])
+        _, other_title, other_pack, other_sounds, _ = others[0]
+        self.client.send(16, 7001, {"packId": other_pack, "packType": 1})
+        wait_for("PROGRESS_UPDATE pushes of the pack %r to the plugin client" % other_title,
+                 lambda: self.client.find(lambda m: m.get("type") == 5 and (m.get("body") or {}).get("packId")
+                                          == other_pack), timeout=30)
+        other_expected = {s["hash"] for s in other_sounds if s["hash"]}
+        wait_for("the pack %r's files in the library" % other_title,
+                 lambda: other_expected <= set(self.library_files()), timeout=90, interval=0.5)
+        wait_for("the plugin's pack download to end at 100 %", lambda: self.client.find(
+            lambda m: m.get("type") == 5 and (m.get("body") or {}).get("packId") == other_pack
+            and (m.get("body") or {}).get("progress", 0) >= 1.0), timeout=30)
+        self.downloaded_pack = (pack, title, sounds)
+        del download
+
     def demo_user_id(self):
         return self.database().execute("SELECT id FROM users WHERE email = ?", (EMAIL,)).fetchone()["id"]
 
@@ -671,7 +750,8 @@ class Journey:
 
     # ----------------------------------------------------------------------------------------------------- the runner
 
-    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_10_plugin_commands,
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_7_download_pack,
+             step_10_plugin_commands,
              step_11_sign_out_in_quit]
 
     def run(self):
