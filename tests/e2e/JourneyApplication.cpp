@@ -7,6 +7,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -73,8 +74,9 @@ private:
                 hasPending = false;
             }
             const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp");
+            // rename() replaces the old file in one step: a reader never finds the file missing.
             if (temporary.replaceWithText (text))
-                temporary.moveFileTo (file);
+                std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
         }
     }
 

@@ -305,9 +305,12 @@ class Journey:
     # ---------------------------------------------------------------------------------------------- what is on screen
 
     def components(self):
-        with open(self.probe_file, encoding="utf-8", errors="replace") as probe:
-            lines = probe.read().splitlines()
+        lines = wait_for("the component probe's file", self._probe_lines, timeout=10, interval=0.05)
         return [Component(line.split("\t")) for line in lines if line.count("\t") >= 7 and not line.startswith("#")]
+
+    def _probe_lines(self):
+        with open(self.probe_file, encoding="utf-8", errors="replace") as probe:
+            return probe.read().splitlines()
 
     def probe_tick(self):
         try:
@@ -687,6 +690,30 @@ class Journey:
         self.downloaded_pack = (pack, title, sounds)
         del download
 
+    def online_pushes(self):
+        return [(m.get("body") or {}) for m in self.client.find(lambda m: m.get("type") == 10)]
+
+    def step_9_service_vanishes(self):
+        """Stops the emulator: the application shows the offline state and the plugin client hears of it; restarts
+        it on the same port: back online, the library as it was."""
+        before = len(self.online_pushes())
+        files_before = self.library_files()
+        self.screenshot("online")
+        self.stop_service()
+        wait_for("the plugin client to hear that the service went", lambda: len(self.online_pushes()) > before,
+                 timeout=40)
+        self.settle()
+        self.offline_components = [c for c in self.components() if "ffline" in c.text or "ffline" in c.name]
+        self.screenshot("offline")
+        if set(self.library_files()) != set(files_before):
+            raise StepFailure("the library's files changed while the service was away")
+        offline_count = len(self.online_pushes())
+        self.start_service()
+        wait_for("the plugin client to hear that the service is back", lambda: len(self.online_pushes()) > offline_count,
+                 timeout=40)
+        self.settle()
+        self.screenshot("online-again")
+
     def demo_user_id(self):
         return self.database().execute("SELECT id FROM users WHERE email = ?", (EMAIL,)).fetchone()["id"]
 
@@ -750,7 +777,7 @@ class Journey:
 
     # ----------------------------------------------------------------------------------------------------- the runner
 
-    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_7_download_pack,
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_7_download_pack, step_9_service_vanishes,
              step_10_plugin_commands,
              step_11_sign_out_in_quit]
 
