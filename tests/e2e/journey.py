@@ -30,6 +30,7 @@ import xml.etree.ElementTree as ElementTree
 
 EMAIL = "demo@velkora.example"
 PASSWORD = "harbex-demo"
+LOOP_GLYPH = "\ue9cd"  # the sound list's mark of a loop
 
 
 class StepFailure(Exception):
@@ -182,6 +183,7 @@ class Journey:
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
         self.home = tempfile.mkdtemp(prefix="vt-e2e-home-")
+        open(os.path.join(self.home, "alsa.conf"), "w").close()
         self.config = os.path.join(self.home, ".config")
         self.properties = os.path.join(self.config, "Vantrelle")
         self.settings_file = os.path.join(self.properties, "Velkora Harbex.settings")
@@ -197,6 +199,9 @@ class Journey:
             "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
             "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
             "VT_E2E_PROBE_FILE": self.probe_file,
+            # No sound card: an empty ALSA configuration offers no device, and previews play into the
+            # application's silent stand-in output at the real pace.
+            "ALSA_CONFIG_PATH": os.path.join(self.home, "alsa.conf"),
         })
         for name in ("VT_DEMO_EMAIL", "VT_DEMO_PASSWORD"):
             self.env.pop(name, None)
@@ -320,13 +325,20 @@ class Journey:
         except (OSError, ValueError, IndexError):
             return -1
 
-    def settle(self, turns=3, timeout=20.0):
-        """Waits until the application's message thread has gone round a few more times: what the probe shows
-        next was laid out after what the driver just did."""
-        start = self.probe_tick()
-        wait_for("the application to answer",
-                 lambda: self.probe_tick() >= start + turns or (self.app is not None and self.app.poll() is not None),
-                 timeout=timeout)
+    def settle(self, timeout=30.0):
+        """Waits until the application's message thread runs freely: the probe's timer (every 150 ms) goes round
+        at least three times in 0.6 s. A click made while the thread is busy would wait in the queue and land
+        later, perhaps on what the view put in its place meanwhile."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.app is not None and self.app.poll() is not None:
+                return
+            start = self.probe_tick()
+            time.sleep(0.6)
+            if start >= 0 and self.probe_tick() >= start + 3:
+                return
+            if time.monotonic() >= deadline:
+                raise StepFailure("the application stayed busy for %.0f s" % timeout)
 
     def find_all(self, **criteria):
         found = []
@@ -496,7 +508,7 @@ class Journey:
         """Closes the landing page ("Start Browsing"); the home page's rows fill with the emulator's packs and
         pictures; scrolls down to "Moods"."""
         self.click_until("the landing page to close after Start Browsing", {"text": "Start Browsing"},
-                         lambda: not self.find(text="Start Browsing"))
+                         lambda: not self.find(text="Start Browsing"), timeout=10)
         home = self.wait_component("the home page", cls="HomePageComponent")
         viewport = wait_for("the home page's viewport",
                             lambda: [c for c in self.find_all(cls_contains="Viewport") if c.w > 400 and c.h > 300])[0]
@@ -690,6 +702,54 @@ class Journey:
         self.downloaded_pack = (pack, title, sounds)
         del download
 
+    def player_bar(self):
+        """The player bar where it shows inside the main window (it slides in from below the window's edge)."""
+        window = self.find(cls="VTLaunchWindow")
+        bar = self.find(cls="VTSoundLibraryPlayerBar")
+        if window is None or bar is None or bar.h < 20 or bar.y + 20 > window.y + window.h:
+            return None
+        return bar
+
+    def step_6_preview(self):
+        """Previews the first sound of the pack's list: the player bar slides in naming it, plays, stops, and hides
+        about 5 s later."""
+        self.move(300, 600)  # off the window: no tooltip, no hovered row
+        self.settle()
+        # The first loop of the list (the loop glyph): its preview lasts a few beats, long enough to be seen playing.
+        def first_loop():
+            rows = sorted(self.find_all(cls="VTSoundListItem"), key=lambda r: r.y)
+            for row in rows:
+                icon = self.find(name="typeIconLabel", within=(row.x, row.y, row.w, row.h))
+                if icon is not None and icon.text == LOOP_GLYPH:
+                    return icon
+            return None
+
+        icon = wait_for("a loop in the pack's list", first_loop)
+        self.click_until("the player bar to slide in", {"name": "typeIconLabel", "x": icon.x, "y": icon.y},
+                         self.player_bar, timeout=15)
+        name = self.wait_component("the previewed sound's name in the player bar", name="fileNameLabel").text
+        titles = {row["title"] for row in self.database().execute("SELECT title FROM sounds WHERE pack_id = ?",
+                                                                   (self.downloaded_pack[0],))}
+        if name not in titles:
+            raise StepFailure("the player bar names %r, not a sound of the pack" % name)
+        # The preview's file comes from the emulator. The catalogue's previews are short (the list plays on into
+        # the next ones): the bar then shows the play button again, and hides about 5 s after the last stopped.
+        wait_for("the preview fetched from the emulator",
+                 lambda: [r for r in self.requests_of_step() if r["path"].startswith("/files/preview/")], timeout=10)
+        self.screenshot("preview-playing")
+        wait_for("the preview to stop", lambda: self.find(name="playButton") and not self.find(name="pauseButton"),
+                 timeout=20, interval=0.05)
+        stopped_at = time.monotonic()
+        elapsed = self.find(name="elapsedTimeLabel")
+        self.screenshot("preview-stopped")
+        wait_for("the player bar to hide after the preview", lambda: self.player_bar() is None, timeout=15)
+        hidden_after = time.monotonic() - stopped_at
+        if hidden_after < 3.5:
+            raise StepFailure("the player bar hid %.1f s after the preview stopped, before its 5 s" % hidden_after)
+        if elapsed is None or ":" not in elapsed.text:
+            raise StepFailure("the player bar showed no elapsed time")
+        self.screenshot("preview-bar-hidden")
+
     def online_pushes(self):
         return [(m.get("body") or {}) for m in self.client.find(lambda m: m.get("type") == 10)]
 
@@ -777,7 +837,7 @@ class Journey:
 
     # ----------------------------------------------------------------------------------------------------- the runner
 
-    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_7_download_pack, step_9_service_vanishes,
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_7_download_pack, step_6_preview, step_9_service_vanishes,
              step_10_plugin_commands,
              step_11_sign_out_in_quit]
 
