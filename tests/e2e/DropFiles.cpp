@@ -1,11 +1,12 @@
 // Drops files on the window under a point of the test display as a file manager does, over the XDND protocol
-// (version 5): enter, positions until the target answers, drop, the selection's "text/uri-list" handed over,
-// and the target's "finished" awaited (bounded):
+// (version 5, or the target's own when lower): enter, positions until the target answers, drop, the selection's "text/uri-list"
+// handed over, and the target's "finished" awaited (bounded):
 //     vt_e2e_drop X Y PATH...
 // Exit code 0 when the target took the drop, 1 when it refused it, 2 on a usage or protocol failure.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -52,19 +53,21 @@ std::string fileUri (const std::string& path)
     return uri;
 }
 
-bool isAware (Display* display, Window window, const Atoms& atoms)
+/** The XDND version the window says it speaks (its XdndAware property), 0 when it takes no drops. */
+long awareVersion (Display* display, Window window, const Atoms& atoms)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    const bool aware = XGetWindowProperty (display, window, atoms.aware, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                                           &remaining, &data)
+    long version = 0;
+    if (XGetWindowProperty (display, window, atoms.aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &remaining, &data)
             == Success
-        && type != None && count > 0;
+        && type != None && count > 0 && format == 32)
+        version = *reinterpret_cast<long*> (data);
     if (data != nullptr)
         XFree (data);
-    return aware;
+    return version;
 }
 
 /** The window that takes drops at the point: the deepest window under it that says it is XDND-aware. */
@@ -73,7 +76,7 @@ Window findTarget (Display* display, Window root, int x, int y, const Atoms& ato
     Window target = None, current = root;
     while (current != None)
     {
-        if (current != root && isAware (display, current, atoms))
+        if (current != root && awareVersion (display, current, atoms) > 0)
             target = current;
         int childX = 0, childY = 0;
         Window child = None;
@@ -99,6 +102,32 @@ void sendMessage (Display* display, Window target, Atom type, long l0, long l1, 
     event.xclient.data.l[4] = l4;
     XSendEvent (display, target, False, NoEventMask, &event);
     XFlush (display);
+}
+
+/** Hands the file list to a target that asks for it ("text/uri-list"); refuses other types. The target may ask
+    while the drag is still moving (to decide whether it wants the files) as well as after the drop. */
+bool answerSelectionRequest (Display* display, const XSelectionRequestEvent& request, const Atoms& atoms, const std::string& uris)
+{
+    XEvent reply {};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    bool handedOver = false;
+    if (request.target == atoms.uriList)
+    {
+        const Atom property = request.property != None ? request.property : request.target;
+        XChangeProperty (display, request.requestor, property, atoms.uriList, 8, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (uris.data()), (int)uris.size());
+        reply.xselection.property = property;
+        handedOver = true;
+    }
+    XSendEvent (display, request.requestor, False, NoEventMask, &reply);
+    XFlush (display);
+    return handedOver;
 }
 
 /** The next event, waiting at most until the deadline; false when none came. */
@@ -150,7 +179,9 @@ int main (int argc, char** argv)
     }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    sendMessage (display, target, atoms.enter, (long)source, 5L << 24, (long)atoms.uriList, None, None);
+    // As a file manager does: the lower of its own version (5) and the one the target speaks.
+    const long version = std::min (5L, awareVersion (display, target, atoms));
+    sendMessage (display, target, atoms.enter, (long)source, version << 24, (long)atoms.uriList, None, None);
     // A drag comes from a little away and ends on the point, as a hand's does.
     const int steps[][2] = { { x - 20, y - 10 }, { x - 5, y - 2 }, { x, y } };
     bool accepted = false;
@@ -160,11 +191,15 @@ int main (int argc, char** argv)
                      (long)atoms.actionCopy);
         XEvent event {};
         while (nextEvent (display, deadline, event))
-            if (event.type == ClientMessage && event.xclient.message_type == atoms.status)
+        {
+            if (event.type == SelectionRequest)
+                answerSelectionRequest (display, event.xselectionrequest, atoms, uris);
+            else if (event.type == ClientMessage && event.xclient.message_type == atoms.status)
             {
                 accepted = (event.xclient.data.l[1] & 1) != 0;
                 break;
             }
+        }
     }
     if (!accepted)
     {
@@ -180,27 +215,7 @@ int main (int argc, char** argv)
     while (nextEvent (display, deadline, event))
     {
         if (event.type == SelectionRequest)
-        {
-            const auto& request = event.xselectionrequest;
-            XEvent reply {};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.display = display;
-            reply.xselection.requestor = request.requestor;
-            reply.xselection.selection = request.selection;
-            reply.xselection.target = request.target;
-            reply.xselection.time = request.time;
-            reply.xselection.property = None;
-            if (request.target == atoms.uriList)
-            {
-                const Atom property = request.property != None ? request.property : request.target;
-                XChangeProperty (display, request.requestor, property, atoms.uriList, 8, PropModeReplace,
-                                 reinterpret_cast<const unsigned char*> (uris.data()), (int)uris.size());
-                reply.xselection.property = property;
-                handedOver = true;
-            }
-            XSendEvent (display, request.requestor, False, NoEventMask, &reply);
-            XFlush (display);
-        }
+            handedOver = answerSelectionRequest (display, event.xselectionrequest, atoms, uris) || handedOver;
         else if (event.type == ClientMessage && event.xclient.message_type == atoms.finished)
         {
             XCloseDisplay (display);

@@ -533,7 +533,7 @@ class Journey:
             self.scroll(viewport.x + 10, viewport.y + viewport.h // 2, 3)
             time.sleep(0.15)
         wait_for("the Moods section scrolled into view", moods_in_view, timeout=5)
-        self.home = home
+        self.home_page = home
         self.home_viewport = viewport
         self.tiles = tiles
         self.packs = packs
@@ -750,6 +750,58 @@ class Journey:
             raise StepFailure("the player bar showed no elapsed time")
         self.screenshot("preview-bar-hidden")
 
+    def make_drop_folder(self):
+        """A folder of two short WAV files of the journey's own, outside the library, as a user would drop."""
+        import math
+        import struct
+        import wave
+        folder = os.path.join(self.home, "Recordings", "Journey Takes")
+        os.makedirs(folder, exist_ok=True)
+        for index, frequency in enumerate((220.0, 330.0)):
+            path = os.path.join(folder, "Journey Take %d.wav" % (index + 1))
+            with wave.open(path, "wb") as out:
+                out.setnchannels(1)
+                out.setsampwidth(2)
+                out.setframerate(22050)
+                out.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * frequency * i / 22050)))
+                                         for i in range(22050 // 2)))
+        return folder
+
+    def step_8_drop_folder(self):
+        """Drops a folder of local files on the library's list as a file manager does: the import dialog reports
+        the import; the alert that files from outside the library are not uploaded; SKIP."""
+        self.click_until("the Saved tab", {"cls": "VTLaunchWindowTabBarButton", "text": "Saved"},
+                         lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Saved", flag=True))
+        self.settle()
+        self.screenshot("saved")
+        folder = self.make_drop_folder()
+        box = self.wait_component("the library's list", cls="VTMediaItemsListBox")
+        window = self.find(cls="VTLaunchWindow")
+        # The middle of the list's part that shows (the list runs on below the window's edge).
+        x = box.x + box.w // 2
+        y = (max(box.y, window.y) + min(box.y + box.h, window.y + window.h)) // 2
+        self.move(x, y)
+        result = subprocess.run([self.args.drop, str(x), str(y), folder], env=self.env,
+                                timeout=30, capture_output=True, text=True)
+        if result.returncode != 0:
+            raise StepFailure("the drop was not taken (%d): %s" % (result.returncode, result.stderr.strip()))
+        self.wait_component("the import dialog", cls="VTImportFilesDialog", timeout=20)
+        wait_for("the import to complete", lambda: self.find(name="statusLabel", text_contains="completed"),
+                 timeout=20)
+        self.settle()
+        self.screenshot("import-dialog")
+        # Files from outside the library stay on this computer: this build says so at once in an alert.
+        alert = self.find(cls="VTAlertWindow")
+        if alert is not None:
+            if "couldn't be uploaded" not in alert.name:
+                raise StepFailure("an unexpected alert: %r" % alert.name)
+            self.click_until("the alert to close", {"cls": "juce::TextButton", "text": "OK"},
+                             lambda: not self.find(cls="VTAlertWindow"))
+        self.click_until("the import dialog to close", {"name": "createButton", "text": "SKIP"},
+                         lambda: not self.find(cls="VTImportFilesDialog"))
+        self.settle()
+        self.screenshot("import-done")
+
     def online_pushes(self):
         return [(m.get("body") or {}) for m in self.client.find(lambda m: m.get("type") == 10)]
 
@@ -837,7 +889,8 @@ class Journey:
 
     # ----------------------------------------------------------------------------------------------------- the runner
 
-    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_7_download_pack, step_6_preview, step_9_service_vanishes,
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_7_download_pack, step_6_preview, step_8_drop_folder,
+             step_9_service_vanishes,
              step_10_plugin_commands,
              step_11_sign_out_in_quit]
 
