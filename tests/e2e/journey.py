@@ -855,6 +855,36 @@ class Journey:
         self.favourite_sound = sound
         self.screenshot("show-window")
 
+    def top_bar_colour(self, path):
+        """The mean colour of the top bar's right part (no text there but the logo's end), from a screenshot."""
+        bar = self.find(name="topBar")
+        image = read_png(path)
+        samples = [pixel(image, x, y) for x in range(bar.x + bar.w - 40, bar.x + bar.w - 4, 6)
+                   for y in range(bar.y + 3, bar.y + 8, 2)]
+        return tuple(sum(c[i] for c in samples) / len(samples) for i in range(3))
+
+    def step_11a_preferences(self):
+        """Preferences: the night mode switch (on by default) turned off, OK: the day colours, kept in the settings
+        (and, after the next sign-in, on screen)."""
+        night = self.top_bar_colour(self.screenshot("before-preferences"))
+        self.click_until("the preferences", {"name": "preferenceButton"},
+                         lambda: self.find(cls="VTPreferencesDialog"), timeout=10)
+        switch = self.wait_component("the night mode switch", name="m_nightModeButton")
+        if not switch.flag:
+            raise StepFailure("the night mode is off before the journey turned it off")
+        self.click_until("the night mode switch off", {"name": "m_nightModeButton"},
+                         lambda: self.find(name="m_nightModeButton", flag=False))
+        self.screenshot("preferences-day")
+        self.click_until("the preferences to close", {"name": "m_okButton", "text": "OK"},
+                         lambda: not self.find(cls="VTPreferencesDialog"))
+        self.settle()
+        day = self.top_bar_colour(self.screenshot("day"))
+        if sum(abs(a - b) for a, b in zip(day, night)) < 6:
+            raise StepFailure("the top bar kept its night colour %s in the day mode" % (night,))
+        self.theme_colour = day
+        wait_for("the day theme kept in the settings file",
+                 lambda: self.settings().get("AppColourTheme") not in (None, "1"), timeout=15)
+
     def open_user_menu(self, button_id):
         panel = self.wait_component("the user panel", cls="VTUserInfoPanel")
         self.click_until("the user menu's " + button_id, {"cls": "VTUserInfoPanel"},
@@ -876,7 +906,9 @@ class Journey:
         self.settle()
         wait_for("the last view %s restored" % last_view, lambda: [
             c.text for c in self.find_all(cls="VTLaunchWindowTabBarButton", flag=True)] == last_view, timeout=15)
-        self.screenshot("signed-in-again")
+        restored = self.top_bar_colour(self.screenshot("signed-in-again"))
+        if sum(abs(a - b) for a, b in zip(restored, self.theme_colour)) > 6:
+            raise StepFailure("the chosen colours %s did not come back (%s)" % (self.theme_colour, restored))
         self.open_user_menu("m_quitButton")
         self.click_until("the application to quit", {"id": "m_quitButton"}, lambda: self.app.poll() is not None,
                          timeout=30)
@@ -892,7 +924,7 @@ class Journey:
     STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_7_download_pack, step_6_preview, step_8_drop_folder,
              step_9_service_vanishes,
              step_10_plugin_commands,
-             step_11_sign_out_in_quit]
+             step_11a_preferences, step_11_sign_out_in_quit]
 
     def run(self):
         failed = None
