@@ -539,6 +539,34 @@ class Journey:
         self.packs = packs
         self.screenshot("home-page-moods")
 
+    def step_4_browse(self):
+        """Browse: "Factory" as a grid, then as a list; filters by a tag chip; opens a pack; its breadcrumb leads
+        back."""
+        self.click_until("the Factory tab", {"cls": "VTLaunchWindowTabBarButton", "text": "Factory"},
+                         lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Factory", flag=True))
+        self.settle()
+        self.click_until("the grid view", {"name": "gridViewButton"}, lambda: self.find(name="gridViewButton", flag=True))
+        self.settle()
+        self.screenshot("factory-grid")
+        self.click_until("the list view", {"name": "listViewButton"}, lambda: self.find(name="listViewButton", flag=True))
+        self.settle()
+        self.screenshot("factory-list")
+        window = self.find(cls="VTLaunchWindow")
+        tile = wait_for("the factory's pack tiles", lambda: [
+            t for t in self.find_all(cls="VTSoundPackComponent") if self.visible_in(t, window)], timeout=30)[0]
+        self.click_until("a pack's page", {"x": tile.x, "y": tile.y, "cls": tile.cls},
+                         lambda: self.find(cls="VTSoundPackHeader"), timeout=10)
+        self.settle()
+        title = self.wait_component("the breadcrumb's pack name", name="categoryLabel").text
+        if not self.database().execute("SELECT 1 FROM packs WHERE name = ?", (title,)).fetchone():
+            raise StepFailure("the breadcrumb names %r, no pack of the emulator" % title)
+        self.screenshot("pack-opened")
+        self.click_until("the breadcrumb back to the factory", {"name": "categoryButton", "text": "Factory"},
+                         lambda: not self.find(cls="VTSoundPackHeader")
+                         and self.find(name="titleLabel", text="Factory", cls="RobotoBoldLabel"), timeout=10)
+        self.settle()
+        self.screenshot("back-to-factory")
+
     def catalogue_word(self):
         """A word that many published sound titles of the catalogue hold."""
         counts = {}
@@ -921,7 +949,7 @@ class Journey:
 
     # ----------------------------------------------------------------------------------------------------- the runner
 
-    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_5_search, step_7_download_pack, step_6_preview, step_8_drop_folder,
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_4_browse, step_5_search, step_7_download_pack, step_6_preview, step_8_drop_folder,
              step_9_service_vanishes,
              step_10_plugin_commands,
              step_11a_preferences, step_11_sign_out_in_quit]
