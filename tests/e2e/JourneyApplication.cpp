@@ -104,7 +104,8 @@ private:
         writer.post (text);
     }
 
-    /** One line per showing component: depth, ID, name, class, screen x, y, width, height, text, toggled/focused. */
+    /** One line per showing component: depth, ID, name, class, screen x, y, width, height, text, toggled/focused,
+        blocked by a modal component. */
     static void describe (juce::Component& component, int depth, juce::String& text)
     {
         const auto bounds = component.getScreenBounds();

@@ -121,6 +121,7 @@ class Component:
         self.x, self.y, self.w, self.h = (int(v) for v in fields[4:8])
         self.text = fields[8] if len(fields) > 8 else ""
         self.flag = len(fields) > 9 and fields[9] == "1"
+        self.blocked = len(fields) > 10 and fields[10] == "1"
 
     @property
     def centre(self):
@@ -409,7 +410,8 @@ class Journey:
         still being laid out is made again (bounded)."""
         for attempt in range(attempts):
             self.settle()
-            component = self.wait_component(what, **target)
+            # A click on a component that a modal one (a closing window, a dialog) blocks would be lost.
+            component = self.wait_component(what, blocked=False, **target)
             self.click_component(component)
             self.settle()
             try:
@@ -601,18 +603,29 @@ class Journey:
         if current:
             self.key("End", *(["BackSpace"] * (len(current) + 1)))
             wait_for("the search field emptied", lambda: self.find(name="searchTextEditor", text=""))
-        for count in range(1, len(text) + 1):
-            for attempt in range(3):
+        # The first letter opens the results (the view is rebuilt); the rest goes in at once when it has settled.
+        for attempt in range(3):
+            current = (self.find(name="searchTextEditor") or Component(["0"] + [""] * 3 + ["0"] * 4)).text
+            if current == text:
+                break
+            if current and not text.startswith(current):
                 focus_field()
-                if not self.find(name="searchTextEditor", text=text[:count]):
-                    self.type_text(text[count - 1])
-                try:
-                    wait_for("%r typed in the search field" % text[:count],
-                             lambda: self.find(name="searchTextEditor", text=text[:count]), timeout=3)
-                    break
-                except StepFailure:
-                    if attempt == 2:
-                        raise
+                self.key("End", *(["BackSpace"] * (len(current) + 1)))
+                current = ""
+            if not current:
+                focus_field()
+                self.type_text(text[0])
+                self.settle()
+                current = text[0]
+            focus_field()
+            self.type_text(text[len(current):])
+            try:
+                wait_for("%r typed in the search field" % text, lambda: self.find(name="searchTextEditor", text=text),
+                         timeout=5)
+                break
+            except StepFailure:
+                if attempt == 2:
+                    raise
         focus_field()
         self.key("Return")
 
@@ -674,8 +687,11 @@ class Journey:
         self.click_until("the search cleared", {"name": "closeButton", "within": (bar.x, bar.y, bar.w, bar.h)},
                          lambda: not self.find(name="searchTextEditor", text="abc"))
         window = self.find(cls="VTLaunchWindow")
+        right = window.x + window.w - 30
+        # Tiles whose left part shows (the row runs on past the window's right edge).
         tiles = wait_for("the factory's pack tiles", lambda: [
-            t for t in self.find_all(cls="VTSoundPackComponent") if self.visible_in(t, window)], timeout=30)
+            t for t in self.find_all(cls="VTSoundPackComponent") if window.x <= t.x and t.x + 60 < right
+            and t.y >= window.y and t.y + t.h <= window.y + window.h], timeout=30)
         database = self.database()
 
         def sounds_of(name):
@@ -691,7 +707,7 @@ class Journey:
         choices = []
         for tile in tiles:
             titles = [c.text for c in components if c.name == "titleLabel" and tile.x <= c.x < tile.x + tile.w
-                      and tile.y <= c.y < tile.y + tile.h]
+                      and tile.y <= c.y <= tile.y + tile.h]
             for title in titles:
                 pack, sounds = sounds_of(title)
                 if pack is not None and sounds:
@@ -699,9 +715,9 @@ class Journey:
         if not choices:
             raise StepFailure("no pack tile names a pack of the emulator")
         count, title, pack, sounds, tile = min(choices, key=lambda c: c[0])
-        self.click_until("the page of the pack %r" % title, {"x": tile.x, "y": tile.y, "cls": tile.cls},
-                         lambda: self.find(cls="juce::Label", text=title, min_size=(200, 20))
-                         or self.find(name="downloadComponent"))
+        self.settle()
+        self.click(min(tile.centre[0], right - 20), tile.y + tile.h // 3)
+        wait_for("the page of the pack %r" % title, lambda: self.find(name="categoryLabel", text=title), timeout=15)
         download = self.wait_component("the pack's download button", name="downloadComponent")
         self.screenshot("pack-page")
         before = self.library_files()
@@ -715,8 +731,13 @@ class Journey:
         self.settle()
         self.screenshot("pack-downloaded")
         # The plugin hears of the downloads it starts itself: it downloads the next smallest pack of the row.
-        others = sorted((c for c in choices if c[2] != pack), key=lambda c: c[0])
-        _, other_title, other_pack, other_sounds, _ = others[0]
+        # (The smallest other factory pack: the factory page has listed them all.)
+        others = sorted(((len(sounds_of(r["name"])[1]), r["name"]) for r in database.execute(
+            "SELECT name FROM packs WHERE kind = 1 AND visible = 1 AND owner = (SELECT owner FROM packs WHERE id = ?) "
+            "AND id != ?",
+            (pack, pack))), key=lambda c: c[0])
+        other_title = others[0][1]
+        other_pack, other_sounds = sounds_of(other_title)
         self.client.send(16, 7001, {"packId": other_pack, "packType": 1})
         wait_for("PROGRESS_UPDATE pushes of the pack %r to the plugin client" % other_title,
                  lambda: self.client.find(lambda m: m.get("type") == 5 and (m.get("body") or {}).get("packId")
@@ -864,10 +885,8 @@ class Journey:
         database = self.database()
         favourites = {row["sound_id"] for row in database.execute("SELECT sound_id FROM favourites WHERE user_id = ?",
                                                                   (user,))}
-        # A factory sound of the list the journey looked at, not yet a favourite of the demo user.
-        candidates = [row["id"] for row in database.execute(
-            "SELECT id FROM sounds WHERE kind = 'sound' AND factory = 1 AND published = 1 AND title LIKE 'Airy%' "
-            "ORDER BY title")]
+        # A sound of the pack the journey downloaded (its list is loaded), not yet a favourite of the demo user.
+        candidates = [s["id"] for s in sorted(self.downloaded_pack[2], key=lambda s: s["title"])]
         sound = next(i for i in candidates if i not in favourites)
         self.client.send(self.ipc.TOGGLE_FILES_FAVORITE if hasattr(self.ipc, "TOGGLE_FILES_FAVORITE") else 8, 1001,
                          {"files": [{"id": sound}]})
