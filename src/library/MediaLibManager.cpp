@@ -253,6 +253,14 @@ std::shared_ptr<MediaLibListModel> MediaLibManager::getListModel (MediaType type
     return m_listModels.get (type, nullptr);
 }
 
+VTMediaLibFile* MediaLibManager::getMainFolderItem (const juce::String& name) const
+{
+    for (auto* folder : { m_userFolder, m_factoryFolder, m_soundSourcesFolder })
+        if (folder != nullptr && folder->m_fileName == name)
+            return folder;
+    return nullptr;
+}
+
 bool MediaLibManager::isIdle (const std::shared_ptr<VTServerTask>& task)
 {
     return task != nullptr && !task->isThreadRunning() && !task->isRunning() && !task->m_pending;
@@ -340,6 +348,12 @@ void MediaLibManager::onlineStateChanged (bool isOnline)
     }
 
     m_listeners.call ([isOnline] (IMediaLibManager::Listener& l) { l.onlineStateChanged (isOnline); });
+}
+
+void MediaLibManager::refreshStorageInfo()
+{
+    if (!m_tasksStopped && m_storageInfoTask != nullptr)
+        m_storageInfoTask->start();
 }
 
 juce::File MediaLibManager::getMediaLibLocation()

@@ -70,6 +70,10 @@ public:
     /** The task that reloads the signed-in user's information ("updateUserInfoAsync"); made with the manager. */
     std::shared_ptr<VTServerTask> getUserInfoTask() const { return m_userInfoTask; }
 
+    /** Asks the service for the signed-in user's storage figures again (the "updateStorageInfoAsync" task);
+        nothing once the tasks are stopped. */
+    void refreshStorageInfo();
+
     /** From now on starts no task; aborts the tasks started before (the pull tasks' jobs on the task queue
         included: they no longer run) and waits for every one of them, passing again over any that a task
         started as it ended. Called on the message thread before the services its tasks call into go; the
@@ -111,6 +115,9 @@ public:
 
     /** The list model of a category; empty for a category without one. */
     std::shared_ptr<MediaLibListModel> getListModel (MediaType type) const;
+
+    /** The main folder item of that file name: "User", "Factory" or "SoundSources"; null for any other name. */
+    VTMediaLibFile* getMainFolderItem (const juce::String& name) const;
 
     //==============================================================================
     /** Starts the task "loadSoundsAsync" that fills the list model for the filter; an empty pointer, and

@@ -162,6 +162,35 @@ TEST_F (MediaLibManagerTest, StartsWithAModelPerCategoryAndThePopularSounds)
     EXPECT_TRUE (FoldersManager::getFolder (FoldersManager::FolderType::MISC, false).getChildFile ("tags").existsAsFile());
 }
 
+TEST_F (MediaLibManagerTest, MainFoldersAreFoundByTheirNames)
+{
+    auto& m = manager();
+    struct Case
+    {
+        const char* name;
+        VTMediaLibFile* expected;
+        juce::int64 id;
+    } cases[] = {
+        { "User", m.m_userFolder, -7 },
+        { "Factory", m.m_factoryFolder, -6 },
+        { "SoundSources", m.m_soundSourcesFolder, -8 },
+        { "user", nullptr, 0 },
+        { "Sources", nullptr, 0 },
+        { "", nullptr, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* folder = m.getMainFolderItem (c.name);
+        EXPECT_EQ (folder, c.expected);
+        if (folder != nullptr)
+        {
+            EXPECT_EQ (folder->m_id.load(), c.id);
+            EXPECT_TRUE (folder->m_isFolder);
+        }
+    }
+}
+
 TEST_F (MediaLibManagerTest, TheLastUpdateIsRecordedWhenTheManagerGoes)
 {
     const auto before = juce::Time::currentTimeMillis();

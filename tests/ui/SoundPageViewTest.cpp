@@ -2,12 +2,15 @@
 // packs row's title by category, and the scroll hand-over between the page and the list driven by real wheel
 // events, a list too short to scroll included.
 #include "ui/home/SoundPageView.h"
+#include "model/PackListModel.h"
+#include "model/VTSoundPack.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
 #include "ui/home/HomePageLinkButton.h"
 #include "ui/home/SoundPagePacks.h"
 #include "ui/home/SoundPageViewport.h"
 #include "ui/packs/VTMediaItemsListBox.h"
+#include "ui/packs/VTSoundPackComponent.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 
@@ -77,14 +80,16 @@ TEST_F (SoundPageViewTest, HeightAndLayoutFollowWhatShows)
     SoundPageView page (&packs, &list);
     holder.addAndMakeVisible (page);
 
+    // The list's own empty screen covers what shows of the list below the packs and the title while the page is
+    // at its top: the list is as high as the viewport, its empty screen that less the packs and the title.
     struct Case
     {
         bool packsShown, listShown;
-        int height, titleY, listY;
+        int height, titleY, listY, emptyOffset;
     } cases[] = {
-        { true, true, 990, 340, 390 },
-        { false, true, 650, 0, 50 },
-        { true, false, 600, 340, -1 },
+        { true, true, 990, 340, 390, 390 },
+        { false, true, 650, 0, 50, 50 },
+        { true, false, 600, 340, -1, 390 },
     };
     for (const auto& c : cases)
     {
@@ -95,9 +100,12 @@ TEST_F (SoundPageViewTest, HeightAndLayoutFollowWhatShows)
         EXPECT_EQ (page.getHeight(), c.height);
         EXPECT_EQ (page.getSoundsTitle().getY(), c.titleY);
         EXPECT_EQ (page.getSoundsTitle().getX(), 32);
+        EXPECT_EQ (list.m_emptyScreenBottomInset, c.emptyOffset);
         if (c.listY >= 0)
         {
             EXPECT_EQ (list.getY(), c.listY);
+            EXPECT_EQ (list.getHeight(), 600);
+            EXPECT_EQ (list.getEmptyScreen().getBounds(), juce::Rectangle<int> (0, 0, 800, 600 - c.emptyOffset));
         }
     }
 
@@ -125,6 +133,47 @@ TEST_F (SoundPageViewTest, PacksRowTitleByCategory)
         EXPECT_EQ (packs.getTitle()->getText(), title);
     }
     EXPECT_EQ (packs.getLinkButton()->getButtonText(), "view all");
+}
+
+TEST_F (SoundPageViewTest, RowTilesKeepOneItemsPictureHeight)
+{
+    auto model = std::make_shared<PackListModel>();
+    struct Case
+    {
+        PackType type;
+        int tileWidth, pictureHeight;
+    } cases[] = {
+        { PackType::Pack, 178, 178 },
+        { PackType::Collection, 178, 178 },
+        { PackType::FactoryCollection, 356, 176 },
+    };
+    for (const auto& c : cases)
+    {
+        auto pack = std::make_shared<VTSoundPack>();
+        pack->id = 1 + model->size();
+        pack->type = c.type;
+        pack->name = "pack";
+        model->add (pack, false);
+    }
+    SoundPagePacks packs ("soundPagePacks", nullptr);
+    packs.initializeUI();
+    packs.setModel (model);
+    auto& row = dynamic_cast<SoundPageSoundPackGridView&> (*packs.getGridView());
+    ASSERT_EQ (row.m_itemWidth, 178);
+    ASSERT_EQ (row.m_gap, 4);
+
+    for (int i = 0; i < (int)std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (i);
+        auto item = row.createItemComponent (i);
+        auto* tile = dynamic_cast<VTSoundPackComponent*> (item.get());
+        ASSERT_NE (tile, nullptr);
+        EXPECT_EQ (row.getItemWidthRatio (tile) * row.m_itemWidth, c.tileWidth);
+        tile->setSize (c.tileWidth, SoundPagePacks::itemHeight);
+        EXPECT_EQ (tile->getThumbnailHeight(), c.pictureHeight);
+        EXPECT_TRUE (tile->m_isDragEnabled);
+    }
 }
 
 namespace

@@ -12,6 +12,7 @@
 #include "ui/mainwindow/VTLWTabButtonsBar.h"
 #include "ui/mainwindow/VTLaunchWindowInterface.h"
 #include "ui/mainwindow/VTLaunchWindowTabContentComponent.h"
+#include "ui/mainwindow/VTLaunchWindowTabbedPanel.h"
 #include "ui/mainwindow/VTLaunchWindowTabbedPanelItem.h"
 #include "ui/mainwindow/VTNotificationsTab.h"
 #include "ui/mainwindow/VTPluginsItem.h"
@@ -300,15 +301,34 @@ TEST_F (VTLaunchWindowSidePanelTest, ColumnScreensSignedIn)
     EXPECT_EQ (side.getPreferences().getX(), 80);
     EXPECT_EQ (side.m_sideMenu->getNumPanels(), 2);
     EXPECT_EQ (side.m_items[1], &main.content->getPluginsItem());
+    // The overlays report to the tabbed panel, which the window's content makes after the column.
+    for (VTLaunchWindowTabContentComponent* overlay : { (VTLaunchWindowTabContentComponent*)&side.getNotificationsPanel(),
+                                                        (VTLaunchWindowTabContentComponent*)&side.getDownloadsPanel() })
+    {
+        EXPECT_EQ (overlay->m_tabbedPanelInterface, &main.content->getTabbedPanel());
+        EXPECT_EQ (overlay->m_itemIndex, -1);
+        EXPECT_EQ (overlay->m_tabIndex, -1);
+    }
     auto& plugins = main.content->getPluginsItem();
     EXPECT_EQ (plugins.getTabBar()->getName(), "Plugin");
     EXPECT_EQ ((int)plugins.getTabBar()->m_icon, 0xE9D9);
-    EXPECT_EQ (plugins.getTabBar()->getNumTabButtons(), 1);
+    EXPECT_EQ (plugins.getTabBar()->getNumTabButtons(), 0);
+    EXPECT_EQ (plugins.getContent (0), nullptr);
     EXPECT_EQ (plugins.getContent (1), nullptr);
+    ASSERT_NE (plugins.getContent(), nullptr);
+    EXPECT_TRUE (plugins.getContent()->getName().isEmpty());
+    EXPECT_FALSE (plugins.getContent()->isOpaque());
     EXPECT_EQ (plugins.getTabsCount(), 1);
     EXPECT_EQ (plugins.getActiveTab(), 0);
+    plugins.setNumEventsForTab (0, 3);
+    EXPECT_EQ (plugins.getNumEventsForTab (0), 0);
+    // The sound library's layer is active: the plugins entry changes nothing there.
+    auto& tabbed = main.content->getTabbedPanel();
+    auto* shown = tabbed.getCurrentContent();
     plugins.setActiveTab (0);
     EXPECT_EQ (plugins.getActiveTab(), 0);
+    EXPECT_EQ (tabbed.getCurrentContent(), shown);
+    EXPECT_EQ (tabbed.getActiveLayer(), 0);
 
     vt::test::renderScreens (side, "SidePanel-column");
     main.content->setSize (800, 700);

@@ -274,10 +274,61 @@ TEST_F (VTLaunchWindowTest, TheLastViewedEntryAndTabAreRestoredAndStored)
     content.getSoundLibraryItem().getTabBar()->getTabButton ("Saved")->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return makeSettings()->getIntValue (LAST_VIEWED_ACTIVE_TAB) == 2; }, 2000));
     EXPECT_EQ (makeSettings()->getIntValue (LAST_VIEWED_PARENT_TAB), 0);
-    content.getPluginsItem().getTabBar()->getTabButton (0)->triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return makeSettings()->getIntValue (LAST_VIEWED_PARENT_TAB) == 1; }, 2000));
-    EXPECT_EQ (content.getTabbedPanel().getActiveLayer(), 1);
-    EXPECT_EQ (content.getTabbedPanel().getLayer (1)->getTabBar()->m_title, "Plugin");
+}
+
+TEST_F (VTLaunchWindowTest, PickingThePluginEntryShowsItsLandingPageOverAnEmptyContent)
+{
+    settings->setValue (LANDING_PAGE_SOUND_LIBRARY_TAG, "0");
+    settings->setValue (LANDING_PAGE_PLUGINS_TAG, "0");
+    VTLaunchWindow window (settings.get());
+    window.setVisible (true);
+    window.toFront (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && window.getPeer() != nullptr; }, 3000));
+    auto& content = window.getInterface();
+    auto& panel = content.getTabbedPanel();
+    auto& side = content.getSidePanel();
+    auto& plugins = content.getPluginsItem();
+    auto* soundLibraryContent = content.getSoundLibraryItem().getContent();
+    ASSERT_EQ (panel.getCurrentContent(), soundLibraryContent);
+    // Showing the sound library has brought the plugins page back for the next visit.
+    EXPECT_EQ (makeSettings()->getIntValue (LANDING_PAGE_PLUGINS_TAG), 1);
+
+    // The entry is only its header: no tab button under it.
+    ASSERT_EQ (plugins.getTabBar()->getNumTabButtons(), 0);
+    EXPECT_EQ (plugins.getTabBar()->getHeight(), 0);
+    auto* header = side.m_sideMenu->getHeader (1);
+    ASSERT_NE (header, nullptr);
+
+    const auto clickAt = [&] (juce::Component& target)
+    {
+        const auto p = window.getLocalPoint (&target, target.getLocalBounds().getCentre());
+        mouse (window, p, {});
+        mouse (window, p, juce::ModifierKeys::leftButtonModifier);
+        mouse (window, p, {});
+    };
+    clickAt (*header);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getActiveLayer() == 1; }, 2000));
+    EXPECT_EQ (side.m_sideMenu->getActivePanel(), 1);
+    EXPECT_TRUE (header->isActive());
+    EXPECT_EQ (panel.m_currentLandingPage, panel.getLandingPage (LANDING_PAGE_PLUGINS_TAG));
+    EXPECT_TRUE (panel.m_currentLandingPage->isVisible());
+    EXPECT_FALSE (panel.getTopBar().isVisible());
+    EXPECT_FALSE (panel.getContentHolder().isVisible());
+    // Under the page the holder holds the entry's empty content, not the sound library's.
+    EXPECT_EQ (panel.getCurrentContent(), plugins.getContent());
+    EXPECT_EQ (plugins.getContent()->getNumChildComponents(), 0);
+    EXPECT_EQ (soundLibraryContent->getParentComponent(), nullptr);
+    EXPECT_TRUE (plugins.m_rootCategory->getCategoryName().isEmpty());
+    // Only a tab pick is stored: the header leaves the last viewed entry as it was.
+    EXPECT_EQ (makeSettings()->getIntValue (LAST_VIEWED_PARENT_TAB), 0);
+    EXPECT_EQ (renderScreens (content, "main-window-plugins").size(), 2);
+
+    // Back on the sound library, its own content returns.
+    clickAt (*side.m_sideMenu->getHeader (0));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getActiveLayer() == 0; }, 2000));
+    EXPECT_EQ (panel.getCurrentContent(), soundLibraryContent);
+    EXPECT_TRUE (panel.getContentHolder().isVisible());
+    EXPECT_EQ (plugins.getContent()->getParentComponent(), nullptr);
 }
 
 TEST_F (VTLaunchWindowTest, AFirstStartShowsTheLandingPageAndClosingItStoresThatAndOpensHome)

@@ -1,8 +1,11 @@
 // The library panel of the samples tab: what each category name shows, the filters it builds from the header
 // bar and the filters manager, the sort box's sort-only and filter changes, the main type kept in the settings,
-// the go-to of a previewed sound, the paging threshold, a pack opening that arrives after the panel is gone, and
-// the demo user's library against the emulator (search texts sent as they were typed, the screens).
+// the go-to of a previewed sound, the paging threshold, a pack opening that arrives after the panel is gone, the
+// active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
+// tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
+// opened pack, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
+#include "app/MediaLibHelper.h"
 #include "library/ManagersLoader.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
@@ -10,7 +13,9 @@
 #include "model/MediaLibListProxyModel.h"
 #include "model/PackFilterModel.h"
 #include "model/PackListProxyModel.h"
+#include "model/PostImportTask.h"
 #include "model/VTMediaLibFile.h"
+#include "model/VTUser.h"
 #include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
 #include "ui/packs/VTMediaItemsListBox.h"
@@ -383,4 +388,345 @@ TEST_F (VantrelleMediaLibPanelTest, PackOpeningThatArrivesAfterThePanelIsGoneDoe
     // The fetch ends and its job is posted after the panel went: nothing may reach it.
     runMessageLoopFor (1500);
     SUCCEED();
+}
+
+TEST_F (VantrelleMediaLibPanelTest, ChipsShowTheFiltersAndTheSoundsFilter)
+{
+    VTSamplesTab tab (settings.get(), false);
+    auto& panel = *tab.getLibraryPanel();
+    auto* header = tab.getHeaderBar();
+    auto* filters = header->getTagsFiltersManager();
+    auto* interval = filters->getIntervalPanel();
+    ASSERT_NE (interval, nullptr);
+    panel.showCategory ("Factory");
+    auto* chips = tab.getActiveFiltersBar()->getActiveTagsSection()->getTagsView();
+    auto* pageChips = panel.getSoundPackView().getActiveFiltersBar().getActiveTagsSection()->getTagsView();
+    ASSERT_NE (chips, nullptr);
+    ASSERT_NE (pageChips, nullptr);
+
+    // Each change of the filters shows at once in the samples tab's chips.
+    filters->setKey ("Am");
+    EXPECT_EQ (chips->getKey(), "Am");
+    header->setMainType (MediaMainType::Loops);
+    panel.tagsAndOptionsChanged();
+    EXPECT_EQ (chips->getMediaMainType(), MediaMainType::Loops);
+    interval->setValues (90, 130, true);
+    EXPECT_EQ (chips->getTempoFrom(), 90);
+    EXPECT_EQ (chips->getTempoTo(), 130);
+    ASSERT_NE (chips->getTempoChip(), nullptr);
+
+    // Once the sounds have been filtered again, the opened page's chips show the sounds filter too.
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            return pageChips->getMediaMainType() == MediaMainType::Loops && pageChips->getTempoFrom() == 90
+                && pageChips->getTempoTo() == 130;
+        },
+        5000));
+
+    // All clear: no chip is left in either bar.
+    filters->setKey ("");
+    header->setMainType (MediaMainType::None);
+    panel.tagsAndOptionsChanged();
+    interval->setValues (40, 300, true);
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            return pageChips->getMediaMainType() == MediaMainType::None && pageChips->getTempoChip() == nullptr
+                && chips->getKeyChip() == nullptr && chips->getMainTypeChip() == nullptr && chips->getTempoChip() == nullptr;
+        },
+        5000));
+    EXPECT_EQ (panel.getListProxy()->m_filterModel, nullptr);
+}
+
+namespace
+{
+/** The samples tab of the signed-in demo user in a window on the desktop, with the main window's top bar. */
+struct DemoTab
+{
+    explicit DemoTab (juce::PropertiesFile* settings) : tab (settings, false)
+    {
+        window.setSize (1200, 760);
+        window.addAndMakeVisible (tab);
+        tab.setBounds (window.getLocalBounds());
+        tab.setTopBar (&topBar);
+        tab.setView (VTSamplesTab::LibraryView);
+        host = std::make_unique<DesktopHost> (window);
+    }
+
+    VantrelleMediaLibPanel& panel() const { return *tab.getLibraryPanel(); }
+    VTSoundLibraryHeaderBar& header() const { return *tab.getHeaderBar(); }
+
+    /** The category in list mode, loaded. */
+    bool showList (const juce::String& category)
+    {
+        header().getListViewButton().setToggleState (true, juce::sendNotification);
+        panel().showCategory (category);
+        return settled();
+    }
+
+    bool settled()
+    {
+        auto& sounds = *panel().getListProxy();
+        auto& packs = *panel().getGridView().getProxy();
+        if (!runMessageLoopUntil ([&] { return !sounds.isLoading() && !packs.isLoading(); }, 15000))
+            return false;
+        runMessageLoopFor (300);
+        return true;
+    }
+
+    juce::Component window;
+    VTMainTopBar topBar;
+    VTSamplesTab tab;
+    std::unique_ptr<DesktopHost> host;
+};
+
+juce::var delayRule (const juce::String& path, int ms, int times)
+{
+    auto* rule = new juce::DynamicObject();
+    rule->setProperty ("path", path);
+    rule->setProperty ("delay_ms", ms);
+    rule->setProperty ("times", times);
+    return juce::var (rule);
+}
+} // namespace
+
+TEST_F (VantrelleMediaLibPanelTest, DemoTagListsAndKeysOfferOnlyWhatIsInUse)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    auto& panel = demoTab.panel();
+    auto* filters = demoTab.header().getTagsFiltersManager();
+    struct KeysListener : VTTagsFiltersManager::Listener
+    {
+        void usedKeysChanged() override { ++calls; }
+        int calls = 0;
+    } keysListener;
+    filters->addListener (&keysListener);
+
+    ASSERT_TRUE (demoTab.showList ("Factory"));
+    ASSERT_GT (panel.getListProxy()->size(), 0);
+
+    // Each tag list offers the tags the shown sounds and packs use, and no other.
+    const auto offersOnlyWhatIsUsed = [&]
+    {
+        auto offered = panel.getUsedFilters().tags;
+        for (const auto& tag : filters->getSelectedTags())
+            offered.insert (tag->getLookupId());
+        for (auto* proxy : filters->getSortFilterModels())
+        {
+            if (proxy->isAcceptAllWithoutIds() || proxy->getTagIds() != offered)
+                return false;
+            for (const auto& tag : proxy->getTags())
+                if (offered.count (tag->getLookupId()) == 0)
+                    return false;
+        }
+        return true;
+    };
+    EXPECT_FALSE (panel.getUsedFilters().tags.empty());
+    EXPECT_TRUE (offersOnlyWhatIsUsed());
+    EXPECT_EQ (filters->getUsedKeys(), panel.getUsedFilters().keys);
+    EXPECT_GT (keysListener.calls, 0);
+
+    // A tag picked from the lists narrows the sounds and stays on offer itself.
+    auto* types = filters->getSortFilterModels()[0];
+    ASSERT_GT (types->size(), 0);
+    const auto picked = types->getTags()[0];
+    filters->getTagsListboxModel (VTTagsFiltersManager::Type)->select (picked->value);
+    ASSERT_EQ (filters->getSelectedTags().size(), 1);
+    ASSERT_TRUE (demoTab.settled());
+    EXPECT_TRUE (runMessageLoopUntil (offersOnlyWhatIsUsed, 5000));
+    EXPECT_TRUE (types->getTags().contains (picked));
+    EXPECT_EQ (filters->getUsedKeys(), panel.getUsedFilters().keys);
+    auto* chips = demoTab.tab.getActiveFiltersBar()->getActiveTagsSection()->getTagsView();
+    EXPECT_EQ (chips->getTags(), (juce::Array<std::shared_ptr<VTMediaLibTag>> { picked }));
+    renderScreens (demoTab.window, "library-panel-tag-picked");
+
+    // The pack grid: the packs' tags and keys alone.
+    demoTab.header().getGridViewButton().setToggleState (true, juce::sendNotification);
+    ASSERT_TRUE (demoTab.settled());
+    ASSERT_TRUE (panel.getGridView().isVisible());
+    EXPECT_TRUE (runMessageLoopUntil (offersOnlyWhatIsUsed, 5000));
+    {
+        auto source = panel.getGridView().getProxy()->m_packModel;
+        ASSERT_NE (source, nullptr);
+        const juce::ScopedLock sl (source->getLock());
+        EXPECT_EQ (panel.getUsedFilters().tags, source->usedTags);
+    }
+    filters->removeListener (&keysListener);
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoSpinnerShowsWhileTheListsLoad)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    auto& topBar = demoTab.topBar;
+
+    // The service answers slowly: the top bar shows the spinner in the logo's place until both lists are in.
+    demo.service().injectFault (delayRule ("/api/*", 700, 4));
+    demoTab.header().getListViewButton().setToggleState (true, juce::sendNotification);
+    demoTab.panel().showCategory ("Factory");
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return topBar.getSpinner()->isVisible() && !topBar.getLogoButton()->isVisible(); }, 5000));
+    auto& header = demoTab.header();
+    if (header.getTitleLabel().isVisible())
+    {
+        EXPECT_TRUE (header.getSpinner().isVisible());
+    }
+    ASSERT_TRUE (demoTab.settled());
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return !topBar.getSpinner()->isVisible() && topBar.getLogoButton()->isVisible(); }, 5000));
+    EXPECT_FALSE (header.getSpinner().isVisible());
+    demo.service().clearFaults();
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoConnectivityChangeReloadsBothLists)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Factory"));
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    ASSERT_NE (manager, nullptr);
+    auto& sounds = *demoTab.panel().getListProxy();
+
+    const auto listRequests = [&]
+    {
+        juce::StringArray paths;
+        for (const auto& request : demo.service().recentRequests())
+            if (request["path"].toString().contains ("/sounds/content/"))
+                paths.add (request["path"].toString());
+        return paths;
+    };
+
+    // Offline: the lists answer from this computer, without asking the service.
+    demo.service().forgetRequests();
+    OnlineChecker::getInstance()->setOnlineWithoutNotifying (false);
+    manager->onlineStateChanged (false);
+    ASSERT_TRUE (demoTab.settled());
+    EXPECT_TRUE (listRequests().isEmpty()) << listRequests().joinIntoString (" ");
+    EXPECT_FALSE (sounds.isLoading());
+
+    // Online again: the current page of the sounds and of the packs is asked for once more.
+    OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);
+    manager->onlineStateChanged (true);
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            const auto paths = listRequests();
+            bool packs = false, others = false;
+            for (const auto& path : paths)
+                (path.contains ("pack") ? packs : others) = true;
+            return packs && others;
+        },
+        10000))
+        << listRequests().joinIntoString (" ");
+    ASSERT_TRUE (demoTab.settled());
+    EXPECT_GT (sounds.size(), 0);
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoFilesDroppedOnTheListGoToTheCategorysMainFolder)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
+    DemoTab demoTab (settings.get());
+    auto& panel = demoTab.panel();
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    ASSERT_NE (manager, nullptr);
+    auto user = VTUser::getSignedInUser();
+    ASSERT_NE (user, nullptr);
+    const auto permissions = user->permissions.load();
+    ASSERT_NE (permissions, 2);
+
+    struct Case
+    {
+        const char* category;
+        int permissions;
+        const char* folder;
+    } cases[] = {
+        { "Factory", permissions, "User" }, { "Factory", 2, "Factory" }, { "Sources", permissions, "SoundSources" },
+        { "Sources", 2, "SoundSources" },   { "Saved", 2, "User" },      { "Liked", permissions, "User" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.category) + " " + juce::String (c.permissions));
+        user->permissions = c.permissions;
+        panel.showCategory (c.category);
+        ASSERT_NE (panel.getSoundList().m_folder, nullptr);
+        EXPECT_EQ (panel.getSoundList().m_folder, manager->getMainFolderItem (c.folder));
+        EXPECT_EQ (demoTab.tab.getDropTargetFolder(), panel.getSoundList().m_folder);
+    }
+    user->permissions = permissions;
+
+    // A real drop on the demo user's Factory list, beside the rows: into "User".
+    ASSERT_TRUE (demoTab.showList ("Factory"));
+    auto& list = panel.getSoundList();
+    MediaLibHelper::makeImportFilesDialog
+        = [] (VTMediaLibFile*, std::shared_ptr<PostImportTask>) -> IVTDialog* { return nullptr; };
+    const auto drops = makeTempFolder ("drops");
+    const auto pad = drops.getChildFile ("pad-dropped.aif");
+    ASSERT_TRUE (pad.replaceWithText ("audio"));
+    ASSERT_TRUE (list.isInterestedInFileDrag ({ pad.getFullPathName() }));
+    list.filesDropped ({ pad.getFullPathName() }, -1, 10);
+    const auto inUser = [&]
+    {
+        const juce::ScopedLock sl (manager->m_userFolder->m_contentLock);
+        for (auto* item : manager->m_userFolder->m_content)
+            if (item->m_fileName == "pad-dropped.aif")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (runMessageLoopUntil (inUser, 15000));
+    MediaLibHelper::makeImportFilesDialog = nullptr;
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoOpenedPackFadesInWithTheTopBar)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    auto& panel = demoTab.panel();
+    demoTab.header().getGridViewButton().setToggleState (true, juce::sendNotification);
+    panel.showCategory ("Factory");
+    ASSERT_TRUE (demoTab.settled());
+    auto& packs = *panel.getGridView().getProxy();
+    ASSERT_GT (packs.size(), 0);
+    auto pack = packs.getDataPointer (0);
+    auto& page = panel.getSoundPackView();
+
+    // With the top bar: both start transparent and are opaque a moment later, the page shown throughout.
+    panel.setTopBar (&demoTab.topBar);
+    panel.openSoundPack (pack);
+    EXPECT_TRUE (page.isVisible());
+    EXPECT_FALSE (panel.getGridView().isVisible());
+    EXPECT_LT (page.getAlpha(), 1.0f);
+    EXPECT_LT (demoTab.topBar.getAlpha(), 1.0f);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return page.getAlpha() == 1.0f && demoTab.topBar.getAlpha() == 1.0f; }, 3000));
+    EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating (&page));
+    runMessageLoopFor (500);
+    renderScreens (demoTab.window, "library-panel-opened-pack");
+
+    // A folder fades in the same way.
+    auto* folder = MediaLibManager::getInstanceWithoutCreating()->getMainFolderItem ("User");
+    panel.openSoundFolder (folder);
+    EXPECT_TRUE (page.isVisible());
+    EXPECT_LT (page.getAlpha(), 1.0f);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return page.getAlpha() == 1.0f && demoTab.topBar.getAlpha() == 1.0f; }, 3000));
+
+    // Without a top bar the page shows at once.
+    panel.showCategory ("Factory");
+    panel.setTopBar (nullptr);
+    panel.openSoundPack (pack);
+    EXPECT_TRUE (page.isVisible());
+    EXPECT_EQ (page.getAlpha(), 1.0f);
+    panel.setTopBar (&demoTab.topBar);
 }

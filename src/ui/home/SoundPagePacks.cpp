@@ -19,9 +19,18 @@ std::shared_ptr<juce::Component> SoundPageSoundPackGridView::createItemComponent
     if (pack == nullptr)
         return {};
     auto tile = std::make_shared<VTSoundPackComponent> (m_packsView, m_shadowCacher);
+    tile->m_sizeFactor = imageHeightRatioOf (*pack, m_itemWidth, m_gap);
     tile->setData (pack);
     tile->m_isDragEnabled = true;
     return tile;
+}
+
+float SoundPageSoundPackGridView::imageHeightRatioOf (const VTSoundPack& pack, int itemWidth, int gap)
+{
+    // A factory collection's tile spans two items and the gap between them; its picture keeps one item's height.
+    if (pack.type == PackType::FactoryCollection)
+        return (float)itemWidth / (float)(2 * itemWidth + gap);
+    return 1.0f;
 }
 
 int SoundPageSoundPackGridView::getItemWidthRatio (juce::Component* item)

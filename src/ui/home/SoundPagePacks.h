@@ -20,6 +20,9 @@ public:
     void updateItemColours (juce::Component*) override { }
     /** 2 for a factory collection, else 1. */
     int getItemWidthRatio (juce::Component* item) override;
+    /** The tile's picture height as a part of its width: 1, or for a factory collection (two items and the gap
+        between them wide) one item's width over the tile's. */
+    static float imageHeightRatioOf (const VTSoundPack& pack, int itemWidth, int gap);
 
     std::shared_ptr<ShadowCacher> m_shadowCacher;
     VTSoundPacksComponentView* m_packsView;

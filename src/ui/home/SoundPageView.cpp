@@ -100,7 +100,15 @@ void SoundPageView::resized()
     const int t = juce::jmin (h - p, titleHeight);
     m_soundsTitle->setBounds (x, p, juce::jmax (0, w - x), t);
     if (m_listBox != nullptr)
+    {
         m_listBox->setBounds (0, p + t, w, h - p - t);
+        // The list's own empty screen covers only what shows of it while the page is scrolled to its top.
+        if (m_listBox->m_emptyScreenBottomInset != p + t)
+        {
+            m_listBox->m_emptyScreenBottomInset = p + t;
+            m_listBox->resized();
+        }
+    }
 }
 
 void SoundPageView::parentSizeChanged()

@@ -1,4 +1,6 @@
 #include "ui/mainwindow/VTLaunchWindowInterface.h"
+#include "ui/mainwindow/VTDownloadsTab.h"
+#include "ui/mainwindow/VTNotificationsTab.h"
 
 #include "audio/AudioPlayManager.h"
 #include "audio/PrelistenManager.h"
@@ -47,6 +49,9 @@ VTLaunchWindowInterface::VTLaunchWindowInterface (juce::PropertiesFile* settings
 
     m_tabbedPanel = std::make_unique<VTLaunchWindowTabbedPanel> (m_sidePanel.get(), settings, m_player.get());
     m_tabbedPanel->setName ("tabbedPanel");
+    // The side panel was made first (the tabbed panel keeps a pointer to it): its overlays learn the panel now.
+    m_sidePanel->getNotificationsPanel().m_tabbedPanelInterface = m_tabbedPanel.get();
+    m_sidePanel->getDownloadsPanel().m_tabbedPanelInterface = m_tabbedPanel.get();
     auto& topBar = m_tabbedPanel->getTopBar();
     topBar.addMouseListener (this, true);
 

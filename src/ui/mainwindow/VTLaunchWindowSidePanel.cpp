@@ -99,7 +99,7 @@ VTLaunchWindowSidePanel::VTLaunchWindowSidePanel (const juce::String& name, VTLa
         for (VTLaunchWindowTabContentComponent* overlay : { (VTLaunchWindowTabContentComponent*)m_notificationsPanel.get(),
                                                             (VTLaunchWindowTabContentComponent*)m_downloadsPanel.get() })
         {
-            overlay->m_tabbedPanelInterface = &m_interface->getTabbedPanel();
+            // The interface makes its tabbed panel after this panel: it gives the overlays their pointer then.
             overlay->m_itemIndex = -1;
             overlay->m_tabIndex = -1;
         }

@@ -161,14 +161,18 @@ void VTPreferencesComponent::buttonClicked (juce::Button* button)
     }
     else if (button == m_refreshButton.get())
     {
+        auto* checker = OnlineChecker::getInstance();
         if (auto* manager = MediaLibManager::getInstance())
         {
             m_refreshTask = manager->getUserInfoTask();
             if (m_refreshTask != nullptr)
                 m_refreshTask->addListener (this);
+            // The manager's answer to the online state below reloads the user but not the storage figures.
+            if (checker->isOnline())
+                manager->refreshStorageInfo();
         }
-        // Online, the manager answers the repeated state by reloading the storage and the user's information.
-        OnlineChecker::getInstance()->postCurrentState();
+        // Online, the manager answers the repeated state by reloading the user's information.
+        checker->postCurrentState();
     }
     else if (button == m_notificationsButton.get())
     {

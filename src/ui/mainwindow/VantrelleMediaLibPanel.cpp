@@ -9,6 +9,7 @@
 #include "model/MediaLibListProxyModel.h"
 #include "model/PackListProxyModel.h"
 #include "model/VTSoundPack.h"
+#include "model/VTUser.h"
 #include "ui/home/HomePageSoundLibraryOpener.h"
 #include "ui/home/SoundPagePacks.h"
 #include "ui/home/SoundPageView.h"
@@ -21,6 +22,7 @@
 #include "ui/tags/VTSamplesTab.h"
 #include "ui/tags/VTSoundLibraryGridView.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "ui/tags/VTTagsPanelModels.h"
 #include "ui/widgets/VTDetailNavigationPanel.h"
 #include "ui/widgets/VTMainTopBar.h"
 
@@ -30,6 +32,7 @@ namespace
 {
 constexpr int filterBits = 4 | 8 | 128 | 1024 | 2048 | 4096;
 constexpr int collectionBit = 2048;
+constexpr int fadeMs = 100;
 
 const std::pair<const char*, MediaType> categoryNames[] = {
     { "Factory", MediaType::Factory }, { "Collections", MediaType::Collections },
@@ -90,6 +93,7 @@ VantrelleMediaLibPanel::VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerB
 
     m_gridView = std::make_unique<VTSoundLibraryGridView> (filtersManager);
     m_gridView->getFixedGrid().addListenerToView (this);
+    m_gridView->getFixedGrid().addListener (static_cast<VTGridViewComponent::Listener*> (this));
     m_gridView->getVariantWidthGrid().addListenerToView (this);
     m_gridView->getVariantWidthGrid().addListener (this);
     m_gridView->getProxy()->addListener (this);
@@ -109,7 +113,11 @@ VantrelleMediaLibPanel::VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerB
     m_packProxy = std::make_shared<MediaLibListProxyModel>();
     m_soundPackView = std::make_unique<VTSoundPackView> (headerBar, this);
     m_soundPackView->setProxyModel (m_packProxy);
+    m_packProxy->addListener (this);
     addChildComponent (*m_soundPackView);
+
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+        manager->addListener (this);
 
     if (m_headerBar != nullptr)
         m_headerBar->setSortByListener (this);
@@ -120,6 +128,10 @@ VantrelleMediaLibPanel::VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerB
 VantrelleMediaLibPanel::~VantrelleMediaLibPanel()
 {
     m_packSearchTimer->stopTimer();
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+        manager->removeListener (this);
+    m_packProxy->removeListener (this);
+    m_gridView->getFixedGrid().removeListener (static_cast<VTGridViewComponent::Listener*> (this));
     // The header bar outlives the panel in the samples tab: its sort box must not call a panel that is gone.
     if (m_headerBar != nullptr && m_headerBar->getSortByListener() == this)
         m_headerBar->setSortByListener (nullptr);
@@ -439,6 +451,20 @@ void VantrelleMediaLibPanel::updateViewModels()
     m_soundList->m_mediaCategory = (int)m_mediaType;
     applySoundsFilter (filter, m_soundPageViewport->isVisible());
     scrollSoundPageToTop();
+    m_soundList->m_folder = dropFolderFor (m_mediaType);
+}
+
+VTMediaLibFile* VantrelleMediaLibPanel::dropFolderFor (MediaType type)
+{
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    if (manager == nullptr)
+        return nullptr;
+    if (type == MediaType::Factory)
+        if (const auto user = VTUser::getSignedInUser(); user != nullptr && user->permissions.load() == 2)
+            return manager->getMainFolderItem ("Factory");
+    if (type == MediaType::Sources)
+        return manager->getMainFolderItem ("SoundSources");
+    return manager->getMainFolderItem ("User");
 }
 
 void VantrelleMediaLibPanel::tagsAndOptionsChanged()
@@ -457,6 +483,18 @@ void VantrelleMediaLibPanel::tagsAndOptionsChanged()
     }
     scrollSoundPageToTop();
     ++m_numFilterUpdates;
+
+    if (m_activeTagsBar != nullptr)
+        if (auto* section = m_activeTagsBar->getActiveTagsSection(); section != nullptr && section->getTagsView() != nullptr)
+        {
+            auto* chips = section->getTagsView();
+            if (m_filtersManager != nullptr)
+                if (auto* interval = m_filtersManager->getIntervalPanel())
+                    chips->setTempoRange (interval->getIntervalBar()->getLeftValue(), interval->getIntervalBar()->getRightValue(),
+                                          interval->isFixMode());
+            chips->setMediaMainType (m_headerBar != nullptr ? m_headerBar->getMainType() : MediaMainType::None);
+            chips->setKey (m_filtersManager != nullptr ? m_filtersManager->getKey() : juce::String());
+        }
 
     if (m_settings != nullptr)
     {
@@ -537,7 +575,7 @@ void VantrelleMediaLibPanel::openSoundPack (const std::shared_ptr<VTSoundPack>& 
     if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
         manager->loadSoundsAsync (pack->getModel(), std::make_shared<MediaLibFilterModel> (*m_packProxy->getFilterModel (true)));
     m_soundPackView->setBounds (getLocalBounds());
-    m_soundPackView->setVisible (true);
+    m_soundPackView->setVisible (false);
 
     if (m_mainTopBar != nullptr)
     {
@@ -549,6 +587,26 @@ void VantrelleMediaLibPanel::openSoundPack (const std::shared_ptr<VTSoundPack>& 
                                                                              self->openSoundPack (pack);
                                                                      }));
     }
+    fadeInPackPage (true);
+}
+
+void VantrelleMediaLibPanel::fadeInPackPage (bool topBarFirst)
+{
+    // Without a top bar the page shows at once: the opened pack must not stay hidden.
+    if (m_mainTopBar == nullptr)
+    {
+        m_soundPackView->setAlpha (1.0f);
+        m_soundPackView->setVisible (true);
+        return;
+    }
+    // The top bar carries the breadcrumb of what opens: it fades in with the page, also from hidden.
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    m_mainTopBar->setAlpha (0.0f);
+    if (topBarFirst)
+        animator.fadeIn (m_mainTopBar, fadeMs);
+    animator.fadeIn (m_soundPackView.get(), fadeMs);
+    if (!topBarFirst)
+        animator.fadeIn (m_mainTopBar, fadeMs);
 }
 
 void VantrelleMediaLibPanel::openSoundFolder (VTMediaLibFile* folder)
@@ -565,7 +623,7 @@ void VantrelleMediaLibPanel::openSoundFolder (VTMediaLibFile* folder)
     m_listProxy->filterChangedAsync();
     m_soundPackView->setFolder (folder);
     m_soundPackView->setBounds (getLocalBounds());
-    m_soundPackView->setVisible (true);
+    m_soundPackView->setVisible (false);
 
     if (m_mainTopBar != nullptr)
     {
@@ -577,6 +635,7 @@ void VantrelleMediaLibPanel::openSoundFolder (VTMediaLibFile* folder)
                                                                              self->m_soundPackView->setFolder (folder);
                                                                      }));
     }
+    fadeInPackPage (false);
 }
 
 void VantrelleMediaLibPanel::addCurrentCategoryToNavBar()
@@ -718,10 +777,20 @@ void VantrelleMediaLibPanel::itemsListWasScrolled()
     }
 }
 
-void VantrelleMediaLibPanel::modelChanged()
+void VantrelleMediaLibPanel::modelChanged (VTAbstractListModelBase* model)
 {
     if (m_soundPageView == nullptr)
         return;
+    if (model == m_packProxy.get())
+    {
+        // The opened page's sounds: only the tags and keys on offer follow them.
+        if (m_soundPackView->isVisible())
+            offerUsedTagsAndKeys();
+        return;
+    }
+    if (model == nullptr || model == m_listProxy.get())
+        showChipsOfSoundsFilter();
+
     auto& packs = *m_gridView->getProxy();
     const int numPacks = packs.size();
     const int numSounds = m_listProxy->size();
@@ -734,6 +803,135 @@ void VantrelleMediaLibPanel::modelChanged()
     }
     m_soundPageView->setEmptyScreen (numPacks == 0 && numSounds == 0, packs.isLoading() || m_listProxy->isLoading(),
                                      m_listProxy->m_name);
+    offerUsedTagsAndKeys();
+    updateVisibilityForLoadingItems (false);
+}
+
+void VantrelleMediaLibPanel::showChipsOfSoundsFilter()
+{
+    // Only once a category shows: before that the proxy's filter is nobody's choice.
+    if (!m_categoryShown)
+        return;
+    int from = 40, to = 300;
+    auto mainType = MediaMainType::None;
+    juce::String key;
+    // Without a filter nothing filters: the header bar's main type is then none as well (a stored main type
+    // would show a chip for a filter that is not applied).
+    if (m_listProxy->m_filterModel != nullptr)
+    {
+        const auto filter = m_listProxy->getFilterModel (false);
+        from = filter->tempoMin;
+        to = filter->tempoMax;
+        mainType = (MediaMainType)filter->mainType;
+        key = filter->key;
+    }
+
+    if (auto* section = m_soundPackView->getActiveFiltersBar().getActiveTagsSection())
+        if (auto* chips = section->getTagsView())
+        {
+            chips->setTempoRange (from, to, false);
+            chips->setMediaMainType (mainType);
+        }
+    if (m_activeTagsBar != nullptr)
+        if (auto* section = m_activeTagsBar->getActiveTagsSection())
+            if (auto* chips = section->getTagsView())
+            {
+                const bool fixed = m_filtersManager != nullptr && m_filtersManager->getIntervalPanel() != nullptr
+                    && m_filtersManager->getIntervalPanel()->isFixMode();
+                chips->setTempoRange (from, to, fixed);
+                chips->setMediaMainType (mainType);
+                chips->setKey (key);
+            }
+}
+
+namespace
+{
+/** The tags and keys a sounds proxy's rows use: its own when it sorts everything itself or has no source. */
+void addUsedOfSounds (MediaLibListProxyModel& proxy, std::set<int>& tags, juce::StringArray& keys)
+{
+    const auto used = proxy.getUsedTags();
+    tags.insert (used.begin(), used.end());
+    auto source = proxy.m_mediaModel;
+    if (source == nullptr)
+    {
+        keys.mergeArray (proxy.m_usedKeys);
+        return;
+    }
+    const juce::ScopedLock sl (source->getLock());
+    keys.mergeArray (proxy.m_sortAll ? proxy.m_usedKeys : source->usedKeys);
+}
+
+void addUsedOfPacks (PackListProxyModel& proxy, std::set<int>& tags, juce::StringArray& keys)
+{
+    auto source = proxy.m_packModel;
+    if (source == nullptr)
+        return;
+    const juce::ScopedLock sl (source->getLock());
+    tags.insert (source->usedTags.begin(), source->usedTags.end());
+    keys.mergeArray (source->usedKeys);
+}
+} // namespace
+
+VantrelleMediaLibPanel::UsedFilters VantrelleMediaLibPanel::getUsedFilters()
+{
+    UsedFilters used;
+    auto& packs = *m_gridView->getProxy();
+    if (m_soundPageViewport->isVisible())
+    {
+        addUsedOfSounds (*m_listProxy, used.tags, used.keys);
+        addUsedOfPacks (packs, used.tags, used.keys);
+    }
+    else if (m_gridView->isVisible())
+    {
+        addUsedOfPacks (packs, used.tags, used.keys);
+    }
+    else if (m_soundPackView->isVisible())
+    {
+        addUsedOfSounds (*m_packProxy, used.tags, used.keys);
+    }
+    return used;
+}
+
+void VantrelleMediaLibPanel::offerUsedTagsAndKeys()
+{
+    if (!m_categoryShown || m_filtersManager == nullptr)
+        return;
+    auto used = getUsedFilters();
+    for (const auto& tag : m_filtersManager->getSelectedTags())
+        if (tag != nullptr)
+            used.tags.insert (tag->getLookupId());
+    for (auto* proxy : m_filtersManager->getSortFilterModels())
+    {
+        if (proxy == nullptr)
+            continue;
+        // The same ids as before would not rebuild a list that still accepts every tag.
+        const bool rebuild = proxy->isAcceptAllWithoutIds() && proxy->getTagIds() == used.tags;
+        proxy->setAcceptAllWithoutIds (false);
+        proxy->filter (proxy->getSearchText(), used.tags);
+        if (rebuild)
+            proxy->filterChanged();
+    }
+    m_filtersManager->setUsedKeys (used.keys);
+}
+
+void VantrelleMediaLibPanel::updateVisibilityForLoadingItems (bool)
+{
+    auto& packs = *m_gridView->getProxy();
+    const bool loading = m_soundPageViewport->isVisible() ? (m_listProxy->isLoading() || packs.isLoading()) : packs.isLoading();
+    if (m_mainTopBar != nullptr)
+        m_mainTopBar->setLoadingVisible (loading);
+    if (m_headerBar != nullptr && m_headerBar->getTitleLabel().isVisible())
+        m_headerBar->setLoading (loading);
+}
+
+void VantrelleMediaLibPanel::onlineStateChanged (bool)
+{
+    // Nothing is asked for before a category is shown.
+    if (!m_categoryShown)
+        return;
+    m_listProxy->loadItemsAsync (false);
+    // The grid's packs come through the packs manager, as every other page of them.
+    m_gridView->requestPage();
 }
 
 void VantrelleMediaLibPanel::getMissingItemsWithSelection()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "library/IMediaLibManager.h"
 #include "model/VTAbstractListModelBase.h"
+#include "ui/collections/VTGridViewComponent.h"
 #include "ui/collections/VTGridViewVariantWidthComponent.h"
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/home/SoundPagePacks.h"
@@ -15,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 class HomePageSoundLibraryOpener;
 class MediaLibListModel;
@@ -40,9 +43,10 @@ namespace VTTagsPanelComponents
 class ActiveTagsBar;
 }
 
-/** The browsing panel of the samples tab, in its least form: one library category as a sound list (the sound
-    page) or as a pack grid, or an opened pack. It builds its queries from the header bar and the filters
-    manager, and reloads on every filter change. */
+/** The browsing panel of the samples tab: one library category as a sound list (the sound page) or as a pack
+    grid, or an opened pack or folder. It builds its queries from the header bar and the filters manager, reloads
+    on every filter change and on a change of connectivity, keeps the active-filter chips, the tag lists and the
+    keys on offer in step with what it shows, and shows a spinner while it loads. */
 class VantrelleMediaLibPanel : public juce::Component,
                                public VTTagsFiltersManager::Listener,
                                public VTMediaItemsListBox::Listener,
@@ -50,6 +54,8 @@ class VantrelleMediaLibPanel : public juce::Component,
                                public MediaLibPanelInfo,
                                public VTSoundPacksComponentView::Listener,
                                public VTGridViewVariantWidthComponent::Listener,
+                               public VTGridViewComponent::Listener,
+                               public IMediaLibManager::Listener,
                                private ListModelListener
 {
 public:
@@ -113,6 +119,23 @@ public:
 
     /** The variable-width grid's "Back": the samples tab shows the list. */
     void optionButtonClicked() override;
+    /** The top bar's and the header bar's spinner while what shows loads (the argument is not read). */
+    void updateVisibilityForLoadingItems (bool) override;
+    void updateVisibilityForLoadingVariantWidthItems (bool) override { updateVisibilityForLoadingItems (false); }
+    /** Both lists load their current page again for the new connectivity. */
+    void onlineStateChanged (bool online) override;
+    /** The folder that files dropped on the sounds list (outside a folder row) go into for a category: "Factory"
+        for the factory's editors (permissions 2), "SoundSources" for Sources, else "User". Null without a
+        library. */
+    static VTMediaLibFile* dropFolderFor (MediaType type);
+
+    /** The tag ids (an offline tag's negated) and keys that occur in what shows. */
+    struct UsedFilters
+    {
+        std::set<int> tags;
+        juce::StringArray keys;
+    };
+    UsedFilters getUsedFilters();
     void tagsAndOptionsChanged() override;
     void comboBoxChanged (VTMulticheckedComboBox* box) override;
     void resized() override;
@@ -162,8 +185,16 @@ private:
         message thread changes. */
     void requestSounds();
     bool isListOnShow() const;
-    /** Either proxy changed: the sound page's rows and its empty screen. */
-    void modelChanged() override;
+    /** A proxy changed: the filter chips (for the sounds), the sound page's rows and its empty screen, and the
+        tags and keys on offer. */
+    void modelChanged (VTAbstractListModelBase* model) override;
+    void modelChanged() override { modelChanged (nullptr); }
+    /** The chips of both active-filter bars from the sounds proxy's filter. */
+    void showChipsOfSoundsFilter();
+    /** The tag lists offer only the tags in use (and the selected ones); the keys in use go to the filters. */
+    void offerUsedTagsAndKeys();
+    /** The opened page (and the top bar) fade in; without a top bar the page shows at once. */
+    void fadeInPackPage (bool topBarFirst);
 
     MediaType m_mediaType = MediaType::Factory;
     bool m_onlyFavorites = false;

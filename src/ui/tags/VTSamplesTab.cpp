@@ -511,21 +511,7 @@ bool VTSamplesTab::isInterestedInFileDrag (const juce::StringArray&)
 
 VTMediaLibFile* VTSamplesTab::getDropTargetFolder() const
 {
-    auto* manager = MediaLibManager::getInstanceWithoutCreating();
-    if (manager == nullptr)
-        return nullptr;
-
-    const auto category = m_libraryPanel->getCurrentMediaCategory();
-    if (category == MediaType::Sources)
-        return manager->m_soundSourcesFolder;
-
-    if (category == MediaType::Factory)
-    {
-        const auto user = VTUser::getSignedInUser();
-        if (user != nullptr && user->permissions.load() == 2)
-            return manager->m_factoryFolder;
-    }
-    return manager->m_userFolder;
+    return VantrelleMediaLibPanel::dropFolderFor (m_libraryPanel->getCurrentMediaCategory());
 }
 
 void VTSamplesTab::filesDropped (const juce::StringArray& paths, int, int)

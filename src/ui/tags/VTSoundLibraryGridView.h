@@ -43,6 +43,9 @@ public:
     static bool wantsFillingPage (int contentHeight, int viewHeight, int sourceSize, int sourcePage, int pageToLoad, int pageSize,
                                   bool loading);
 
+    /** Asks for the proxy's page to load (through the packs manager when it runs). */
+    void requestPage();
+
     void resized() override;
     void gridViewWasScrolled (VTGridViewComponent* grid) override;
     void gridViewVariantWidthWasScrolled (VTGridViewVariantWidthComponent* grid) override;
@@ -50,8 +53,6 @@ public:
 private:
     /** Scrolled past the threshold (or short of a full viewport): the next page, once the previous arrived. */
     void askForNextPage();
-    /** Asks for the proxy's page to load. */
-    void requestPage();
     /** The viewport of the grid on show is not filled and the last page was full: the next page. */
     void fillViewport();
     void modelChanged() override;
