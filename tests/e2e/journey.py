@@ -521,6 +521,10 @@ class Journey:
         wait_for("pictures to be fetched",
                  lambda: pictures or [r for r in self.requests_of_step() if r["path"].startswith("/files/image")],
                  timeout=20)
+        # The rows' spinners go once their packs have come; the screen is saved then.
+        wait_for("the home page's rows to fill", lambda: not [
+            c for c in self.find_all(cls="LoadingAnimating") if self.visible_in(c, viewport)], timeout=30)
+        self.settle()
         self.screenshot("home-page")
         moods = self.wait_component("the Moods title", cls="juce::Label", text="Moods")
 
