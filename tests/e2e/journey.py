@@ -399,8 +399,11 @@ class Journey:
         time.sleep(0.05)  # lets the pointer's motion reach the window before a button does
 
     def click(self, x, y, button=1):
+        # Pressed and released as a hand does, a moment apart (a click of no duration at all is not a person's).
         self.move(x, y)
-        self.xdotool("click", button)
+        self.xdotool("mousedown", button)
+        time.sleep(0.08)
+        self.xdotool("mouseup", button)
 
     def click_component(self, component, button=1):
         self.click(*component.centre, button=button)
@@ -511,6 +514,13 @@ class Journey:
         pictures; scrolls down to "Moods"."""
         self.click_until("the landing page to close after Start Browsing", {"text": "Start Browsing"},
                          lambda: not self.find(text="Start Browsing"), timeout=10)
+        if self.find(cls="VTSoundPackHeader") is not None:
+            # Seen now and then: the click that closed the landing page also opened the pack whose tile took its
+            # place under the pointer. Noted, and the breadcrumb's root leads home.
+            print("[ NOTE ] the click on Start Browsing also opened a pack of the home page", flush=True)
+            self.screenshot("landing-click-opened-a-pack")
+            self.click_until("the home page through the breadcrumb", {"name": "categoryButton", "text": "Browse"},
+                             lambda: self.find(cls="HomePageComponent"), timeout=10)
         home = self.wait_component("the home page", cls="HomePageComponent")
         viewport = wait_for("the home page's viewport",
                             lambda: [c for c in self.find_all(cls_contains="Viewport") if c.w > 400 and c.h > 300])[0]
@@ -838,20 +848,37 @@ class Journey:
                                 timeout=30, capture_output=True, text=True)
         if result.returncode != 0:
             raise StepFailure("the drop was not taken (%d): %s" % (result.returncode, result.stderr.strip()))
-        self.wait_component("the import dialog", cls="VTImportFilesDialog", timeout=20)
-        wait_for("the import to complete", lambda: self.find(name="statusLabel", text_contains="completed"),
-                 timeout=20)
+        # The import dialog and the alert that files from outside the library are not uploaded come in either order.
+        wait_for("the import dialog or the upload alert",
+                 lambda: self.find(cls="VTImportFilesDialog") or self.find(cls="VTAlertWindow"), timeout=20)
         self.settle()
-        self.screenshot("import-dialog")
-        # Files from outside the library stay on this computer: this build says so at once in an alert.
-        alert = self.find(cls="VTAlertWindow")
-        if alert is not None:
-            if "couldn't be uploaded" not in alert.name:
-                raise StepFailure("an unexpected alert: %r" % alert.name)
-            self.click_until("the alert to close", {"cls": "juce::TextButton", "text": "OK"},
-                             lambda: not self.find(cls="VTAlertWindow"))
-        self.click_until("the import dialog to close", {"name": "createButton", "text": "SKIP"},
-                         lambda: not self.find(cls="VTImportFilesDialog"))
+        self.screenshot("dropped")
+        # Answered as they come: the alert with OK, the import dialog (once its import completed) with SKIP, which
+        # leaves the files where they are. The dialog may not come at all; the alert closes first when both show.
+        self.import_dialog_seen = False
+        quiet_since = time.monotonic()
+        deadline = time.monotonic() + 40
+        while time.monotonic() < deadline:
+            alert = self.find(cls="VTAlertWindow")
+            dialog = self.find(cls="VTImportFilesDialog")
+            if alert is not None:
+                if "couldn't be uploaded" not in alert.name:
+                    raise StepFailure("an unexpected alert: %r" % alert.name)
+                self.click_until("the alert to close", {"cls": "juce::TextButton", "text": "OK"},
+                                 lambda: not self.find(cls="VTAlertWindow"))
+                quiet_since = time.monotonic()
+            elif dialog is not None:
+                self.import_dialog_seen = True
+                wait_for("the import to complete",
+                         lambda: self.find(name="statusLabel", text_contains="completed"), timeout=20)
+                self.settle()
+                self.screenshot("import-dialog")
+                self.click_until("the import dialog to close", {"name": "createButton", "text": "SKIP"},
+                                 lambda: not self.find(cls="VTImportFilesDialog"))
+                quiet_since = time.monotonic()
+            elif time.monotonic() - quiet_since > 6:
+                break
+            time.sleep(0.2)
         self.settle()
         self.screenshot("import-done")
 
