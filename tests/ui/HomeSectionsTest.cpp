@@ -2,21 +2,31 @@
 // steps (driven and by its own timer), drags, button clicks, the wheel, the fading buttons and their drawing, a
 // click on a picture; the instrument and mood rows' card filter, paging, drawing and clicks; the rows over the
 // demo library's real tags with their pictures, and no listener left behind. Screens of the whole page.
+#include "app/MediaLibHelper.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
+#include "model/MediaLibListProxyModel.h"
 #include "model/PackListModel.h"
 #include "model/TagsListModel.h"
 #include "model/VTSoundPack.h"
 #include "support/TestEnvironment.h"
+#include "ui/collections/LoadingAnimating.h"
 #include "ui/home/HomePageComponent.h"
 #include "ui/home/HomePageGenres.h"
 #include "ui/home/HomePageMoods.h"
+#include "ui/home/HomePagePacks.h"
 #include "ui/home/HomePageSlideshow.h"
 #include "ui/home/HomePageSoundLibraryOpener.h"
+#include "ui/home/HomePageSoundPackGridView.h"
+#include "ui/home/HomePageSoundPackItem.h"
+#include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
+#include "ui/tags/VTSamplesTab.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
+#include "ui/widgets/VTMainTopBar.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +134,24 @@ void wheel (juce::Component& window, juce::Point<float> position, float dx, floa
     if (auto* peer = window.getPeer())
         peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, juce::Time::currentTimeMillis(),
                                 details);
+}
+
+/** Shows every section's row at once, as 300 ms after the last resize. */
+void settleSections (HomePageComponent& page)
+{
+    for (auto* child : page.getChildren())
+        if (auto* section = dynamic_cast<VTHideChildrenOnResizeComponent*> (child))
+            section->timerCallback();
+}
+
+/** How many GET requests of the emulator's log asked for the file at that address (signature aside). */
+int fetchesOf (const juce::Array<juce::var>& log, const juce::String& address)
+{
+    const auto path = "/" + juce::URL (address).getSubPath();
+    int count = 0;
+    for (const auto& request : log)
+        count += request["method"].toString() == "GET" && request["path"].toString() == path ? 1 : 0;
+    return count;
 }
 
 struct HomeSectionsTest : DrawingTest
@@ -381,6 +409,20 @@ TEST_F (HomeSectionsTest, InstrumentCardsFilterPagingDrawingAndClicks)
     EXPECT_EQ (cards[1]->getBounds(), juce::Rectangle<int> (163, 0, 145, 255));
     EXPECT_EQ (genres.getGridView()->getWidth(), 8 * 145 + 7 * 18);
 
+    // The grey copy of a picture is made once: the row's rebuild after a notification makes new cards that show
+    // the same grey copies.
+    {
+        const auto keysGrey = HomePageGenres::getRestPictureOf (*cards[0]);
+        ASSERT_TRUE (keysGrey.isValid());
+        EXPECT_EQ (juce::Colour (keysGrey.getPixelAt (5, 5)).getSaturation(), 0.0f);
+        MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
+        const auto rebuilt = cardsOf (genres.getGridView());
+        ASSERT_EQ (rebuilt.size(), 8);
+        EXPECT_EQ (HomePageGenres::getRestPictureOf (*rebuilt[0]).getPixelData(), keysGrey.getPixelData());
+        EXPECT_FALSE (HomePageGenres::getRestPictureOf (juce::TextButton()).isValid());
+        cards = rebuilt;
+    }
+
     // Paging in a 600 px viewport: right 0 → 489 → 686 → 0, left 0 → 686 → 163 → 0.
     auto& viewport = *genres.getViewport();
     const auto page = [&] (bool forward)
@@ -530,6 +572,43 @@ TEST_F (HomeSectionsTest, TheDemoLibrarysTagsGiveCardsWithTheirPicturesAndThePag
         const auto card = paintComponent (*genreCards[0]);
         EXPECT_NE (argbAt (card, 72, 200), 0xFF2C2D30u);
 
+        // Each picture came from the service once, however often the cards were painted.
+        for (auto* row : { (juce::Component*)page.getGenres(), (juce::Component*)page.getMoods() })
+            for (int i = 0; i < 3; ++i)
+                paintComponent (*row);
+        const auto log = demo->service().recentRequests();
+        {
+            const juce::ScopedLock lock (model->getLock());
+            for (int i = 0; i < model->size(); ++i)
+            {
+                auto tag = model->getDataPointer (i);
+                if (tag != nullptr && tag->isWithImage() && (tag->type == TagType::Type || tag->type == TagType::Mood))
+                {
+                    EXPECT_EQ (fetchesOf (log, tag->getThumbnail()->getURL()), 1) << tag->value;
+                }
+            }
+        }
+
+        // Every glyph of the table is on a card of the demo library ("Mallet" among them); its "FX" is not the
+        // table's "Fx" and has none.
+        juce::StringArray names;
+        for (auto* genreCard : genreCards)
+            names.add (genreCard->getButtonText());
+        const juce::Rectangle<int> glyphArea { 0, 50, 145, 24 };
+        for (const auto& [name, icon] : GENRE_ICONS)
+        {
+            if (name == "Fx")
+                continue;
+            const int index = names.indexOf (name);
+            ASSERT_GE (index, 0) << name;
+            EXPECT_TRUE (hasColourIn (paintComponent (*genreCards[index]), glyphArea, juce::Colours::white)) << name;
+        }
+        ASSERT_TRUE (names.contains ("FX"));
+        EXPECT_FALSE (hasColourIn (paintComponent (*genreCards[names.indexOf ("FX")]), glyphArea, juce::Colours::white));
+
+        // The whole row of cards, for a person to see every glyph.
+        auto& allCards = *page.getGenres()->getGridView();
+        renderScreens (allCards, "home-instruments-all", 150);
         renderScreens (*page.getGenres(), "home-instruments", 150);
         renderScreens (*page.getMoods(), "home-moods", 150);
         page.setVisible (true);
@@ -541,41 +620,349 @@ TEST_F (HomeSectionsTest, TheDemoLibrarysTagsGiveCardsWithTheirPicturesAndThePag
     runMessageLoopUntil ([] { return false; }, 50);
 }
 
-TEST_F (HomeSectionsTest, HomePageScreensAtTwoWidths)
+TEST_F (HomeSectionsTest, TheFeaturedListFillsTheSlideshowEachPictureFetchedOnce)
 {
-    juce::Array<std::shared_ptr<VTSoundPack>> packs;
-    const juce::Colour colours[] = { juce::Colours::darkorange, juce::Colours::teal, juce::Colours::purple };
-    for (int i = 0; i < 3; ++i)
-    {
-        auto pack = slidePack ("Featured " + juce::String (i));
-        pack->rectThumbnail = std::make_shared<VTThumbnail>();
-        pack->rectThumbnail->setThumbnailURL ("https://img.example/featured-" + juce::String (i) + ".png");
-        juce::Image picture (juce::Image::ARGB, 569, 247, true);
-        juce::Graphics g (picture);
-        g.setGradientFill (juce::ColourGradient (colours[i], 0, 0, colours[i].darker (0.8f), 569, 247, false));
-        g.fillAll();
-        pack->rectThumbnail->setImage (picture);
-        pack->rectThumbnail->setLoaded (true);
-        packs.add (pack);
-    }
-    setPacks (*model, packs);
-
     SectionsOpener opener;
-    for (int width : { 1200, 854 })
+    HomePageComponent page ("Home", &opener);
+    juce::Component holder;
+    holder.setSize (1200, 1800);
+    holder.addAndMakeVisible (page);
+    page.parentSizeChanged();
+    auto& slideshow = *page.getSlideshow();
+    // A start from nothing, as after a fresh sign-in: the featured list must come from the service.
+    setPacks (*model, {});
+    model->notifyModelChanged (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slideshow.getNumSlides() == 0; }, 2000));
+    demo->service().forgetRequests();
+
+    SoundPacksManager::getInstance()->reloadHomePageModels();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !model->isLoading() && slideshow.getNumSlides() > 0; }, 20000));
+
+    // The service lists its announced pack too, invisible: it gets no slide, the others one each.
+    juce::Array<std::shared_ptr<VTSoundPack>> visible;
+    int invisible = 0;
     {
+        const juce::ScopedLock lock (model->getLock());
+        for (int i = 0; i < model->size(); ++i)
+            if (auto pack = model->getDataPointer (i))
+            {
+                if (pack->visible)
+                    visible.add (pack);
+                else
+                    ++invisible;
+            }
+    }
+    EXPECT_EQ (invisible, 1);
+    ASSERT_EQ (slideshow.getNumSlides(), visible.size());
+    EXPECT_EQ (slideshow.getHead()->pack, visible.getFirst());
+    for (auto* item : slideshow.getContent().getItems())
+        EXPECT_TRUE (item->getSlide()->pack->visible);
+
+    // Every slide's wide picture arrives: the banner with the pack's name in white.
+    const auto allPictures = [&]
+    {
+        for (auto* item : slideshow.getContent().getItems())
+            if (!item->getImage().isValid())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (runMessageLoopUntil (allPictures, 15000));
+    auto* centre = slideshow.getContent().getItems()[slideshow.getContent().getCurrentIndex()];
+    EXPECT_EQ (centre->getImage().getBounds(), juce::Rectangle<int> (0, 0, 569, 247));
+    EXPECT_TRUE (hasColourIn (paintComponent (*centre), { 40, 100, 489, 47 }, juce::Colours::white)) << "the title";
+
+    // Steps, a resize and repaints later, each picture has still been fetched once.
+    for (int i = 0; i < visible.size() + 1; ++i)
+    {
+        slideshow.getContent().next();
+        ASSERT_TRUE (waitForRest (slideshow));
+    }
+    holder.setSize (1800, 1800);
+    page.parentSizeChanged();
+    holder.setSize (1200, 1800);
+    page.parentSizeChanged();
+    runMessageLoopFor (300);
+    const auto log = demo->service().recentRequests();
+    for (const auto& pack : visible)
+        EXPECT_EQ (fetchesOf (log, pack->rectThumbnail->getURL()), 1) << pack->name;
+    holder.removeChildComponent (&page);
+}
+
+TEST_F (HomeSectionsTest, ABrokenOrEmptyFeaturedListLeavesTheSlideshowAsItWas)
+{
+    SectionsOpener opener;
+    HomePageComponent page ("Home", &opener);
+    juce::Component holder;
+    holder.setSize (1200, 1800);
+    holder.addAndMakeVisible (page);
+    page.parentSizeChanged();
+    auto& slideshow = *page.getSlideshow();
+    auto* packs = SoundPacksManager::getInstance();
+    const auto reloadAndWait = [&]
+    {
+        packs->reloadHomePageModels();
+        const bool loaded = runMessageLoopUntil ([&] { return !model->isLoading(); }, 20000);
+        runMessageLoopFor (300); // the model's notification reaches the slideshow
+        return loaded;
+    };
+    ASSERT_TRUE (reloadAndWait());
+    const int filled = slideshow.getNumSlides();
+    ASSERT_GT (filled, 0);
+
+    struct Case
+    {
+        const char* name;
+        juce::var rule;
+        int slidesAfterAFullRing, slidesFromNothing;
+    };
+    const auto rule = [] (const char* kind, juce::var value)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("path", "/api/v3/sounds/content/packs");
+        object->setProperty (kind, value);
+        return juce::var (object);
+    };
+    const Case cases[] = {
+        { "500", rule ("status", 500), filled, 0 },
+        { "not JSON", rule ("not_json", true), filled, 0 },
+        { "empty", rule ("body", R"({"success": true, "results": [], "page": 1, "num_per_page": 40, "total": 0})"), 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // After a full ring: a failed load keeps it, an empty list empties it; the rows never crash.
+        demo->service().clearFaults();
+        ASSERT_TRUE (reloadAndWait());
+        ASSERT_EQ (slideshow.getNumSlides(), filled);
+        demo->service().injectFault (c.rule);
+        ASSERT_TRUE (reloadAndWait());
+        EXPECT_EQ (slideshow.getNumSlides(), c.slidesAfterAFullRing);
+        EXPECT_EQ (slideshow.getContent().getItems().size(), c.slidesAfterAFullRing > 0 ? 3 : 0);
+        slideshow.getContent().next();
+        EXPECT_TRUE (waitForRest (slideshow));
+
+        // From nothing: the slideshow stays empty, the pack rows keep waiting, steps do nothing.
+        setPacks (*model, {});
+        model->notifyModelChanged (false);
+        runMessageLoopFor (100);
+        ASSERT_TRUE (reloadAndWait());
+        EXPECT_EQ (slideshow.getNumSlides(), c.slidesFromNothing);
+        EXPECT_TRUE (slideshow.getContent().getItems().isEmpty());
+        slideshow.getContent().next();
+        slideshow.getContent().previous();
+        EXPECT_EQ (slideshow.getContent().getCurrentIndex(), -1);
+        EXPECT_TRUE (paintComponent (page).isValid());
+    }
+    demo->service().clearFaults();
+    holder.removeChildComponent (&page);
+}
+
+TEST_F (HomeSectionsTest, HomePageScreensAgainstTheService)
+{
+    // The page as the samples tab shows it: the packs manager reloads the home page's lists from the service.
+    SectionsOpener opener;
+    for (int width : { 1200, 1050, 854 })
+    {
+        SCOPED_TRACE (width);
         HomePageComponent page ("Home", &opener);
         juce::Component holder;
         holder.setSize (width, 1800);
         holder.addAndMakeVisible (page);
         page.parentSizeChanged();
-        page.getSlideshow()->modelChanged();
-        page.getGenres()->timerCallback();
-        page.getMoods()->timerCallback();
+        SoundPacksManager::getInstance()->reloadHomePageModels();
         MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
-        EXPECT_EQ (page.getSlideshow()->getContent().getItems().size(), width == 1200 ? 3 : 3);
-        runMessageLoopUntil ([] { return false; }, 1500);
+        settleSections (page);
+
+        auto& slideshow = *page.getSlideshow();
+        auto& recent = *page.getRecentPacks();
+        auto& popular = *page.getPopularPacks();
+        const auto filled = [&]
+        {
+            if (recent.getGridView()->getItems().empty() || popular.getGridView()->getItems().empty()
+                || slideshow.getContent().getItems().isEmpty())
+                return false;
+            for (auto* item : slideshow.getContent().getItems())
+                if (!item->getImage().isValid())
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE (runMessageLoopUntil (filled, 20000))
+            << recent.getGridView()->getItems().size() << " " << popular.getGridView()->getItems().size() << " "
+            << slideshow.getContent().getItems().size();
+        EXPECT_EQ (slideshow.getContent().getItems().size(), 3);
+        settleSections (page);
+
+        // The rows hold their tiles, not their loading rings, and the tiles' pictures arrive.
+        for (auto* section : { (HomePagePacks*)&recent, (HomePagePacks*)&popular })
+            for (auto* child : section->getGridView()->getChildren())
+            {
+                if (dynamic_cast<LoadingAnimating*> (child) != nullptr)
+                {
+                    EXPECT_FALSE (child->isVisible()) << section->getName();
+                }
+            }
+        const auto defaultSquare = MediaLibHelper::getDefaultThumbnail();
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&]
+            {
+                for (auto* section : { (HomePagePacks*)&recent, (HomePagePacks*)&popular })
+                    for (const auto& item : section->getGridView()->getItems())
+                        if (auto* tile = dynamic_cast<HomePageSoundPackItem*> (item.get());
+                            tile != nullptr && tile->getImage().getPixelData() == defaultSquare.getPixelData())
+                            return false;
+                return true;
+            },
+            15000));
+        runMessageLoopFor (1000);
         holder.setSize (width, page.getHeight());
         renderScreens (holder, "home-page-" + juce::String (width), 300);
         holder.removeChildComponent (&page);
     }
+}
+
+TEST_F (HomeSectionsTest, InstrumentAndMoodCardsOpenFactoryFilteredByTheirTag)
+{
+    struct Case
+    {
+        const char* tagName;
+        bool instrument;
+        const char* titleWords; // what every listed sound's title holds, where the demo library names them so
+        const char* screen;
+    } cases[] = { { "Mallet", true, "Mallet|Marimba", "home-instrument-opens-factory" },
+                  { "Dreamy", false, nullptr, "home-mood-opens-factory" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tagName);
+        // The real samples tab on its home page, the Factory button wired as the main window wires it.
+        auto settingsFile = juce::File::createTempFile ("settings");
+        juce::PropertiesFile::Options options;
+        options.millisecondsBeforeSaving = -1;
+        juce::PropertiesFile settings (settingsFile, options);
+        juce::Component window;
+        window.setSize (1200, 760);
+        VTMainTopBar topBar;
+        auto tab = std::make_unique<VTSamplesTab> (&settings, false);
+        window.addAndMakeVisible (*tab);
+        tab->setBounds (window.getLocalBounds());
+        tab->setTopBar (&topBar);
+        juce::TextButton factory ("Factory");
+        tab->registerSoundLibraryButton (&factory);
+        auto& panel = *tab->getLibraryPanel();
+        factory.onClick = [&]
+        {
+            tab->setView (VTSamplesTab::LibraryView);
+            panel.showCategory ("Factory");
+        };
+        DesktopHost host (window);
+        tab->openHomePage();
+        auto* page = tab->getHomePage();
+        ASSERT_NE (page, nullptr);
+        page->getGenres()->timerCallback();
+        page->getMoods()->timerCallback();
+        MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
+
+        juce::Button* card = nullptr;
+        auto* row = c.instrument ? page->getGenres()->getGridView() : page->getMoods()->getGridView();
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&]
+            {
+                for (auto* button : cardsOf (row))
+                    if (button->getButtonText() == c.tagName)
+                        card = button;
+                return card != nullptr;
+            },
+            5000));
+
+        demo->service().forgetRequests();
+        card->triggerClick();
+        auto& list = *panel.getListProxy();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return tab->getViewMode() == VTSamplesTab::LibraryView; }, 5000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return list.size() > 0 && !list.isLoading(); }, 15000));
+        runMessageLoopFor (500);
+        EXPECT_EQ (tab->getHeaderBar()->getTitleLabel().getText(), "Factory");
+
+        // The service was asked for the tag's sounds, by the tag's id; where their titles tell, only those came.
+        int tagId = -1;
+        {
+            auto tags = MediaLibManager::getInstance()->m_tagsModel;
+            const juce::ScopedLock lock (tags->getLock());
+            for (int i = 0; i < tags->size(); ++i)
+                if (auto tag = tags->getDataPointer (i); tag != nullptr && tag->value == c.tagName)
+                    tagId = tag->id;
+        }
+        ASSERT_GT (tagId, 0);
+        juce::StringArray bodies;
+        for (const auto& request : demo->service().recentRequests())
+            if (request["path"].toString().contains ("/sounds"))
+                bodies.add (juce::URL::removeEscapeChars (request["body"].toString()));
+        EXPECT_TRUE (bodies.joinIntoString ("\n").contains ("styles[]=" + juce::String (tagId))) << bodies.joinIntoString ("\n");
+        ASSERT_GT (list.size(), 0);
+        if (c.titleWords != nullptr)
+        {
+            const auto words = juce::StringArray::fromTokens (c.titleWords, "|", "");
+            for (int i = 0; i < list.size(); ++i)
+            {
+                auto* file = list.getDataPointer (i);
+                ASSERT_NE (file, nullptr);
+                EXPECT_TRUE (file->m_title.contains (words[0]) || file->m_title.contains (words[1])) << file->m_title;
+            }
+        }
+        renderScreens (window, c.screen);
+
+        tab.reset();
+        settingsFile.deleteFile();
+    }
+}
+
+TEST_F (HomeSectionsTest, APictureThatDoesNotDecodeLeavesItsCardPlainAndIsFetchedOnce)
+{
+    // The service answers the "Mallet" picture with bytes that are no picture.
+    auto model = MediaLibManager::getInstance()->m_tagsModel;
+    std::shared_ptr<VTMediaLibTag> mallet;
+    {
+        const juce::ScopedLock lock (model->getLock());
+        for (int i = 0; i < model->size(); ++i)
+            if (auto tag = model->getDataPointer (i); tag != nullptr && tag->value == "Mallet")
+                mallet = tag;
+    }
+    ASSERT_NE (mallet, nullptr);
+    ASSERT_FALSE (mallet->getThumbnail()->isLoaded()) << "fetched before the page asked for it";
+    auto* rule = new juce::DynamicObject();
+    rule->setProperty ("path", "/" + juce::URL (mallet->getThumbnail()->getURL()).getSubPath());
+    rule->setProperty ("body", "no picture here");
+    rule->setProperty ("content_type", "image/png");
+    demo->service().injectFault (juce::var (rule));
+
+    SectionsOpener opener;
+    HomePageGenres genres ("Genres", &opener);
+    genres.setSize (1200, 325);
+    genres.timerCallback();
+    model->notifyModelChanged (false);
+    const auto malletCard = [&]() -> juce::Button*
+    {
+        for (auto* card : cardsOf (genres.getGridView()))
+            if (card->getButtonText() == "Mallet")
+                return card;
+        return nullptr;
+    };
+    ASSERT_NE (malletCard(), nullptr) << "a card, though its picture will not come";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !mallet->getThumbnail()->isLoading(); }, 10000));
+    runMessageLoopFor (300);
+
+    // Painted again and again, rebuilt, and painted again: still the plain card, and one request for the picture.
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 5; ++i)
+            paintComponent (genres);
+        model->notifyModelChanged (false);
+        runMessageLoopFor (200);
+    }
+    auto* card = malletCard();
+    ASSERT_NE (card, nullptr);
+    EXPECT_FALSE (mallet->getThumbnail()->isLoaded());
+    EXPECT_FALSE (HomePageGenres::getRestPictureOf (*card).isValid());
+    EXPECT_EQ (argbAt (paintComponent (*card), 72, 200), 0xFF2C2D30u) << "the card's own fill where the picture would be";
+    EXPECT_EQ (fetchesOf (demo->service().recentRequests(), mallet->getThumbnail()->getURL()), 1);
+    demo->service().clearFaults();
 }

@@ -92,6 +92,7 @@ CREATE TABLE IF NOT EXISTS packs (
     free INTEGER NOT NULL DEFAULT 0,
     popularity REAL NOT NULL DEFAULT 0,
     image TEXT NOT NULL DEFAULT '',
+    featured INTEGER NOT NULL DEFAULT 0,     -- 1 on the home page's slideshow (an invisible one: announced only)
     created TEXT NOT NULL,
     updated_at TEXT NOT NULL,
     published_at TEXT NOT NULL,
@@ -134,9 +135,11 @@ BASE_DAY = time.mktime((2023, 6, 1, 0, 0, 0, 0, 0, 0)) - time.timezone  # UTC, w
 
 SIZES = {
     "full": {"packs": 24, "pack_sounds": (40, 90), "loose": 160, "sources": 48, "presets": 36, "factory_collections": 8,
-             "creators": 5, "demo_sounds": 80, "creator_sounds": 120, "drafts": 12},
+             "creators": 5, "demo_sounds": 80, "creator_sounds": 120, "drafts": 12,
+             "mallet_sounds": 12},
     "small": {"packs": 3, "pack_sounds": (8, 12), "loose": 6, "sources": 4, "presets": 3, "factory_collections": 2,
-              "creators": 2, "demo_sounds": 14, "creator_sounds": 8, "drafts": 2},
+              "creators": 2, "demo_sounds": 14, "creator_sounds": 8, "drafts": 2,
+              "mallet_sounds": 4},
 }
 
 CREATORS = [
@@ -146,6 +149,9 @@ CREATORS = [
     ("quinn@velkora.example", "Quinn Arbogast", "Quinn", "Arbogast", "Bass music and sound design."),
     ("mirela@velkora.example", "Mirela Ostrand", "Mirela", "Ostrand", "Strings, brass and film cues."),
 ]
+# The first packs made are featured on the home page's slideshow, with one more that is only announced (invisible).
+FEATURED_PACKS = 5
+ANNOUNCED_PACK = "Glass Orchestra Coming Soon"
 CREATOR_PASSWORD = "harbex-creator"
 
 # Tags: (type, value, aliases). The service escapes ampersands in tag names.
@@ -159,6 +165,7 @@ MAIN_TYPES = [("Loop", ""), ("One-shot", "oneshot")]
 TYPES = [("Drums", "drum"), ("Kick", "kickdrum"), ("Snare", "snr"), ("Hi-Hat", "hihat;hat"), ("Percussion", "perc"),
          ("Bass", ""), ("Keys", ""), ("Piano", ""), ("Synth", ""), ("Pad", ""), ("Lead", ""), ("Guitar", "gtr"),
          ("Vocals", "vox;vocal"), ("FX", "sfx"), ("Strings", ""), ("Brass", ""), ("Woodwinds", "flute"), ("Bells", "")]
+LATER_TYPES = [(4, "Mallet", "marimba;vibraphone;xylophone")]
 EXTRA_TYPES = [("Acoustic", ""), ("Electric", ""), ("Analog", ""), ("Digital", ""), ("Modular", ""), ("Vintage", ""),
                ("Attack", ""), ("Release", "")]
 
@@ -270,15 +277,15 @@ class Generator:
         published = created + self.rng.randint(1, 20) * 86400
         row = {"id": pack_id, "kind": kind, "owner": owner, "name": name, "description": "", "subtitle": "",
                "visible": 1, "free": 0, "popularity": round(self.rng.uniform(0, 100), 2),
-               "image": "pack-%d" % pack_id, "created": stamp(created), "updated_at": stamp(published + 86400),
+               "image": "pack-%d" % pack_id, "featured": 0, "created": stamp(created), "updated_at": stamp(published + 86400),
                "published_at": stamp(published), "first_published_at": stamp(published),
                "content_updated_at": stamp(published + self.rng.randint(0, 40) * 86400)}
         row.update(fields)
         self.store.execute(
-            "INSERT INTO packs (id, kind, owner, name, description, subtitle, visible, free, popularity, image, created, "
-            "updated_at, published_at, first_published_at, content_updated_at) VALUES (:id, :kind, :owner, :name, "
-            ":description, :subtitle, :visible, :free, :popularity, :image, :created, :updated_at, :published_at, "
-            ":first_published_at, :content_updated_at)", row)
+            "INSERT INTO packs (id, kind, owner, name, description, subtitle, visible, free, popularity, image, "
+            "featured, created, updated_at, published_at, first_published_at, content_updated_at) VALUES (:id, :kind, "
+            ":owner, :name, :description, :subtitle, :visible, :free, :popularity, :image, :featured, :created, "
+            ":updated_at, :published_at, :first_published_at, :content_updated_at)", row)
         return row
 
     def audio_recipe(self, instrument, key, loop, tempo):
@@ -321,6 +328,11 @@ class Generator:
         for type_, value, owner in [(1, "Bedroom Pop", self.demo), (2, "Tape Warmth", self.demo),
                                     (4, "Found Sound", self.creators[0])]:
             rows.append((style_id, type_, value, owner, 0, "", ""))
+            self.styles[(type_, value)] = style_id
+            style_id += 1
+        # An instrument added later than the others: its sounds come last too (see mallets()).
+        for type_, value, aliases in LATER_TYPES:
+            rows.append((style_id, type_, value, 0, 0, aliases, content.image_path("style-%d" % style_id, 160, 160)))
             self.styles[(type_, value)] = style_id
             style_id += 1
         self.store.executemany("INSERT INTO styles (id, type, value, user_id, parent_tag_id, aliases, image) "
@@ -377,7 +389,8 @@ class Generator:
                 subtitle, description = "", "Made for late sessions.\n" + description
             elif index == 2:
                 subtitle, description = "", "\n  \n\nRecorded in one take.\n\n" + description
-            pack = self.add_pack(1, self.editor, name, free=free, subtitle=subtitle, description=description)
+            pack = self.add_pack(1, self.editor, name, free=free, subtitle=subtitle, description=description,
+                                 featured=1 if index < FEATURED_PACKS else 0)
             prefix = "VLK_%s" % "".join(ch for ch in genre.replace("&amp;", "n").upper() if ch.isalnum())[:6]
             count = self.rng.randint(*self.size["pack_sounds"])
             sounds = [self.loop_or_shot(self.editor, "factory", genre, prefix, pack=pack, free=free) for _ in range(count)]
@@ -540,6 +553,44 @@ class Generator:
         self.store.executemany("INSERT OR IGNORE INTO ratings (user_id, sound_id, rating) VALUES (?, ?, ?)",
                                [(self.demo, row["id"], float(self.rng.randint(1, 5))) for row in liked[:len(liked) // 2]])
 
+    def mallets(self):
+        """Factory loops and one-shots of the later instrument, drawn from a generator of their own so that
+        everything made before them stays as it was."""
+        rng = random.Random("%s-mallet" % SEED)
+        genres = [value for value, _ in GENRES]
+        for index in range(self.size["mallet_sounds"]):
+            genre = genres[index % len(genres)]
+            loop = index % 2 == 0
+            low, high = GENRE_TEMPI[genre]
+            tempo = rng.randint(low, high) if loop else 0
+            key = rng.choice(KEYS)
+            descriptor = rng.choice(DESCRIPTORS)
+            words = "Marimba Loop" if loop else "Mallet Hit"
+            title = "%s %s %02d" % (descriptor, words, index + 1)
+            parts = ["VLK_MALLET", descriptor.replace(" ", ""), words.replace(" ", "_"), "%02d" % (index + 1)]
+            if tempo:
+                parts.append("%dbpm" % tempo)
+            parts.append(key)
+            filename = self.unique_filename("factory", "_".join(parts), ".wav")
+            recipe = json.dumps({"wav": {"freq": round(KEY_FREQUENCIES[key] * 2, 2),
+                                         "ms": int(4 * 60000 / tempo) if tempo else 400, "wave": "sine",
+                                         "rate": 22050}}, sort_keys=True)
+            created = BASE_DAY + rng.randint(0, 520 * 86400)
+            row = self.add_sound(owner=self.editor, soundtype="loop" if loop else "one_shot", title=title,
+                                 filename=filename, factory=1, tempo=tempo, key=key, recipe=recipe,
+                                 preview_recipe=content.preview_recipe(recipe),
+                                 popularity=round(rng.uniform(0, 100), 2), relative_popularity=round(rng.random(), 3),
+                                 created=stamp(created), modified=stamp(created + rng.randint(0, 90) * 86400))
+            self.tag_sound(row["id"], [self.style(3, "Loop" if loop else "One-shot"), self.style(1, genre),
+                                       self.style(2, rng.choice([value for value, _ in MOODS])),
+                                       self.style(4, "Mallet")])
+
+    def announced_pack(self):
+        """A featured pack that is not out yet: listed (invisible) on the slideshow only, opened by nobody but
+        editors; it has no sounds."""
+        self.add_pack(1, self.editor, ANNOUNCED_PACK, visible=0, featured=1, subtitle="Coming soon",
+                      description="Announced on the home page.")
+
     def write(self):
         columns = ["id", "owner", "kind", "soundtype", "filetype", "title", "filename", "parent", "factory", "published",
                    "free", "viewable", "tempo", "key", "size", "hash", "recipe", "preview_recipe", "preview_hash",
@@ -566,6 +617,8 @@ class Generator:
         self.personal_content()
         self.collections()
         self.favourites_and_ratings()
+        self.mallets()
+        self.announced_pack()
         self.write()
 
 

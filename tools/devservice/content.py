@@ -149,10 +149,85 @@ def picture(seed, width, height):
 
 
 IMAGE_PATH = re.compile(r"^/files/image/(\d{1,4})x(\d{1,4})/([A-Za-z0-9-]{1,80})\.png$")
+BANNER_PATH = re.compile(r"^/files/image/(\d{1,4})x(\d{1,4})/([A-Za-z0-9-]{1,80})/([A-Za-z0-9-]{1,80})\.png$")
+
+# A 5 x 7 capital font for the banners' titles: seven rows of five columns per character ("#" lit).
+_FONT = {
+    "A": ".###.|#...#|#...#|#####|#...#|#...#|#...#", "B": "####.|#...#|#...#|####.|#...#|#...#|####.",
+    "C": ".###.|#...#|#....|#....|#....|#...#|.###.", "D": "####.|#...#|#...#|#...#|#...#|#...#|####.",
+    "E": "#####|#....|#....|####.|#....|#....|#####", "F": "#####|#....|#....|####.|#....|#....|#....",
+    "G": ".###.|#...#|#....|#.###|#...#|#...#|.####", "H": "#...#|#...#|#...#|#####|#...#|#...#|#...#",
+    "I": ".###.|..#..|..#..|..#..|..#..|..#..|.###.", "J": "..###|...#.|...#.|...#.|...#.|#..#.|.##..",
+    "K": "#...#|#..#.|#.#..|##...|#.#..|#..#.|#...#", "L": "#....|#....|#....|#....|#....|#....|#####",
+    "M": "#...#|##.##|#.#.#|#.#.#|#...#|#...#|#...#", "N": "#...#|#...#|##..#|#.#.#|#..##|#...#|#...#",
+    "O": ".###.|#...#|#...#|#...#|#...#|#...#|.###.", "P": "####.|#...#|#...#|####.|#....|#....|#....",
+    "Q": ".###.|#...#|#...#|#...#|#.#.#|#..#.|.##.#", "R": "####.|#...#|#...#|####.|#.#..|#..#.|#...#",
+    "S": ".####|#....|#....|.###.|....#|....#|####.", "T": "#####|..#..|..#..|..#..|..#..|..#..|..#..",
+    "U": "#...#|#...#|#...#|#...#|#...#|#...#|.###.", "V": "#...#|#...#|#...#|#...#|#...#|.#.#.|..#..",
+    "W": "#...#|#...#|#...#|#.#.#|#.#.#|#.#.#|.#.#.", "X": "#...#|#...#|.#.#.|..#..|.#.#.|#...#|#...#",
+    "Y": "#...#|#...#|.#.#.|..#..|..#..|..#..|..#..", "Z": "#####|....#|...#.|..#..|.#...|#....|#####",
+    "0": ".###.|#...#|#..##|#.#.#|##..#|#...#|.###.", "1": "..#..|.##..|..#..|..#..|..#..|..#..|.###.",
+    "2": ".###.|#...#|....#|...#.|..#..|.#...|#####", "3": "####.|....#|....#|.###.|....#|....#|####.",
+    "4": "...#.|..##.|.#.#.|#..#.|#####|...#.|...#.", "5": "#####|#....|####.|....#|....#|#...#|.###.",
+    "6": ".###.|#....|#....|####.|#...#|#...#|.###.", "7": "#####|....#|...#.|..#..|.#...|.#...|.#...",
+    "8": ".###.|#...#|#...#|.###.|#...#|#...#|.###.", "9": ".###.|#...#|#...#|.####|....#|....#|.###.",
+    " ": ".....|.....|.....|.....|.....|.....|.....",
+}
+
+
+@functools.lru_cache(maxsize=128)
+def banner(seed, title, width, height):
+    """A wide picture for a featured pack: diagonal bands in the seed's two colours behind the title, written in
+    capitals, as large as fits, centred with a dark shadow. Made a row at a time (the bands repeat along the
+    diagonal), so that even large banners come quickly."""
+    digest = hashlib.sha256(seed.encode("utf-8")).digest()
+    first, second = digest[0:3], digest[3:6]
+    band = 10 + digest[8] % 30
+    span = width + height
+    line = bytearray(span * 3)
+    for d in range(span):
+        t = d / float(max(1, span - 1))
+        shade = 0.82 if (d // band) % 2 else 1.0
+        for channel in range(3):
+            line[d * 3 + channel] = int((first[channel] * (1.0 - t) + second[channel] * t) * shade)
+    rows = [bytearray(line[(height - 1 - y) * 3:(height - 1 - y + width) * 3]) for y in range(height)]
+
+    text = "".join(ch for ch in title.upper() if ch in _FONT).strip()[:40]
+    if text:
+        scale = max(1, min(height // 14, (width * 7 // 8) // (6 * len(text))))
+        text_width, text_height = (6 * len(text) - 1) * scale, 7 * scale
+        left, top = (width - text_width) // 2, (height - text_height) // 2
+        shadow = max(1, scale // 2)
+        for offset, colour in ((shadow, b"\x20\x20\x20"), (0, b"\xff\xff\xff")):
+            for index, ch in enumerate(text):
+                glyph = _FONT[ch].split("|")
+                for gy, pattern in enumerate(glyph):
+                    for gx, lit in enumerate(pattern):
+                        if lit != "#":
+                            continue
+                        x0 = left + (index * 6 + gx) * scale + offset
+                        y0 = top + gy * scale + offset
+                        for y in range(max(0, y0), min(height, y0 + scale)):
+                            x_from, x_to = max(0, x0), min(width, x0 + scale)
+                            if x_from < x_to:
+                                rows[y][x_from * 3:x_to * 3] = colour * (x_to - x_from)
+    return png_bytes(width, height, [bytes(row) for row in rows])
+
+
+def banner_path(seed, title, width, height):
+    """The served path of a banner: the title travels in the path, as words joined by dashes."""
+    words = re.sub(r"[^A-Za-z0-9]+", "-", title).strip("-")[:80].strip("-") or "untitled"
+    return "files/image/%dx%d/%s/%s.png" % (width, height, seed, words)
 
 
 def picture_for_path(path):
     """Bytes for an image path, or None when the path is not one of ours."""
+    match = BANNER_PATH.match(path)
+    if match:
+        width, height = int(match.group(1)), int(match.group(2))
+        if not (1 <= width <= MAX_IMAGE_SIDE and 1 <= height <= MAX_IMAGE_SIDE):
+            return None
+        return banner(match.group(3), match.group(4).replace("-", " "), width, height)
     match = IMAGE_PATH.match(path)
     if not match:
         return None

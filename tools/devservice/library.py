@@ -183,7 +183,8 @@ class Library:
             "popularity": pack["popularity"],
             "free": bool(pack["free"]),
             "image": content.file_url(self.service, content.image_path(seed, 160, 160)),
-            "image_rect": content.file_url(self.service, content.image_path(seed, 320, 180)),
+            # The wide picture of the home page's slideshow: a banner with the pack's name on it.
+            "image_rect": content.file_url(self.service, content.banner_path(seed, pack["name"], 569, 247)),
             "image_vertical": content.file_url(self.service, content.image_path(seed, 180, 320)),
             "image_rectangular": content.file_url(self.service, content.image_path(seed, 320, 100)),
             "image_plugin": content.file_url(self.service, content.image_path(seed, 120, 120)),

@@ -33,22 +33,70 @@ GenreIcon genreIconFor (const juce::String& tagName)
 
 namespace
 {
+/** The grey copies of the cards' pictures, kept by the row across its rebuilds: each picture is made grey once,
+    not again when the tags model notifies and the cards are made anew. */
+class GreyCopies
+{
+public:
+    /** The grey copy of a picture, made on the first request; an invalid picture has none. */
+    juce::Image greyOf (const juce::Image& picture)
+    {
+        if (!picture.isValid())
+            return {};
+        auto& entry = m_copies[picture.getPixelData()];
+        if (!entry.grey.isValid())
+        {
+            // The entry keeps the picture, so that its pixel data (the key) lives as long as the entry.
+            entry.picture = picture;
+            entry.grey = picture.createCopy();
+            entry.grey.desaturate();
+        }
+        entry.asked = true;
+        return entry.grey;
+    }
+
+    /** Forgets the copies nobody asked for since the last sweep. */
+    void sweep()
+    {
+        for (auto it = m_copies.begin(); it != m_copies.end();)
+        {
+            if (!it->second.asked)
+            {
+                it = m_copies.erase (it);
+                continue;
+            }
+            it->second.asked = false;
+            ++it;
+        }
+    }
+
+private:
+    struct Copy
+    {
+        juce::Image picture, grey;
+        bool asked = false;
+    };
+    std::map<const juce::ImagePixelData*, Copy> m_copies;
+};
+
 /** Draws a whole card: the fill, the picture (grey at rest, in colour while highlighted), the glyph and the name.
-    The grey copy is made once per picture, when the picture is set. */
+    The grey copy comes from the row's copies, made once per picture. */
 class GenreButtonLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
-    GenreButtonLookAndFeel (juce::Image image, GenreIcon iconAndColour) : m_iconAndColour (iconAndColour) { setImage (image); }
+    GenreButtonLookAndFeel (juce::Image image, juce::Image grey, GenreIcon iconAndColour) : m_iconAndColour (iconAndColour)
+    {
+        setImage (image, grey);
+    }
 
-    void setImage (const juce::Image& image)
+    void setImage (const juce::Image& image, const juce::Image& grey)
     {
         m_image = image;
-        m_desaturatedImage = image.createCopy();
-        if (m_desaturatedImage.isValid())
-            m_desaturatedImage.desaturate();
+        m_desaturatedImage = grey;
     }
 
     const juce::Image& getImage() const { return m_image; }
+    const juce::Image& getGreyImage() const { return m_desaturatedImage; }
 
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted, bool) override
     {
@@ -90,8 +138,9 @@ private:
 class GenreButton : public juce::TextButton, public VTThumbnail::Listener
 {
 public:
-    GenreButton (const juce::String& tagName, std::shared_ptr<VTThumbnail> thumbnail, GenreIcon iconAndColour)
-        : juce::TextButton (tagName), m_thumbnail (std::move (thumbnail))
+    GenreButton (const juce::String& tagName, std::shared_ptr<VTThumbnail> thumbnail, GenreIcon iconAndColour,
+                 GreyCopies& greyCopies)
+        : juce::TextButton (tagName), m_thumbnail (std::move (thumbnail)), m_greyCopies (greyCopies)
     {
         setBufferedToImage (true);
         juce::Image image;
@@ -100,7 +149,7 @@ public:
             m_thumbnail->load (false);
             image = m_thumbnail->getImage();
         }
-        m_lookAndFeel = std::make_unique<GenreButtonLookAndFeel> (image, iconAndColour);
+        m_lookAndFeel = std::make_unique<GenreButtonLookAndFeel> (image, m_greyCopies.greyOf (image), iconAndColour);
         setLookAndFeel (m_lookAndFeel.get());
         setButtonText (tagName);
         if (m_thumbnail != nullptr)
@@ -124,13 +173,16 @@ public:
         const auto image = m_thumbnail->getImage();
         // A picture that did not change keeps its grey copy: the copy is made once per picture.
         if (image != m_lookAndFeel->getImage())
-            m_lookAndFeel->setImage (image);
+            m_lookAndFeel->setImage (image, m_greyCopies.greyOf (image));
         repaint();
     }
+
+    const GenreButtonLookAndFeel& getCardLookAndFeel() const { return *m_lookAndFeel; }
 
 private:
     std::unique_ptr<GenreButtonLookAndFeel> m_lookAndFeel;
     std::shared_ptr<VTThumbnail> m_thumbnail;
+    GreyCopies& m_greyCopies;
 };
 } // namespace
 
@@ -174,11 +226,12 @@ public:
         {
             if (tag == nullptr || !tag->isWithImage() || tag->type != TagType::Type)
                 continue;
-            auto* button = new GenreButton (tag->value, tag->getThumbnail(), genreIconFor (tag->value));
+            auto* button = new GenreButton (tag->value, tag->getThumbnail(), genreIconFor (tag->value), m_greyCopies);
             button->addListener (m_buttonListener);
             addAndMakeVisible (button);
             m_buttons.add (button);
         }
+        m_greyCopies.sweep();
 
         parentSizeChanged();
         resized();
@@ -205,6 +258,8 @@ public:
 
 private:
     std::shared_ptr<TagsListModel> m_tagsModel;
+    /** Before the buttons: they use it until they go. */
+    GreyCopies m_greyCopies;
     juce::OwnedArray<GenreButton> m_buttons;
     juce::Button::Listener* m_buttonListener;
 };
@@ -321,4 +376,11 @@ void HomePageGenres::appColourThemeChanged()
 {
     m_title->setColour (juce::Label::textColourId,
                         UIModel::VTUIModel::getInstance()->getAppColourTheme()->getMainTitleFontColour());
+}
+
+juce::Image HomePageGenres::getRestPictureOf (const juce::Button& card)
+{
+    if (auto* genreButton = dynamic_cast<const GenreButton*> (&card))
+        return genreButton->getCardLookAndFeel().getGreyImage();
+    return {};
 }

@@ -49,6 +49,8 @@ public:
     /** The row of cards (juce::TextButtons named by their tags). */
     juce::Component* getGridView() const;
     bool isScrolling() const;
+    /** The grey copy of its picture that a card of this row shows at rest; an invalid image for any other button. */
+    static juce::Image getRestPictureOf (const juce::Button& card);
 
     static constexpr int cardWidth = 145;
     static constexpr int cardHeight = 255;

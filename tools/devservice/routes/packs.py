@@ -9,10 +9,12 @@ POST sounds/content/collections                   getCollections: "type" "factor
 POST sounds/content/collection/share              getSharedCollections: collections others share with the user
 POST sounds/content/favorite/pack-collection      getFavPacksAndCollections: what the user likes
   page, num_per_page (default 40), name (text in the name), sort ("name", "size_desc", "recent" (default),
-  "popular", "featured"), free ("1"), and the sound filters of listing.py (soundtypes[], filetypes[], styles[],
+  "popular", "featured": the featured packs first, then by popularity), free ("1"), and the sound filters of listing.py (soundtypes[], filetypes[], styles[],
   key[], tempo[]): a pack passes when one of its sounds does; remaining_styles[N][...] as in listing.py, over the
   sounds of the packs that pass the name filter. "recent_after" is accepted and not used.
   {"success": true, "results": [pack...], "page", "num_per_page", "total"[, "remaining_styles": [group...]]}
+  An announced pack (featured but not visible) is listed only by getPacks sorted "featured", for every user, with
+  "visible": false; nobody but editors may open it.
 
 GET  sounds/pack/<id>, sounds/collection/<id>     getPack / getCollection: {"success": true, "results": pack}
 GET  sounds/collections-and-shares                getAddToCollections: {"results": {"collections": [own and
@@ -102,6 +104,10 @@ def _pack_sounds(store, pack):
                          "WHERE collection_id = ? AND state = 'ready'", (pack["id"],))
 
 
+def _announced(pack):
+    return bool(pack["featured"]) and not pack["visible"]
+
+
 def _scope(service, request, category):
     """The packs a list request may show, before its filters."""
     store = service.store
@@ -109,8 +115,11 @@ def _scope(service, request, category):
     lib = library(service)
     if category == "packs":
         rows = store.execute("SELECT * FROM packs WHERE kind = 1")
+        if request.field("sort", "") == "featured":
+            return [row for row in rows if row["visible"] or lib.is_editor(user) or _announced(row)]
+        rows = [row for row in rows if not _announced(row)]
     elif category == "packs-factory":
-        rows = store.execute("SELECT * FROM packs WHERE kind IN (1, 2)")
+        rows = [row for row in store.execute("SELECT * FROM packs WHERE kind IN (1, 2)") if not _announced(row)]
     elif category == "collections":
         if request.field("type", "user") == "factory":
             rows = store.execute("SELECT * FROM packs WHERE kind = 2")
@@ -131,7 +140,9 @@ def _order(packs, sort, counts):
         return sorted(packs, key=lambda pack: (natural_key(pack["name"]), pack["id"]))
     if sort == "size_desc":
         return sorted(packs, key=lambda pack: (-counts[pack["id"]], natural_key(pack["name"])))
-    if sort in ("popular", "featured"):
+    if sort == "featured":
+        return sorted(packs, key=lambda pack: (-pack["featured"], -pack["popularity"], pack["id"]))
+    if sort == "popular":
         return sorted(packs, key=lambda pack: (-pack["popularity"], pack["id"]))
     return sorted(packs, key=lambda pack: (pack["updated_at"], pack["id"]), reverse=True)
 

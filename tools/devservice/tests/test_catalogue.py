@@ -130,6 +130,25 @@ class SmallCatalogueTest(unittest.TestCase):
         self.assertTrue(self.sounds("published = 0"), "drafts")
         self.assertTrue(self.store.execute("SELECT 1 FROM collection_shares"))
 
+    def test_every_instrument_of_the_home_page_has_a_picture_and_the_later_mallet_has_sounds(self):
+        instruments = {row["value"]: row for row in self.store.execute("SELECT * FROM styles WHERE type = 4 AND user_id = 0")}
+        self.assertIn("Mallet", instruments)
+        self.assertIn("FX", instruments)
+        self.assertTrue(all(row["image"] for row in instruments.values()))
+        # Made after every other tag: the ids of the tags before it are those of earlier builds.
+        self.assertEqual(instruments["Mallet"]["id"], max(row["id"] for row in self.store.execute("SELECT id FROM styles")))
+        mallets = self.store.execute("SELECT sounds.* FROM sound_styles JOIN sounds ON sounds.id = sound_id "
+                                     "WHERE style_id = ?", (instruments["Mallet"]["id"],))
+        self.assertEqual(len(mallets), catalogue.SIZES["small"]["mallet_sounds"])
+        self.assertTrue(all(row["factory"] and row["published"] and row["state"] == "ready" for row in mallets))
+
+    def test_featured_packs_and_the_announced_one(self):
+        featured = self.store.execute("SELECT * FROM packs WHERE featured = 1 ORDER BY id")
+        announced = [row for row in featured if not row["visible"]]
+        self.assertEqual([row["name"] for row in announced], [catalogue.ANNOUNCED_PACK])
+        self.assertEqual(len(featured) - 1, min(catalogue.FEATURED_PACKS, catalogue.SIZES["small"]["packs"]))
+        self.assertFalse(self.store.execute("SELECT 1 FROM sounds WHERE pack_id = ?", (announced[0]["id"],)))
+
     def test_loops_have_tempo_and_tonal_sounds_a_key(self):
         loops = self.sounds("soundtype = 'loop'")
         self.assertTrue(all(40 <= row["tempo"] <= 300 for row in loops))
@@ -158,8 +177,39 @@ class PictureTest(unittest.TestCase):
         self.assertEqual(struct.unpack(">II", data[16:24]), (40, 24))
         self.assertEqual(data, content.picture_for_path("/files/image/40x24/pack-1.png"))
         for path in ("/files/image/0x10/a.png", "/files/image/2000x10/a.png", "/files/image/10x10/../a.png",
-                     "/files/image/10x10/a.jpg"):
+                     "/files/image/10x10/a.jpg", "/files/image/569x247/a/b/c.png", "/files/image/569x247/a/.png",
+                     "/files/image/0x247/a/Title.png", "/files/image/569x247/a/Ti%20tle.png"):
             self.assertIsNone(content.picture_for_path(path), path)
+
+    def test_banners_carry_their_title(self):
+        path = "/" + content.banner_path("pack-7", "Hollow Hip-Hop & Soul: Vol. 2", 569, 247)
+        self.assertEqual(path, "/files/image/569x247/pack-7/Hollow-Hip-Hop-Soul-Vol-2.png")
+        data = content.picture_for_path(path)
+        self.assertEqual(struct.unpack(">II", data[16:24]), (569, 247))
+        self.assertEqual(data, content.picture_for_path(path))
+        # The title is drawn: white pixels in the middle band, none in a banner without a title.
+        def white_pixels(title):
+            rows = _rows(content.banner("pack-7", title, 120, 60), 120, 60)
+            return sum(1 for row in rows[20:40] for x in range(120) if row[x * 3: x * 3 + 3] == b"\xff\xff\xff")
+        self.assertGreater(white_pixels("ABC"), 20)
+        self.assertEqual(white_pixels(""), 0)
+        self.assertEqual(white_pixels("%$#"), 0)
+        # Names made only of other characters still give a path the route serves.
+        self.assertIsNotNone(content.picture_for_path("/" + content.banner_path("s", "***", 40, 20)))
+
+
+def _rows(png, width, height):
+    """The RGB rows of one of the emulator's PNGs (filter byte 0 on every row)."""
+    import zlib
+    at, data = 8, b""
+    while at < len(png):
+        length, kind = struct.unpack(">I4s", png[at: at + 8])
+        if kind == b"IDAT":
+            data += png[at + 8: at + 8 + length]
+        at += 12 + length
+    raw = zlib.decompress(data)
+    stride = width * 3 + 1
+    return [raw[y * stride + 1: (y + 1) * stride] for y in range(height)]
 
 
 if __name__ == "__main__":

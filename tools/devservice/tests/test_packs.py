@@ -5,6 +5,7 @@ import json
 import os
 import socket
 import sys
+import urllib.parse
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -51,6 +52,33 @@ class PackRouteTest(FreshEmulator, unittest.TestCase):
         self.assertTrue(shared and all(pack["user_id"] != self.user_id(DEMO) for pack in shared))
         both = self.ok("POST", "sounds/content/packs-factory-collections", [("type", "user")])["results"]
         self.assertEqual({pack["type"] for pack in both}, {"pack", "factory"})
+
+    def test_the_featured_list_leads_with_the_featured_packs_and_lists_the_announced_one_invisible(self):
+        featured = {row["id"]: row for row in rows(self.store, "SELECT * FROM packs WHERE featured = 1")}
+        announced = [pack_id for pack_id, row in featured.items() if not row["visible"]]
+        for account in (DEMO, EDITOR):
+            answer = self.ok("POST", "sounds/content/packs", [("page", "1"), ("sort", "featured")], account=account)
+            listed = answer["results"]
+            head = listed[: len(featured)]
+            self.assertEqual({pack["id"] for pack in head}, set(featured), account)
+            self.assertEqual([pack["visible"] for pack in head if pack["id"] in announced], [False])
+            if account == DEMO:  # the demo user sees no draft
+                self.assertTrue(all(pack["visible"] for pack in listed if pack["id"] not in announced))
+            # The slideshow's wide picture: a 569 x 247 banner named after the pack, served from its address.
+            for pack in head:
+                self.assertIn("/files/image/569x247/", pack["image_rect"])
+                address = urllib.parse.urlsplit(pack["image_rect"])
+                status, data = self.raw("GET", address.path + "?" + address.query)
+                self.assertEqual(status, 200)
+                self.assertEqual(data[:4], b"\x89PNG")
+        # Only the featured list names the announced pack; nobody but editors opens it.
+        for sort in ("", "popular", "name"):
+            listed = self.ok("POST", "sounds/content/packs", [("sort", sort)], account=EDITOR)["results"]
+            self.assertFalse([pack for pack in listed if pack["id"] in announced], sort)
+        both = self.ok("POST", "sounds/content/packs-factory-collections", [], account=EDITOR)["results"]
+        self.assertFalse([pack for pack in both if pack["id"] in announced])
+        self.assertEqual(self.call("GET", "sounds/pack/%d" % announced[0])[0], 404)
+        self.assertEqual(self.call("GET", "sounds/pack/%d" % announced[0], account=EDITOR)[0], 200)
 
     def test_paging_ends_with_the_empty_marker_and_page_one_carries_the_remaining_styles(self):
         first = self.ok("POST", "sounds/content/packs", [("page", "1"), ("num_per_page", "2"),
