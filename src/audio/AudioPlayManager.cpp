@@ -95,7 +95,7 @@ void AudioPlayManager::play (VTPrelistenEntity& entity)
     {
         const bool sameUrl = m_currentEntity.url.isNotEmpty() && m_currentEntity.url == entity.url;
         const bool sameFile = m_currentEntity.file.getFullPathName().equalsIgnoreCase (entity.file.getFullPathName())
-                              && entity.file.existsAsFile();
+            && entity.file.existsAsFile();
 
         if (sameUrl || sameFile)
         {
@@ -134,12 +134,19 @@ void AudioPlayManager::play (VTPrelistenEntity& entity)
     preview.hash = PlayerCache::keyFor (entity.hash, entity.url);
     preview.lengthHint = entity.lengthHint < 0 ? (juce::int64)2147483647 : entity.lengthHint;
 
+    // Tidied first: the stream queued below may have finished before this function returns, and tidying lets
+    // go of finished streams.
+    m_cache->tidyStreams();
+
+    // A preview known only by its address, which the cache has no file for, is streamed: its transfer is queued
+    // here, so that it goes on while the playback thread starts (the thread takes the same stream).
+    if (preview.file == juce::File() && preview.url.isNotEmpty() && m_cache->knowsNoFileFor (preview.hash))
+        m_cache->streamFor (preview.url, preview.hash);
+
     m_currentThread = std::make_unique<AudioPlayThread> (*m_player, *this, *m_cache, *m_formats, preview);
     m_currentThread->startThread();
 
     m_listeners.call (&Listener::goToPlay, m_currentEntity.name, m_currentEntity.thumbnail, m_currentEntity.showCallback);
-
-    m_cache->tidyStreams();
 }
 
 void AudioPlayManager::pause()
@@ -222,6 +229,6 @@ void AudioPlayManager::showAlert (const juce::String& title, const juce::String&
 
     // Not waited for: a playback thread that waited for the message thread could hold up the manager's
     // destruction there for ever.
-    juce::MessageManager::callAsync ([title, message]
-                                     { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message); });
+    juce::MessageManager::callAsync (
+        [title, message] { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message); });
 }

@@ -27,9 +27,15 @@ bool AudioStreamWrapper::setPosition (juce::int64 position)
     return m_stream->setPosition (position);
 }
 
-AudioPlayThread::AudioPlayThread (AudioFilePlayer& player, AudioPlayManager& manager, PlayerCache& cache, VTAudioFormatManager& formats,
-                                  Preview preview)
-    : juce::Thread ("AudioPlayThread"), m_player (player), m_manager (manager), m_cache (cache), m_formats (formats), m_preview (std::move (preview)), m_lengthHint (m_preview.lengthHint)
+AudioPlayThread::AudioPlayThread (AudioFilePlayer& player, AudioPlayManager& manager, PlayerCache& cache,
+                                  VTAudioFormatManager& formats, Preview preview)
+    : juce::Thread ("AudioPlayThread")
+    , m_player (player)
+    , m_manager (manager)
+    , m_cache (cache)
+    , m_formats (formats)
+    , m_preview (std::move (preview))
+    , m_lengthHint (m_preview.lengthHint)
 {
 }
 
@@ -97,14 +103,8 @@ bool AudioPlayThread::prepareLocal (const juce::File& file)
 bool AudioPlayThread::prepareStream (bool& exited)
 {
     exited = false;
-    auto stream = m_cache.findStream (m_preview.url);
-
-    if (stream == nullptr || stream->hasFailed() || stream->isCancelled())
-    {
-        stream = m_cache.makeStream (m_preview.url, m_preview.hash);
-        m_cache.addStream (m_preview.url, stream);
-    }
-
+    // The manager may have queued it already (see AudioPlayManager::play).
+    auto stream = m_cache.streamFor (m_preview.url, m_preview.hash);
     setStream (stream);
 
     if (threadShouldExit())

@@ -16,6 +16,9 @@ int FilesSorterByAccess::compareElements (const juce::File& a, const juce::File&
 
 PlayerCache::PlayerCache() : m_downloads (std::make_unique<DownloadManager> (std::function<bool()>(), 16))
 {
+    // Previews are auditioned one after another: the engine's thread waits a while for the next one rather
+    // than be started anew for each.
+    m_downloads->setIdleLinger (idleLingerMs);
     FoldersManager::getInstance()->addListener (this);
     // The files of earlier sessions count against the limit from the start, not only after a folder change.
     folderChanged (FoldersManager::FolderType::PLAYER_CACHE);
@@ -93,6 +96,26 @@ std::shared_ptr<AudioStream> PlayerCache::findStream (const juce::String& url)
     const juce::ScopedLock sl (m_streamLock);
     const auto found = m_streams.find (url.toStdString());
     return found != m_streams.end() ? found->second : nullptr;
+}
+
+std::shared_ptr<AudioStream> PlayerCache::streamFor (const juce::String& url, const juce::String& key)
+{
+    auto stream = findStream (url);
+
+    if (stream == nullptr || stream->hasFailed() || stream->isCancelled())
+    {
+        stream = makeStream (url, key);
+        addStream (url, stream);
+    }
+
+    return stream;
+}
+
+bool PlayerCache::knowsNoFileFor (const juce::String& key) const
+{
+    // A file is written under this lock: the message thread does not wait for it.
+    const juce::ScopedTryLock fl (m_fileLock);
+    return fl.isLocked() && m_cachedFiles.find (key.toStdString()) == m_cachedFiles.end();
 }
 
 void PlayerCache::saveDataAsCache (const juce::MemoryBlock& data, const juce::String& key)

@@ -35,6 +35,8 @@ public:
     static constexpr juce::int64 lowWaterMark = 500000000;
     /** Live streams beyond this many are cancelled, the oldest first. */
     static constexpr int maxLiveStreams = 4;
+    /** How long the transfers' thread stays idle for the next preview before it ends. */
+    static constexpr int idleLingerMs = 10000;
 
     PlayerCache();
     ~PlayerCache() override;
@@ -62,6 +64,14 @@ public:
 
     /** The registered stream of the address, or none. */
     std::shared_ptr<AudioStream> findStream (const juce::String& url);
+
+    /** The registered stream of the address unless its transfer failed or was cancelled; otherwise a new one,
+        queued and registered (makeStream and addStream). */
+    std::shared_ptr<AudioStream> streamFor (const juce::String& url, const juce::String& key);
+
+    /** True when the cache's own record, read without waiting and without looking at the disk, has no file for
+        the key; false when it has one or is being changed right now. For the message thread. */
+    bool knowsNoFileFor (const juce::String& key) const;
 
     /** Keeps a finished download as the key's file unless that file exists; starts an eviction pass when
         the files take more than highWaterMark. Called on the download engine's thread. */

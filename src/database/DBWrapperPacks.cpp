@@ -263,15 +263,21 @@ bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items, 
 
         for (auto* item : items)
         {
-            if (item == nullptr || item->m_mainType == MediaMainType::SoundSource)
+            if (item == nullptr)
+                continue;
+
+            // A copy: a list load may be refreshing the item on the message thread meanwhile.
+            const auto data = item->snapshot();
+
+            if (data.mainType == MediaMainType::SoundSource)
                 continue;
 
             if (readLocalIds)
                 setItemLocalId (item, inodeOf (item->getItemAsFile()));
 
-            const auto parent = item->m_parent != nullptr ? item->m_parent->getLookupId() : item->m_parentId;
+            const auto parent = data.parent != nullptr ? data.parent->getLookupId() : data.parentId;
             insert.bindAll ({ static_cast<long long> (item->getLookupId()), static_cast<long long> (parent),
-                              static_cast<long long> (item->m_isFolder ? 1 : 0), item->getDataText() });
+                              static_cast<long long> (data.isFolder ? 1 : 0), item->getDataText() });
             insert.step();
             insert.reset();
         }

@@ -307,7 +307,9 @@ private:
                          juce::Array<VTMediaLibFile*>& rows);
     void refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTask* task);
     void reportUnrecordedDownloads (const juce::Array<VTMediaLibFile*>& items, MediaLibPullTask* task);
-    void recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items);
+    /** packsOfSounds: the service's answer about the items' packs when it was asked already (void when the
+        request failed); null to ask for the items that arrived. */
+    void recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds = nullptr);
     bool runUploadJob (juce::Array<VTMediaLibFile*> items, MediaLibPullTask* task);
     void putFile (const juce::String& signedUrl, const juce::File& file, const juce::String& contentType,
                   VTHttpProgress* progress);

@@ -15,6 +15,7 @@
 #include "server/VTAPI.h"
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -101,6 +102,26 @@ void addEmptyParamIfNone (VTAPI::Params& params)
 {
     if (params.empty())
         addParam (params, {}, {});
+}
+
+/** The service's answer about the packs and collections of the sounds (void when the request failed). */
+juce::var askPacksOfSounds (const juce::Array<juce::int64>& ids)
+{
+    VTAPI::Params params;
+
+    for (auto id : ids)
+        addParam (params, "ids[]", juce::String (id));
+
+    addEmptyParamIfNone (params);
+
+    try
+    {
+        return VTJson::parse (VTAPI::call (VTAPI::getPacksForSounds, {}, params, nullptr));
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return {};
+    }
 }
 } // namespace
 
@@ -303,6 +324,7 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     // Transfers by the wire id of their item (a local item has no cloud id to tell it from another).
     std::unordered_map<juce::int64, DownloadMediaFileTask*> registry;
     unsigned long long byteTotal = 0;
+    std::future<juce::var> packsOfSounds;
 
     {
         DownloadManager engine ([task] { return isStopped (task); }, 16);
@@ -373,6 +395,23 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
                 queue (item, transfer.get());
         }
 
+        // The packs and collections of the sounds are asked for while the files arrive; only the answers about
+        // those that arrived are used (see recordPacksAfterDownload).
+        juce::Array<juce::int64> viewable;
+
+        for (auto* item : items)
+            if (item->m_viewable)
+                viewable.add (item->getLookupId());
+
+        try
+        {
+            packsOfSounds = std::async (std::launch::async, [viewable] { return askPacksOfSounds (viewable); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to ask on: it is asked afterwards.
+        }
+
         task->setMessage ("Downloading....", VTIcomoonIcons::NONE);
         task->m_totalDataSize = byteTotal;
 
@@ -395,7 +434,15 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     recordArrivals (arrivals.take());
 
     // Over what is on disk now, also after a cancel during the transfers.
-    recordPacksAfterDownload (items);
+    if (packsOfSounds.valid())
+    {
+        const auto answer = packsOfSounds.get();
+        recordPacksAfterDownload (items, &answer);
+    }
+    else
+    {
+        recordPacksAfterDownload (items);
+    }
     transfers.clear();
 }
 
@@ -728,7 +775,7 @@ void MediaLibManager::getSubSounds (juce::Array<juce::var>* sub, VTMediaLibFile*
 }
 
 //==============================================================================
-void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items)
+void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds)
 {
     juce::Array<PackSoundMapping> mappings;
     juce::Array<juce::int64> requested;
@@ -747,22 +794,7 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
 
     m_db->addPackSoundMapping (mappings);
 
-    VTAPI::Params params;
-
-    for (auto id : requested)
-        addParam (params, "ids[]", juce::String (id));
-
-    addEmptyParamIfNone (params);
-
-    juce::var answer;
-
-    try
-    {
-        answer = VTJson::parse (VTAPI::call (VTAPI::getPacksForSounds, {}, params, nullptr));
-    }
-    catch (const VTHttp::HttpException&)
-    {
-    }
+    const juce::var answer = packsOfSounds != nullptr ? *packsOfSounds : askPacksOfSounds (requested);
 
     std::map<juce::int64, juce::Array<std::shared_ptr<VTSoundPack>>> packsBySound;
 
@@ -771,9 +803,16 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
         auto& packsManager = *SoundPacksManager::getInstance();
         const juce::ScopedLock sl (packsManager.m_packListLock);
 
+        // An answer asked for ahead also speaks of sounds that did not arrive: those are left alone.
+        const std::set<juce::int64> wanted (requested.begin(), requested.end());
+
         for (const auto& element : *elements)
         {
             const auto soundId = (juce::int64)element["soundId"];
+
+            if (wanted.count (soundId) == 0)
+                continue;
+
             juce::Array<std::shared_ptr<VTSoundPack>> packs;
 
             if (const auto* entries = element["collection_packs"].getArray())

@@ -171,7 +171,11 @@ void MediaLibManager::editFileNameAsync (VTMediaLibFile* item, const juce::Strin
                 return false;
 
             // The title only: the file keeps its name, and the service's answer is what a later load brings.
-            item->m_title = name;
+            // Views may be showing the item: the new title reaches its fields on the message thread (before
+            // the change is told), the stored form round-trips everything else unchanged.
+            auto data = item->getData();
+            data.getDynamicObject()->setProperty ("title", name);
+            item->refreshData (data, item->getParent(), VTMediaLibFile::DataOrigin::Application);
             postChanged (item);
             return true;
         },
@@ -207,7 +211,8 @@ std::shared_ptr<VTServerTask> MediaLibManager::modifyFavoriteAsync (const juce::
         "modifyFavoriteAsync");
 }
 
-std::shared_ptr<VTServerTask> MediaLibManager::modifyFavoriteAndAnswerAsync (VTMediaLibFile* item, std::function<void (bool)> answered)
+std::shared_ptr<VTServerTask> MediaLibManager::modifyFavoriteAndAnswerAsync (VTMediaLibFile* item,
+                                                                             std::function<void (bool)> answered)
 {
     return startEditTask (
         [this, item, answered] (VTServerTask*)

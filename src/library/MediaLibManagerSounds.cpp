@@ -438,7 +438,7 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
 
     const auto storeRecord = [&db] (VTMediaLibFile* changed)
     {
-        if (changed->m_mainType == MediaMainType::SoundSource)
+        if (changed->snapshot().mainType == MediaMainType::SoundSource)
             db->updateSoundSource (changed->getSoundSource());
         else if (isPresent (changed)) // the table lists what is on this computer, nothing the user only browsed
             db->addDownloadedSounds ({ changed });
@@ -508,7 +508,8 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
         }
         else
         {
-            item->setData (element, parent, VTMediaLibFile::DataOrigin::Application);
+            // Views may be showing the item: a refresh from this thread reaches its fields on the message thread.
+            item->refreshData (element, parent, VTMediaLibFile::DataOrigin::Application);
             storeRecord (item);
         }
     }

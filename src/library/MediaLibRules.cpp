@@ -78,7 +78,9 @@ bool refreshesOnlyTags (const VTMediaLibFile& item, const juce::var& element)
     const auto packId = static_cast<juce::int64> (element.getProperty ("pack_id", 0));
     const auto previewUrl = element["preview"].getProperty ("url", juce::String()).toString();
 
-    return item.m_version == 1 && VTTime (element["modified"].toString()) == item.m_modified && packId == item.m_packId
-        && item.m_totalSize != 0 && previewUrl == item.m_previewUrl;
+    // A copy: a list load on another thread may be refreshing the item meanwhile.
+    const auto data = item.snapshot();
+    return data.version == 1 && VTTime (element["modified"].toString()) == data.modified && packId == data.packId
+        && data.totalSize != 0 && previewUrl == data.previewUrl;
 }
 } // namespace MediaLibRules

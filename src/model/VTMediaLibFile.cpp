@@ -306,102 +306,241 @@ std::shared_ptr<VTThumbnail> VTMediaLibFile::getThumbnail()
 }
 
 //==============================================================================
-void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
+// Every field of Data with its member: what a refresh compares, writes and copies.
+#define VT_MEDIA_LIB_FILE_FIELDS(X)                                                                                              \
+    X (parent, m_parent)                                                                                                         \
+    X (title, m_title)                                                                                                           \
+    X (fileName, m_fileName)                                                                                                     \
+    X (hash, m_hash)                                                                                                             \
+    X (localHash, m_localHash)                                                                                                   \
+    X (type, m_type)                                                                                                             \
+    X (key, m_key)                                                                                                               \
+    X (extension, m_extension)                                                                                                   \
+    X (plugins, m_plugins)                                                                                                       \
+    X (previewHash, m_previewHash)                                                                                               \
+    X (localPreviewHash, m_localPreviewHash)                                                                                     \
+    X (previewUrl, m_previewUrl)                                                                                                 \
+    X (created, m_created)                                                                                                       \
+    X (modified, m_modified)                                                                                                     \
+    X (localModifiedTime, m_localModifiedTime)                                                                                   \
+    X (localFile, m_localFile)                                                                                                   \
+    X (relativePath, m_relativePath)                                                                                             \
+    X (version, m_version)                                                                                                       \
+    X (parentId, m_parentId)                                                                                                     \
+    X (owner, m_owner)                                                                                                           \
+    X (size, m_size)                                                                                                             \
+    X (localSize, m_localSize)                                                                                                   \
+    X (packId, m_packId)                                                                                                         \
+    X (rootPackId, m_rootPackId)                                                                                                 \
+    X (collectionId, m_collectionId)                                                                                             \
+    X (totalSize, m_totalSize)                                                                                                   \
+    X (componentsSize, m_componentsSize)                                                                                         \
+    X (collectionIds, m_collectionIds)                                                                                           \
+    X (tempo, m_tempo)                                                                                                           \
+    X (rating, m_rating)                                                                                                         \
+    X (popularity, m_popularity)                                                                                                 \
+    X (relativePopularity, m_relativePopularity)                                                                                 \
+    X (isFolder, m_isFolder)                                                                                                     \
+    X (favourite, m_favourite)                                                                                                   \
+    X (shared, m_shared)                                                                                                         \
+    X (viewable, m_viewable)                                                                                                     \
+    X (free, m_free)                                                                                                             \
+    X (synced, m_synced)                                                                                                         \
+    X (parentIsLocal, m_parentIsLocal)                                                                                           \
+    X (mainType, m_mainType)                                                                                                     \
+    X (soundSourceType, m_soundSourceType)
+
+namespace
+{
+/** Exact equality: a path or text that changes only in case is a change. */
+template <typename T> bool sameValue (const T& a, const T& b)
+{
+    return a == b;
+}
+
+bool sameValue (const RelativePath& a, const RelativePath& b)
+{
+    return a.toString() == b.toString();
+}
+
+bool sameValue (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName() == b.getFullPathName();
+}
+
+bool sameValue (float a, float b)
+{
+    return a == b || (std::isnan (a) && std::isnan (b));
+}
+
+bool sameData (const VTMediaLibFile::Data& a, const VTMediaLibFile::Data& b)
+{
+#define VT_SAME_FIELD(name, member)                                                                                              \
+    if (!sameValue (a.name, b.name))                                                                                             \
+        return false;
+    VT_MEDIA_LIB_FILE_FIELDS (VT_SAME_FIELD)
+#undef VT_SAME_FIELD
+    return true;
+}
+
+/** `into` with the values of `next` where they differ from `base`. */
+void overlay (VTMediaLibFile::Data& into, const VTMediaLibFile::Data& base, const VTMediaLibFile::Data& next)
+{
+#define VT_OVERLAY_FIELD(name, member)                                                                                           \
+    if (!sameValue (base.name, next.name))                                                                                       \
+        into.name = next.name;
+    VT_MEDIA_LIB_FILE_FIELDS (VT_OVERLAY_FIELD)
+#undef VT_OVERLAY_FIELD
+}
+} // namespace
+
+VTMediaLibFile::Data VTMediaLibFile::fieldsLocked() const
+{
+    Data data;
+#define VT_READ_FIELD(name, member) data.name = member;
+    VT_MEDIA_LIB_FILE_FIELDS (VT_READ_FIELD)
+#undef VT_READ_FIELD
+    return data;
+}
+
+void VTMediaLibFile::assignLocked (const Data& base, const Data& next)
+{
+#define VT_ASSIGN_FIELD(name, member)                                                                                            \
+    if (!sameValue (base.name, next.name))                                                                                       \
+        member = next.name;
+    VT_MEDIA_LIB_FILE_FIELDS (VT_ASSIGN_FIELD)
+#undef VT_ASSIGN_FIELD
+}
+
+VTMediaLibFile::Data VTMediaLibFile::snapshot() const
+{
+    const juce::ScopedLock sl (m_dataLock);
+    auto data = fieldsLocked();
+
+    if (m_pending != nullptr)
+        overlay (data, m_pending->base, m_pending->next);
+
+    return data;
+}
+
+std::pair<juce::File, RelativePath> VTMediaLibFile::placeFields() const
+{
+    const juce::ScopedLock sl (m_dataLock);
+    auto place = std::make_pair (m_localFile, m_relativePath);
+
+    if (m_pending != nullptr)
+    {
+        const auto& [base, next] = *m_pending;
+
+        if (!sameValue (base.localFile, next.localFile))
+            place.first = next.localFile;
+
+        if (!sameValue (base.relativePath, next.relativePath))
+            place.second = next.relativePath;
+    }
+
+    return place;
+}
+
+VTMediaLibFile::Data VTMediaLibFile::makeData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
 {
     const JsonReader json (data, origin == DataOrigin::Service);
+    auto d = snapshot(); // what absent keys keep
 
-    m_version = (int)json.get ("version", 1);
-    m_parent = parent;
-    m_tempo = (int)json.get ("tempo", 0);
-    m_hash = textOf (json.get ("hash"));
+    d.version = (int)json.get ("version", 1);
+    d.parent = parent;
+    d.tempo = (int)json.get ("tempo", 0);
+    d.hash = textOf (json.get ("hash"));
 
     if (json.has ("localHash"))
-        m_localHash = textOf (json.get ("localHash"));
+        d.localHash = textOf (json.get ("localHash"));
 
     auto mainTypeText = textOf (json.get ("soundtype"));
 
     if (mainTypeText.isEmpty())
         mainTypeText = textOf (json.get ("filetype"));
 
-    m_mainType = mainTypeFromText (mainTypeText);
+    d.mainType = mainTypeFromText (mainTypeText);
 
     if (json.has ("soundSourceType"))
-        m_soundSourceType = static_cast<SoundSourceType> ((int)json.get ("soundSourceType"));
+        d.soundSourceType = static_cast<SoundSourceType> ((int)json.get ("soundSourceType"));
 
     setTagsData (json.get ("style"));
 
     m_id = (juce::int64)json.get ("id", 0);
     m_localId = (juce::int64)json.get ("localId", 0);
-    m_parentId = (juce::int64)json.get ("parent", 0);
-    m_parentIsLocal = (bool)json.get ("isParentLocal", false);
-    m_type = textOf (json.get ("type"));
-    m_key = textOf (json.get ("key"));
-    m_rating = (float)(double)json.get ("rating", 0.0);
-    m_popularity = (float)(double)json.get ("popularity", 0.0);
-    m_relativePopularity = (float)(double)json.get ("relative_popularity", 0.0);
-    m_favourite = (bool)json.get ("favourite", false);
+    d.parentId = (juce::int64)json.get ("parent", 0);
+    d.parentIsLocal = (bool)json.get ("isParentLocal", false);
+    d.type = textOf (json.get ("type"));
+    d.key = textOf (json.get ("key"));
+    d.rating = (float)(double)json.get ("rating", 0.0);
+    d.popularity = (float)(double)json.get ("popularity", 0.0);
+    d.relativePopularity = (float)(double)json.get ("relative_popularity", 0.0);
+    d.favourite = (bool)json.get ("favourite", false);
 
     // A file name is one element below its folder: one that would reach elsewhere is not taken.
     const auto fileName = textOf (json.get ("filename"));
-    m_fileName = isPlainFileName (fileName) ? fileName : juce::String();
+    d.fileName = isPlainFileName (fileName) ? fileName : juce::String();
 
-    m_title = textOf (json.get ("title"));
+    d.title = textOf (json.get ("title"));
 
-    if (m_title.isEmpty())
-        m_title = m_fileName;
+    if (d.title.isEmpty())
+        d.title = d.fileName;
 
-    m_owner = (juce::int64)json.get ("owner", 0);
-    m_shared = (bool)json.get ("shared", false);
-    m_factory = (bool)json.get ("factory", false);
-    m_local = (bool)json.get ("local", false);
-    m_size = (juce::int64)json.get ("size", 0);
+    d.owner = (juce::int64)json.get ("owner", 0);
+    d.shared = (bool)json.get ("shared", false);
+    const bool factory = (bool)json.get ("factory", false);
+    const bool local = (bool)json.get ("local", false);
+    m_factory = factory;
+    m_local = local;
+    d.size = (juce::int64)json.get ("size", 0);
 
     if (json.has ("localSize"))
-        m_localSize = (juce::int64)json.get ("localSize");
+        d.localSize = (juce::int64)json.get ("localSize");
 
-    m_totalSize = (juce::int64)json.get ("total_size", 0);
-    m_componentsSize = (juce::int64)json.get ("components_size", 0);
-    m_created = VTTime (textOf (json.get ("created")));
-    m_modified = VTTime (textOf (json.get ("modified")));
-    m_localModifiedTime = VTTime (textOf (json.get ("localModifiedTime", m_localModifiedTime.toStringWithMilliseconds())));
-    m_plugins = juce::JSON::toString (json.get ("plugins"), true);
-    m_isFolder = textOf (json.get ("type")) == "folder";
+    d.totalSize = (juce::int64)json.get ("total_size", 0);
+    d.componentsSize = (juce::int64)json.get ("components_size", 0);
+    d.created = VTTime (textOf (json.get ("created")));
+    d.modified = VTTime (textOf (json.get ("modified")));
+    d.localModifiedTime = VTTime (textOf (json.get ("localModifiedTime", d.localModifiedTime.toStringWithMilliseconds())));
+    d.plugins = juce::JSON::toString (json.get ("plugins"), true);
+    d.isFolder = textOf (json.get ("type")) == "folder";
 
     if (json.has ("pack_id"))
-        m_packId = (juce::int64)json.get ("pack_id");
+        d.packId = (juce::int64)json.get ("pack_id");
 
     if (json.has ("root_pack_id"))
-        m_rootPackId = (juce::int64)json.get ("root_pack_id");
+        d.rootPackId = (juce::int64)json.get ("root_pack_id");
 
-    m_free = (bool)json.get ("free", false);
+    d.free = (bool)json.get ("free", false);
 
     if (json.has ("collection_id"))
-        m_collectionId = (juce::int64)json.get ("collection_id");
+        d.collectionId = (juce::int64)json.get ("collection_id");
 
     if (json.has ("synced"))
-        m_synced = (bool)json.get ("synced");
+        d.synced = (bool)json.get ("synced");
 
     if (json.has ("is_viewable"))
-        m_viewable = (bool)json.get ("is_viewable");
+        d.viewable = (bool)json.get ("is_viewable");
 
     if (const auto* ids = json.get ("collections_id").getArray())
         for (const auto& id : *ids)
-            m_collectionIds.addIfNotAlreadyThere ((juce::int64)id);
+            d.collectionIds.addIfNotAlreadyThere ((juce::int64)id);
 
     const auto preview = json.get ("preview");
 
     if (preview.isObject())
     {
-        m_previewUrl = preview.getProperty ("url", juce::String()).toString();
-        m_previewHash = preview.getProperty ("hash", juce::String()).toString();
+        d.previewUrl = preview.getProperty ("url", juce::String()).toString();
+        d.previewHash = preview.getProperty ("hash", juce::String()).toString();
 
         if (origin == DataOrigin::Application && preview.hasProperty ("localPreviewHash"))
-            m_localPreviewHash = preview.getProperty ("localPreviewHash", juce::String()).toString();
+            d.localPreviewHash = preview.getProperty ("localPreviewHash", juce::String()).toString();
     }
 
     getThumbnail()->setThumbnailURL (textOf (json.get ("image")));
 
-    if (m_local)
+    if (local)
         m_fileState = MediaFileState::Local;
 
     // Only an absolute path recorded by the application names the local file.
@@ -410,29 +549,29 @@ void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, Dat
     if (localPath.isEmpty())
         localPath = textOf (json.get ("fullPath"));
 
-    m_localFile = localPath.startsWithChar ('/') ? juce::File (localPath) : juce::File();
+    d.localFile = localPath.startsWithChar ('/') ? juce::File (localPath) : juce::File();
 
     const auto relativePath = textOf (json.get ("relativePath"));
-    m_relativePath = isContainedRelativePath (relativePath) ? RelativePath (relativePath) : RelativePath();
+    d.relativePath = isContainedRelativePath (relativePath) ? RelativePath (relativePath) : RelativePath();
 
     // Without a usable file name the item has no place of its own: joining an empty name would name its folder
     // (the user's "User" or "Factory" folder, or the parent's folder), which is no file of the item.
-    if (m_relativePath.isEmpty() && m_fileName.isNotEmpty())
+    if (d.relativePath.isEmpty() && d.fileName.isNotEmpty())
     {
         RelativePath base;
 
-        if (m_mainType == MediaMainType::SoundSource)
+        if (d.mainType == MediaMainType::SoundSource)
         {
             base = folderPath (FoldersManager::FolderType::FACTORY_SOURCES);
         }
-        else if (m_mainType == MediaMainType::Instruments)
+        else if (d.mainType == MediaMainType::Instruments)
         {
-            base = folderPath (m_factory ? FoldersManager::FolderType::FACTORY_PRESETS_INSTRUMENTS
-                                         : FoldersManager::FolderType::USER_PRESETS_INSTRUMENTS);
+            base = folderPath (factory ? FoldersManager::FolderType::FACTORY_PRESETS_INSTRUMENTS
+                                       : FoldersManager::FolderType::USER_PRESETS_INSTRUMENTS);
         }
-        else if (m_parent != nullptr)
+        else if (parent != nullptr)
         {
-            auto parentPath = m_parent->m_relativePath.toString();
+            auto parentPath = parent->placeFields().second.toString();
 
             if (parentPath.endsWithChar ('/'))
                 parentPath = parentPath.dropLastCharacters (1);
@@ -442,71 +581,133 @@ void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, Dat
         }
         else
         {
-            base = folderPath (m_factory ? FoldersManager::FolderType::FACTORY : FoldersManager::FolderType::USER);
+            base = folderPath (factory ? FoldersManager::FolderType::FACTORY : FoldersManager::FolderType::USER);
         }
 
-        m_relativePath = base.getChildFile (m_fileName);
+        d.relativePath = base.getChildFile (d.fileName);
     }
 
-    const auto extensionSource = m_localFile != juce::File() ? m_localFile : m_relativePath.getFakeFile();
-    m_extension = extensionSource.getFileExtension().toLowerCase();
+    const auto extensionSource = d.localFile != juce::File() ? d.localFile : d.relativePath.getFakeFile();
+    d.extension = extensionSource.getFileExtension().toLowerCase();
+    return d;
+}
+
+void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
+{
+    // makeData starts from snapshot, so a refresh still on its way is taken in (where this keeps a value) and
+    // is not applied again after this.
+    const auto next = makeData (data, parent, origin);
+    const juce::ScopedLock sl (m_dataLock);
+    m_pending.reset();
+    assignLocked (fieldsLocked(), next);
+}
+
+bool VTMediaLibFile::refreshData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        const auto before = snapshot();
+        setData (data, parent, origin);
+        return !sameData (before, snapshot());
+    }
+
+    const auto next = makeData (data, parent, origin);
+    std::shared_ptr<const PendingData> pending;
+
+    {
+        const juce::ScopedLock sl (m_dataLock);
+        auto current = fieldsLocked();
+
+        if (m_pending != nullptr)
+            overlay (current, m_pending->base, m_pending->next);
+
+        if (sameData (current, next))
+            return false;
+
+        pending = std::make_shared<const PendingData> (PendingData { std::move (current), next });
+        m_pending = pending;
+    }
+
+    juce::MessageManager::callAsync (
+        [this, token = std::weak_ptr<int> (m_lifeToken), pending]
+        {
+            if (token.lock() != nullptr)
+                applyPending (pending);
+        });
+    return true;
+}
+
+void VTMediaLibFile::applyPending (const std::shared_ptr<const PendingData>& pending)
+{
+    const juce::ScopedLock sl (m_dataLock);
+
+    // A later refresh or setData has taken this one in.
+    if (m_pending != pending)
+        return;
+
+    // Only what the refresh changed: a field another change wrote in between keeps that change.
+    m_pending.reset();
+    assignLocked (pending->base, pending->next);
 }
 
 juce::var VTMediaLibFile::getData()
 {
+    const auto d = snapshot();
     auto* object = new juce::DynamicObject();
-    object->setProperty ("version", m_version);
-    object->setProperty ("tempo", m_tempo);
-    object->setProperty ("hash", m_hash);
-    object->setProperty ("localHash", m_localHash);
-    object->setProperty ("soundtype", tableText (api_soundType, m_mainType));
-    object->setProperty ("filetype", tableText (api_fileTypes, m_mainType));
-    object->setProperty ("soundSourceType", (int)m_soundSourceType);
+    object->setProperty ("version", d.version);
+    object->setProperty ("tempo", d.tempo);
+    object->setProperty ("hash", d.hash);
+    object->setProperty ("localHash", d.localHash);
+    object->setProperty ("soundtype", tableText (api_soundType, d.mainType));
+    object->setProperty ("filetype", tableText (api_fileTypes, d.mainType));
+    object->setProperty ("soundSourceType", (int)d.soundSourceType);
     object->setProperty ("style", getTagsData());
     object->setProperty ("id", m_id.load());
     object->setProperty ("localId", m_localId.load());
-    object->setProperty ("parent", m_parent != nullptr ? m_parent->getLookupId() : m_parentId);
-    object->setProperty ("key", m_key);
-    object->setProperty ("rating", m_rating);
-    object->setProperty ("popularity", m_popularity);
-    object->setProperty ("relative_popularity", m_relativePopularity);
-    object->setProperty ("favourite", m_favourite);
-    object->setProperty ("title", m_title);
-    object->setProperty ("filename", m_fileName);
-    object->setProperty ("owner", m_owner);
-    object->setProperty ("shared", m_shared);
+    object->setProperty ("parent", d.parent != nullptr ? d.parent->getLookupId() : d.parentId);
+    object->setProperty ("key", d.key);
+    object->setProperty ("rating", d.rating);
+    object->setProperty ("popularity", d.popularity);
+    object->setProperty ("relative_popularity", d.relativePopularity);
+    object->setProperty ("favourite", d.favourite);
+    object->setProperty ("title", d.title);
+    object->setProperty ("filename", d.fileName);
+    object->setProperty ("owner", d.owner);
+    object->setProperty ("shared", d.shared);
     object->setProperty ("factory", m_factory.load());
     object->setProperty ("local", m_local.load());
-    object->setProperty ("size", m_size);
-    object->setProperty ("localSize", m_localSize);
-    object->setProperty ("total_size", m_totalSize);
-    object->setProperty ("components_size", m_componentsSize);
-    object->setProperty ("created", m_created.toString());
-    object->setProperty ("modified", m_modified.toString());
-    object->setProperty ("localModifiedTime", m_localModifiedTime.toStringWithMilliseconds());
-    object->setProperty ("plugins", VTJson::parse (m_plugins));
-    object->setProperty ("type", m_isFolder ? "folder" : "");
-    object->setProperty ("pack_id", m_packId);
-    object->setProperty ("root_pack_id", m_rootPackId);
-    object->setProperty ("free", m_free);
-    object->setProperty ("collection_id", m_collectionId);
-    object->setProperty ("fullPath", m_localFile != juce::File() ? m_localFile.getFullPathName() : juce::String());
-    object->setProperty ("relativePath", m_relativePath.toString());
-    object->setProperty ("is_viewable", m_viewable);
-    object->setProperty ("isSoundSource", m_mainType == MediaMainType::SoundSource);
-    object->setProperty ("synced", m_synced);
+    object->setProperty ("size", d.size);
+    object->setProperty ("localSize", d.localSize);
+    object->setProperty ("total_size", d.totalSize);
+    object->setProperty ("components_size", d.componentsSize);
+    object->setProperty ("created", d.created.toString());
+    object->setProperty ("modified", d.modified.toString());
+    object->setProperty ("localModifiedTime", d.localModifiedTime.toStringWithMilliseconds());
+    object->setProperty ("plugins", VTJson::parse (d.plugins));
+    object->setProperty ("type", d.isFolder ? "folder" : "");
+    object->setProperty ("pack_id", d.packId);
+    object->setProperty ("root_pack_id", d.rootPackId);
+    object->setProperty ("free", d.free);
+    object->setProperty ("collection_id", d.collectionId);
+    object->setProperty ("fullPath", d.localFile != juce::File() ? d.localFile.getFullPathName() : juce::String());
+    object->setProperty ("relativePath", d.relativePath.toString());
+    object->setProperty ("is_viewable", d.viewable);
+    object->setProperty ("isSoundSource", d.mainType == MediaMainType::SoundSource);
+    object->setProperty ("synced", d.synced);
 
     juce::var collectionIds;
 
-    for (auto id : m_collectionIds)
+    for (auto id : d.collectionIds)
         collectionIds.append (id);
 
     object->setProperty ("collections_id", collectionIds);
 
     auto* preview = new juce::DynamicObject();
-    preview->setProperty ("url", m_previewUrl);
-    preview->setProperty ("hash", m_previewHash);
-    preview->setProperty ("localPreviewHash", m_localPreviewHash);
+    preview->setProperty ("url", d.previewUrl);
+    preview->setProperty ("hash", d.previewHash);
+    preview->setProperty ("localPreviewHash", d.localPreviewHash);
     preview->setProperty ("name", juce::String());
     object->setProperty ("preview", juce::var (preview));
 
@@ -536,14 +737,15 @@ std::string VTMediaLibFile::getDataText()
 // Member for member what getData builds, in the same order, so that the text is the same.
 void VTMediaLibFile::writeData (JsonLineWriter& out)
 {
+    const auto d = snapshot();
     out.beginObject();
-    out.key ("version").integer (m_version);
-    out.key ("tempo").integer (m_tempo);
-    out.key ("hash").string (m_hash);
-    out.key ("localHash").string (m_localHash);
-    out.key ("soundtype").string (tableText (api_soundType, m_mainType));
-    out.key ("filetype").string (tableText (api_fileTypes, m_mainType));
-    out.key ("soundSourceType").integer ((int)m_soundSourceType);
+    out.key ("version").integer (d.version);
+    out.key ("tempo").integer (d.tempo);
+    out.key ("hash").string (d.hash);
+    out.key ("localHash").string (d.localHash);
+    out.key ("soundtype").string (tableText (api_soundType, d.mainType));
+    out.key ("filetype").string (tableText (api_fileTypes, d.mainType));
+    out.key ("soundSourceType").integer ((int)d.soundSourceType);
     out.key ("style");
 
     bool anyTag = false;
@@ -567,46 +769,46 @@ void VTMediaLibFile::writeData (JsonLineWriter& out)
 
     out.key ("id").integer (m_id);
     out.key ("localId").integer (m_localId);
-    out.key ("parent").integer (m_parent != nullptr ? m_parent->getLookupId() : m_parentId);
-    out.key ("key").string (m_key);
-    out.key ("rating").number (m_rating);
-    out.key ("popularity").number (m_popularity);
-    out.key ("relative_popularity").number (m_relativePopularity);
-    out.key ("favourite").boolean (m_favourite);
-    out.key ("title").string (m_title);
-    out.key ("filename").string (m_fileName);
-    out.key ("owner").integer (m_owner);
-    out.key ("shared").boolean (m_shared);
+    out.key ("parent").integer (d.parent != nullptr ? d.parent->getLookupId() : d.parentId);
+    out.key ("key").string (d.key);
+    out.key ("rating").number (d.rating);
+    out.key ("popularity").number (d.popularity);
+    out.key ("relative_popularity").number (d.relativePopularity);
+    out.key ("favourite").boolean (d.favourite);
+    out.key ("title").string (d.title);
+    out.key ("filename").string (d.fileName);
+    out.key ("owner").integer (d.owner);
+    out.key ("shared").boolean (d.shared);
     out.key ("factory").boolean (m_factory);
     out.key ("local").boolean (m_local);
-    out.key ("size").integer (m_size);
-    out.key ("localSize").integer (m_localSize);
-    out.key ("total_size").integer (m_totalSize);
-    out.key ("components_size").integer (m_componentsSize);
-    out.key ("created").string (m_created.toString());
-    out.key ("modified").string (m_modified.toString());
-    out.key ("localModifiedTime").string (m_localModifiedTime.toStringWithMilliseconds());
+    out.key ("size").integer (d.size);
+    out.key ("localSize").integer (d.localSize);
+    out.key ("total_size").integer (d.totalSize);
+    out.key ("components_size").integer (d.componentsSize);
+    out.key ("created").string (d.created.toString());
+    out.key ("modified").string (d.modified.toString());
+    out.key ("localModifiedTime").string (d.localModifiedTime.toStringWithMilliseconds());
     out.key ("plugins");
 
     // Most items have none: the text "null" (or nothing) reads as no object, without asking the parser.
-    if (m_plugins.isEmpty() || m_plugins == "null")
+    if (d.plugins.isEmpty() || d.plugins == "null")
         out.null();
     else
-        out.value (VTJson::parse (m_plugins));
+        out.value (VTJson::parse (d.plugins));
 
-    out.key ("type").string (m_isFolder ? "folder" : "");
-    out.key ("pack_id").integer (m_packId);
-    out.key ("root_pack_id").integer (m_rootPackId);
-    out.key ("free").boolean (m_free);
-    out.key ("collection_id").integer (m_collectionId);
-    out.key ("fullPath").string (m_localFile != juce::File() ? m_localFile.getFullPathName() : juce::String());
-    out.key ("relativePath").string (m_relativePath.toString());
-    out.key ("is_viewable").boolean (m_viewable);
-    out.key ("isSoundSource").boolean (m_mainType == MediaMainType::SoundSource);
-    out.key ("synced").boolean (m_synced);
+    out.key ("type").string (d.isFolder ? "folder" : "");
+    out.key ("pack_id").integer (d.packId);
+    out.key ("root_pack_id").integer (d.rootPackId);
+    out.key ("free").boolean (d.free);
+    out.key ("collection_id").integer (d.collectionId);
+    out.key ("fullPath").string (d.localFile != juce::File() ? d.localFile.getFullPathName() : juce::String());
+    out.key ("relativePath").string (d.relativePath.toString());
+    out.key ("is_viewable").boolean (d.viewable);
+    out.key ("isSoundSource").boolean (d.mainType == MediaMainType::SoundSource);
+    out.key ("synced").boolean (d.synced);
     out.key ("collections_id");
 
-    if (m_collectionIds.isEmpty())
+    if (d.collectionIds.isEmpty())
     {
         out.null();
     }
@@ -614,16 +816,16 @@ void VTMediaLibFile::writeData (JsonLineWriter& out)
     {
         out.beginArray();
 
-        for (auto id : m_collectionIds)
+        for (auto id : d.collectionIds)
             out.integer (id);
 
         out.endArray();
     }
 
     out.key ("preview").beginObject();
-    out.key ("url").string (m_previewUrl);
-    out.key ("hash").string (m_previewHash);
-    out.key ("localPreviewHash").string (m_localPreviewHash);
+    out.key ("url").string (d.previewUrl);
+    out.key ("hash").string (d.previewHash);
+    out.key ("localPreviewHash").string (d.localPreviewHash);
     out.key ("name").string ({});
     out.endObject();
 
@@ -756,10 +958,13 @@ bool VTMediaLibFile::isContainedRelativePath (const juce::String& path)
     return path != ".." && !path.startsWith ("../") && !path.endsWith ("/..") && !path.contains ("/../");
 }
 
-juce::File VTMediaLibFile::resolveInUserFolder() const
+namespace
 {
-    return resolveIn (FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false));
+juce::File currentUserFolder()
+{
+    return FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
 }
+} // namespace
 
 namespace
 {
@@ -775,9 +980,9 @@ bool isNormalRelativePath (const juce::String& path)
 }
 } // namespace
 
-juce::File VTMediaLibFile::resolveIn (const juce::File& userFolder) const
+juce::File VTMediaLibFile::resolveIn (const RelativePath& relativePath, const juce::File& userFolder)
 {
-    const auto& relative = m_relativePath.toString();
+    const auto& relative = relativePath.toString();
 
     // A path ending in "/" has no name of its own: it names a folder (a record written before a missing name
     // was refused may hold "User/").
@@ -798,31 +1003,37 @@ juce::File VTMediaLibFile::resolveIn (const juce::File& userFolder) const
 
 juce::File VTMediaLibFile::getItemAsFile() const
 {
-    if (m_localFile.getFullPathName().isNotEmpty())
-        return m_localFile;
+    const auto [localFile, relativePath] = placeFields();
 
-    return resolveInUserFolder();
+    if (localFile.getFullPathName().isNotEmpty())
+        return localFile;
+
+    return resolveIn (relativePath, currentUserFolder());
 }
 
 juce::File VTMediaLibFile::getItemAsFile (const juce::File& userFolder) const
 {
-    if (m_localFile.getFullPathName().isNotEmpty())
-        return m_localFile;
+    const auto [localFile, relativePath] = placeFields();
 
-    return resolveIn (userFolder);
+    if (localFile.getFullPathName().isNotEmpty())
+        return localFile;
+
+    return resolveIn (relativePath, userFolder);
 }
 
 juce::File VTMediaLibFile::getDefaultPath() const
 {
-    return resolveInUserFolder();
+    return resolveIn (placeFields().second, currentUserFolder());
 }
 
 juce::String VTMediaLibFile::getFileExtension() const
 {
-    if (m_localFile.getFullPathName().isNotEmpty())
-        return m_localFile.getFileExtension();
+    const auto [localFile, relativePath] = placeFields();
 
-    return m_relativePath.getFakeFile().getFileExtension();
+    if (localFile.getFullPathName().isNotEmpty())
+        return localFile.getFileExtension();
+
+    return relativePath.getFakeFile().getFileExtension();
 }
 
 juce::File VTMediaLibFile::getPreviewFile() const
@@ -833,7 +1044,14 @@ juce::File VTMediaLibFile::getPreviewFile() const
 
 bool VTMediaLibFile::isPlayable() const
 {
-    return m_previewUrl.isNotEmpty() || getPreviewFile().existsAsFile();
+    bool hasUrl;
+    {
+        const juce::ScopedLock sl (m_dataLock);
+        const bool refreshed = m_pending != nullptr && !sameValue (m_pending->base.previewUrl, m_pending->next.previewUrl);
+        hasUrl = refreshed ? m_pending->next.previewUrl.isNotEmpty() : m_previewUrl.isNotEmpty();
+    }
+
+    return hasUrl || getPreviewFile().existsAsFile();
 }
 
 //==============================================================================
@@ -1070,6 +1288,14 @@ void VTMediaLibFile::removeCollection (juce::int64 id)
 //==============================================================================
 void VTMediaLibFile::setSoundSource (const SoundFile& row, VTMediaLibFile* parent)
 {
+    setSoundSourceFields (row, parent);
+    setTagsData (VTJson::parse (juce::String::fromUTF8 (row.tags.c_str())));
+}
+
+void VTMediaLibFile::setSoundSourceFields (const SoundFile& row, VTMediaLibFile* parent)
+{
+    const juce::ScopedLock sl (m_dataLock);
+    m_pending.reset();
     m_parent = parent;
     m_mainType = MediaMainType::SoundSource;
     m_soundSourceType = (SoundSourceType)row.soundSourceType;
@@ -1102,35 +1328,34 @@ void VTMediaLibFile::setSoundSource (const SoundFile& row, VTMediaLibFile* paren
     m_modified = VTTime (row.modifiedTime);
 
     m_factory = row.isFactory;
-
-    setTagsData (VTJson::parse (juce::String::fromUTF8 (row.tags.c_str())));
 }
 
 SoundFile VTMediaLibFile::getSoundSource() const
 {
+    const auto d = snapshot();
     SoundFile row;
     row.offlineId = m_soundSourceRowId;
 
     if (!m_local)
         row.cloudId = m_id;
 
-    row.fileName = m_relativePath.toString().fromLastOccurrenceOf ("/", false, false).toStdString();
-    row.ownerId = m_owner;
-    row.size = m_size;
-    row.totalSize = m_totalSize;
-    row.componentsSize = m_componentsSize;
+    row.fileName = d.relativePath.toString().fromLastOccurrenceOf ("/", false, false).toStdString();
+    row.ownerId = d.owner;
+    row.size = d.size;
+    row.totalSize = d.totalSize;
+    row.componentsSize = d.componentsSize;
     row.isOffline = m_local;
-    row.isFavorite = m_favourite;
+    row.isFavorite = d.favourite;
     row.isFactory = m_factory;
-    row.name = m_title.toStdString();
-    row.fileHash = m_hash.toStdString();
-    row.previewFileHash = m_previewHash.toStdString();
-    row.localPreviewHash = m_localPreviewHash.toStdString();
-    row.relativePath = m_relativePath.toString().toStdString();
+    row.name = d.title.toStdString();
+    row.fileHash = d.hash.toStdString();
+    row.previewFileHash = d.previewHash.toStdString();
+    row.localPreviewHash = d.localPreviewHash.toStdString();
+    row.relativePath = d.relativePath.toString().toStdString();
     row.tags = juce::JSON::toString (getTagsData(), true).toStdString();
-    row.createdTime = m_created.time;
-    row.modifiedTime = m_modified.time;
-    row.soundSourceType = (int)m_soundSourceType;
+    row.createdTime = d.created.time;
+    row.modifiedTime = d.modified.time;
+    row.soundSourceType = (int)d.soundSourceType;
     return row;
 }
 

@@ -60,9 +60,12 @@ enum class SoundsPlayerState : int
     plain pointer. Its listeners hear of data, favourite, preview-state, file-state, progress and rating
     changes.
 
-    The plain fields carry no lock (items are filled on task threads, read on the message thread); the
-    preview state, file state, progress and cancel id, which tasks and views change while others read them,
-    are read and replaced whole. */
+    The plain fields that setData fills (Data) are written under the data lock, and only where a value
+    changes. Once an item is listed and shown, a refresh from another thread (refreshData) changes them on the
+    message thread, where views read them without a lock; code on other threads that copies an item (getData,
+    getDataText, getSoundSource, snapshot, the file places) copies under the data lock and sees a refresh at
+    once. The preview state, file state, progress and cancel id, which tasks and views change while others
+    read them, are read and replaced whole. */
 class VTMediaLibFile : public AudioPlayManagerListener, public VTProgressItem
 {
 public:
@@ -155,12 +158,47 @@ public:
     }
 
     //==============================================================================
+    /** The fields that setData fills, as one value: what a refresh builds before it touches the item, and the
+        copy that code on other threads takes of it (snapshot). */
+    struct Data
+    {
+        VTMediaLibFile* parent = nullptr;
+        juce::String title, fileName, hash, localHash, type, key, extension, plugins;
+        juce::String previewHash, localPreviewHash, previewUrl;
+        VTTime created, modified, localModifiedTime;
+        juce::File localFile;
+        RelativePath relativePath;
+        int version = 1;
+        juce::int64 parentId = 0, owner = 0, size = 0, localSize = 0, packId = 0, rootPackId = 0, collectionId = 0;
+        juce::int64 totalSize = 0, componentsSize = 0;
+        juce::Array<juce::int64> collectionIds;
+        int tempo = 0;
+        float rating = 0.0f, popularity = 0.0f, relativePopularity = 0.0f;
+        bool isFolder = false, favourite = false, shared = false, viewable = true, free = false, synced = false;
+        bool parentIsLocal = false;
+        MediaMainType mainType = MediaMainType::None;
+        SoundSourceType soundSourceType = SoundSourceType::None;
+    };
+
+    /** The item's Data, copied under the data lock, with a refresh that is still on its way to the message
+        thread already in it. For code off the message thread that reads several fields together. */
+    Data snapshot() const;
+
     /** Fills the item from a JSON object (a value that is not one reads like an empty object). Absent keys
         reset their fields, except those that keep their value ("localHash", "soundSourceType", "localSize",
         "localModifiedTime", "pack_id", "root_pack_id", "collection_id", "synced", "is_viewable", the preview's
         "localPreviewHash", and "collections_id", which only grows). File names with a separator and relative
         paths that could leave the user's folder are not taken. */
     void setData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin = DataOrigin::Service);
+
+    /** setData for an item that others may be reading (a listed item a list load meets again). On the message
+        thread, or without one, it is setData. On another thread the new values are made there and nothing is
+        written when they are the item's; otherwise id, local and factory flags, tags and picture address
+        change at once (as setData changes them), snapshot and the copies below give the new values at once,
+        and the other fields change on the message thread by a posted call, dropped if the item is gone by
+        then (items go on the message thread). Fields changed by others in between keep their values unless
+        the refresh changes them too. True when a value changed. */
+    bool refreshData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin);
 
     /** The item as a new JSON object with every key of its stored form. */
     juce::var getData();
@@ -404,16 +442,40 @@ public:
     juce::CriticalSection m_contentLock;
 
 private:
+    /** A refresh made off the message thread: the values it was made from, and its own. */
+    struct PendingData
+    {
+        Data base, next;
+    };
+
     void writeData (JsonLineWriter& out);
+    /** The new values from JSON; writes only the atomics, tags and picture address (see refreshData). */
+    Data makeData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin);
+    /** The fields as Data; the caller holds the data lock. */
+    Data fieldsLocked() const;
+    /** Writes the fields where `next` differs from `base`; the caller holds the data lock. */
+    void assignLocked (const Data& base, const Data& next);
+    /** Applies a posted refresh unless a later change has replaced it; message thread. */
+    void applyPending (const std::shared_ptr<const PendingData>& pending);
+    /** The local file and relative path, copied like snapshot. */
+    std::pair<juce::File, RelativePath> placeFields() const;
     void notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how);
-    juce::File resolveInUserFolder() const;
-    juce::File resolveIn (const juce::File& userFolder) const;
+    void setSoundSourceFields (const SoundFile& row, VTMediaLibFile* parent);
+    static juce::File resolveIn (const RelativePath& relativePath, const juce::File& userFolder);
     std::shared_ptr<MediaLibListModel> existingContentModel() const;
 
     /** Moves tagsRevision on and remembers that this item's tags changed. */
     void noteOwnTagsChanged() noexcept;
 
     static std::atomic<juce::uint64> s_tagsRevision;
+
+    /** Guards the writing of the fields that setData fills, and m_pending. A leaf: nothing else is locked
+        and nothing is called while it is held. */
+    mutable juce::CriticalSection m_dataLock;
+    /** The refresh on its way to the message thread, if any. */
+    std::shared_ptr<const PendingData> m_pending;
+    /** Lives as long as the item: a posted refresh finds the item gone when it has expired. */
+    const std::shared_ptr<int> m_lifeToken = std::make_shared<int> (0);
 
     /** Guards the making and reading of m_contentModel. */
     mutable juce::SpinLock m_contentModelLock;

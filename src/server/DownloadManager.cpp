@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <pthread.h>
 #include <queue>
@@ -84,16 +85,32 @@ public:
         sigaddset (&pipeSignal, SIGPIPE);
         pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
 
+        // When the thread last found itself with nothing to do (0 while it has work).
+        double idleSince = 0;
+
         for (;;)
         {
-            if (numInProgress() < 1 && endIfIdle())
-                return;
+            int idleWaitMs = -1;
+
+            if (numInProgress() < 1)
+            {
+                if (endIfIdle (idleSince, idleWaitMs))
+                    return;
+            }
+            else
+            {
+                idleSince = 0;
+            }
 
             startTransfers();
 
             long timeoutMs = -1;
             curl_multi_timeout (m_multiHandle, &timeoutMs);
-            const int waitMs = (timeoutMs >= 0 && timeoutMs < 2000) ? (int)timeoutMs : 1000;
+            int waitMs = (timeoutMs >= 0 && timeoutMs < 2000) ? (int)timeoutMs : 1000;
+
+            // An idle thread looks again when its time is up.
+            if (idleWaitMs >= 0)
+                waitMs = juce::jmin (waitMs, idleWaitMs);
 
             // Sleeps on the transfers' sockets (or just the time when there are none); addToQueue and the
             // destructor cut the wait short with curl_multi_wakeup.
@@ -156,6 +173,14 @@ public:
         }
 
         waitForThreadToExit (-1);
+    }
+
+    void runAndWait()
+    {
+        ++m_waiters;
+        start();
+        waitUntilEnded();
+        --m_waiters;
     }
 
     void stop()
@@ -275,6 +300,9 @@ public:
 
     // From the moment the thread is started until it decides to end; guarded by m_queueLock.
     bool m_threadActive = false;
+    std::atomic<int> m_idleLingerMs { 0 };
+    // Callers of runAndWait waiting now: the thread then ends as soon as it is idle.
+    std::atomic<int> m_waiters { 0 };
     std::atomic<long> m_lowSpeedLimit { 1 };
     std::atomic<long> m_lowSpeedTime { 30 };
     juce::String m_certificateAuthorities; // guarded by m_queueLock
@@ -296,19 +324,40 @@ private:
     }
 
     /** Decides, with nothing in progress, whether the thread ends; the queue is read under its lock, so that
-        a task queued meanwhile either is seen here or finds the thread marked as ended and starts it anew. */
-    bool endIfIdle()
+        a task queued meanwhile either is seen here or finds the thread marked as ended and starts it anew.
+        An empty queue ends the thread once it has been idle for the linger time; until then waitMs says how
+        long it may sleep. */
+    bool endIfIdle (double& idleSince, int& waitMs)
     {
         const bool stopping = threadShouldExit() || shouldAbortNow();
         const juce::ScopedLock sl (m_queueLock);
 
-        if (stopping || m_queue.empty())
+        if (!stopping && !m_queue.empty())
         {
-            m_threadActive = false;
-            return true;
+            idleSince = 0;
+            return false;
         }
 
-        return false;
+        const int linger = m_idleLingerMs.load();
+
+        if (!stopping && linger > 0 && m_waiters.load() == 0)
+        {
+            const double now = juce::Time::getMillisecondCounterHiRes();
+
+            if (idleSince <= 0)
+                idleSince = now;
+
+            const double left = idleSince + linger - now;
+
+            if (left > 0)
+            {
+                waitMs = juce::jlimit (1, linger, (int)std::ceil (left));
+                return false;
+            }
+        }
+
+        m_threadActive = false;
+        return true;
     }
 
     void startTransfers()
@@ -344,7 +393,9 @@ private:
             return;
         }
 
-        curl_easy_setopt (handle, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_2_0);
+        // HTTP/2 where TLS offers it; plain http (only ever this machine) stays HTTP/1.1 without asking for an
+        // upgrade on every request, which no local server takes and each would have to read.
+        curl_easy_setopt (handle, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_2TLS);
         curl_easy_setopt (handle, CURLOPT_PIPEWAIT, 1L);
         curl_easy_setopt (handle, CURLOPT_URL, task->m_url.toRawUTF8());
         curl_easy_setopt (handle, CURLOPT_HTTPHEADER, m_headers);
@@ -442,8 +493,12 @@ void DownloadManager::addToQueue (DownloadFileTask* task, bool startNow)
 
 void DownloadManager::runAndWait()
 {
-    m_pimpl->start();
-    m_pimpl->waitUntilEnded();
+    m_pimpl->runAndWait();
+}
+
+void DownloadManager::setIdleLinger (int milliseconds)
+{
+    m_pimpl->m_idleLingerMs = juce::jmax (0, milliseconds);
 }
 
 void DownloadManager::setLowSpeedLimit (int bytesPerSecond, int seconds)

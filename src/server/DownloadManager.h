@@ -79,9 +79,11 @@ private:
 
 //==============================================================================
 /** Moves many files at once with the libcurl multi interface: one thread of its own, named
-    "DownloadManager", drives up to maxParallel transfers, multiplexed over HTTP/2 where the server allows.
+    "DownloadManager", drives up to maxParallel transfers, multiplexed over HTTP/2 where a TLS server offers
+    it (plain http, only ever from the local machine, stays HTTP/1.1).
 
-    The thread ends whenever its queue is empty and nothing runs; the next queued task starts it again.
+    The thread ends once its queue is empty and nothing runs (at once, or after the idle time set with
+    setIdleLinger); the next queued task starts it again.
     Only http and https are fetched, plain http only from the local machine; only a 2xx answer completes a
     transfer: any other status (a redirect included, which is not followed), a refused write and a stalled
     transfer all end it as failed, and the body of a non-2xx answer never reaches the task. */
@@ -103,6 +105,11 @@ public:
     /** A transfer slower than bytesPerSecond for `seconds` on end fails; 1 byte/s for 30 s unless changed.
         Applies to transfers that start afterwards. */
     void setLowSpeedLimit (int bytesPerSecond, int seconds);
+
+    /** How long the thread stays, idle, for the next task before it ends (0, the default: it ends at once).
+        A kept thread spares a transfer queued soon after another the start of a thread; runAndWait never
+        waits for it. */
+    void setIdleLinger (int milliseconds);
 
     /** Verifies servers against the certificates of this PEM file in place of the system's, for a local server
         with a certificate of its own. Applies to transfers that start afterwards. */

@@ -80,6 +80,8 @@ TEST_F (StreamedPreviewTest, AStreamedPreviewPlaysIsKeptAndPlaysFromTheCacheNext
     EXPECT_DOUBLE_EQ (bar.lastLoaded, 1.0);
     const auto kept = folders.cacheFolder().getChildFile (PlayerCache::keyFor ({}, url));
     ASSERT_TRUE (kept.existsAsFile());
+    // The manager queues the transfer and the playback thread takes that one: the file is fetched once.
+    EXPECT_EQ (requestsFor ("/files/static/stream.wav"), 1);
 
     // Another manager (a new sign-in) plays the kept copy without asking the service.
     manager.reset();

@@ -45,7 +45,13 @@ struct ItemListener : VTMediaLibFile::Listener
 
     VTMediaLibFile* item;
     std::atomic<int> changed { 0 }, rating { 0 }, state { 0 };
-    void VTMediaLibFileChanged (VTMediaLibFile*) override { ++changed; }
+    /** The title as the last change was told (message thread). */
+    juce::String titleWhenChanged;
+    void VTMediaLibFileChanged (VTMediaLibFile*) override
+    {
+        titleWhenChanged = item->m_title;
+        ++changed;
+    }
     void VTMediaLibFileRatingChanged (VTMediaLibFile*) override { ++rating; }
     void VTMediaLibFileStateChanged (VTMediaLibFile*) override { ++state; }
 };
@@ -501,13 +507,19 @@ TEST_F (MediaLibEditsTest, ARenameChangesTheTitleOnceTheServiceTookIt)
     auto task = lastRunningTask();
     ASSERT_TRUE (finished (task));
     EXPECT_FALSE (task->m_failed.load());
-    EXPECT_EQ (cloud->m_title, "Night Drive");
+    // Copies of the item have the new title at once; views read it on the message thread, in place before
+    // the change is told.
+    EXPECT_EQ (cloud->snapshot().title, "Night Drive");
+    EXPECT_EQ (cloud->getData()["title"].toString(), "Night Drive");
     EXPECT_EQ (cloud->m_fileName, fileName) << "the file keeps its name";
     const auto rename = requestsTo (path, "PATCH").getFirst();
     EXPECT_EQ (formNames (rename), juce::StringArray ("name"));
     EXPECT_EQ (formValues (rename, "name"), juce::StringArray ("Night Drive"));
     EXPECT_EQ (serviceRecord (cloud->m_id)["title"].toString(), "Night Drive");
     EXPECT_TRUE (runMessageLoopUntil ([&] { return heard.changed.load() == 1; }));
+    EXPECT_EQ (heard.titleWhenChanged, "Night Drive");
+    EXPECT_EQ (cloud->m_title, "Night Drive");
+    EXPECT_EQ (cloud->m_fileName, fileName) << "the file keeps its name";
 }
 
 //==============================================================================

@@ -670,6 +670,88 @@ TEST_F (MediaLibManagerTest, TheMergeRespectsPendingEditsAndTakesTheServicesChan
     EXPECT_EQ (pendingItem->m_title, "edited here");
 }
 
+TEST_F (MediaLibManagerTest, AListedItemRefreshedByListLoadsIsReadSafelyMeanwhile)
+{
+    // A list load on a task's thread meets a listed item again and again, each time changed (title, file name,
+    // preview address, stamp), while the message thread reads it as views do and another thread copies it as
+    // the database writers and scans do. Run under ThreadSanitizer this catches any unguarded rewrite.
+    auto& m = manager();
+    settle (m);
+    const juce::int64 id = 830001;
+    const auto version = [id] (int round)
+    {
+        auto element = soundElement (id, "take " + juce::String (round)).clone();
+        auto* object = element.getDynamicObject();
+        object->setProperty ("modified", juce::String::formatted ("2026-01-02 10:%02d:%02d", round / 60, round % 60));
+        auto* preview = new juce::DynamicObject();
+        preview->setProperty ("url", "https://previews.invalid/" + juce::String (round) + ".ogg");
+        object->setProperty ("preview", juce::var (preview));
+        return element;
+    };
+
+    juce::Array<VTMediaLibFile*> collected;
+    auto* item = m.mergeCloudResult (version (0), MediaType::Saved, collected);
+    ASSERT_NE (item, nullptr);
+
+    constexpr int rounds = 300;
+    std::atomic<bool> merged { false }, stopCopying { false };
+    std::atomic<int> copies { 0 };
+
+    std::thread loader (
+        [&]
+        {
+            for (int round = 1; round <= rounds; ++round)
+            {
+                juce::Array<VTMediaLibFile*> page;
+                m.mergeCloudResult (version (round), MediaType::Saved, page);
+            }
+
+            merged = true;
+        });
+
+    std::thread copier (
+        [&]
+        {
+            while (!stopCopying)
+            {
+                const auto text = item->getDataText();
+                const auto data = item->snapshot();
+                const auto file = item->getItemAsFile();
+                // Each copy is whole: the title and the file name it holds belong to the same refresh.
+                if (data.fileName != data.title + ".wav" || text.find ("\"title\"") == std::string::npos
+                    || file.getFileName().isEmpty())
+                    ADD_FAILURE() << "a torn copy: " << data.title << " / " << data.fileName;
+
+                ++copies;
+            }
+        });
+
+    juce::String seen;
+    const bool ended = vt::test::runMessageLoopUntil (
+        [&]
+        {
+            // What a row of a list paints.
+            seen = item->m_title + " " + item->m_fileName + " " + item->m_previewUrl + " " + juce::String (item->m_modified.time);
+            return merged.load() && copies.load() > 0;
+        },
+        30000 * vt::test::sanitizerSlowdown);
+
+    loader.join();
+    stopCopying = true;
+    copier.join();
+    ASSERT_TRUE (ended);
+    EXPECT_FALSE (seen.isEmpty());
+
+    // The last refresh reaches the fields once the message thread has run; every copy had it at once.
+    const auto last = juce::String ("take ") + juce::String (rounds);
+    EXPECT_EQ (item->snapshot().title, last);
+    EXPECT_NE (item->getDataText().find (last.toStdString()), std::string::npos);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return item->m_title == last; }));
+    EXPECT_EQ (item->m_fileName, last + ".wav");
+    EXPECT_EQ (item->m_previewUrl, "https://previews.invalid/" + juce::String (rounds) + ".ogg");
+    EXPECT_EQ (m.m_filesById.get (id, nullptr), item);
+}
+
 TEST_F (MediaLibManagerTest, ALocalItemReturnedByTheServiceBecomesACloudItem)
 {
     // A local item, stored offline before the manager starts.
@@ -918,13 +1000,14 @@ TEST_F (MediaLibManagerTest, DeletingTheManagerStopsItsPullTasks)
     settle (m);
 
     // One pull task runs, one waits behind it on the queue.
-    std::atomic<bool> started { false }, queuedRan { false };
+    std::atomic<bool> started { false }, left { false }, queuedRan { false };
     auto running = m.makePullTask (
         [&] (VTServerTask* task)
         {
             started = true;
             while (!task->shouldExit() && !task->m_aborted)
                 juce::Thread::sleep (5);
+            left = true;
             return false;
         },
         MediaLibPullTask::UPLOAD);
@@ -940,8 +1023,11 @@ TEST_F (MediaLibManagerTest, DeletingTheManagerStopsItsPullTasks)
     ASSERT_TRUE (m.addPullTask (queued));
     ASSERT_TRUE (vt::test::waitUntil ([&] { return started.load(); }));
 
+    // The job (all that may touch the manager) has left before the manager goes; the pool thread then ends
+    // the job's run on its own (its end reaches only the gate), a moment later on a loaded machine.
     MediaLibManager::deleteInstance();
-    EXPECT_FALSE (running->isRunning());
+    EXPECT_TRUE (left.load());
+    EXPECT_TRUE (vt::test::waitUntil ([&] { return !running->isRunning(); }));
     vt::test::runMessageLoopFor (300);
     EXPECT_FALSE (queuedRan.load());
 }

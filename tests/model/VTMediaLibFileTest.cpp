@@ -201,6 +201,102 @@ TEST (VTMediaLibFileTest, PostedNotificationOfADeletedItemIsDropped)
     EXPECT_TRUE (listener.calls.empty());
 }
 
+//==============================================================================
+// A refresh from another thread: copies see it at once, the fields on the message thread, and only what it
+// changes is written.
+
+namespace
+{
+void refreshOnAThread (VTMediaLibFile& item, const char* text, bool& changed)
+{
+    std::thread ([&] { changed = item.refreshData (json (text), nullptr, Origin::Application); }).join();
+}
+} // namespace
+
+TEST (VTMediaLibFileRefreshTest, ARefreshFromATaskReachesTheFieldsOnTheMessageThreadAndCopiesAtOnce)
+{
+    auto item = itemFrom (R"({"id": 7, "title": "old", "filename": "old.wav", "preview": {"url": "https://p/1"}})",
+                          Origin::Application);
+    bool changed = false;
+    refreshOnAThread (*item, R"({"id": 7, "title": "new", "filename": "new.wav", "preview": {"url": "https://p/2"}})", changed);
+    EXPECT_TRUE (changed);
+
+    // The message thread has not run yet: what views read is unchanged, every copy already new.
+    EXPECT_EQ (item->m_title, "old");
+    EXPECT_EQ (item->snapshot().title, "new");
+    EXPECT_EQ (item->getData()["title"].toString(), "new");
+    EXPECT_NE (item->getDataText().find ("\"new\""), std::string::npos);
+    EXPECT_EQ (item->getSoundSource().name, "new");
+    EXPECT_TRUE (item->snapshot().relativePath.toString().endsWith ("new.wav"));
+    EXPECT_EQ (item->getLookupId(), 7);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return item->m_title == "new"; }));
+    EXPECT_EQ (item->m_fileName, "new.wav");
+    EXPECT_EQ (item->m_previewUrl, "https://p/2");
+}
+
+TEST (VTMediaLibFileRefreshTest, WhatTheRefreshDoesNotChangeKeepsAChangeMadeMeanwhile)
+{
+    auto item = itemFrom (R"({"id": 7, "title": "old", "favourite": false, "rating": 2})", Origin::Application);
+    bool changed = false;
+    refreshOnAThread (*item, R"({"id": 7, "title": "new", "favourite": false, "rating": 2})", changed);
+    ASSERT_TRUE (changed);
+
+    // The user rates and likes the item before the refresh arrives: both stay.
+    item->updateRating (5);
+    item->m_favourite = true;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return item->m_title == "new"; }));
+    EXPECT_EQ (item->m_rating, 5.0f);
+    EXPECT_TRUE (item->m_favourite);
+}
+
+TEST (VTMediaLibFileRefreshTest, RefreshesAndSetDataInTurnLeaveTheLatest)
+{
+    struct Case
+    {
+        const char* name;
+        bool setDataLast;
+    };
+
+    for (const auto& c : { Case { "two refreshes", false }, Case { "a refresh, then setData", true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto item = itemFrom (R"({"id": 7, "title": "first"})", Origin::Application);
+        bool changed = false;
+        refreshOnAThread (*item, R"({"id": 7, "title": "second"})", changed);
+        ASSERT_TRUE (changed);
+
+        if (c.setDataLast)
+            item->setData (json (R"({"id": 7, "title": "third"})"), nullptr, Origin::Application);
+        else
+            refreshOnAThread (*item, R"({"id": 7, "title": "third"})", changed);
+
+        EXPECT_EQ (item->snapshot().title, "third");
+        runMessageLoopFor (50);
+        EXPECT_EQ (item->m_title, "third");
+    }
+}
+
+TEST (VTMediaLibFileRefreshTest, AnUnchangedRefreshWritesNothingAndARefreshOfAGoneItemIsDropped)
+{
+    const char* text = R"({"id": 7, "title": "same", "filename": "same.wav"})";
+    auto item = itemFrom (text, Origin::Application);
+    bool changed = true;
+    refreshOnAThread (*item, text, changed);
+    EXPECT_FALSE (changed);
+
+    refreshOnAThread (*item, R"({"id": 7, "title": "other"})", changed);
+    EXPECT_TRUE (changed);
+    item.reset(); // the posted refresh must not touch it (AddressSanitizer would tell)
+    runMessageLoopFor (50);
+
+    // On the message thread a refresh is setData.
+    auto onMessageThread = itemFrom (text, Origin::Application);
+    EXPECT_TRUE (onMessageThread->refreshData (json (R"({"id": 7, "title": "at once"})"), nullptr, Origin::Application));
+    EXPECT_EQ (onMessageThread->m_title, "at once");
+    EXPECT_FALSE (onMessageThread->refreshData (json (R"({"id": 7, "title": "at once"})"), nullptr, Origin::Application));
+}
+
 TEST (VTMediaLibFileTest, StoppedLeavesThePreviewEngineFirst)
 {
     static AudioPlayManagerListener* removed = nullptr;
@@ -828,12 +924,13 @@ TEST (MediaItemPathTextTest, JoinedAsTextAsTheFileWalkJoinsThem)
     };
 
     for (const juce::File folder : { juce::File ("/home/u/Velkora/demo"), juce::File ("/") })
-        for (const char* relative : { "User/k.wav", "a", ".hidden/x.wav", "..x/y", "a..b/c", "a/./b", "./a", "a//b", "a/",
-                                      "x/.", ".", "", "/abs", "a/../b", "~/x", "sp ace/\xc3\xa9.wav" })
+        for (const char* relative : { "User/k.wav", "a", ".hidden/x.wav", "..x/y", "a..b/c", "a/./b", "./a", "a//b", "a/", "x/.",
+                                      ".", "", "/abs", "a/../b", "~/x", "sp ace/\xc3\xa9.wav" })
         {
             VTMediaLibFile item;
             item.m_relativePath = RelativePath (juce::String::fromUTF8 (relative));
-            EXPECT_EQ (item.getItemAsFile (folder).getFullPathName(), walked (folder, item.m_relativePath.toString()).getFullPathName())
+            EXPECT_EQ (item.getItemAsFile (folder).getFullPathName(),
+                       walked (folder, item.m_relativePath.toString()).getFullPathName())
                 << folder.getFullPathName() << " + " << relative;
         }
 }

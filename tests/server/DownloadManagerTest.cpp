@@ -88,6 +88,7 @@ public:
     void startCallback() override
     {
         startThread = currentThreadName();
+        startThreadId = juce::Thread::getCurrentThreadId();
 
         if (m_batch != nullptr)
         {
@@ -128,6 +129,7 @@ public:
     juce::StringArray headers;
     double lastTotal = 0, lastNow = 0;
     juce::String startThread, finishThread;
+    juce::Thread::ThreadID startThreadId = nullptr;
     bool failed = false;
 
     std::atomic<int> starts { 0 };
@@ -606,6 +608,47 @@ TEST_F (DownloadManagerTest, FetchesPlainHttpOnlyFromTheLocalMachine)
 
     // Refused before any connection: libcurl's "unsupported protocol".
     EXPECT_EQ (countFinishCode (logger, 1), 4);
+}
+
+TEST_F (DownloadManagerTest, AnIdleThreadWaitsForTheNextTaskUntilItsLingerHasPassed)
+{
+    auto engine = makeEngine();
+    engine->setIdleLinger (5000);
+
+    RecordingTask first (fileUrl (1000, "linger1"));
+    engine->addToQueue (&first, true);
+    ASSERT_TRUE (waitUntil ([&] { return first.finishes == 1; }));
+
+    // Idle, the thread stays and takes the next task itself.
+    EXPECT_EQ (countThreadsNamed ("DownloadManager"), 1);
+    RecordingTask second (fileUrl (1000, "linger2"));
+    engine->addToQueue (&second, true);
+    ASSERT_TRUE (waitUntil ([&] { return second.finishes == 1; }));
+    expectContent (second, "linger2", 1000);
+    EXPECT_EQ (second.startThreadId, first.startThreadId);
+
+    // runAndWait ends as soon as nothing is left, not when the linger has passed, and the thread with it.
+    RecordingTask third (fileUrl (1000, "linger3"));
+    engine->addToQueue (&third, false);
+    const auto started = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (runAndWaitBounded (*engine));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 4000u);
+    EXPECT_EQ (third.finishes, 1);
+    EXPECT_TRUE (engineThreadGone());
+
+    // A short linger: the thread is there after the task and gone once the linger has passed.
+    engine->setIdleLinger (300);
+    RecordingTask fourth (fileUrl (1000, "linger4"));
+    engine->addToQueue (&fourth, true);
+    ASSERT_TRUE (waitUntil ([&] { return fourth.finishes == 1; }));
+    expectContent (fourth, "linger4", 1000);
+    EXPECT_TRUE (engineThreadGone());
+
+    // And starts again for the next one.
+    RecordingTask fifth (fileUrl (1000, "linger5"));
+    engine->addToQueue (&fifth, true);
+    ASSERT_TRUE (waitUntil ([&] { return fifth.finishes == 1; }));
+    expectContent (fifth, "linger5", 1000);
 }
 
 TEST_F (DownloadManagerTest, ATaskQueuedWhileTheThreadEndsStillRuns)

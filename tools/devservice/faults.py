@@ -33,6 +33,8 @@ class FaultTable:
         self._lock = threading.Lock()
         self._rules = []
         self._items = {}
+        # Moves on with every change of the recorded item changes (answers made with them are then out of date).
+        self.items_version = 0
 
     def add(self, rule):
         if not isinstance(rule, dict) or not isinstance(rule.get("path"), str):
@@ -52,6 +54,7 @@ class FaultTable:
         with self._lock:
             self._rules.clear()
             self._items.clear()
+            self.items_version += 1
 
     def change_item(self, change):
         if not isinstance(change, dict) or not isinstance(change.get("id"), int) or isinstance(change.get("id"), bool):
@@ -62,6 +65,7 @@ class FaultTable:
             raise ValueError("an item change needs \"set\" (an object) or \"drop\" (a list of keys)")
         with self._lock:
             self._items[change["id"]] = (dict(replaced), list(dropped))
+            self.items_version += 1
 
     def apply_item_changes(self, item):
         """The item object with the changes recorded for its id applied (the object itself, changed in place)."""
@@ -73,6 +77,11 @@ class FaultTable:
             for key in dropped:
                 item.pop(key, None)
         return item
+
+    def is_empty(self):
+        """True while no rule is armed."""
+        with self._lock:
+            return not self._rules
 
     def take(self, method, path):
         """The first rule matching the request, counting one use of it; None when none matches."""

@@ -3,8 +3,11 @@
 import email.parser
 import functools
 import email.policy
+import http.client
+import io
 import json
 import re
+import selectors
 import socket
 import struct
 import sys
@@ -13,6 +16,7 @@ import time
 import urllib.parse
 import zlib
 from collections import deque
+from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import environment
@@ -44,6 +48,96 @@ HIDDEN_HEADERS = ("authorization", "proxy-authorization", "cookie", "set-cookie"
 def is_secret_name(name):
     lower = name.lower()
     return lower in HIDDEN_HEADERS or any(part in lower for part in SECRET_NAME_PARTS)
+
+
+# A header line's name as the standard header parser takes it: printable ASCII but the colon, no blank.
+_HEADER_NAME = re.compile(r"[\041-\071\073-\176]+")
+
+
+class RequestHeaders(http.client.HTTPMessage):
+    """The standard header message, whose get() finds a name in a table made on first use (a request's headers
+    are asked for by name several times, and the standard get() compares with every header each time)."""
+
+    _table = None
+
+    def get(self, name, failobj=None):
+        table = self._table
+        if table is None:
+            table = {}
+            for key, value in self._headers:
+                table.setdefault(key.lower(), value)
+            self._table = table
+        # The values are text read as Latin-1 (no surrogates): the standard get() gives them as they are.
+        return table.get(name.lower(), failobj)
+
+    def _changed(self):
+        self._table = None
+
+    def __setitem__(self, name, value):
+        super().__setitem__(name, value)
+        self._changed()
+
+    def __delitem__(self, name):
+        super().__delitem__(name)
+        self._changed()
+
+    def set_raw(self, name, value):
+        super().set_raw(name, value)
+        self._changed()
+
+    def add_header(self, name, value, **params):
+        super().add_header(name, value, **params)
+        self._changed()
+
+    def replace_header(self, name, value):
+        super().replace_header(name, value)
+        self._changed()
+
+
+def read_request_headers(stream):
+    """The request's header lines up to the blank one, as the standard library's HTTP server reads them (the same
+    limits, errors and values), without going through the general mail parser for the plain lines every client
+    sends; anything else (a line without a colon, a name with odd characters, a bare carriage return, the end of
+    the stream) is left to that parser."""
+    lines = http.client._read_headers(stream)
+    if lines[-1] in (b"\r\n", b"\n"):
+        headers = []  # [name, [first value line, continuation lines...]]
+        for raw in lines[:-1]:
+            line = raw.decode("iso-8859-1")
+            if not line.endswith("\n") or "\r" in line[:-2]:
+                break
+            if line[0] in " \t":
+                if not headers:
+                    break
+                headers[-1][1].append(line)
+                continue
+            name, colon, rest = line.partition(":")
+            if not colon or not _HEADER_NAME.fullmatch(name):
+                break
+            headers.append((name, [rest.lstrip(" \t")]))
+        else:
+            message = RequestHeaders()
+            for name, value in headers:
+                message.set_raw(name, "".join(value).rstrip("\r\n"))
+            return message
+    return email.parser.Parser(_class=http.client.HTTPMessage).parsestr(b"".join(lines).decode("iso-8859-1"))
+
+
+class _Target:
+    __slots__ = ("path", "query")
+
+    def __init__(self, path, query):
+        self.path = path
+        self.query = query
+
+
+def split_target(target):
+    """Path and query of a request target, as urllib.parse.urlsplit gives them, without its general work for the
+    plain form ("/path?query") that clients send."""
+    if target.startswith("/") and not target.startswith("//") and "#" not in target and ";" not in target:
+        path, _, query = target.partition("?")
+        return _Target(path, query)
+    return urllib.parse.urlsplit(target)
 
 
 class BodyRefused(Exception):
@@ -290,23 +384,58 @@ class Service:
         self.base_url = ""
         self.recent = deque(maxlen=1000)
         self.recent_lock = threading.Lock()
+        self._answers = {}
+        self._answers_lock = threading.Lock()
+
+    # How long a kept answer is given again: the signed addresses in it keep at least this much less of their time.
+    ANSWER_AGE = 60.0
+    ANSWERS_KEPT = 64
+
+    def kept_answer(self, key, make):
+        """The answer make() gives, kept under `key` and given again while no row of the state has been written,
+        no item change has been recorded, and for at most ANSWER_AGE seconds. For the large read-only answers
+        that clients ask for again and again (a pack's listing, the addresses of its files); only plain 200
+        answers are kept."""
+        stamp = (self.store.changes(), self.faults.items_version)
+        now = time.monotonic()
+        with self._answers_lock:
+            found = self._answers.get(key)
+        if found is not None and found[0] == stamp and now - found[1] < self.ANSWER_AGE:
+            kept = found[2]
+        else:
+            kept = make()
+            if kept.status != 200 or kept.stream is not None:
+                return kept
+            with self._answers_lock:
+                if len(self._answers) >= self.ANSWERS_KEPT:
+                    self._answers.clear()
+                self._answers[key] = (stamp, now, kept)
+        return Response(kept.status, kept.body, kept.content_type, dict(kept.headers))
 
     def record(self, request):
         if not self.test_mode:
             return
-        # Kept like the client's logs: credentials in headers and secret query parameters are redacted.
-        headers = {name: REDACTED if is_secret_name(name) else value for name, value in request.headers.items()}
-        query = {name: [REDACTED] * len(values) if is_secret_name(name) else values
-                 for name, values in request.query.items()}
+        # The headers and the query as they came (neither changes after parsing); their redacted forms are made
+        # when the log is read, not for every request.
+        entry = (request.method, request.path, request.query, request.headers, self._loggable_body(request),
+                 time.time())
         with self.recent_lock:
-            self.recent.append({
-                "method": request.method,
-                "path": request.path,
-                "query": query,
-                "headers": headers,
-                "body": self._loggable_body(request),
-                "time": time.time(),
-            })
+            self.recent.append(entry)
+
+    def recent_requests(self):
+        """The recent requests, oldest first, kept like the client's logs: credentials in headers and secret query
+        parameters are redacted."""
+        with self.recent_lock:
+            entries = list(self.recent)
+        return [{
+            "method": method,
+            "path": path,
+            "query": {name: [REDACTED] * len(values) if is_secret_name(name) else values
+                      for name, values in query.items()},
+            "headers": {name: REDACTED if is_secret_name(name) else value for name, value in headers.items()},
+            "body": body,
+            "time": when,
+        } for method, path, query, headers, body, when in entries]
 
     LOGGED_BODY_LIMIT = 65536
 
@@ -315,6 +444,8 @@ class Service:
         """The body as text for the log: bodies that are not multipart, up to the limit; None for others, and for
         binary bodies such as the bytes of an upload (streamed to disk, never kept), whose NUL bytes no reader of the log wants in its text.
         In a form body the values of secret fields (passwords, tokens) are redacted, as in the query."""
+        if not request.body and request.pieces is None and not request.content_type.startswith("multipart/"):
+            return ""  # what the general way below makes of an empty body
         if (request.pieces is not None or request.content_type.startswith("multipart/")
                 or len(request.body) > cls.LOGGED_BODY_LIMIT
                 or b"\x00" in request.body):
@@ -342,6 +473,105 @@ class Handler(BaseHTTPRequestHandler):
         # Every read and write of the connection gives up after the service's time-out.
         self.timeout = self.server.service.socket_timeout
         super().setup()
+        # A connection handed over by the file lane: what it read of the next request comes first, and the rest of
+        # an answer it could not send at once goes out before anything else.
+        self._unsent, self._close_after = b"", False
+        handover = self.server.take_handover(self.connection)
+        if handover is not None:
+            pending, self._unsent, self._close_after = handover
+            if pending:
+                self.rfile = io.BufferedReader(_ReadAhead(pending, self.connection))
+
+    def handle(self):
+        if self._unsent:
+            try:
+                self.wfile.write(self._unsent)
+            except OSError:
+                return
+        if not self._close_after:
+            super().handle()
+
+    def parse_request(self):
+        """The standard library's request parsing, with the header lines read by read_request_headers."""
+        self.command = None
+        self.request_version = version = self.default_request_version
+        self.close_connection = True
+        requestline = str(self.raw_requestline, "iso-8859-1").rstrip("\r\n")
+        self.requestline = requestline
+        words = requestline.split()
+        if not words:
+            return False
+        if len(words) >= 3:
+            version = words[-1]
+            try:
+                if not version.startswith("HTTP/"):
+                    raise ValueError
+                base_version_number = version.split("/", 1)[1]
+                version_number = base_version_number.split(".")
+                if len(version_number) != 2:
+                    raise ValueError
+                if any(not component.isdigit() for component in version_number):
+                    raise ValueError("non digit in http version")
+                if any(len(component) > 10 for component in version_number):
+                    raise ValueError("unreasonable length http version")
+                version_number = int(version_number[0]), int(version_number[1])
+            except (ValueError, IndexError):
+                self.send_error(HTTPStatus.BAD_REQUEST, "Bad request version (%r)" % version)
+                return False
+            if version_number >= (1, 1) and self.protocol_version >= "HTTP/1.1":
+                self.close_connection = False
+            if version_number >= (2, 0):
+                self.send_error(HTTPStatus.HTTP_VERSION_NOT_SUPPORTED, "Invalid HTTP version (%s)" % base_version_number)
+                return False
+            self.request_version = version
+        if not 2 <= len(words) <= 3:
+            self.send_error(HTTPStatus.BAD_REQUEST, "Bad request syntax (%r)" % requestline)
+            return False
+        command, path = words[:2]
+        if len(words) == 2:
+            self.close_connection = True
+            if command != "GET":
+                self.send_error(HTTPStatus.BAD_REQUEST, "Bad HTTP/0.9 request type (%r)" % command)
+                return False
+        self.command, self.path = command, path
+        if self.path.startswith("//"):
+            self.path = "/" + self.path.lstrip("/")
+        try:
+            self.headers = read_request_headers(self.rfile)
+        except http.client.LineTooLong as err:
+            self.send_error(HTTPStatus.REQUEST_HEADER_FIELDS_TOO_LARGE, "Line too long", str(err))
+            return False
+        except http.client.HTTPException as err:
+            self.send_error(HTTPStatus.REQUEST_HEADER_FIELDS_TOO_LARGE, "Too many headers", str(err))
+            return False
+        conntype = self.headers.get("Connection", "").lower()
+        if conntype == "close":
+            self.close_connection = True
+        elif conntype == "keep-alive" and self.protocol_version >= "HTTP/1.1":
+            self.close_connection = False
+        expect = self.headers.get("Expect", "")
+        if (expect.lower() == "100-continue" and self.protocol_version >= "HTTP/1.1"
+                and self.request_version >= "HTTP/1.1"):
+            if not self.handle_expect_100():
+                return False
+        return True
+
+    _date = (None, "")
+
+    def date_time_string(self, timestamp=None):
+        """The Date header's text, made once a second (every answer has one)."""
+        if timestamp is not None:
+            return super().date_time_string(timestamp)
+        now = int(time.time())
+        second, text = Handler._date
+        if second != now:
+            text = super().date_time_string(now)
+            Handler._date = (now, text)
+        return text
+
+    def log_request(self, code="-", size="-"):
+        if not self.server.service.quiet:
+            super().log_request(code, size)
 
     def log_message(self, format, *args):
         # Only method, path and status: query strings may carry signed-URL secrets.
@@ -433,7 +663,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def _handle(self):
         service = self.server.service
-        split = urllib.parse.urlsplit(self.path)
+        split = split_target(self.path)
         # Each route takes a body of the size it needs, and a streaming route takes it piece by piece.
         matched = service.router.match(self.command, split.path)
         limit, streamed = service.router.body_of(self.command, split.path, matched)
@@ -599,6 +829,257 @@ def inflating_response(size):
     return Response(200, b"".join(pieces), "application/json", headers={"Content-Encoding": "gzip"})
 
 
+class _HeadersOnDemand:
+    """A request's headers, read from its head when first asked for (the file lane's plain answers never ask;
+    the request log asks when it is read)."""
+
+    def __init__(self, head):
+        self._head = head
+        self._message = None
+
+    def _read(self):
+        if self._message is None:
+            stream = io.BytesIO(self._head)
+            stream.readline()  # the request line
+            self._message = read_request_headers(stream)
+        return self._message
+
+    def get(self, name, failobj=None):
+        # A header that is there starts a line of the head with its name and a colon.
+        if self._message is None and b"\n" + name.lower().encode("latin-1") + b":" not in self._head.lower():
+            return failobj
+        return self._read().get(name, failobj)
+
+    def __getattr__(self, name):
+        return getattr(self._read(), name)
+
+    def __contains__(self, name):
+        return name in self._read()
+
+    def __getitem__(self, name):
+        return self._read()[name]
+
+    def __iter__(self):
+        return iter(self._read())
+
+    def __len__(self):
+        return len(self._read())
+
+
+class _ReadAhead(io.RawIOBase):
+    """A connection's bytes that the file lane has read already, then the connection's own."""
+
+    def __init__(self, pending, connection):
+        self._pending = memoryview(bytes(pending))
+        self._connection = connection
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        if self._pending:
+            count = min(len(buffer), len(self._pending))
+            buffer[:count] = self._pending[:count]
+            self._pending = self._pending[count:]
+            return count
+        return self._connection.recv_into(buffer)
+
+
+class FileLane:
+    """Serves the answers of the file routes that have their bytes at hand (a sound's content, its preview, a
+    picture) for every kept-alive connection on one thread, as it waits for their requests; the first request of
+    any other kind (another route, a body, a throttled answer, an armed fault, a request that has not arrived
+    whole, HTTP/1.0) hands its connection for good to a thread of its own, which goes on as for any connection.
+
+    A thread per connection costs little per answer, but thousands of small answers over many connections at once
+    cost the threads more in passing the interpreter among themselves than in making the answers."""
+
+    PREFIXES = (b"/files/content/", b"/files/preview/", b"/files/image/")
+    MOST_AT_ONCE = 256 * 1024
+
+    def __init__(self, server):
+        self._server = server
+        self._selector = selectors.DefaultSelector()
+        self._waker, self._wake = socket.socketpair()
+        self._waker.setblocking(False)
+        self._wake.setblocking(False)
+        self._selector.register(self._waker, selectors.EVENT_READ)
+        self._lock = threading.Lock()
+        self._added = deque()
+        self._connections = {}  # socket -> [address, bytes read and not yet answered, time of the last bytes]
+        self._closed = False
+        self._thread = threading.Thread(target=self._run, name="file-lane", daemon=True)
+        self._thread.start()
+
+    def add(self, connection, address):
+        with self._lock:
+            if self._closed:
+                raise OSError("the lane is closed")
+            self._added.append((connection, address))
+        self._wake_up()
+
+    def close(self):
+        with self._lock:
+            self._closed = True
+        self._wake_up()
+        self._thread.join(5)
+
+    def _wake_up(self):
+        try:
+            self._wake.send(b"x")
+        except OSError:
+            pass  # a full pipe wakes the lane as well
+
+    def _run(self):
+        timeout = self._server.service.socket_timeout
+        look = max(0.05, min(1.0, timeout / 4))
+        while True:
+            for key, _ in self._selector.select(look):
+                if key.fileobj is self._waker:
+                    self._take_added()
+                else:
+                    self._read(key.fileobj)
+            with self._lock:
+                closed = self._closed
+            if closed:
+                break
+            # A connection silent for the service's time-out is closed, as a connection's thread closes it.
+            now = time.monotonic()
+            for connection, state in list(self._connections.items()):
+                if now - state[2] > timeout:
+                    self._drop(connection)
+        for connection in list(self._connections):
+            self._drop(connection)
+        self._selector.close()
+        self._waker.close()
+        self._wake.close()
+
+    def _take_added(self):
+        try:
+            while self._waker.recv(4096):
+                pass
+        except OSError:
+            pass
+        with self._lock:
+            added, self._added = list(self._added), deque()
+        for connection, address in added:
+            connection.setblocking(False)
+            self._connections[connection] = [address, bytearray(), time.monotonic()]
+            self._selector.register(connection, selectors.EVENT_READ)
+
+    def _drop(self, connection):
+        self._connections.pop(connection, None)
+        try:
+            self._selector.unregister(connection)
+        except (KeyError, ValueError):
+            pass
+        self._server.shutdown_request(connection)
+
+    def _hand_over(self, connection, pending=b"", unsent=b"", close_after=False):
+        address = self._connections.pop(connection)[0]
+        self._selector.unregister(connection)
+        connection.setblocking(True)
+        self._server.hand_over(connection, address, (bytes(pending), unsent, close_after))
+
+    def _read(self, connection):
+        state = self._connections.get(connection)
+        if state is None:
+            return
+        try:
+            data = connection.recv(65536)
+        except (BlockingIOError, InterruptedError):
+            return
+        except OSError:
+            data = b""
+        if not data:
+            self._drop(connection)
+            return
+        state[1] += data
+        state[2] = time.monotonic()
+        try:
+            self._answer(connection, state)
+        except Exception:  # a bug here must not end the lane, nor leave the peer waiting
+            self._server.handle_error(connection, state[0])
+            self._drop(connection)
+
+    def _fits(self, head):
+        """Whether the request (its line and headers) is one the lane answers."""
+        line, _, rest = head.partition(b"\r\n")
+        words = line.split(b" ")
+        if len(words) != 3 or words[0] != b"GET" or words[2] != b"HTTP/1.1" or not words[1].startswith(self.PREFIXES):
+            return False
+        lower = rest.lower()
+        if b"rate=" in words[1] or b"\ncontent-length:" in b"\n" + lower or b"\ntransfer-encoding:" in b"\n" + lower \
+                or b"\nexpect:" in b"\n" + lower or lower.count(b"\n") != lower.count(b"\r\n"):
+            return False
+        service = self._server.service
+        return not service.test_mode or service.faults.is_empty()
+
+    def _plain_answer(self, handler, head):
+        """Answers a request for a route that says it reads nothing of a request but its path and query
+        (`plain_file_answer`) the short way: no headers read, the route found once; the answer, its headers and
+        the request log are those of the general way. False, with nothing done, for any other request."""
+        target = head[4: head.find(b"\r\n") - 9].decode("latin-1")
+        if b"\nconnection:" in head.lower():
+            return False
+        service = self._server.service
+        split = split_target(target)
+        found = service.router.find("GET", split.path)
+        if isinstance(found, int) or found[2] or not getattr(found[0], "plain_file_answer", False):
+            return False
+        route, params, _ = found
+        request = Request("GET", split.path, urllib.parse.parse_qs(split.query, keep_blank_values=True),
+                          _HeadersOnDemand(head), b"")
+        request.params = params
+        service.record(request)
+        try:
+            response = route(service, request)
+        except Exception as error:  # a bug in a route must not take the emulator down
+            sys.stderr.write("route error on GET %s: %r\n" % (request.path, error))
+            response = error_response(500, "Internal error")
+        handler.command, handler.path, handler.request_version = "GET", target, "HTTP/1.1"
+        handler.requestline = "GET %s HTTP/1.1" % target
+        handler.close_connection = False
+        handler._send(response)
+        return True
+
+    def _answer(self, connection, state):
+        buffer = state[1]
+        while buffer:
+            end = buffer.find(b"\r\n\r\n")
+            if end < 0 or not self._fits(bytes(buffer[:end + 4])):
+                self._hand_over(connection, buffer)
+                return
+            head = bytes(buffer[:end + 4])
+            del buffer[:end + 4]
+            handler = Handler.__new__(Handler)
+            handler.request = handler.connection = connection
+            handler.client_address = state[0]
+            handler.server = self._server
+            handler.wfile = io.BytesIO()
+            handler.close_connection = True
+            if not self._plain_answer(handler, head):
+                handler.rfile = io.BytesIO(head)
+                handler.handle_one_request()
+            answer = handler.wfile.getvalue()
+            sent = 0
+            try:
+                while sent < len(answer):
+                    sent += connection.send(answer[sent: sent + self.MOST_AT_ONCE])
+            except (BlockingIOError, InterruptedError):
+                pass
+            except OSError:
+                self._drop(connection)
+                return
+            if sent < len(answer):
+                # A reader slower than the answer: a thread of its own waits for it.
+                self._hand_over(connection, buffer, answer[sent:], handler.close_connection)
+                return
+            if handler.close_connection:
+                self._drop(connection)
+                return
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -606,4 +1087,26 @@ class Server(ThreadingHTTPServer):
 
     def __init__(self, port, service):
         self.service = service
+        self._handovers = {}
+        self._handovers_lock = threading.Lock()
         super().__init__(("127.0.0.1", port), Handler)
+        self._lane = FileLane(self)
+
+    def process_request(self, request, client_address):
+        # Every connection starts in the file lane, which hands it to a thread of its own when it needs one.
+        self._lane.add(request, client_address)
+
+    def hand_over(self, connection, address, handover):
+        """Goes on with a connection of the file lane on a thread of its own; `handover` is (the bytes read ahead,
+        the rest of an answer to send first, whether the connection ends after that)."""
+        with self._handovers_lock:
+            self._handovers[connection] = handover
+        super().process_request(connection, address)
+
+    def take_handover(self, connection):
+        with self._handovers_lock:
+            return self._handovers.pop(connection, None)
+
+    def server_close(self):
+        self._lane.close()
+        super().server_close()

@@ -32,8 +32,15 @@ def sign_url(url, lifetime=DEFAULT_LIFETIME, now=None):
 
     `url` is an absolute address ("http://127.0.0.1:5/files/...") or a path ("/files/..."), percent-encoded
     as it will be sent; a query it has already is kept (an earlier signature is replaced)."""
-    split = urllib.parse.urlsplit(url)
     expires = int((time.time() if now is None else now) + lifetime)
+    scheme_end = url.find("://")
+    if (url.startswith(("http://", "https://")) or (url.startswith("/") and not url.startswith("//"))) \
+            and url.isprintable() and "?" not in url and "#" not in url:
+        # The common case, an address without a query: nothing of it to keep.
+        start = url.find("/", scheme_end + 3) if url.startswith(("http://", "https://")) else 0
+        path = url[start:] if start >= 0 else ""
+        return "%s?%s=%d&%s=%s" % (url, EXPIRES, expires, SIGNATURE, _signature(path, expires))
+    split = urllib.parse.urlsplit(url)
     query = [(name, value) for name, value in urllib.parse.parse_qsl(split.query, keep_blank_values=True)
              if name not in (EXPIRES, SIGNATURE)]
     query += [(EXPIRES, str(expires)), (SIGNATURE, _signature(split.path, expires))]

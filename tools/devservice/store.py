@@ -58,6 +58,7 @@ class Store:
         self._lock = threading.RLock()
         self._row_cache = {}
         self._row_cache_changes = -1
+        self._session_rows = 0  # rows written for sign-ins' sessions, which no kept answer depends on
         self._db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
         self._db.row_factory = sqlite3.Row
         self._db.execute("PRAGMA foreign_keys = ON")
@@ -78,6 +79,12 @@ class Store:
     def execute(self, sql, parameters=()):
         with self._lock:
             return self._db.execute(sql, parameters).fetchall()
+
+    def changes(self):
+        """The number of rows written since the state was opened, sign-ins' sessions left out: equal numbers mean
+        that no answer made from the state has changed (this process is the only writer of its state file)."""
+        with self._lock:
+            return self._db.total_changes - self._session_rows
 
     ROW_CACHE_SIZE = 8192
 
@@ -154,7 +161,10 @@ class Store:
 
     def create_session(self, user_id):
         token = secrets.token_urlsafe(32)
-        self.execute("INSERT INTO sessions (token_hash, user_id) VALUES (?, ?)", (hash_token(token), user_id))
+        with self._lock:
+            before = self._db.total_changes
+            self._db.execute("INSERT INTO sessions (token_hash, user_id) VALUES (?, ?)", (hash_token(token), user_id))
+            self._session_rows += self._db.total_changes - before
         return token
 
     def user_for_token(self, token):

@@ -16,11 +16,12 @@ POST   sounds/packs-collections-info   getPacksForSounds: "ids[]" (also "ids", "
                                        array of {"soundId", "collection_packs": [pack...] or ["empty"]}; no ids: []
 """
 
+import json
 import time
 
 import library as library_module
 from routes.common import API, form_values, library, path_id, refused
-from server import json_response
+from server import Response, json_response
 
 EDIT_FIELDS = ("name", "key", "tempo", "styles[]", "consists_of[]")
 MAX_KEY = 8
@@ -209,8 +210,10 @@ def packs_for_sounds(service, request):
                 "SELECT sound_id, collection_id FROM collection_sounds WHERE sound_id IN (%s) "
                 "ORDER BY sound_id, collection_id" % library_module.placeholders(chunk), chunk):
             collections_of.setdefault(entry["sound_id"], []).append(entry["collection_id"])
+    # Each pack's object is written once as text: a pack's thousand sounds share it. The answer is the text
+    # json.dumps makes of [{"soundId": id, "collection_packs": [pack objects] or ["empty"]}, ...].
     cache = {}
-    answer = []
+    entries = []
     for sound_id in ids:
         row = rows.get(sound_id)
         packs = []
@@ -221,11 +224,12 @@ def packs_for_sounds(service, request):
             for pack_id in pack_ids:
                 if pack_id not in cache:
                     pack = lib.pack(pack_id)
-                    cache[pack_id] = lib.pack_object(user, pack) if lib.can_open_pack(user, pack) else None
+                    cache[pack_id] = json.dumps(lib.pack_object(user, pack)) if lib.can_open_pack(user, pack) else None
                 if cache[pack_id] is not None:
                     packs.append(cache[pack_id])
-        answer.append({"soundId": sound_id, "collection_packs": packs or ["empty"]})
-    return json_response(answer)
+        entries.append('{"soundId": %s, "collection_packs": [%s]}'
+                       % (json.dumps(sound_id), ", ".join(packs) if packs else '"empty"'))
+    return Response(200, ("[" + ", ".join(entries) + "]").encode("utf-8"))
 
 
 def register(router, test_mode):

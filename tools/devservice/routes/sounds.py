@@ -90,6 +90,12 @@ def get_folder_sounds(service, request):
 
 
 def get_pack_sounds(service, request):
+    # A pack's listing is asked for again with the same form by every download of the pack.
+    key = ("pack sounds", request.user["id"], request.path, request.body)
+    return service.kept_answer(key, lambda: _pack_sounds(service, request))
+
+
+def _pack_sounds(service, request):
     lib = library(service)
     pack_id = path_id(request)
     pack = lib.pack(pack_id) if pack_id is not None else None

@@ -42,8 +42,7 @@ def clear_faults(service, request):
 
 
 def recent_requests(service, request):
-    with service.recent_lock:
-        return json_response(list(service.recent))
+    return json_response(service.recent_requests())
 
 
 def forget_requests(service, request):

@@ -72,6 +72,12 @@ def _addresses(service, user, ids):
 
 
 def download_sounds(service, request):
+    # The addresses of a pack's files are asked for again by every download of the pack.
+    key = ("download", request.user["id"], request.body)
+    return service.kept_answer(key, lambda: _download_sounds(service, request))
+
+
+def _download_sounds(service, request):
     lib = library(service)
     user = request.user
     try:
@@ -146,6 +152,10 @@ def content_file(service, request):
     if data is None:
         return error_response(404, "Not found")
     return _file_response(request, data, "application/octet-stream")
+
+
+# Reads nothing of the request but its path and query: the emulator's file lane may answer it the short way.
+content_file.plain_file_answer = True
 
 
 def preview_file(service, request):

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import server  # noqa: E402
+import signing  # noqa: E402
 from routes import auth  # noqa: E402
 from emulator import RunningEmulator  # noqa: E402
 
@@ -39,6 +40,65 @@ class ConnectionTest(RunningEmulator, unittest.TestCase):
         connection.sendall(raw)
         connection.shutdown(socket.SHUT_WR)
         return self.read_all(connection)
+
+    def read_answers(self, connection, count):
+        """`count` answers off a kept-alive connection: (status, headers in lower case, body) each."""
+        data, answers = b"", []
+        while len(answers) < count:
+            end = data.find(b"\r\n\r\n")
+            if end >= 0:
+                head, rest = data[:end].decode("latin-1").split("\r\n"), data[end + 4:]
+                headers = dict(line.lower().split(": ", 1) for line in head[1:])
+                length = int(headers["content-length"])
+                if len(rest) >= length:
+                    answers.append((int(head[0].split()[1]), headers, rest[:length]))
+                    data = rest[length:]
+                    continue
+            piece = connection.recv(65536)
+            self.assertTrue(piece, "the connection ended after %d answers" % len(answers))
+            data += piece
+        return answers, data
+
+    def test_kept_alive_connections_get_file_and_other_answers_in_order(self):
+        picture = lambda seed: signing.sign_url("/files/image/16x8/%s.png" % seed)
+        get = lambda target, extra=b"": b"GET " + target.encode() + b" HTTP/1.1\r\nHost: a\r\n" + extra + b"\r\n"
+        expected = {seed: self.request("GET", picture(seed))[1] for seed in ("a", "b", "c")}
+        cases = (
+            # (the pieces sent, with a pause between them; the answers' statuses and picture seeds (None: no picture))
+            ([get(picture("a")) + get(picture("b"))], [(200, "a"), (200, "b")]),
+            ([get(picture("a")), get("/probe"), get(picture("b"))], [(200, "a"), (204, None), (200, "b")]),
+            ([get(picture("a")) + get("/probe") + get(picture("c"))], [(200, "a"), (204, None), (200, "c")]),
+            ([get(picture("c"))[:20], get(picture("c"))[20:]], [(200, "c")]),
+            ([get("/files/image/16x8/a.png")], [(403, None)]),
+            ([get(picture("b") + "&rate=100000")], [(200, "b")]),
+        )
+        for pieces, wanted in cases:
+            with self.subTest(pieces=pieces):
+                connection = self.connect()
+                for piece in pieces:
+                    connection.sendall(piece)
+                    time.sleep(0.05)
+                answers, rest = self.read_answers(connection, len(wanted))
+                self.assertEqual(rest, b"")
+                for (status, headers, body), (wanted_status, seed) in zip(answers, wanted):
+                    self.assertEqual(status, wanted_status)
+                    if seed is not None:
+                        self.assertEqual(body, expected[seed])
+                # Still open for the next request.
+                connection.sendall(get(picture("a")))
+                self.assertEqual(self.read_answers(connection, 1)[0][0][2], expected["a"])
+
+    def test_a_file_answer_asked_to_close_closes(self):
+        target = signing.sign_url("/files/image/4x4/z.png").encode()
+        for raw in (b"GET " + target + b" HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n",
+                    b"GET " + target + b" HTTP/1.0\r\n\r\n"):
+            with self.subTest(raw=raw):
+                connection = self.connect()
+                connection.sendall(raw)
+                started = time.monotonic()
+                answer = self.read_all(connection)
+                self.assertLess(time.monotonic() - started, 0.4)
+                self.assertTrue(answer.startswith(b"HTTP/1.0 200") or answer.startswith(b"HTTP/1.1 200"), answer[:40])
 
     def test_silent_connections_are_closed(self):
         for partial in (b"", b"GET /probe HT", b"POST /_test/echo/x HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"):

@@ -197,5 +197,114 @@ class ParentDeathTest(unittest.TestCase):
                     os.kill(child, 9)
 
 
+class KeptAnswersTest(unittest.TestCase):
+    """A kept answer is given again only while the state, the recorded item changes and its age allow."""
+
+    def test_answers_are_made_again_when_anything_they_depend_on_changed(self):
+        import server
+
+        class Rows:
+            written = 0
+
+            def changes(self):
+                return self.written
+
+        rows, faults = Rows(), FaultTable()
+        service = server.Service(rows, None, faults, True, "")
+        made = []
+
+        def make(status=200):
+            made.append(status)
+            return server.Response(status, b"answer %d" % len(made))
+
+        first = service.kept_answer("k", make)
+        again = service.kept_answer("k", make)
+        self.assertEqual((first.body, again.body, len(made)), (b"answer 1", b"answer 1", 1))
+        again.headers["Connection"] = "close"  # what one request does to its answer stays with it
+        self.assertEqual(service.kept_answer("k", make).headers, {})
+        self.assertEqual(service.kept_answer("other", make).body, b"answer 2")
+
+        steps = (
+            ("a row written", lambda: setattr(rows, "written", rows.written + 1)),
+            ("an item change", lambda: faults.change_item({"id": 5, "set": {"name": "x"}})),
+            ("the item changes cleared", faults.clear),
+        )
+        for name, step in steps:
+            with self.subTest(step=name):
+                before = len(made)
+                step()
+                self.assertEqual(service.kept_answer("k", make).body, b"answer %d" % (before + 1))
+                self.assertEqual(service.kept_answer("k", make).body, b"answer %d" % (before + 1))
+
+        service.ANSWER_AGE = 0
+        before = len(made)
+        service.kept_answer("k", make)
+        self.assertEqual(len(made), before + 1)
+
+        service.ANSWER_AGE = 60
+        for _ in range(2):
+            self.assertEqual(service.kept_answer("refused", lambda: make(404)).status, 404)
+        self.assertEqual(made[-2:], [404, 404])
+
+
+class PlainFormsTest(unittest.TestCase):
+    """The short ways the emulator takes for the plain forms clients send give what the general ones give."""
+
+    HEADER_BLOCKS = [
+        b"Host: 127.0.0.1:5\r\nUser-Agent: curl/7.88.1\r\nAccept: */*\r\n\r\n",
+        b"Host:x\r\nA:  b c \r\nB:\tc\t\r\nEmpty:\r\n\r\n",
+        b"A: b\r\n c\r\n\td\r\nE: f\r\n\r\n",          # folded lines
+        b"A: b\nB: c\n\n",                               # bare line feeds
+        b"A: b\r\nA: c\r\na: d\r\n\r\n",                 # repeated names, any case
+        b"A: \xe9t\xe9\r\n\r\n",                          # Latin-1 bytes
+        b"A: b\r\n\r\nthe body",                          # the body stays in the stream
+        # Left to the general parser: each must come out as it says.
+        b"bad line\r\nA: b\r\n\r\n", b"From x\r\n\r\n", b" lead\r\nA: b\r\n\r\n", b"A: b\rc\r\n\r\n",
+        b"X y: z\r\n\r\n", b": v\r\nA: b\r\n\r\n", b"A: b", b"",
+    ]
+
+    def test_request_headers_read_as_the_standard_parser_reads_them(self):
+        import io
+        import server
+        for block in self.HEADER_BLOCKS:
+            with self.subTest(block=block):
+                ours, theirs = io.BufferedReader(io.BytesIO(block)), io.BufferedReader(io.BytesIO(block))
+                mine, standard = server.read_request_headers(ours), http.client.parse_headers(theirs)
+                self.assertEqual(mine.items(), standard.items())
+                self.assertEqual(mine.get_all("a"), standard.get_all("a"))
+                for name in ("a", "A", "host", "Content-Length", "missing"):
+                    self.assertEqual(mine.get(name), standard.get(name), name)
+                    self.assertEqual(mine.get(name, "none"), standard.get(name, "none"), name)
+                self.assertEqual(ours.read(), theirs.read())
+        too_many = b"".join(b"H%d: v\r\n" % i for i in range(101)) + b"\r\n"
+        with self.assertRaises(http.client.HTTPException):
+            server.read_request_headers(io.BufferedReader(io.BytesIO(too_many)))
+
+    def test_request_targets_split_as_urlsplit_splits_them(self):
+        import server
+        for target in ("/a/b?x=1&y=2", "/a", "/a?", "/a/b%20c?q=%2F", "/?a#f", "//x/y?z", "http://h/p?q", "/a;p?q",
+                       "/a?b?c", "/files/static//etc/passwd"):
+            with self.subTest(target=target):
+                mine, general = server.split_target(target), urllib.parse.urlsplit(target)
+                self.assertEqual((mine.path, mine.query), (general.path, general.query))
+
+    def test_addresses_without_a_query_are_signed_as_any_other(self):
+        def general(url, expires):
+            split = urllib.parse.urlsplit(url)
+            query = [(name, value) for name, value in urllib.parse.parse_qsl(split.query, keep_blank_values=True)
+                     if name not in (signing.EXPIRES, signing.SIGNATURE)]
+            query += [(signing.EXPIRES, str(expires)), (signing.SIGNATURE, signing._signature(split.path, expires))]
+            return urllib.parse.urlunsplit((split.scheme, split.netloc, split.path, urllib.parse.urlencode(query), ""))
+
+        for url in ("http://127.0.0.1:5/files/content/3/a%20b.wav", "/files/x", "http://h:1", "http://h:1/",
+                    "http://h/p?q=1", "http://h/p?signature=x&expires=1", "http://h/p#f", "files/rel",
+                    "/files/static//etc/passwd", "//h/p", "http://h//a//b", "HTTP://h/p", " /a"):
+            with self.subTest(url=url):
+                self.assertEqual(signing.sign_url(url, 60, now=1000), general(url, 1060))
+                self.assertIsNone(signing.verify(urllib.parse.urlsplit(signing.sign_url(url, 60)).path,
+                                                 urllib.parse.parse_qs(urllib.parse.urlsplit(
+                                                     signing.sign_url(url, 60)).query)))
+
+
 if __name__ == "__main__":
     unittest.main()

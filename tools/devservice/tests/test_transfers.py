@@ -12,6 +12,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from library_client import DEMO, EDITOR, FreshEmulator, SharedEmulator, rows, unittest  # noqa: E402
 
+import signing  # noqa: E402
+
 
 class DownloadTest(SharedEmulator, unittest.TestCase):
     def test_component_trees(self):
@@ -51,6 +53,52 @@ class DownloadTest(SharedEmulator, unittest.TestCase):
         one = self.ok("GET", "sounds/download/%d" % sounds[0]["id"])["results"]
         self.assertEqual(list(one), [str(sounds[0]["id"])])
         self.assertEqual(self.ok("GET", "sounds/components/download/%d" % sounds[0]["id"])["results"], one)
+
+    def test_file_answers_are_the_same_the_short_way_and_the_general_way(self):
+        """A plain file request on a kept-alive connection is answered the short way; with a Connection header it
+        goes the general way. Both give the same answers and leave the same entries in the request log."""
+        row = rows(self.store, "SELECT * FROM sounds WHERE factory = 1 AND published = 1 AND kind = 'sound' "
+                               "ORDER BY id LIMIT 1")[0]
+        address = self.ok("POST", "sounds/download", [("soundIds[]", str(row["id"]))])["results"][str(row["id"])]
+        target = urllib.parse.urlsplit(address)
+        good = target.path + "?" + target.query
+        targets = (good, signing.sign_url(target.path.rsplit("/", 1)[0] + "/other.wav"),
+                   target.path + "?" + target.query.replace("signature=", "signature=0"), target.path)
+
+        def answers(extra):
+            connection = socket.create_connection(("127.0.0.1", self.port), timeout=10)
+            self.addCleanup(connection.close)
+            data, got = b"", []
+            for path in targets:
+                connection.sendall(("GET %s HTTP/1.1\r\nHost: a\r\n%s\r\n" % (path, extra)).encode())
+                while True:
+                    end = data.find(b"\r\n\r\n")
+                    if end >= 0:
+                        head = data[:end].decode("latin-1").split("\r\n")
+                        length = int([line for line in head if line.lower().startswith("content-length:")][0][15:])
+                        if len(data) >= end + 4 + length:
+                            # The date is the one header that may differ.
+                            got.append(([line for line in head if not line.startswith("Date: ")],
+                                        data[end + 4: end + 4 + length]))
+                            data = data[end + 4 + length:]
+                            break
+                    data += connection.recv(65536)
+            return got
+
+        short, general = answers(""), answers("Connection: keep-alive\r\n")
+        self.assertEqual(short, general)
+        self.assertEqual([head[0] for head, _ in short],
+                         ["HTTP/1.1 200 OK", "HTTP/1.1 404 Not Found", "HTTP/1.1 403 Forbidden", "HTTP/1.1 403 Forbidden"])
+        self.assertEqual(hashlib.sha256(short[0][1]).hexdigest(), row["hash"])
+
+        logged = [entry for entry in json.loads(self.raw("GET", "/_test/requests")[1])
+                  if entry["path"].startswith(target.path.rsplit("/", 1)[0])][-8:]
+        self.assertEqual(len(logged), 8)
+        for plain, general_entry in zip(logged[:4], logged[4:]):
+            self.assertEqual(plain["headers"], {"Host": "a"})
+            self.assertEqual(general_entry["headers"], {"Host": "a", "Connection": "keep-alive"})
+            for name in ("method", "path", "query", "body"):
+                self.assertEqual(plain[name], general_entry[name], name)
 
     def test_addresses_for_a_pack_cover_its_sounds_and_their_components(self):
         pack = rows(self.store, "SELECT * FROM packs WHERE kind = 1 AND visible = 1 ORDER BY id")[0]
