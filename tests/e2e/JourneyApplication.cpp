@@ -1,0 +1,150 @@
+// The application as it ships, with one addition that only the end-to-end journey's build has: a probe that
+// writes, a few times a second, every showing component of every window with its screen bounds to the file
+// named by VT_E2E_PROBE_FILE, so that the journey's driver can find where a row or a button lies when the
+// position depends on data. The shipped program (src/Main.cpp) has no such channel.
+#include "app/VantrelleClientApplication.h"
+#include "ui/mainwindow/ShellViews.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace
+{
+juce::String className (const juce::Component& component)
+{
+    const auto* mangled = typeid (component).name();
+    int status = 0;
+    std::unique_ptr<char, decltype (&std::free)> demangled (abi::__cxa_demangle (mangled, nullptr, nullptr, &status), &std::free);
+    return status == 0 && demangled != nullptr ? juce::String (demangled.get()) : juce::String (mangled);
+}
+
+juce::String oneLine (const juce::String& text)
+{
+    return text.replaceCharacters ("\t\r\n", "   ").substring (0, 200);
+}
+
+juce::String textOf (const juce::Component& component)
+{
+    if (const auto* button = dynamic_cast<const juce::Button*> (&component))
+        return button->getButtonText() + (button->getToggleState() ? "\t1" : "\t0");
+    if (const auto* label = dynamic_cast<const juce::Label*> (&component))
+        return label->getText() + "\t0";
+    if (const auto* editor = dynamic_cast<const juce::TextEditor*> (&component))
+        return (editor->getPasswordCharacter() != 0 ? juce::String::repeatedString ("*", editor->getTotalNumChars())
+                                                    : editor->getText())
+            + (editor->hasKeyboardFocus (false) ? "\t1" : "\t0");
+    if (const auto* box = dynamic_cast<const juce::ComboBox*> (&component))
+        return box->getText() + "\t0";
+    return "\t0";
+}
+
+/** Writes what the message thread collected on a thread of its own: no file is written on the message thread. */
+class ProbeWriter : private juce::Thread
+{
+public:
+    explicit ProbeWriter (juce::File target) : juce::Thread ("e2e probe"), file (std::move (target)) { startThread(); }
+    ~ProbeWriter() override { stopThread (2000); }
+
+    void post (juce::String text)
+    {
+        {
+            const juce::ScopedLock lock (mutex);
+            pending = std::move (text);
+            hasPending = true;
+        }
+        notify();
+    }
+
+private:
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            wait (500);
+            juce::String text;
+            {
+                const juce::ScopedLock lock (mutex);
+                if (!hasPending)
+                    continue;
+                text = std::move (pending);
+                hasPending = false;
+            }
+            const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp");
+            // rename() replaces the old file in one step: a reader never finds the file missing.
+            if (temporary.replaceWithText (text))
+                std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
+        }
+    }
+
+    const juce::File file;
+    juce::CriticalSection mutex;
+    juce::String pending;
+    bool hasPending = false;
+};
+
+class ComponentProbe : private juce::Timer
+{
+public:
+    explicit ComponentProbe (const juce::File& file) : writer (file) { startTimer (150); }
+
+private:
+    void timerCallback() override
+    {
+        // The first line counts the probe's turns: a reader knows how fresh what it reads is.
+        juce::String text;
+        text << "#tick\t" << ++ticks << '\n';
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+                describe (*window, 0, text);
+        writer.post (text);
+    }
+
+    /** One line per showing component: depth, ID, name, class, screen x, y, width, height, text, toggled/focused,
+        blocked by a modal component. */
+    static void describe (juce::Component& component, int depth, juce::String& text)
+    {
+        const auto bounds = component.getScreenBounds();
+        const auto described = textOf (component);
+        text << depth << '\t' << oneLine (component.getComponentID()) << '\t' << oneLine (component.getName()) << '\t'
+             << className (component) << '\t' << bounds.getX() << '\t' << bounds.getY() << '\t' << bounds.getWidth() << '\t'
+             << bounds.getHeight() << '\t' << oneLine (described.upToLastOccurrenceOf ("\t", false, false)) << '\t'
+             << described.fromLastOccurrenceOf ("\t", false, false) << '\n';
+        for (auto* child : component.getChildren())
+            if (child->isVisible())
+                describe (*child, depth + 1, text);
+    }
+
+    ProbeWriter writer;
+    juce::int64 ticks = 0;
+};
+} // namespace
+
+class JourneyApplication : public VantrelleClientApplication
+{
+public:
+    JourneyApplication() : VantrelleClientApplication (std::make_unique<ShellViews>()) { }
+
+    void initialise (const juce::String& commandLine) override
+    {
+        VantrelleClientApplication::initialise (commandLine);
+        const auto path = juce::SystemStats::getEnvironmentVariable ("VT_E2E_PROBE_FILE", {});
+        if (path.isNotEmpty())
+            probe = std::make_unique<ComponentProbe> (juce::File (path));
+    }
+
+    void shutdown() override
+    {
+        probe.reset();
+        VantrelleClientApplication::shutdown();
+    }
+
+private:
+    std::unique_ptr<ComponentProbe> probe;
+};
+
+START_JUCE_APPLICATION (JourneyApplication)

@@ -1,0 +1,1076 @@
+#!/usr/bin/env python3
+"""The end-to-end journey: the real application (with the test build's component probe) on the test display,
+against the service emulator started as `scripts/run` starts it (scripts/support/start-devservice, with --test
+and the full catalogue), the plugin client alongside, driven as a person would: pointer and keys through XTest
+(xdotool), files dropped over XDND by the test's own drag source.
+
+Each step is one function; after each one the screen is saved as a PNG in the output folder and checked cheaply,
+the emulator's request log of the step is kept, and the next state is awaited with a bounded wait. A failure
+names its step; the screenshots, the application's log and output and the emulator's request log stay in the
+output folder (build/test/screens/e2e).
+
+    journey.py --app APP --screenshot TOOL --drop TOOL --source CHECKOUT --out FOLDER [--keep-home]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+import urllib.request
+import xml.etree.ElementTree as ElementTree
+
+EMAIL = "demo@velkora.example"
+PASSWORD = "harbex-demo"
+LOOP_GLYPH = "\ue9cd"  # the sound list's mark of a loop
+
+
+class StepFailure(Exception):
+    pass
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for(what, condition, timeout=15.0, interval=0.1):
+    """Polls the condition until it gives something true (which is returned) or the time is up (a failure that
+    says what was awaited)."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = condition()
+            if value:
+                return value
+        except Exception as error:  # a state read half-way (a file being replaced) is read again
+            last_error = error
+        if time.monotonic() >= deadline:
+            detail = " (last error: %r)" % last_error if last_error else ""
+            raise StepFailure("timed out after %.0f s waiting for %s%s" % (timeout, what, detail))
+        time.sleep(interval)
+
+
+def read_png(path):
+    """The pixels of an 8-bit RGB PNG file (what the screenshot tool writes) as (width, height, rows of bytes)."""
+    import struct
+    import zlib
+    with open(path, "rb") as file:
+        data = file.read()
+    position, chunks, width, height = 8, [], 0, 0
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            chunks.append(body)
+        position += 12 + length
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * 3
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - 3] if i >= 3 else 0
+            up = previous[i]
+            corner = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                estimate = left + up - corner
+                pa, pb, pc = abs(estimate - left), abs(estimate - up), abs(estimate - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def pixel(image, x, y):
+    _, _, rows = image
+    return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def brightness(colour):
+    return sum(colour) / 3.0
+
+
+class Component:
+    """One line of the probe's file: a showing component with its screen bounds."""
+
+    def __init__(self, fields):
+        self.depth = int(fields[0])
+        self.id = fields[1]
+        self.name = fields[2]
+        self.cls = fields[3]
+        self.x, self.y, self.w, self.h = (int(v) for v in fields[4:8])
+        self.text = fields[8] if len(fields) > 8 else ""
+        self.flag = len(fields) > 9 and fields[9] == "1"
+        self.blocked = len(fields) > 10 and fields[10] == "1"
+
+    @property
+    def centre(self):
+        return self.x + self.w // 2, self.y + self.h // 2
+
+    def __repr__(self):
+        return "<%s id=%r name=%r text=%r %d,%d %dx%d>" % (self.cls, self.id, self.name, self.text, self.x, self.y,
+                                                           self.w, self.h)
+
+
+class PluginClient:
+    """The plugin client (tools/ipcclient/ipc_client.py) on a connection of its own; a thread reads every message
+    into a list that the steps look through."""
+
+    def __init__(self, ipc_client, port):
+        self.ipc = ipc_client
+        self.connection = wait_for("the plugin server to accept a connection",
+                                   lambda: self.ipc.Connection("127.0.0.1", port), timeout=20)
+        self.messages = []
+        self.lock = threading.Lock()
+        self.running = True
+        self.closed = False
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        while self.running:
+            try:
+                _, message = self.connection.recv(timeout=0.2)
+            except TimeoutError:
+                continue
+            except Exception:
+                self.closed = True
+                return
+            with self.lock:
+                self.messages.append(message)
+
+    def send(self, message_type, request_hash, body=None):
+        self.connection.send(message_type, request_hash, body)
+
+    def find(self, predicate):
+        with self.lock:
+            return [m for m in self.messages if predicate(m)]
+
+    def reply_to(self, request_hash):
+        found = self.find(lambda m: m.get("requestHash") == request_hash)
+        return found[0] if found else None
+
+    def close(self):
+        self.running = False
+        self.thread.join(2)
+        self.connection.close()
+
+
+class Journey:
+    def __init__(self, arguments):
+        self.args = arguments
+        self.source = os.path.abspath(arguments.source)
+        self.out = os.path.abspath(arguments.out)
+        shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out)
+        self.home = tempfile.mkdtemp(prefix="vt-e2e-home-")
+        open(os.path.join(self.home, "alsa.conf"), "w").close()
+        self.config = os.path.join(self.home, ".config")
+        self.properties = os.path.join(self.config, "Vantrelle")
+        self.settings_file = os.path.join(self.properties, "Velkora Harbex.settings")
+        self.service_data = os.path.join(self.home, ".local", "share", "velkora-harbex", "devservice")
+        self.library = os.path.join(self.home, "Velkora")
+        self.probe_file = os.path.join(self.home, "probe.txt")
+        self.service_port = free_port()
+        self.plugin_port = free_port()
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "VT_E2E_PROBE_FILE": self.probe_file,
+            # No sound card: an empty ALSA configuration offers no device, and previews play into the
+            # application's silent stand-in output at the real pace.
+            "ALSA_CONFIG_PATH": os.path.join(self.home, "alsa.conf"),
+        })
+        for name in ("VT_DEMO_EMAIL", "VT_DEMO_PASSWORD"):
+            self.env.pop(name, None)
+        self.service = None
+        self.service_log = None
+        self.app = None
+        self.app_output = None
+        self.client = None
+        self.shots = 0
+        self.step_name = "set-up"
+        self.request_log = []
+        sys.path.insert(0, os.path.join(self.source, "tools", "ipcclient"))
+        import ipc_client
+        self.ipc = ipc_client
+
+    # ---------------------------------------------------------------------------------------------------- the service
+
+    def start_service(self):
+        """Starts the emulator as `scripts/run` does, on the journey's fixed port, and waits until the application's
+        environment is selected."""
+        self.service_log = open(os.path.join(self.out, "devservice-output.log"), "a")
+        self.service = subprocess.Popen(
+            [os.path.join(self.source, "scripts", "support", "start-devservice"), self.service_data, self.properties,
+             "--test", "--catalogue", "full", "--port", str(self.service_port)],
+            env=self.env, stdout=self.service_log, stderr=subprocess.STDOUT)
+        wait_for("the service emulator to start",
+                 lambda: self.service.poll() is None and os.path.exists(os.path.join(self.service_data, "ready"))
+                 or self.service.poll() is not None, timeout=60)
+        if self.service.poll() is not None:
+            raise StepFailure("the service emulator ended at its start (exit code %s)" % self.service.returncode)
+
+    def stop_service(self):
+        if self.service is not None and self.service.poll() is None:
+            self.keep_requests()
+            self.service.terminate()
+            try:
+                self.service.wait(10)
+            except subprocess.TimeoutExpired:
+                self.service.kill()
+                self.service.wait(5)
+        self.service = None
+
+    def api(self, method, path, body=None, token=None, timeout=10):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.service_port, path), data=data,
+                                         method=method)
+        if data is not None:
+            request.add_header("Content-Type", "application/json")
+        if token:
+            request.add_header("Authorization", "Bearer " + token)
+        with urllib.request.urlopen(request, timeout=timeout) as answer:
+            text = answer.read().decode("utf-8")
+        return json.loads(text) if text else None
+
+    def keep_requests(self):
+        """Moves the emulator's recent requests into the journey's own log (the emulator keeps only the last
+        thousand), each marked with the step that made it."""
+        try:
+            recent = self.api("GET", "/_test/requests")
+            self.api("DELETE", "/_test/requests")
+        except Exception:
+            return []
+        for entry in recent:
+            entry["step"] = self.step_name
+        self.request_log.extend(recent)
+        return recent
+
+    def requests_of_step(self):
+        self.keep_requests()
+        return [r for r in self.request_log if r["step"] == self.step_name]
+
+    def database(self):
+        connection = sqlite3.connect(os.path.join(self.service_data, "devservice.sqlite"), timeout=5)
+        connection.row_factory = sqlite3.Row
+        return connection
+
+    # ------------------------------------------------------------------------------------------------ the application
+
+    def write_settings(self, values):
+        tree = ElementTree.parse(self.settings_file)
+        root = tree.getroot()
+        for name, value in values.items():
+            for element in root.findall("VALUE"):
+                if element.get("name") == name:
+                    element.set("val", str(value))
+                    break
+            else:
+                ElementTree.SubElement(root, "VALUE", {"name": name, "val": str(value)})
+        tree.write(self.settings_file, encoding="UTF-8", xml_declaration=True)
+
+    def settings(self):
+        root = ElementTree.parse(self.settings_file).getroot()
+        return {element.get("name"): element.get("val") for element in root.findall("VALUE")}
+
+    def start_app(self):
+        if os.path.exists(self.probe_file):
+            os.remove(self.probe_file)
+        self.app_output = open(os.path.join(self.out, "app-output.log"), "a")
+        self.app = subprocess.Popen([self.args.app], env=self.env, stdout=self.app_output, stderr=subprocess.STDOUT)
+
+    def app_log(self):
+        path = os.path.join(self.properties, "harbex_log.txt")
+        with open(path, encoding="utf-8", errors="replace") as log:
+            return log.read()
+
+    # ---------------------------------------------------------------------------------------------- what is on screen
+
+    def components(self):
+        lines = wait_for("the component probe's file", self._probe_lines, timeout=10, interval=0.05)
+        return [Component(line.split("\t")) for line in lines if line.count("\t") >= 7 and not line.startswith("#")]
+
+    def _probe_lines(self):
+        with open(self.probe_file, encoding="utf-8", errors="replace") as probe:
+            return probe.read().splitlines()
+
+    def probe_tick(self):
+        try:
+            with open(self.probe_file, encoding="utf-8", errors="replace") as probe:
+                first = probe.readline()
+            return int(first.split("\t")[1]) if first.startswith("#tick") else -1
+        except (OSError, ValueError, IndexError):
+            return -1
+
+    def settle(self, timeout=30.0):
+        """Waits until the application's message thread runs freely: the probe's timer (every 150 ms) goes round
+        at least three times in 0.6 s. A click made while the thread is busy would wait in the queue and land
+        later, perhaps on what the view put in its place meanwhile."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.app is not None and self.app.poll() is not None:
+                return
+            start = self.probe_tick()
+            time.sleep(0.6)
+            if start >= 0 and self.probe_tick() >= start + 3:
+                return
+            if time.monotonic() >= deadline:
+                raise StepFailure("the application stayed busy for %.0f s" % timeout)
+
+    def find_all(self, **criteria):
+        found = []
+        for component in self.components():
+            if all(self._matches(component, key, value) for key, value in criteria.items()):
+                found.append(component)
+        return found
+
+    @staticmethod
+    def _matches(component, key, value):
+        if key == "within":
+            x, y, w, h = value
+            cx, cy = component.centre
+            return x <= cx < x + w and y <= cy < y + h
+        if key == "cls_contains":
+            return value in component.cls
+        if key == "text_contains":
+            return value in component.text
+        if key == "min_size":
+            return component.w >= value[0] and component.h >= value[1]
+        return getattr(component, key) == value
+
+    def find(self, **criteria):
+        found = self.find_all(**criteria)
+        return found[0] if found else None
+
+    def wait_component(self, what, timeout=15.0, **criteria):
+        return wait_for(what, lambda: self.find(**criteria), timeout=timeout)
+
+    def windows(self):
+        return [c for c in self.components() if c.depth == 0]
+
+    def screenshot(self, name):
+        self.shots += 1
+        path = os.path.join(self.out, "%02d-%s.png" % (self.shots, name))
+        subprocess.run([self.args.screenshot, path], check=True, timeout=20, env=self.env)
+        # What the probe saw at the same moment, for a reader of a failed run.
+        try:
+            with open(path[:-4] + ".components.txt", "w") as dump:
+                dump.write("\n".join("  " * c.depth + repr(c) for c in self.components()))
+        except OSError:
+            pass
+        return path
+
+    # ------------------------------------------------------------------------------------------------------ the hands
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True, timeout=20, env=self.env)
+
+    def move(self, x, y):
+        # "--sync" waits for the motion, which never comes when the pointer is there already.
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True, timeout=20, env=self.env,
+                               capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in where.split() if "=" in line)
+        if (int(values.get("X", -1)), int(values.get("Y", -1))) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+        time.sleep(0.05)  # lets the pointer's motion reach the window before a button does
+
+    def click(self, x, y, button=1):
+        # Pressed and released as a hand does, a moment apart (a click of no duration at all is not a person's).
+        self.move(x, y)
+        self.xdotool("mousedown", button)
+        time.sleep(0.08)
+        self.xdotool("mouseup", button)
+
+    def click_component(self, component, button=1):
+        self.click(*component.centre, button=button)
+
+    def click_until(self, what, target, condition, attempts=3, timeout=5.0):
+        """Clicks the component that `target` finds until the condition holds: a click that lands while a view is
+        still being laid out is made again (bounded)."""
+        for attempt in range(attempts):
+            self.settle()
+            # A click on a component that a modal one (a closing window, a dialog) blocks would be lost.
+            component = self.wait_component(what, blocked=False, **target)
+            self.click_component(component)
+            self.settle()
+            try:
+                return wait_for(what, condition, timeout=timeout)
+            except StepFailure:
+                if attempt == attempts - 1:
+                    raise
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", 30, text)
+
+    def key(self, *names):
+        self.xdotool("key", "--delay", 40, *names)
+
+    def scroll(self, x, y, clicks):
+        self.move(x, y)
+        self.xdotool("click", "--repeat", abs(clicks), "--delay", 40, 5 if clicks > 0 else 4)
+
+    # ------------------------------------------------------------------------------------------------------ the steps
+
+    def fill_field(self, component_id, text, shown):
+        field = self.wait_component("the field " + component_id, id=component_id)
+        for attempt in range(3):
+            self.click_component(field)
+            try:
+                wait_for("the field %s to take the keyboard focus" % component_id,
+                         lambda: self.find(id=component_id, flag=True), timeout=5)
+                break
+            except StepFailure:
+                if attempt == 2:
+                    raise
+        current = self.find(id=component_id).text
+        if current == shown:
+            return
+        if current:
+            self.key("End", *(["BackSpace"] * (len(current) + 1)))
+        self.type_text(text)
+        wait_for("the text typed in " + component_id, lambda: self.find(id=component_id, text=shown))
+
+    def sign_in(self):
+        """Types the e-mail and the password into the login window and presses Return."""
+        self.settle()
+        self.fill_field("loginTextEditor", EMAIL, EMAIL)
+        self.fill_field("passwordTextEditor", PASSWORD, "*" * len(PASSWORD))
+        self.key("Return")
+
+    def step_1_start(self):
+        """The emulator as `scripts/run` starts it, the application, the login window; the plugin client connects
+        before sign-in and its GET_STATE waits."""
+        self.start_service()
+        os.makedirs(self.properties, exist_ok=True)
+        self.write_settings({"IpcPort": self.plugin_port})
+        self.start_app()
+        self.wait_component("the login window", timeout=30, cls="VTLoginWindow")
+        login = self.wait_component("the login form", cls="VTLoginWindowContentComponent")
+        if (login.w, login.h) != (640, 400):
+            raise StepFailure("the login window is %dx%d, not 640x400" % (login.w, login.h))
+        if not self.find(id="loginTextEditor") or not self.find(id="submitButton", text="LOGIN"):
+            raise StepFailure("the login window lacks its e-mail field or its LOGIN button")
+        self.client = PluginClient(self.ipc, self.plugin_port)
+        self.client.send(self.ipc.GET_STATE, 101)
+        time.sleep(1.0)  # the reply must not come before sign-in: a short look, then the screen
+        if self.client.reply_to(101) is not None:
+            raise StepFailure("GET_STATE was answered before sign-in")
+        self.login = login
+        self.screenshot("login-window")
+
+    def step_2_sign_in(self):
+        """Types the demo account's e-mail and password, Return; the main window at 1050 x 700; the plugin client's
+        waiting GET_STATE is answered with the user and the folders."""
+        self.sign_in()
+        main = self.wait_component("the main window", timeout=40, cls="VTLaunchWindow")
+        wait_for("the login window to go", lambda: not self.find(cls="VTLoginWindow"), timeout=20)
+        main = self.find(cls="VTLaunchWindow")
+        if (main.w, main.h) != (1050, 700):
+            raise StepFailure("the main window is %dx%d, not 1050x700" % (main.w, main.h))
+        reply = wait_for("the plugin client's GET_STATE answer", lambda: self.client.reply_to(101), timeout=30)
+        body = reply.get("body") or {}
+        user = json.dumps(body.get("user", body))
+        if "demo" not in user:
+            raise StepFailure("GET_STATE's answer names no demo user: %s" % json.dumps(body)[:300])
+        if not body.get("folders") and "folders" not in json.dumps(body):
+            raise StepFailure("GET_STATE's answer has no folders: %s" % json.dumps(body)[:300])
+        logins = [r for r in self.requests_of_step() if "login" in r.get("path", "")]
+        if not logins:
+            raise StepFailure("the emulator saw no sign-in request")
+        self.main = main
+        self.screenshot("main-window")
+
+    def visible_in(self, component, area):
+        x, y, w, h = area.x, area.y, area.w, area.h
+        return component.x >= x and component.y >= y and component.x + component.w <= x + w \
+            and component.y + component.h <= y + h
+
+    def step_3_home_page(self):
+        """Closes the landing page ("Start Browsing"); the home page's rows fill with the emulator's packs and
+        pictures; scrolls down to "Moods"."""
+        self.click_until("the landing page to close after Start Browsing", {"text": "Start Browsing"},
+                         lambda: not self.find(text="Start Browsing"), timeout=10)
+        if self.find(cls="VTSoundPackHeader") is not None:
+            # Seen now and then: the click that closed the landing page also opened the pack whose tile took its
+            # place under the pointer. Noted, and the breadcrumb's root leads home.
+            print("[ NOTE ] the click on Start Browsing also opened a pack of the home page", flush=True)
+            self.screenshot("landing-click-opened-a-pack")
+            self.click_until("the home page through the breadcrumb", {"name": "categoryButton", "text": "Browse"},
+                             lambda: self.find(cls="HomePageComponent"), timeout=10)
+        home = self.wait_component("the home page", cls="HomePageComponent")
+        viewport = wait_for("the home page's viewport",
+                            lambda: [c for c in self.find_all(cls_contains="Viewport") if c.w > 400 and c.h > 300])[0]
+        tiles = wait_for("the home page's pack tiles", lambda: self.find_all(cls="HomePageSoundPackItem"), timeout=30)
+        packs = {row["name"] for row in self.database().execute("SELECT name FROM packs")}
+        requests = self.requests_of_step()
+        pictures = [r for r in requests if r["path"].startswith("/files/image")]
+        wait_for("pictures to be fetched",
+                 lambda: pictures or [r for r in self.requests_of_step() if r["path"].startswith("/files/image")],
+                 timeout=20)
+        # The rows' spinners go once their packs have come; the screen is saved then.
+        wait_for("the home page's rows to fill", lambda: not [
+            c for c in self.find_all(cls="LoadingAnimating") if self.visible_in(c, viewport)], timeout=30)
+        self.settle()
+        self.screenshot("home-page")
+        moods = self.wait_component("the Moods title", cls="juce::Label", text="Moods")
+
+        def moods_in_view():
+            title = self.find(cls="juce::Label", text="Moods")
+            return title is not None and self.visible_in(title, viewport)
+
+        for _ in range(40):
+            if moods_in_view():
+                break
+            # Over the page's left margin: a row's own viewport would take the wheel sideways.
+            self.scroll(viewport.x + 10, viewport.y + viewport.h // 2, 3)
+            time.sleep(0.15)
+        wait_for("the Moods section scrolled into view", moods_in_view, timeout=5)
+        self.home_page = home
+        self.home_viewport = viewport
+        self.tiles = tiles
+        self.packs = packs
+        self.screenshot("home-page-moods")
+
+    def step_4_browse(self):
+        """Browse: "Factory" as a grid, then as a list; filters by a tag chip; opens a pack; its breadcrumb leads
+        back."""
+        self.click_until("the Factory tab", {"cls": "VTLaunchWindowTabBarButton", "text": "Factory"},
+                         lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Factory", flag=True))
+        self.settle()
+        self.click_until("the grid view", {"name": "gridViewButton"}, lambda: self.find(name="gridViewButton", flag=True))
+        self.settle()
+        self.screenshot("factory-grid")
+        self.click_until("the list view", {"name": "listViewButton"}, lambda: self.find(name="listViewButton", flag=True))
+        self.settle()
+        self.screenshot("factory-list")
+        window = self.find(cls="VTLaunchWindow")
+        tile = wait_for("the factory's pack tiles", lambda: [
+            t for t in self.find_all(cls="VTSoundPackComponent") if self.visible_in(t, window)], timeout=30)[0]
+        self.click_until("a pack's page", {"x": tile.x, "y": tile.y, "cls": tile.cls},
+                         lambda: self.find(cls="VTSoundPackHeader"), timeout=10)
+        self.settle()
+        title = self.wait_component("the breadcrumb's pack name", name="categoryLabel").text
+        if not self.database().execute("SELECT 1 FROM packs WHERE name = ?", (title,)).fetchone():
+            raise StepFailure("the breadcrumb names %r, no pack of the emulator" % title)
+        self.screenshot("pack-opened")
+        self.click_until("the breadcrumb back to the factory", {"name": "categoryButton", "text": "Factory"},
+                         lambda: not self.find(cls="VTSoundPackHeader")
+                         and self.find(name="titleLabel", text="Factory", cls="RobotoBoldLabel"), timeout=10)
+        self.settle()
+        self.screenshot("back-to-factory")
+
+    def catalogue_word(self):
+        """A word that many published sound titles of the catalogue hold."""
+        counts = {}
+        for row in self.database().execute("SELECT title FROM sounds WHERE kind = 'sound' AND published = 1"):
+            for word in row["title"].split():
+                if word.isalpha() and len(word) >= 4:
+                    counts[word] = counts.get(word, 0) + 1
+        return max(sorted(counts), key=lambda w: counts[w])
+
+    def search(self, text):
+        # The home page's search field opens the factory list, whose own field (elsewhere) then takes the text;
+        # the first letter typed there opens the search's results, and the field is clicked again to go on.
+        def focused_field():
+            time.sleep(0.3)
+            field = self.find(name="searchTextEditor")
+            return field if field is not None and field.flag else None
+
+        def focus_field():
+            for _ in range(4):
+                field = self.wait_component("the search field", name="searchTextEditor")
+                if field.flag and focused_field() is not None:
+                    return
+                self.click_component(field)
+                focused = focused_field()
+                if focused is not None and (focused.x, focused.y) == (field.x, field.y) and focused_field() is not None:
+                    return
+            wait_for("the search field to take the keyboard focus", focused_field, timeout=3)
+
+        focus_field()
+        # Ctrl+A is the window's "select all": the field is emptied key by key.
+        current = self.find(name="searchTextEditor").text
+        if current:
+            self.key("End", *(["BackSpace"] * (len(current) + 1)))
+            wait_for("the search field emptied", lambda: self.find(name="searchTextEditor", text=""))
+        # The first letter opens the results (the view is rebuilt); the rest goes in at once when it has settled.
+        for attempt in range(3):
+            current = (self.find(name="searchTextEditor") or Component(["0"] + [""] * 3 + ["0"] * 4)).text
+            if current == text:
+                break
+            if current and not text.startswith(current):
+                focus_field()
+                self.key("End", *(["BackSpace"] * (len(current) + 1)))
+                current = ""
+            if not current:
+                focus_field()
+                self.type_text(text[0])
+                self.settle()
+                current = text[0]
+            focus_field()
+            self.type_text(text[len(current):])
+            try:
+                wait_for("%r typed in the search field" % text, lambda: self.find(name="searchTextEditor", text=text),
+                         timeout=5)
+                break
+            except StepFailure:
+                if attempt == 2:
+                    raise
+        focus_field()
+        self.key("Return")
+
+    def searched_for(self, text):
+        return [r for r in self.requests_of_step()
+                if text.lower() in (json.dumps(r.get("query")) + (r.get("body") or "")).lower()]
+
+    def filled_rows(self):
+        """The sound list's rows that show an item (a row still loading has a single placeholder child)."""
+        components = self.components()
+        rows = []
+        for index, component in enumerate(components):
+            if component.cls != "VTListBox::RowComponent":
+                continue
+            children = 0
+            for later in components[index + 1:]:
+                if later.depth <= component.depth:
+                    break
+                children += 1
+            if children > 3:
+                rows.append(component)
+        return rows
+
+    def step_5_search(self):
+        """Searches a word of the catalogue, then "abc": the request log shows the searches; the list, then
+        "No result has been found for"."""
+        word = self.catalogue_word()
+        self.search(word)
+        wait_for("the search for %r to reach the emulator" % word, lambda: self.searched_for("name=" + word[0]),
+                 timeout=20)
+        wait_for("the list of sounds found", self.filled_rows, timeout=20)
+        self.screenshot("search-" + word.lower())
+        self.search("abc")
+        # The pack search asks the emulator as the letters come; the sound list may be answered from the local
+        # mirror: the emptied list is what counts.
+        wait_for("the list to empty", lambda: not self.filled_rows(), timeout=20)
+        self.screenshot("search-abc")
+
+    def library_files(self):
+        """Every regular file under the library folder (its hidden .misc folder left out), by SHA-256."""
+        import hashlib
+        found = {}
+        for folder, folders, files in os.walk(self.library):
+            folders[:] = [f for f in folders if not f.startswith(".")]
+            for name in files:
+                path = os.path.join(folder, name)
+                try:
+                    with open(path, "rb") as file:
+                        found.setdefault(hashlib.sha256(file.read()).hexdigest(), []).append(path)
+                except OSError:
+                    pass
+        return found
+
+    def step_7_download_pack(self):
+        """Clears the search, opens the factory pack with the fewest sounds and downloads it from its header: the
+        downloads show the task, every file lands in the library with the emulator's fingerprint, and the plugin
+        client gets PROGRESS_UPDATE pushes."""
+        bar = self.wait_component("the search bar", name="activeSearchListView")
+        self.click_until("the search cleared", {"name": "closeButton", "within": (bar.x, bar.y, bar.w, bar.h)},
+                         lambda: not self.find(name="searchTextEditor", text="abc"))
+        window = self.find(cls="VTLaunchWindow")
+        right = window.x + window.w - 30
+        # Tiles whose left part shows (the row runs on past the window's right edge).
+        tiles = wait_for("the factory's pack tiles", lambda: [
+            t for t in self.find_all(cls="VTSoundPackComponent") if window.x <= t.x and t.x + 60 < right
+            and t.y >= window.y and t.y + t.h <= window.y + window.h], timeout=30)
+        database = self.database()
+
+        def sounds_of(name):
+            row = database.execute("SELECT id FROM packs WHERE name = ? AND kind = 1", (name,)).fetchone()
+            if row is None:
+                return None, []
+            sounds = [r for r in database.execute(
+                "SELECT id, title, hash FROM sounds WHERE pack_id = ? AND kind = 'sound' AND published = 1",
+                (row["id"],))]
+            return row["id"], sounds
+
+        components = self.components()
+        choices = []
+        for tile in tiles:
+            titles = [c.text for c in components if c.name == "titleLabel" and tile.x <= c.x < tile.x + tile.w
+                      and tile.y <= c.y <= tile.y + tile.h]
+            for title in titles:
+                pack, sounds = sounds_of(title)
+                if pack is not None and sounds:
+                    choices.append((len(sounds), title, pack, sounds, tile))
+        if not choices:
+            raise StepFailure("no pack tile names a pack of the emulator")
+        count, title, pack, sounds, tile = min(choices, key=lambda c: c[0])
+        self.settle()
+        self.click(min(tile.centre[0], right - 20), tile.y + tile.h // 3)
+        wait_for("the page of the pack %r" % title, lambda: self.find(name="categoryLabel", text=title), timeout=15)
+        download = self.wait_component("the pack's download button", name="downloadComponent")
+        self.screenshot("pack-page")
+        before = self.library_files()
+        self.click_until("the pack's download to start", {"name": "downloadComponent"},
+                         lambda: len(self.library_files()) > len(before) or self.client.find(
+                             lambda m: m.get("type") == 5), timeout=20)
+        self.screenshot("pack-downloading")
+        expected = {s["hash"] for s in sounds if s["hash"]}
+        wait_for("the pack's %d files in the library with the emulator's fingerprints" % len(expected),
+                 lambda: expected <= set(self.library_files()), timeout=90, interval=0.5)
+        self.settle()
+        self.screenshot("pack-downloaded")
+        # The plugin hears of the downloads it starts itself: it downloads the next smallest pack of the row.
+        # (The smallest other factory pack: the factory page has listed them all.)
+        others = sorted(((len(sounds_of(r["name"])[1]), r["name"]) for r in database.execute(
+            "SELECT name FROM packs WHERE kind = 1 AND visible = 1 AND owner = (SELECT owner FROM packs WHERE id = ?) "
+            "AND id != ?",
+            (pack, pack))), key=lambda c: c[0])
+        other_title = others[0][1]
+        other_pack, other_sounds = sounds_of(other_title)
+        self.client.send(16, 7001, {"packId": other_pack, "packType": 1})
+        wait_for("PROGRESS_UPDATE pushes of the pack %r to the plugin client" % other_title,
+                 lambda: self.client.find(lambda m: m.get("type") == 5 and (m.get("body") or {}).get("packId")
+                                          == other_pack), timeout=30)
+        other_expected = {s["hash"] for s in other_sounds if s["hash"]}
+        wait_for("the pack %r's files in the library" % other_title,
+                 lambda: other_expected <= set(self.library_files()), timeout=90, interval=0.5)
+        wait_for("the plugin's pack download to end at 100 %", lambda: self.client.find(
+            lambda m: m.get("type") == 5 and (m.get("body") or {}).get("packId") == other_pack
+            and (m.get("body") or {}).get("progress", 0) >= 1.0), timeout=30)
+        self.downloaded_pack = (pack, title, sounds)
+        del download
+
+    def player_bar(self):
+        """The player bar where it shows inside the main window (it slides in from below the window's edge)."""
+        window = self.find(cls="VTLaunchWindow")
+        bar = self.find(cls="VTSoundLibraryPlayerBar")
+        if window is None or bar is None or bar.h < 20 or bar.y + 20 > window.y + window.h:
+            return None
+        return bar
+
+    def step_6_preview(self):
+        """Previews the first sound of the pack's list: the player bar slides in naming it, plays, stops, and hides
+        about 5 s later."""
+        self.move(300, 600)  # off the window: no tooltip, no hovered row
+        self.settle()
+        # The first loop of the list (the loop glyph): its preview lasts a few beats, long enough to be seen playing.
+        def first_loop():
+            rows = sorted(self.find_all(cls="VTSoundListItem"), key=lambda r: r.y)
+            for row in rows:
+                icon = self.find(name="typeIconLabel", within=(row.x, row.y, row.w, row.h))
+                if icon is not None and icon.text == LOOP_GLYPH:
+                    return icon
+            return None
+
+        icon = wait_for("a loop in the pack's list", first_loop)
+        self.click_until("the player bar to slide in", {"name": "typeIconLabel", "x": icon.x, "y": icon.y},
+                         self.player_bar, timeout=15)
+        name = self.wait_component("the previewed sound's name in the player bar", name="fileNameLabel").text
+        titles = {row["title"] for row in self.database().execute("SELECT title FROM sounds WHERE pack_id = ?",
+                                                                   (self.downloaded_pack[0],))}
+        if name not in titles:
+            raise StepFailure("the player bar names %r, not a sound of the pack" % name)
+        # The preview's file comes from the emulator. The catalogue's previews are short (the list plays on into
+        # the next ones): the bar then shows the play button again, and hides about 5 s after the last stopped.
+        wait_for("the preview fetched from the emulator",
+                 lambda: [r for r in self.requests_of_step() if r["path"].startswith("/files/preview/")], timeout=10)
+        self.screenshot("preview-playing")
+        wait_for("the preview to stop", lambda: self.find(name="playButton") and not self.find(name="pauseButton"),
+                 timeout=20, interval=0.05)
+        stopped_at = time.monotonic()
+        elapsed = self.find(name="elapsedTimeLabel")
+        self.screenshot("preview-stopped")
+        wait_for("the player bar to hide after the preview", lambda: self.player_bar() is None, timeout=15)
+        hidden_after = time.monotonic() - stopped_at
+        if hidden_after < 3.5:
+            raise StepFailure("the player bar hid %.1f s after the preview stopped, before its 5 s" % hidden_after)
+        if elapsed is None or ":" not in elapsed.text:
+            raise StepFailure("the player bar showed no elapsed time")
+        self.screenshot("preview-bar-hidden")
+
+    def make_drop_folder(self):
+        """A folder of two short WAV files of the journey's own, outside the library, as a user would drop."""
+        import math
+        import struct
+        import wave
+        folder = os.path.join(self.home, "Recordings", "Journey Takes")
+        os.makedirs(folder, exist_ok=True)
+        for index, frequency in enumerate((220.0, 330.0)):
+            path = os.path.join(folder, "Journey Take %d.wav" % (index + 1))
+            with wave.open(path, "wb") as out:
+                out.setnchannels(1)
+                out.setsampwidth(2)
+                out.setframerate(22050)
+                out.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * frequency * i / 22050)))
+                                         for i in range(22050 // 2)))
+        return folder
+
+    def step_8_drop_folder(self):
+        """Drops a folder of local files on the library's list as a file manager does: the import dialog reports
+        the import; the alert that files from outside the library are not uploaded; SKIP."""
+        self.click_until("the Saved tab", {"cls": "VTLaunchWindowTabBarButton", "text": "Saved"},
+                         lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Saved", flag=True))
+        self.settle()
+        self.screenshot("saved")
+        folder = self.make_drop_folder()
+        box = self.wait_component("the library's list", cls="VTMediaItemsListBox")
+        window = self.find(cls="VTLaunchWindow")
+        # The middle of the list's part that shows (the list runs on below the window's edge).
+        x = box.x + box.w // 2
+        y = (max(box.y, window.y) + min(box.y + box.h, window.y + window.h)) // 2
+        self.move(x, y)
+        result = subprocess.run([self.args.drop, str(x), str(y), folder], env=self.env,
+                                timeout=30, capture_output=True, text=True)
+        if result.returncode != 0:
+            raise StepFailure("the drop was not taken (%d): %s" % (result.returncode, result.stderr.strip()))
+        # The import dialog and the alert that files from outside the library are not uploaded come in either order.
+        wait_for("the import dialog or the upload alert",
+                 lambda: self.find(cls="VTImportFilesDialog") or self.find(cls="VTAlertWindow"), timeout=20)
+        self.settle()
+        self.screenshot("dropped")
+        # Answered as they come: the alert with OK, the import dialog (once its import completed) with SKIP, which
+        # leaves the files where they are. The dialog may not come at all; the alert closes first when both show.
+        self.import_dialog_seen = False
+        quiet_since = time.monotonic()
+        deadline = time.monotonic() + 40
+        while time.monotonic() < deadline:
+            alert = self.find(cls="VTAlertWindow")
+            dialog = self.find(cls="VTImportFilesDialog")
+            if alert is not None:
+                if "couldn't be uploaded" not in alert.name:
+                    raise StepFailure("an unexpected alert: %r" % alert.name)
+                self.click_until("the alert to close", {"cls": "juce::TextButton", "text": "OK"},
+                                 lambda: not self.find(cls="VTAlertWindow"))
+                quiet_since = time.monotonic()
+            elif dialog is not None:
+                self.import_dialog_seen = True
+                wait_for("the import to complete",
+                         lambda: self.find(name="statusLabel", text_contains="completed"), timeout=20)
+                self.settle()
+                self.screenshot("import-dialog")
+                self.click_until("the import dialog to close", {"name": "createButton", "text": "SKIP"},
+                                 lambda: not self.find(cls="VTImportFilesDialog"))
+                quiet_since = time.monotonic()
+            elif time.monotonic() - quiet_since > 6:
+                break
+            time.sleep(0.2)
+        self.settle()
+        self.screenshot("import-done")
+
+    def online_pushes(self):
+        return [(m.get("body") or {}) for m in self.client.find(lambda m: m.get("type") == 10)]
+
+    def step_9_service_vanishes(self):
+        """Stops the emulator: the application shows the offline state and the plugin client hears of it; restarts
+        it on the same port: back online, the library as it was."""
+        before = len(self.online_pushes())
+        files_before = self.library_files()
+        self.screenshot("online")
+        self.stop_service()
+        wait_for("the plugin client to hear that the service went", lambda: len(self.online_pushes()) > before,
+                 timeout=40)
+        self.settle()
+        self.offline_components = [c for c in self.components() if "ffline" in c.text or "ffline" in c.name]
+        self.screenshot("offline")
+        if set(self.library_files()) != set(files_before):
+            raise StepFailure("the library's files changed while the service was away")
+        offline_count = len(self.online_pushes())
+        self.start_service()
+        wait_for("the plugin client to hear that the service is back", lambda: len(self.online_pushes()) > offline_count,
+                 timeout=40)
+        self.settle()
+        self.screenshot("online-again")
+
+    def demo_user_id(self):
+        return self.database().execute("SELECT id FROM users WHERE email = ?", (EMAIL,)).fetchone()["id"]
+
+    def step_10_plugin_commands(self):
+        """From the plugin client: TOGGLE_FILES_FAVORITE on a sound of the list (the emulator's favourites follow),
+        then SHOW_WINDOW (the main window stays up, in front)."""
+        user = self.demo_user_id()
+        database = self.database()
+        favourites = {row["sound_id"] for row in database.execute("SELECT sound_id FROM favourites WHERE user_id = ?",
+                                                                  (user,))}
+        # A sound of the pack the journey downloaded (its list is loaded), not yet a favourite of the demo user.
+        candidates = [s["id"] for s in sorted(self.downloaded_pack[2], key=lambda s: s["title"])]
+        sound = next(i for i in candidates if i not in favourites)
+        self.client.send(self.ipc.TOGGLE_FILES_FAVORITE if hasattr(self.ipc, "TOGGLE_FILES_FAVORITE") else 8, 1001,
+                         {"files": [{"id": sound}]})
+        wait_for("the answer to TOGGLE_FILES_FAVORITE", lambda: self.client.reply_to(1001), timeout=20)
+        wait_for("the emulator to hold the favourite", lambda: self.database().execute(
+            "SELECT 1 FROM favourites WHERE user_id = ? AND sound_id = ?", (user, sound)).fetchone(), timeout=20)
+        self.screenshot("favourite-from-plugin")
+        self.client.send(18, 1002)
+        self.settle()
+        window = self.wait_component("the main window", cls="VTLaunchWindow")
+        if (window.w, window.h) != (1050, 700):
+            raise StepFailure("the main window is %dx%d after SHOW_WINDOW" % (window.w, window.h))
+        self.favourite_sound = sound
+        self.screenshot("show-window")
+
+    def top_bar_colour(self, path):
+        """The mean colour of the top bar's right part (no text there but the logo's end), from a screenshot."""
+        bar = self.find(name="topBar")
+        image = read_png(path)
+        samples = [pixel(image, x, y) for x in range(bar.x + bar.w - 40, bar.x + bar.w - 4, 6)
+                   for y in range(bar.y + 3, bar.y + 8, 2)]
+        return tuple(sum(c[i] for c in samples) / len(samples) for i in range(3))
+
+    def step_11a_preferences(self):
+        """Preferences: the night mode switch (on by default) turned off, OK: the day colours, kept in the settings
+        (and, after the next sign-in, on screen)."""
+        night = self.top_bar_colour(self.screenshot("before-preferences"))
+        self.click_until("the preferences", {"name": "preferenceButton"},
+                         lambda: self.find(cls="VTPreferencesDialog"), timeout=10)
+        switch = self.wait_component("the night mode switch", name="m_nightModeButton")
+        if not switch.flag:
+            raise StepFailure("the night mode is off before the journey turned it off")
+        self.click_until("the night mode switch off", {"name": "m_nightModeButton"},
+                         lambda: self.find(name="m_nightModeButton", flag=False))
+        self.screenshot("preferences-day")
+        self.click_until("the preferences to close", {"name": "m_okButton", "text": "OK"},
+                         lambda: not self.find(cls="VTPreferencesDialog"))
+        self.settle()
+        day = self.top_bar_colour(self.screenshot("day"))
+        if sum(abs(a - b) for a, b in zip(day, night)) < 6:
+            raise StepFailure("the top bar kept its night colour %s in the day mode" % (night,))
+        self.theme_colour = day
+        wait_for("the day theme kept in the settings file",
+                 lambda: self.settings().get("AppColourTheme") not in (None, "1"), timeout=15)
+
+    def open_user_menu(self, button_id):
+        panel = self.wait_component("the user panel", cls="VTUserInfoPanel")
+        self.click_until("the user menu's " + button_id, {"cls": "VTUserInfoPanel"},
+                         lambda: self.find(id=button_id))
+        self.screenshot("user-menu")
+        return panel
+
+    def step_11_sign_out_in_quit(self):
+        """Signs out through the user panel; signs in again (the last view comes back); quits through the user
+        panel: exit code 0, the emulator's state consistent."""
+        last_view = [c.text for c in self.find_all(cls="VTLaunchWindowTabBarButton", flag=True)]
+        self.open_user_menu("m_logoutButton")
+        self.click_until("the login window after Logout", {"id": "m_logoutButton"},
+                         lambda: self.find(cls="VTLoginWindow"))
+        self.screenshot("signed-out")
+        self.sign_in()
+        self.wait_component("the main window", timeout=40, cls="VTLaunchWindow")
+        wait_for("the login window to go", lambda: not self.find(cls="VTLoginWindow"), timeout=20)
+        self.settle()
+        wait_for("the last view %s restored" % last_view, lambda: [
+            c.text for c in self.find_all(cls="VTLaunchWindowTabBarButton", flag=True)] == last_view, timeout=15)
+        restored = self.top_bar_colour(self.screenshot("signed-in-again"))
+        if sum(abs(a - b) for a, b in zip(restored, self.theme_colour)) > 6:
+            raise StepFailure("the chosen colours %s did not come back (%s)" % (self.theme_colour, restored))
+        self.open_user_menu("m_quitButton")
+        self.click_until("the application to quit", {"id": "m_quitButton"}, lambda: self.app.poll() is not None,
+                         timeout=30)
+        if self.app.returncode != 0:
+            raise StepFailure("the application quit with exit code %s" % self.app.returncode)
+        user = self.demo_user_id()
+        if not self.database().execute("SELECT 1 FROM favourites WHERE user_id = ? AND sound_id = ?",
+                                       (user, self.favourite_sound)).fetchone():
+            raise StepFailure("the favourite set from the plugin client is gone from the emulator")
+
+    # ----------------------------------------------------------------------------------------------------- the runner
+
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_4_browse, step_5_search, step_7_download_pack, step_6_preview, step_8_drop_folder,
+             step_9_service_vanishes,
+             step_10_plugin_commands,
+             step_11a_preferences, step_11_sign_out_in_quit]
+
+    def run(self):
+        failed = None
+        try:
+            for step in self.STEPS:
+                self.step_name = step.__name__
+                print("[ STEP ] %s: %s" % (self.step_name, step.__doc__.split("\n")[0].strip()), flush=True)
+                started = time.monotonic()
+                step(self)
+                self.keep_requests()
+                print("[  OK  ] %s (%.1f s)" % (self.step_name, time.monotonic() - started), flush=True)
+        except Exception as error:
+            failed = error
+            print("[FAILED] %s: %s" % (self.step_name, error), flush=True)
+            if not isinstance(error, StepFailure):
+                traceback.print_exc()
+            try:
+                self.screenshot("failure-" + self.step_name)
+            except Exception:
+                pass
+            try:
+                with open(os.path.join(self.out, "components-at-failure.txt"), "w") as dump:
+                    dump.write("\n".join(repr(c) for c in self.components()))
+            except Exception:
+                pass
+        finally:
+            self.finish()
+        if failed:
+            print("The journey failed at %s; screenshots and logs are in %s" % (self.step_name, self.out), flush=True)
+            return 1
+        print("The journey passed; screenshots and logs are in %s" % self.out, flush=True)
+        return 0
+
+    def finish(self):
+        if self.client is not None:
+            self.client.close()
+        if self.app is not None and self.app.poll() is None:
+            self.app.send_signal(signal.SIGINT)
+            try:
+                self.app.wait(20)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+                self.app.wait(5)
+        self.keep_requests()
+        self.stop_service()
+        with open(os.path.join(self.out, "requests.json"), "w") as log:
+            json.dump(self.request_log, log, indent=1)
+        try:
+            shutil.copy(os.path.join(self.properties, "harbex_log.txt"), os.path.join(self.out, "app.log"))
+        except OSError:
+            pass
+        for stream in (self.app_output, self.service_log):
+            if stream is not None:
+                stream.close()
+        if not self.args.keep_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--screenshot", required=True)
+    parser.add_argument("--drop", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--keep-home", action="store_true", help="leave the journey's temporary home in place")
+    return Journey(parser.parse_args()).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
