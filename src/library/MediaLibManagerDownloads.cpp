@@ -633,8 +633,10 @@ bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaL
 
     downloadFiles (items, task, addresses);
 
+    // No transfer runs for these items any more (also after an abort): a progress of 0 would read as
+    // "queued" and keep every row of the pack waiting.
     for (auto* item : items)
-        item->setProgress (0.0f, juce::sendNotificationAsync);
+        item->setProgress (-1.0f, juce::sendNotificationAsync);
 
     pack->setProgress (-1.0f, juce::sendNotificationAsync);
     letGoOfItems (task);

@@ -530,7 +530,7 @@ TEST_F (MediaLibPackDownloadsTest, APackArrivesWholeWithItsRecords)
         ASSERT_NE (item, nullptr) << id;
         EXPECT_TRUE (item->getItemAsFile().existsAsFile());
         EXPECT_EQ (item->m_localHash, item->m_hash);
-        EXPECT_EQ (item->getProgress(), 0.0f);
+        EXPECT_EQ (item->getProgress(), -1.0f); // no transfer runs: not left looking queued
         EXPECT_TRUE (m.m_downloadedFiles.contains (item));
     }
 
