@@ -1,7 +1,8 @@
 // The home page and its pack and sound rows over models filled by the test: the page's heights and section
 // places by the curated-collections flag, the pack sections' layout, paging, arrows and links, the rows' tiles
 // (count, lines, texts, pictures, places, preview states), the reverse proxy, the popular sounds' grid, its
-// paging, the kind glyphs, the title's click and drag, and the download cancel.
+// paging, the kind glyphs, the title's click and drag, the download cancel, and a tile opening only for a press
+// that started on it.
 #include "app/MediaLibHelper.h"
 #include "audio/AudioPlayManager.h"
 #include "audio/PlayerManagerHolder.h"
@@ -399,6 +400,70 @@ TEST_F (HomePageTest, TileHoverClickAndPreviewStates)
     EXPECT_EQ (opener.opened[0], "Pack 2");
 }
 
+/** A left-button event from `origin`, as a mouse handler receives it: `at` in `origin`'s coordinates. */
+static juce::MouseEvent leftButtonEvent (juce::Component& origin, juce::Point<int> at)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(),
+                             juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &origin, &origin, now,
+                             at.toFloat(), now, 1, false);
+}
+
+TEST_F (HomePageTest, ATileOpensOnlyForAPressThatStartedOnIt)
+{
+    RecordingOpener opener;
+    auto model = packModel (2);
+    RecentSection section (model, &opener);
+    section.initializeUI();
+    section.setSize (1000, 355);
+    settle (section);
+    model->notifyModelChanged (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return section.getGridView()->getItems().size() == 2; }));
+    auto* tile = dynamic_cast<HomePageSoundPackItem*> (section.getGridView()->getItems()[0].get());
+    ASSERT_NE (tile, nullptr);
+    auto& title = tile->getTitleLabel();
+    const juce::Point<int> onPicture (75, 100);
+    const auto onTitle = title.getLocalBounds().getCentre();
+
+    // A release whose press was taken elsewhere (another page closed by that press) reaches the tile: on the
+    // picture or on the name, it opens nothing.
+    tile->mouseUp (leftButtonEvent (*tile, onPicture));
+    tile->mouseUp (leftButtonEvent (title, onTitle));
+    runMessageLoopUntil ([] { return false; }, 50);
+    EXPECT_TRUE (opener.opened.isEmpty());
+
+    // The same handlers with the press on the tile: each opens the pack once.
+    tile->mouseDown (leftButtonEvent (*tile, onPicture));
+    tile->mouseUp (leftButtonEvent (*tile, onPicture));
+    tile->mouseDown (leftButtonEvent (title, onTitle));
+    tile->mouseUp (leftButtonEvent (title, onTitle));
+    EXPECT_EQ (opener.opened, juce::StringArray ({ "Pack 1", "Pack 1" }));
+    // One press opens at most once.
+    tile->mouseUp (leftButtonEvent (*tile, onPicture));
+    EXPECT_EQ (opener.opened.size(), 2);
+    opener.opened.clear();
+
+    // Through the window: a press beside the row and a release over the tile opens nothing; a press on the tile
+    // that is released off it opens nothing; a press and release on it opens it.
+    DesktopHost host (section);
+    const auto centre = section.getLocalPoint (tile, onPicture);
+    const juce::Point<int> beside (5, 5);
+    auto* underBeside = section.getComponentAt (beside);
+    ASSERT_TRUE (underBeside != nullptr && underBeside != tile && !tile->isParentOf (underBeside));
+    host.press (beside);
+    host.mouseAt (centre, juce::ModifierKeys::leftButtonModifier);
+    host.release (centre);
+    host.press (centre);
+    host.mouseAt (beside, juce::ModifierKeys::leftButtonModifier);
+    host.release (beside);
+    runMessageLoopUntil ([] { return false; }, 50);
+    EXPECT_TRUE (opener.opened.isEmpty());
+    host.press (centre);
+    host.release (centre);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return opener.opened.size() == 1; }));
+    EXPECT_EQ (opener.opened, juce::StringArray ({ "Pack 1" }));
+}
+
 TEST_F (HomePageTest, APreviewScrollsItsTileIntoViewAndWithoutAPlayerDoesNothing)
 {
     auto model = packModel (8);
@@ -578,6 +643,11 @@ TEST_F (HomePageTest, TheItemLayoutAndAnUndownloadedTitlePlaysOnRelease)
     EXPECT_EQ (item.getDownloadComponent().getBounds(), juce::Rectangle<int> (259, 0, 36, 30));
     EXPECT_EQ (item.getTypeIconLabel().getBounds(), juce::Rectangle<int> (67, 30, 26, 25));
     EXPECT_EQ (item.getTagsLabel().getBounds(), juce::Rectangle<int> (97, 30, 189, 25));
+
+    // A release whose press was taken elsewhere plays nothing.
+    item.mouseUp (leftButtonEvent (item.getTitleLabel(), { 10, 8 }));
+    EXPECT_FALSE (item.getPlayerComponent().m_keepShown);
+    EXPECT_FALSE (item.getPlayerComponent().isVisible());
 
     // Not on disk: pressing, moving far and releasing counts as a click (no drag, no copying cursor).
     PreviewHolder holder;

@@ -1,7 +1,8 @@
 // The home page's slideshow, instruments and moods: the slideshow's item count by width, its ring order and
 // steps (driven and by its own timer), drags, button clicks, the wheel, the fading buttons and their drawing, a
-// click on a picture; the instrument and mood rows' card filter, paging, drawing and clicks; the rows over the
-// demo library's real tags with their pictures, and no listener left behind. Screens of the whole page.
+// click on a picture (and none for a release whose press was elsewhere); the instrument and mood rows' card
+// filter, paging, drawing and clicks; the rows over the demo library's real tags with their pictures, and no
+// listener left behind. Screens of the whole page.
 #include "app/MediaLibHelper.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
@@ -350,6 +351,41 @@ TEST_F (HomeSectionsTest, SlideshowDragsClicksWheelAndButtons)
     // Leaving fades the buttons out.
     host.moveOutside();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return !next.isVisible() && !previous.isVisible(); }, 2000));
+}
+
+TEST_F (HomeSectionsTest, APictureOpensOnlyForAPressThatStartedOnTheStrip)
+{
+    setPacks (*model, { slidePack ("A"), slidePack ("B"), slidePack ("C") });
+    SectionsOpener opener;
+    HomePageSlideshow slideshow ("Slideshow", &opener);
+    slideshow.setSize (1200, 247);
+    slideshow.modelChanged();
+    slideshow.stopTimer();
+    auto& content = slideshow.getContent();
+    const auto onCentre = content.getLocalPoint (&slideshow, juce::Point<int> (600, 120));
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&] (juce::Component& origin, juce::Point<int> at)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(),
+                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &origin, &origin, now,
+                                 at.toFloat(), now, 1, false);
+    };
+
+    // A release whose press was taken elsewhere opens nothing.
+    content.mouseUp (event (content, onCentre));
+    EXPECT_TRUE (opener.opened.isEmpty());
+
+    // A press handed on from beside the strip whose release went to the slideshow leaves nothing behind.
+    slideshow.mouseDown (event (slideshow, { 5, 5 }));
+    slideshow.mouseUp (event (slideshow, { 5, 5 }));
+    content.mouseUp (event (content, onCentre));
+    EXPECT_TRUE (opener.opened.isEmpty());
+
+    // A press and release on the centred picture opens its pack, once.
+    content.mouseDown (event (content, onCentre));
+    content.mouseUp (event (content, onCentre));
+    content.mouseUp (event (content, onCentre));
+    EXPECT_EQ (opener.opened, juce::StringArray ({ centreName (slideshow) }));
 }
 
 TEST_F (HomeSectionsTest, SlideshowButtonDrawing)

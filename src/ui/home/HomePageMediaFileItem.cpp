@@ -11,6 +11,8 @@
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/VTIconWithTextButton.h"
 
+#include <utility>
+
 namespace
 {
 const UIModel::VTAppColourTheme& theme()
@@ -284,6 +286,11 @@ juce::StringArray HomePageMediaFileItem::draggableFiles() const
     return file != nullptr ? MediaLibHelper::filesForDragOut ({ file }) : juce::StringArray();
 }
 
+void HomePageMediaFileItem::mouseDown (const juce::MouseEvent& e)
+{
+    m_pressedOnTitle = e.eventComponent == m_title.get();
+}
+
 void HomePageMediaFileItem::mouseDrag (const juce::MouseEvent& e)
 {
     if (e.eventComponent != m_title.get())
@@ -321,9 +328,13 @@ void HomePageMediaFileItem::mouseUp (const juce::MouseEvent& e)
 {
     if (e.eventComponent != m_title.get())
         return;
+    // A release that ends a press made elsewhere plays nothing.
+    const bool pressedOnTitle = std::exchange (m_pressedOnTitle, false);
 
     if (!m_isDragging)
     {
+        if (!pressedOnTitle)
+            return;
         playButtonClicked();
         m_playerComponent->m_keepShown = true;
         m_playerComponent->setVisible (true);

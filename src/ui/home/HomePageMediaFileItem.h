@@ -28,6 +28,7 @@ public:
 
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -82,6 +83,7 @@ private:
     juce::Path m_thumbnailPath;
     bool m_isDragging = false;
     bool m_handedOut = false;
+    bool m_pressedOnTitle = false;
     bool m_isHighlighted = false;
     bool m_isPlayable = false;
     int m_favouriteRequests = 0;

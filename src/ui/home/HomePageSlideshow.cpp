@@ -7,6 +7,8 @@
 #include "ui/home/HomePageSoundLibraryOpener.h"
 #include "ui/widgets/VTRoundedButton.h"
 
+#include <utility>
+
 namespace
 {
 juce::ComponentAnimator& animator()
@@ -290,6 +292,7 @@ void HomePageSlideshow::ContentComponent::parentSizeChanged()
 void HomePageSlideshow::ContentComponent::mouseDown (const juce::MouseEvent& e)
 {
     m_lastMousePosition = e.getScreenPosition();
+    m_pressed = true;
     m_pressedItem = juce::isPositiveAndBelow (m_currentIndex, m_items.size()) ? m_items[m_currentIndex] : nullptr;
 }
 
@@ -354,6 +357,9 @@ void HomePageSlideshow::ContentComponent::mouseDrag (const juce::MouseEvent& e)
 
 void HomePageSlideshow::ContentComponent::mouseUp (const juce::MouseEvent& e)
 {
+    // A release that ends a press made elsewhere (another window, a page closed by that press) is no gesture here.
+    if (!std::exchange (m_pressed, false))
+        return;
     if (e.mouseWasDraggedSinceMouseDown())
     {
         const int dx = juce::roundToInt (e.getScreenPosition().x - e.getMouseDownScreenPosition().x);
@@ -542,8 +548,10 @@ void HomePageSlideshow::mouseDown (const juce::MouseEvent& e)
         m_content->mouseDown (e.getEventRelativeTo (m_content.get()));
 }
 
-void HomePageSlideshow::mouseUp (const juce::MouseEvent&)
+void HomePageSlideshow::mouseUp (const juce::MouseEvent& e)
 {
+    if (e.eventComponent == this)
+        m_content->forgetPress();
     startTimer (stepIntervalMs);
 }
 

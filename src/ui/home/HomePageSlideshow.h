@@ -77,6 +77,9 @@ public:
         void next();
         void previous();
 
+        /** Forgets a press handed on from beside the strip once its release went elsewhere. */
+        void forgetPress() { m_pressed = false; }
+
         /** The number of items at rest for a slideshow of that width. */
         static int targetCountFor (int width);
 
@@ -108,6 +111,7 @@ public:
         int m_targetCount = 0;
         /** The item centred when the mouse went down; only compared, never followed. */
         HomePageSlideshowItem* m_pressedItem = nullptr;
+        bool m_pressed = false;
     };
 
     HomePageSlideshow (const juce::String& componentName, HomePageSoundLibraryOpener* opener);

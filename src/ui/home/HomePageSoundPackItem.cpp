@@ -9,6 +9,8 @@
 #include "ui/lookandfeel/VTUnderlinedLabelLookAndFeel.h"
 #include "ui/packs/VTSoundPacksComponentView.h"
 
+#include <utility>
+
 namespace
 {
 std::unique_ptr<juce::Label> makeLabel (const juce::String& name, VTFonts::Names font, float height)
@@ -215,9 +217,22 @@ void HomePageSoundPackItem::mouseExit (const juce::MouseEvent&)
     hoverChanged();
 }
 
+void HomePageSoundPackItem::mouseDown (const juce::MouseEvent& e)
+{
+    // Only a gesture that starts on the tile (its picture or its name) may open it; the player's buttons are
+    // their own business.
+    m_pressedHere = e.eventComponent == this || e.eventComponent == m_title.get();
+}
+
 void HomePageSoundPackItem::mouseUp (const juce::MouseEvent& e)
 {
-    if ((e.mods.isLeftButtonDown() || e.eventComponent == m_title.get()) && m_opener != nullptr && m_pack != nullptr)
+    const bool pressedHere = std::exchange (m_pressedHere, false);
+    if (!pressedHere || !(e.mods.isLeftButtonDown() || e.eventComponent == m_title.get()))
+        return;
+    // The release has to be over the tile too: pressing and moving off it is no click.
+    if (!getLocalBounds().toFloat().contains (e.getEventRelativeTo (this).position))
+        return;
+    if (m_opener != nullptr && m_pack != nullptr)
         m_opener->openSoundPack (m_pack);
 }
 

@@ -14,7 +14,8 @@ class VTUnderlinedLabelLookAndFeel;
 
 /** One pack tile of a home-page row: the picture with rounded corners and a soft shadow, the name under it
     (underlined while hovered), the number of sounds and the subtitle. While the pointer is over a pack that has
-    a preview the picture darkens and a play button shows; a click opens the pack. Message thread. */
+    a preview the picture darkens and a play button shows; a click opens the pack: a press on the tile and its release
+    over it (a release that ends a press made elsewhere opens nothing). Message thread. */
 class HomePageSoundPackItem : public juce::Component,
                               public VTSoundItemPlayerComponent::Listener,
                               public VTThumbnail::Listener,
@@ -31,6 +32,7 @@ public:
 
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -71,6 +73,7 @@ private:
     bool m_hasPreview = false;
     bool m_highlighted = false;
     bool m_usesVertical = false;
+    bool m_pressedHere = false;
     int m_imageWidth = 100, m_imageHeight = 100;
     int m_index = -1;
     juce::Rectangle<float> m_imageBounds;
