@@ -9,7 +9,7 @@ ManagersLoader::ManagersLoader()
 
 ManagersLoader::~ManagersLoader()
 {
-    MediaLibLoader::setInstance (nullptr);
+    MediaLibLoader::clearInstance (this);
 }
 
 void ManagersLoader::loadSoundsAsync (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter)

@@ -3,6 +3,7 @@
 
 #include "core/FoldersManager.h"
 #include "core/VTLogger.h"
+#include "library/ManagersLoader.h"
 #include "library/UserInfoManager.h"
 #include "model/LibraryUpdateDate.h"
 #include "model/VTTime.h"
@@ -178,10 +179,12 @@ MediaLibManager::MediaLibManager() : m_pullTaskGate (std::make_shared<PullTaskGa
         });
 
     OnlineChecker::getInstance()->addListener (this);
+    m_listLoader = std::make_unique<ManagersLoader>();
 }
 
 MediaLibManager::~MediaLibManager()
 {
+    m_listLoader.reset();
     OnlineChecker::removeListenerWithoutCreating (this);
     TagLookup::setInstance (nullptr);
     stopTasks();

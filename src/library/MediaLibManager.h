@@ -36,6 +36,8 @@ class DownloadMediaFileTask;
 class VTHttpProgress;
 class VTSoundPack;
 
+class ManagersLoader;
+
 class MediaLibManager : public IMediaLibManager,
                         public LocalFilesManager,
                         public VTServerTask::Listener,
@@ -580,6 +582,8 @@ private:
     std::shared_ptr<PullTaskGate> m_pullTaskGate;
     std::unique_ptr<TagLookupHook> m_tagLookupHook;
     std::unique_ptr<WatcherHook> m_watcherHook;
+    /** The list proxies' page requests (a search typed, the next page) reach the manager through it while it lives. */
+    std::unique_ptr<ManagersLoader> m_listLoader;
 
     static juce::SingletonHolder<MediaLibManager, juce::CriticalSection, false> singletonHolder;
 };

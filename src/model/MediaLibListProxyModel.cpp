@@ -906,8 +906,12 @@ void MediaLibListProxyModel::timerCallback()
 {
     stopTimer();
 
-    if (m_mediaModel != nullptr)
-        MediaLibLoader::loadSounds (m_mediaModel, loadFilter());
+    // The text typed marked the list as loading: with nobody to load it, the rows it has are all it gets.
+    if (m_mediaModel != nullptr && !MediaLibLoader::loadSounds (m_mediaModel, loadFilter()))
+    {
+        m_mediaModel->isLoadingMediaItems = false;
+        m_mediaModel->notifyModelChanged (true);
+    }
 }
 
 void MediaLibListProxyModel::setModel (std::shared_ptr<MediaLibListModel> model)

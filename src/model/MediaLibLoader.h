@@ -27,8 +27,11 @@ public:
     /** Registers the loader (null unregisters). */
     static void setInstance (MediaLibLoader* loader);
 
-    /** Passes the request to the registered loader, if any. */
-    static void loadSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter);
+    /** Unregisters the loader if it is the one registered (another registered since stays). */
+    static void clearInstance (MediaLibLoader* loader);
+
+    /** Passes the request to the registered loader, if any; false when none took it. */
+    static bool loadSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter);
 
     /** Passes the request to the registered loader, if any. */
     static void loadPacks (MediaType mediaType, std::shared_ptr<PackFilterModel> filter);

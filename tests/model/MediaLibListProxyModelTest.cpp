@@ -444,6 +444,18 @@ TEST_F (ProxyFixture, TypingIsDebouncedIntoOnePageOneLoad)
     source->removeListener (&recorder);
 }
 
+TEST_F (ProxyFixture, TypingWithNobodyToLoadEndsTheLoadingState)
+{
+    fill ({ item (R"({"title": "kick"})") });
+    proxy.setModel (source);
+
+    proxy.setFilterName ("abc", juce::sendNotificationAsync);
+    EXPECT_TRUE (source->isLoadingMediaItems);
+    // The pause ends, no loader takes the request: the list is no longer loading, and shows what it has.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !source->isLoadingMediaItems; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return proxy.size() == 0; }, 2000));
+}
+
 TEST_F (ProxyFixture, LoadsOnlyForAServerBackedListWithASource)
 {
     RecordingLoader loader;

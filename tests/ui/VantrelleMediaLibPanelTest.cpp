@@ -307,7 +307,7 @@ TEST_F (VantrelleMediaLibPanelTest, DemoLibrarySearchTextsAreSentAsTypedAndTheSc
 {
     SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
-    ManagersLoader loader;
+    // No loader of the test's own: the signed-in manager takes the list's requests, as in the application.
     juce::Component window;
     window.setSize (1200, 760);
     VTMainTopBar topBar;
@@ -373,6 +373,28 @@ TEST_F (VantrelleMediaLibPanelTest, DemoLibrarySearchTextsAreSentAsTypedAndTheSc
     EXPECT_TRUE (runMessageLoopUntil ([&] { return !sounds.isLoading() && sounds.m_name == "abc"; }, 5000));
     runMessageLoopFor (800);
     renderScreens (window, "library-panel-search-abc");
+
+    // A search from the list with no result at all, typed letter by letter into the field: the sounds are asked
+    // for with the text, and once the answer is in, the page says so and the top bar's spinner gives way to the logo.
+    field->setText ({}, true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !sounds.isLoading() && sounds.size() > 0; }, 15000));
+    demo.service().forgetRequests();
+    field->setText ("a", true);
+    field->setText ("ab", true);
+    field->setText ("abc", true);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return formValues (demo.service(), "title").contains ("abc"); }, 5000));
+    auto& empty = panel.getSoundPageView().getEmptyScreen();
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            return !sounds.isLoading() && !packs.isLoading() && empty.isVisible() && !empty.m_isLoading
+                && !topBar.getSpinner()->isVisible();
+        },
+        8000));
+    EXPECT_EQ (sounds.size(), 0);
+    EXPECT_EQ (empty.m_mainLabel->getText(), "No result has been found for");
+    EXPECT_FALSE (topBar.getSpinner()->isVisible());
+    EXPECT_TRUE (topBar.getLogoButton()->isVisible());
 }
 
 TEST_F (VantrelleMediaLibPanelTest, PackOpeningThatArrivesAfterThePanelIsGoneDoesNothing)
