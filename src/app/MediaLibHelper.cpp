@@ -72,6 +72,15 @@ juce::int64 signedPackId (const VTSoundPack& pack)
 {
     return pack.offline ? -5 - (juce::int64)pack.id : (juce::int64)pack.id;
 }
+
+/** Whether the folder is the user's top folder or lies below it. */
+bool isInUserFolder (const VTMediaLibFile* folder, const VTMediaLibFile* userFolder)
+{
+    for (auto* f = folder; f != nullptr && userFolder != nullptr; f = f->getParent())
+        if (f == userFolder)
+            return true;
+    return false;
+}
 } // namespace
 
 std::function<bool (const juce::String&, const juce::String&)> MediaLibHelper::confirm = askOkCancel;
@@ -405,7 +414,7 @@ juce::Image MediaLibHelper::getDefaulfUserImage()
     return image;
 }
 
-void MediaLibHelper::showDialog (IVTDialog* dialog, juce::Component* origin)
+bool MediaLibHelper::showDialog (IVTDialog* dialog, juce::Component* origin)
 {
     std::unique_ptr<IVTDialog> owned (dialog);
     auto* holder = VTDialogHolder::findFor (origin);
@@ -414,13 +423,14 @@ void MediaLibHelper::showDialog (IVTDialog* dialog, juce::Component* origin)
         if (owned != nullptr)
             VTLogger::writeToLog ("No dialog holder above the opener; the dialog \"" + owned->getName() + "\" is not shown",
                                   LogLevel::Error);
-        return;
+        return false;
     }
 
     auto* shown = owned.release();
     holder->addDialog (shown);
     shown->setDarkTopMaskMainWindowVisible (true);
     shown->show();
+    return true;
 }
 
 bool MediaLibHelper::importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin)
@@ -451,12 +461,15 @@ bool MediaLibHelper::importFiles (const juce::StringArray& paths, VTMediaLibFile
     {
         manager->addSoundSources (files, UserInfoManager::getInstance()->getCurrentUser());
     }
-    else if (target == manager->m_userFolder)
+    else if (isInUserFolder (target, manager->m_userFolder))
     {
+        // The user's own folders, the top one and every one below it (a folder row the files were dropped on):
+        // the import dialog follows the import and asks whether to upload.
         auto task = std::make_shared<PostImportTask>();
         task->m_numOfFiles = paths.size();
         task->m_folderName = paths.size() == 1 && files[0].isDirectory() ? files[0].getFileName() : juce::String();
-        showDialog (makeImportFilesDialog != nullptr ? makeImportFilesDialog (target, task) : nullptr, origin);
+        task->m_uploadOnRequest
+            = showDialog (makeImportFilesDialog != nullptr ? makeImportFilesDialog (target, task) : nullptr, origin);
         manager->addFilesAsync (files, target, {}, nullptr, task);
     }
     else

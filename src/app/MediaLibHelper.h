@@ -58,8 +58,8 @@ public:
     static std::function<IVTDialog*(VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task)> makeImportFilesDialog;
 
     /** Hands the dialog to the holder that is the origin or its nearest ancestor, turns the mask on and shows
-        it; without a holder (or a dialog) nothing is shown and the dialog is deleted. */
-    static void showDialog (IVTDialog* dialog, juce::Component* origin);
+        it; without a holder (or a dialog) nothing is shown and the dialog is deleted. Returns whether it was shown. */
+    static bool showDialog (IVTDialog* dialog, juce::Component* origin);
 
     /** Imports files into a pack: WAV recordings become previews of existing items; the others are imported into
         the User folder, added to the pack (waiting for the service) and appended to its list, then the offline

@@ -46,7 +46,8 @@ bool isImportable (const juce::File& file)
     if (VTStringUtils::isValidUTF8 (path, size))
         return true;
 
-    VTLogger::writeToLog ("Not imported, the name is not valid UTF-8: " + VTStringUtils::escapedBytes (path, size), LogLevel::Error);
+    VTLogger::writeToLog ("Not imported, the name is not valid UTF-8: " + VTStringUtils::escapedBytes (path, size),
+                          LogLevel::Error);
     return false;
 }
 
@@ -146,13 +147,22 @@ bool MediaLibManager::runImportJob (juce::Array<juce::File> files, VTMediaLibFil
         return true;
     }
 
-    const bool uploadAtOnce = static_cast<bool> (getDB()->getSetting (DBUserSetting::UPLOAD_MEDIA, true));
+    // With the import dialog up, the user chooses there whether to upload (the dialog gets the imported items);
+    // otherwise the setting decides.
+    const bool uploadOnRequest
+        = (first != nullptr && first->m_uploadOnRequest.load()) || (second != nullptr && second->m_uploadOnRequest.load());
+    const bool uploadAtOnce = static_cast<bool> (getDB()->getSetting (DBUserSetting::UPLOAD_MEDIA, true)) && !uploadOnRequest;
 
     if (uploadAtOnce && online)
         addFiles (items, task);
 
     if (second != nullptr)
-        second->taskCompleted (task);
+    {
+        if (uploadOnRequest)
+            second->taskCompleted (items);
+        else
+            second->taskCompleted (task);
+    }
 
     // The task may outlive the manager that owns the items (the task queue lets it go later): once the
     // follow-ups have them, it keeps no pointer to them.

@@ -3,6 +3,7 @@
 #include "core/VTMap.h"
 #include "model/MediaLibPullTask.h"
 
+#include <atomic>
 #include <functional>
 
 /** The follow-up of an import (or of a download): keeps the imported items, runs a follow-up action once,
@@ -62,6 +63,10 @@ public:
 
     /** The name of the one folder the user dropped, else empty; suggested as a folder or pack name. */
     juce::String m_folderName;
+
+    /** Set when the import dialog follows the import: the upload then waits for the user's choice there
+        instead of starting with the import. Atomic: set on the message thread, read by the import's worker. */
+    std::atomic<bool> m_uploadOnRequest { false };
 
 private:
     void complete (const juce::Array<VTMediaLibFile*>* files);

@@ -18,6 +18,8 @@
 #include "model/VTUser.h"
 #include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
+#include "ui/dialogs/VTDialogHost.h"
+#include "ui/dialogs/VTImportFilesDialog.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
@@ -34,6 +36,7 @@
 #include "ui/widgets/VTSearchBar.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 using namespace vt::test;
 
@@ -751,4 +754,136 @@ TEST_F (VantrelleMediaLibPanelTest, DemoOpenedPackFadesInWithTheTopBar)
     EXPECT_TRUE (page.isVisible());
     EXPECT_EQ (page.getAlpha(), 1.0f);
     panel.setTopBar (&demoTab.topBar);
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImportDialogAndNoUploadAtOnce)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    ASSERT_NE (manager, nullptr);
+    const auto userId = VTUser::getSignedInUser()->id.load();
+
+    // The samples tab under a dialog host, as in the main window; the import dialog is the application's own.
+    VTDialogHost host;
+    host.setSize (1200, 760);
+    VTMainTopBar topBar;
+    VTSamplesTab tab (settings.get(), false);
+    host.addAndMakeVisible (tab);
+    tab.setBounds (host.getLocalBounds());
+    tab.setTopBar (&topBar);
+    tab.setView (VTSamplesTab::LibraryView);
+    DesktopHost onDesktop (host);
+    MediaLibHelper::makeImportFilesDialog = [] (VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task) -> IVTDialog*
+    {
+        auto* dialog = new VTImportFilesDialog();
+        dialog->getContent().setInfo (folder, std::move (task));
+        return dialog;
+    };
+    // The manager's alerts are collected, not shown.
+    juce::StringArray alerts;
+    manager->m_alerts.setWindowFactory (
+        [&] (const juce::String& title, const juce::String& text)
+        {
+            alerts.add (title + ": " + text);
+            return std::make_unique<juce::Component>();
+        });
+
+    tab.getHeaderBar()->getListViewButton().setToggleState (true, juce::sendNotification);
+    auto& panel = *tab.getLibraryPanel();
+    panel.showCategory ("Saved");
+    auto& proxy = *panel.getListProxy();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !proxy.isLoading() && proxy.size() > 0; }, 15000));
+    runMessageLoopFor (300);
+    auto& list = panel.getSoundList();
+    ASSERT_EQ (list.m_folder, manager->m_userFolder);
+
+    int folderRow = -1;
+    for (int r = 0; r < juce::jmin (proxy.size(), 10) && folderRow < 0; ++r)
+        if (auto* item = proxy.getDataPointer (r); item != nullptr && item->m_isFolder && item->m_owner == userId)
+            folderRow = r;
+    ASSERT_GE (folderRow, 0) << "the demo user's folder on screen";
+    auto* savedFolder = proxy.getDataPointer (folderRow);
+
+    const auto findDialog = [&]() -> VTImportFilesDialog*
+    {
+        std::function<VTImportFilesDialog*(juce::Component&)> search = [&] (juce::Component& c) -> VTImportFilesDialog*
+        {
+            if (auto* dialog = dynamic_cast<VTImportFilesDialog*> (&c))
+                return dialog;
+            for (auto* child : c.getChildren())
+                if (auto* dialog = search (*child))
+                    return dialog;
+            return nullptr;
+        };
+        return search (host);
+    };
+    const auto holds = [] (VTMediaLibFile* folder, const juce::String& name)
+    {
+        const juce::ScopedLock sl (folder->m_contentLock);
+        for (auto* item : folder->m_content)
+            if (item->m_fileName == name)
+                return true;
+        return false;
+    };
+
+    struct Case
+    {
+        const char* where;
+        bool onFolderRow;
+    } cases[] = { { "beside the rows", false }, { "on a folder row", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        alerts.clear();
+        // A folder of two short recordings from outside the library, as a file manager hands it over.
+        const auto takes = makeTempFolder ("outside").getChildFile (juce::String ("Takes ") + (c.onFolderRow ? "B" : "A"));
+        ASSERT_TRUE (takes.createDirectory());
+        for (const auto* name : { "Take 1.wav", "Take 2.wav" })
+        {
+            juce::WavAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format.createWriterFor (takes.getChildFile (name).createOutputStream().release(), 22050.0, 1, 16, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            juce::AudioBuffer<float> tone (1, 2205);
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (0, i, 0.3f * std::sin (0.06f * (float)i));
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+        }
+        const juce::StringArray dropped { takes.getFullPathName() };
+        const auto rowY = list.getViewport()->getY() - list.getViewport()->getViewPositionY() + folderRow * list.getRowHeight()
+            + list.getRowHeight() / 2;
+        const auto spot = c.onFolderRow ? juce::Point<int> (list.getWidth() / 2, rowY) : juce::Point<int> (-1, 10);
+        auto* into = c.onFolderRow ? savedFolder : manager->m_userFolder;
+
+        ASSERT_TRUE (list.isInterestedInFileDrag (dropped));
+        list.fileDragEnter (dropped, spot.x, spot.y);
+        list.filesDropped (dropped, spot.x, spot.y);
+
+        // The import dialog comes and reports the import; the files land where they were dropped.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return findDialog() != nullptr; }, 5000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return holds (into, takes.getFileName()); }, 15000));
+        const auto completed = [&]
+        {
+            auto* dialog = findDialog();
+            return dialog != nullptr && dialog->getContent().getStatusLabel().getText().contains ("completed");
+        };
+        EXPECT_TRUE (runMessageLoopUntil (completed, 15000));
+        // Nothing is uploaded before the user asks: no alert that files couldn't be uploaded.
+        runMessageLoopFor (1500);
+        EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
+
+        // Answered without upload: the dialog goes and still nothing is uploaded.
+        auto* dialog = findDialog();
+        ASSERT_NE (dialog, nullptr) << "the import dialog stays until answered";
+        dialog->getContent().getSubmitButton().triggerClick();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return findDialog() == nullptr; }, 5000));
+        runMessageLoopFor (1000);
+        EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
+    }
+    manager->m_alerts.setWindowFactory (GroupedAlerts::makeAlertWindow);
+    MediaLibHelper::makeImportFilesDialog = nullptr;
 }
