@@ -1,4 +1,5 @@
 #include "ui/home/HomePageMoods.h"
+#include "ui/home/HomePagePaging.h"
 
 #include "library/MediaLibManager.h"
 #include "model/TagsListModel.h"
@@ -258,22 +259,8 @@ void HomePageMoods::doHorizontalScroll (bool forward)
 {
     if (isScrolling())
         return;
-    const int step = buttonWidth + buttonGap;
-    const int viewWidth = m_gridViewport->getWidth();
-    const int x = m_gridViewport->getViewPositionX();
-    const int rightmost = m_gridView->getWidth() - viewWidth;
-    const int page = viewWidth - viewWidth % step;
-
-    int target;
-    if (forward && x == rightmost)
-        target = 0;
-    else if (!forward && x == 0)
-        target = rightmost;
-    else
-    {
-        const int t = x + (forward ? page : -page);
-        target = t - t % step;
-    }
+    const int target = HomePagePaging::scrollTarget (m_gridViewport->getViewPositionX(), m_gridViewport->getWidth(),
+                                                     m_gridView->getWidth(), buttonWidth + buttonGap, forward);
     m_autoScroller = std::make_unique<VTViewportAutoScroller> (*m_gridViewport, true, target, 10);
 }
 
