@@ -24,7 +24,8 @@ juce::Array<juce::File> fixedFolders (const juce::File& folder)
 
     // Asked only of a folders manager that exists: the gate makes none.
     if (FoldersManager::getInstanceWithoutCreating() != nullptr)
-        for (int type = (int)FoldersManager::FolderType::CURRENT_USER; type <= (int)FoldersManager::FolderType::USER_SOURCES; ++type)
+        for (int type = (int)FoldersManager::FolderType::CURRENT_USER; type <= (int)FoldersManager::FolderType::USER_SOURCES;
+             ++type)
             if (const auto named = FoldersManager::getFolder ((FoldersManager::FolderType)type, false); named != juce::File())
                 fixed.add (named);
 
@@ -78,8 +79,10 @@ VTAPI::Params editFileParameters (const VTMediaLibFile& item)
     add ("favorite", item.m_favourite ? "1" : "0");
     add ("key", item.m_key);
 
-    if (item.m_mainType != MediaMainType::Instruments && item.m_mainType != MediaMainType::SoundSource)
-        add ("name", item.m_fileName);
+    // The service's "name" is the title: the file name there would rename the item to its file's name.
+    if (item.m_mainType != MediaMainType::Instruments && item.m_mainType != MediaMainType::SoundSource
+        && item.m_title.isNotEmpty())
+        add ("name", item.m_title);
 
     for (auto& tag : item.m_tags)
         if (tag != nullptr)
