@@ -985,12 +985,17 @@ class Journey:
 
     def step_8_drop_folder(self):
         """Drops a folder of local files on the library's list as a file manager does: the import dialog reports
-        the import; the alert that files from outside the library are not uploaded; SKIP."""
+        the import; "Upload those files", COMPLETE: the emulator holds every file under its SHA-256."""
+        import hashlib
         self.click_until("the Saved tab", {"cls": "VTLaunchWindowTabBarButton", "text": "Saved"},
                          lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Saved", flag=True))
         self.settle()
         self.screenshot("saved")
         folder = self.make_drop_folder()
+        digests = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), "rb") as take:
+                digests[hashlib.sha256(take.read()).hexdigest()] = name
         box = self.wait_component("the library's list", cls="VTMediaItemsListBox")
         window = self.find(cls="VTLaunchWindow")
         # The middle of the list's part that shows (the list runs on below the window's edge).
@@ -1001,39 +1006,42 @@ class Journey:
                                 timeout=30, capture_output=True, text=True)
         if result.returncode != 0:
             raise StepFailure("the drop was not taken (%d): %s" % (result.returncode, result.stderr.strip()))
-        # The import dialog and the alert that files from outside the library are not uploaded come in either order.
-        wait_for("the import dialog or the upload alert",
-                 lambda: self.find(cls="VTImportFilesDialog") or self.find(cls="VTAlertWindow"), timeout=20)
+        wait_for("the import dialog", lambda: self.find(cls="VTImportFilesDialog") or self.find(cls="VTAlertWindow"),
+                 timeout=20)
         self.settle()
         self.screenshot("dropped")
-        # Answered as they come: the alert with OK, the import dialog (once its import completed) with SKIP, which
-        # leaves the files where they are. The dialog may not come at all; the alert closes first when both show.
-        self.import_dialog_seen = False
-        quiet_since = time.monotonic()
-        deadline = time.monotonic() + 40
-        while time.monotonic() < deadline:
-            alert = self.find(cls="VTAlertWindow")
-            dialog = self.find(cls="VTImportFilesDialog")
-            if alert is not None:
-                if "couldn't be uploaded" not in alert.name:
-                    raise StepFailure("an unexpected alert: %r" % alert.name)
-                self.click_until("the alert to close", {"cls": "juce::TextButton", "text": "OK"},
-                                 lambda: not self.find(cls="VTAlertWindow"))
-                quiet_since = time.monotonic()
-            elif dialog is not None:
-                self.import_dialog_seen = True
-                wait_for("the import to complete",
-                         lambda: self.find(name="statusLabel", text_contains="completed"), timeout=20)
-                self.settle()
-                self.screenshot("import-dialog")
-                self.click_until("the import dialog to close", {"name": "createButton", "text": "SKIP"},
-                                 lambda: not self.find(cls="VTImportFilesDialog"))
-                quiet_since = time.monotonic()
-            elif time.monotonic() - quiet_since > 6:
-                break
-            time.sleep(0.2)
+        alert = self.find(cls="VTAlertWindow")
+        if alert is not None:
+            raise StepFailure("an alert instead of the import dialog: %r" % alert.name)
+        wait_for("the import to complete", lambda: self.find(name="statusLabel", text_contains="completed"), timeout=20)
         self.settle()
-        self.screenshot("import-done")
+        self.click_until("the upload switched on", {"name": "syncButton", "text": "Upload those files"},
+                         lambda: self.find(name="syncButton", flag=True), timeout=5)
+        wait_for("the dialog's button to read COMPLETE", lambda: self.find(name="createButton", text="COMPLETE"),
+                 timeout=5)
+        self.screenshot("import-dialog")
+        self.click_until("the import dialog to close", {"name": "createButton", "text": "COMPLETE"},
+                         lambda: not self.find(cls="VTImportFilesDialog"))
+
+        def held():
+            stored = {row["hash"] for row in self.database().execute(
+                "SELECT hash FROM sounds WHERE owner = ? AND uploaded = 1 AND state = 'ready'", (self.demo_user_id(),))}
+            kept = set()
+            for digest in digests:
+                path = os.path.join(self.service_data, "uploads", digest)
+                if os.path.exists(path):
+                    with open(path, "rb") as stored_file:
+                        if hashlib.sha256(stored_file.read()).hexdigest() == digest:
+                            kept.add(digest)
+            return set(digests) <= stored and set(digests) <= kept
+
+        wait_for("the emulator to hold the dropped files %s under their SHA-256" % sorted(digests.values()), held,
+                 timeout=40, interval=0.5)
+        alert = self.find(cls="VTAlertWindow")
+        if alert is not None:
+            raise StepFailure("an alert after the upload: %r" % alert.name)
+        self.settle()
+        self.screenshot("uploaded")
 
     def online_pushes(self):
         return [(m.get("body") or {}) for m in self.client.find(lambda m: m.get("type") == 10)]
