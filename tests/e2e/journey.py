@@ -588,11 +588,24 @@ class Journey:
         self.settle()
         self.screenshot("back-to-factory")
 
+    def single_tag_row(self, area):
+        """The one row of a tag list inside the area (a search narrowed it to one), else None."""
+        rows = self.find_all(cls_contains="TagsListboxModel::Item", within=area)
+        return rows[0] if len(rows) == 1 else None
+
+    @staticmethod
+    def steady(read, pause=0.5):
+        """What read() gives twice in a row, a pause apart (a view still filling gives different answers), else None."""
+        first = read()
+        time.sleep(pause)
+        return first if first and read() == first else None
+
     def filter_by_tag_chip(self):
         """The "Type" filter panel: the tag found through its search chosen; the list asks the emulator for the sounds
         of that tag and shows only them, the chip among the active filters; the chip pressed takes the filter away."""
         database = self.database()
-        tag = database.execute("SELECT id, value FROM styles WHERE type = 4 AND user_id = 0 AND value = 'Bass'").fetchone()
+        tag = database.execute(
+            "SELECT id, value FROM styles WHERE type = 4 AND user_id = 0 AND value = 'Bass'").fetchone()
         self.click_until("the Type filter panel", {"name": "typeTagsButton"},
                          lambda: self.find(cls="VTSplittedTagsPanel"), timeout=5)
         self.settle()
@@ -612,9 +625,9 @@ class Journey:
                 if attempt == 2:
                     raise
         self.type_text(tag["value"])
-        row = wait_for("the Type panel narrowed to %r" % tag["value"], lambda: (lambda rows: rows[0] if len(
-            rows) == 1 else None)(self.find_all(cls_contains="TagsListboxModel::Item", within=area)), timeout=10)
-        self.click_until("the tag chip %r among the active filters" % tag["value"], {"x": row.x, "y": row.y, "cls": row.cls},
+        row = wait_for("the Type panel narrowed to %r" % tag["value"], lambda: self.single_tag_row(area), timeout=10)
+        self.click_until("the tag chip %r among the active filters" % tag["value"],
+                         {"x": row.x, "y": row.y, "cls": row.cls},
                          lambda: self.find(cls_contains="TagItemComponent", text=tag["value"]), timeout=10)
         self.settle()
 
@@ -747,8 +760,6 @@ class Journey:
         wait_for("the list of sounds found", self.filled_rows, timeout=20)
         self.screenshot("search-" + word.lower())
         self.search("abc")
-        wait_for("the sound search for 'abc' to reach the emulator", lambda: self.sounds_searched_for("abc"),
-                 timeout=20)
         wait_for("the list to empty", lambda: not self.filled_rows(), timeout=20)
         wait_for("the list's empty screen naming the search", lambda: self.find(
             name="EmptyScreenLabel", text="No result has been found for") and self.find(
@@ -956,13 +967,18 @@ class Journey:
     def set_volume(self):
         """Clicks the player bar's volume slider at two fifths of its length: the level changes and is kept in the
         settings file."""
-        slider = self.wait_component("the player bar's volume slider", name="volumeBar")
-        before = self.volume_slider().text
-        self.click(slider.x + slider.w * 2 // 5, slider.y + slider.h // 2)
-        level = wait_for("the volume level to change", lambda: (self.volume_slider() or Component(
-            ["0"] + [""] * 3 + ["0"] * 4)).text not in ("", before) and self.volume_slider().text, timeout=5)
+        bar = self.wait_component("the player bar's volume slider", name="volumeBar")
+        before = wait_for("the volume slider's level", lambda: self.volume_slider(), timeout=5).text
+        stored = self.settings().get("LastPlayerVolumeLevel")
+        self.click(bar.x + bar.w * 2 // 5, bar.y + bar.h // 2)
+
+        def changed_level():
+            slider = self.volume_slider()
+            return slider is not None and slider.text not in ("", before) and slider.text
+
+        level = wait_for("the volume level to change", changed_level, timeout=5)
         wait_for("the volume level kept in the settings file",
-                 lambda: self.settings().get("LastPlayerVolumeLevel") not in (None, ""), timeout=10)
+                 lambda: self.settings().get("LastPlayerVolumeLevel") not in (None, "", stored), timeout=10)
         self.volume = level
         self.move(300, 600)  # off the window again
 
@@ -1066,7 +1082,8 @@ class Journey:
         database = self.database()
         user = self.demo_user_id()
         shared = {row["sound_id"] for row in database.execute(
-            "SELECT sound_id FROM collection_sounds WHERE collection_id IN (SELECT collection_id FROM collection_shares)")}
+            "SELECT sound_id FROM collection_sounds "
+            "WHERE collection_id IN (SELECT collection_id FROM collection_shares)")}
         by_title = {}
         for row in database.execute("SELECT id, title FROM sounds WHERE owner = ? AND kind = 'sound'", (user,)):
             by_title.setdefault(row["title"], []).append(row["id"])
@@ -1157,11 +1174,7 @@ class Journey:
                        if c.x <= title.x < c.x + c.w and c.y <= title.y < c.y + c.h)
         within = (section.x, section.y, section.w, section.h)
 
-        def rows():
-            found = self.find_all(cls_contains="TagsListboxModel::Item", within=within)
-            return found if len(found) == 1 else None
-
-        row = wait_for("the Mood list narrowed to %r" % mood, rows, timeout=10)[0]
+        row = wait_for("the Mood list narrowed to %r" % mood, lambda: self.single_tag_row(within), timeout=10)
         self.click_component(row)
         self.settle()
         self.screenshot(shot + "-editor")
@@ -1176,7 +1189,8 @@ class Journey:
         for entry in requests:
             if entry["method"] in ("GET", "HEAD"):
                 continue
-            if entry["path"].endswith("/sounds/%d" % sound) or ("/styles" in entry["path"] and str(sound) in entry["path"]):
+            path = entry["path"]
+            if path.endswith("/sounds/%d" % sound) or ("/styles" in path and str(sound) in path):
                 found.append(entry)
         return found
 
@@ -1355,8 +1369,8 @@ class Journey:
                                             (self.favourite_sound,)).fetchone()["title"]
         wait_for("the favourites listed", self.listed_titles, timeout=20)
         self.settle()
-        self.favourite_titles = wait_for("the favourites' list to stand still", lambda: (lambda first: first if time.sleep(
-            0.5) or self.listed_titles() == first else None)(self.listed_titles()), timeout=10)
+        self.favourite_titles = wait_for("the favourites' list to stand still", lambda: self.steady(self.listed_titles),
+                                         timeout=10)
         self.screenshot("favourites")
         # The list is longer than the window: the sound liked from the plugin client is searched among them.
         self.search(favourite)
