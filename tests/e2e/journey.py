@@ -691,10 +691,15 @@ class Journey:
             self.key("End", *(["BackSpace"] * (len(current) + 1)))
             wait_for("the search field emptied", lambda: self.find(name="searchTextEditor", text=""))
         # The first letter opens the results (the view is rebuilt); the rest goes in at once when it has settled.
-        for attempt in range(3):
+        # A busy message thread takes keys late: the text is read again only once the application runs freely, so
+        # that keys still on their way are not typed a second time.
+        for attempt in range(4):
+            self.settle()
             current = (self.find(name="searchTextEditor") or Component(["0"] + [""] * 3 + ["0"] * 4)).text
             if current == text:
                 break
+            if attempt == 3:
+                raise StepFailure("the search field holds %r, not %r" % (current, text))
             if current and not text.startswith(current):
                 focus_field()
                 self.key("End", *(["BackSpace"] * (len(current) + 1)))
@@ -709,10 +714,8 @@ class Journey:
             try:
                 wait_for("%r typed in the search field" % text, lambda: self.find(name="searchTextEditor", text=text),
                          timeout=5)
-                break
             except StepFailure:
-                if attempt == 2:
-                    raise
+                pass
         focus_field()
         self.key("Return")
 
