@@ -690,32 +690,36 @@ class Journey:
         if current:
             self.key("End", *(["BackSpace"] * (len(current) + 1)))
             wait_for("the search field emptied", lambda: self.find(name="searchTextEditor", text=""))
-        # The first letter opens the results (the view is rebuilt); the rest goes in at once when it has settled.
-        # A busy message thread takes keys late: the text is read again only once the application runs freely, so
-        # that keys still on their way are not typed a second time.
-        for attempt in range(4):
+        # The first letter opens the results (the view is rebuilt); the rest goes in once it has settled, a key at a
+        # time, each awaited before the next: a key that comes late must not be typed twice.
+        def field_text():
+            field = self.find(name="searchTextEditor")
+            return field.text if field is not None else ""
+
+        for attempt in range(3):
             self.settle()
-            current = (self.find(name="searchTextEditor") or Component(["0"] + [""] * 3 + ["0"] * 4)).text
-            if current == text:
-                break
-            if attempt == 3:
-                raise StepFailure("the search field holds %r, not %r" % (current, text))
+            current = field_text()
             if current and not text.startswith(current):
                 focus_field()
                 self.key("End", *(["BackSpace"] * (len(current) + 1)))
+                wait_for("the search field emptied", lambda: field_text() == "", timeout=15)
                 current = ""
-            if not current:
-                focus_field()
-                self.type_text(text[0])
-                self.settle()
-                current = text[0]
-            focus_field()
-            self.type_text(text[len(current):])
             try:
-                wait_for("%r typed in the search field" % text, lambda: self.find(name="searchTextEditor", text=text),
-                         timeout=5)
+                while current != text:
+                    if len(current) <= 1 or not self.find(name="searchTextEditor", flag=True):
+                        focus_field()
+                    self.type_text(text[len(current)])
+                    current = text[:len(current) + 1]
+                    wait_for("%r typed in the search field" % current,
+                             lambda: field_text() == current or not current.startswith(field_text()), timeout=15)
+                    if field_text() != current:
+                        raise StepFailure("the search field holds %r, not %r" % (field_text(), current))
+                    if len(current) == 1:
+                        self.settle()
+                break
             except StepFailure:
-                pass
+                if attempt == 2:
+                    raise
         focus_field()
         self.key("Return")
 
