@@ -14,11 +14,13 @@
 #include "server/TaskQueue.h"
 #include "server/VTAPI.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -104,6 +106,46 @@ void addEmptyParamIfNone (VTAPI::Params& params)
         addParam (params, {}, {});
 }
 
+/** An answer of the service, read straight from its UTF-8 bytes: the answers about the sounds of a pack are large. */
+juce::var parseAnswer (const juce::String& text)
+{
+    return VTJson::parseUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+/** The addresses of a pack's files by sound id; empty when the request failed or an address is missing (the pass
+    then resolves every sound itself). */
+std::unordered_map<juce::int64, juce::String> askPackAddresses (juce::int64 wireId, MediaLibPullTask* task)
+{
+    std::unordered_map<juce::int64, juce::String> addresses;
+
+    try
+    {
+        VTAPI::Params params;
+        addParam (params, "packIds[]", juce::String (wireId));
+        const auto results = parseAnswer (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
+
+        if (auto* object = results.getDynamicObject())
+        {
+            for (const auto& property : object->getProperties())
+            {
+                const auto address = property.value.toString();
+
+                // One empty address and the pass resolves every sound itself.
+                if (address.isEmpty())
+                    return {};
+
+                addresses[property.name.toString().getLargeIntValue()] = address;
+            }
+        }
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return {};
+    }
+
+    return addresses;
+}
+
 /** The service's answer about the packs and collections of the sounds (void when the request failed). */
 juce::var askPacksOfSounds (const juce::Array<juce::int64>& ids)
 {
@@ -116,7 +158,7 @@ juce::var askPacksOfSounds (const juce::Array<juce::int64>& ids)
 
     try
     {
-        return VTJson::parse (VTAPI::call (VTAPI::getPacksForSounds, {}, params, nullptr));
+        return parseAnswer (VTAPI::call (VTAPI::getPacksForSounds, {}, params, nullptr));
     }
     catch (const VTHttp::HttpException&)
     {
@@ -230,7 +272,7 @@ bool MediaLibManager::resolveDownloadAddresses (const juce::Array<VTMediaLibFile
             for (int i = start; i < end; ++i)
                 addParam (params, "soundIds[]", juce::String (ids.getUnchecked (i)));
 
-            const auto results = VTJson::parse (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
+            const auto results = parseAnswer (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
 
             // Indexed once: looking each id up in the answer's object would search its 10,000 names each time.
             std::unordered_map<juce::String, juce::String> answered;
@@ -328,11 +370,20 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
     {
         DownloadManager engine ([task] { return isStopped (task); }, 16);
+        DownloadRules::TargetCheck targets;
+
+        // Without components no transfer gets a listener, so the engine may start on the first transfers while
+        // the rest are made (woken after every few, so that it never waits long for the queue). With components,
+        // an item's transfer listens to its parts' as they are queued: the engine then starts once all are.
+        const bool startEarly
+            = std::none_of (items.begin(), items.end(), [] (VTMediaLibFile* item) { return !item->m_components.isEmpty(); });
+        constexpr int wakeEvery = 16;
+        int queued = 0;
 
         const auto queue = [&] (VTMediaLibFile* item, DownloadMediaFileTask* transfer)
         {
             byteTotal += (unsigned long long)juce::jmax ((juce::int64)0, item->m_size);
-            engine.addToQueue (transfer, false);
+            engine.addToQueue (transfer, startEarly && queued++ % wakeEvery == 0);
         };
 
         for (auto* item : items)
@@ -343,7 +394,7 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
             const bool itemMissing = !DownloadRules::fileIsPresent (item);
 
             // A file is only ever written inside the user's folder.
-            if (itemMissing && !DownloadRules::targetIsAllowed (item))
+            if (itemMissing && !targets.isAllowed (item))
             {
                 refuseDownloadTarget (item, task);
                 continue;
@@ -372,7 +423,7 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
                 if (partTransfer == nullptr)
                 {
-                    if (!DownloadRules::targetIsAllowed (part))
+                    if (!targets.isAllowed (part))
                     {
                         refuseDownloadTarget (part, task);
                         continue;
@@ -583,6 +634,23 @@ bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaL
     filter->loadRemainingFilters = false;
     filter->mediaType = MediaType::Factory;
 
+    // A pack's addresses do not depend on its listing: they are asked for while the listing is read.
+    std::future<std::unordered_map<juce::int64, juce::String>> packAddresses;
+
+    if (pack->type == PackType::Pack)
+    {
+        const auto ask = [wireId, task] { return askPackAddresses (wireId, task); };
+
+        try
+        {
+            packAddresses = std::async (std::launch::async, ask);
+        }
+        catch (const std::system_error&)
+        {
+            packAddresses = std::async (std::launch::deferred, ask);
+        }
+    }
+
     juce::Array<VTMediaLibFile*> items;
     loadSounds (pack->getModel(), filter, items);
 
@@ -600,36 +668,8 @@ bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaL
 
     std::unordered_map<juce::int64, juce::String> addresses;
 
-    if (pack->type == PackType::Pack)
-    {
-        try
-        {
-            VTAPI::Params params;
-            addParam (params, "packIds[]", juce::String (wireId));
-            const auto results = VTJson::parse (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
-
-            if (auto* object = results.getDynamicObject())
-            {
-                for (const auto& property : object->getProperties())
-                {
-                    const auto address = property.value.toString();
-
-                    // One empty address and the pass resolves every sound itself.
-                    if (address.isEmpty())
-                    {
-                        addresses.clear();
-                        break;
-                    }
-
-                    addresses[property.name.toString().getLargeIntValue()] = address;
-                }
-            }
-        }
-        catch (const VTHttp::HttpException&)
-        {
-            addresses.clear();
-        }
-    }
+    if (packAddresses.valid())
+        addresses = packAddresses.get();
 
     downloadFiles (items, task, addresses);
 
@@ -808,6 +848,10 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
         // An answer asked for ahead also speaks of sounds that did not arrive: those are left alone.
         const std::set<juce::int64> wanted (requested.begin(), requested.end());
 
+        // The packs already met in this answer, by id, kind and "updated_at": every sound of a pack names it
+        // alike, and the first of them has brought the pack up to that state.
+        std::map<std::tuple<juce::int64, int, juce::String>, std::shared_ptr<VTSoundPack>> met;
+
         for (const auto& element : *elements)
         {
             const auto soundId = (juce::int64)element["soundId"];
@@ -832,18 +876,23 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
                     const auto kind = DownloadRules::packTypeOf (entry["type"].toString());
                     entry.getDynamicObject()->setProperty ("type", (int)kind);
                     const auto id = (juce::int64)entry["id"];
+                    const auto updatedAt = entry["updated_at"].toString();
+                    auto& pack = met[std::make_tuple (id, (int)kind, updatedAt)];
 
-                    auto pack = packsManager.getPackById (SoundPackId { id, kind });
+                    if (pack == nullptr)
+                    {
+                        pack = packsManager.getPackById (SoundPackId { id, kind });
 
-                    if (pack != nullptr)
-                    {
-                        if (pack->snapshot().updatedAt < VTTime (entry["updated_at"].toString()))
-                            pack->refreshData (entry);
-                    }
-                    else
-                    {
-                        pack = std::make_shared<VTSoundPack> (entry);
-                        packsManager.addPackById (pack);
+                        if (pack != nullptr)
+                        {
+                            if (pack->snapshot().updatedAt < VTTime (updatedAt))
+                                pack->refreshData (entry);
+                        }
+                        else
+                        {
+                            pack = std::make_shared<VTSoundPack> (entry);
+                            packsManager.addPackById (pack);
+                        }
                     }
 
                     packs.add (pack);
@@ -866,10 +915,9 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
         {
             for (auto& pack : found->second)
             {
+                // Every item here was found on disk above.
                 remembered.addIfNotAlreadyThere (pack);
-
-                if (DownloadRules::fileExists (item))
-                    pack->addDownloadedItem (item);
+                pack->addDownloadedItem (item);
 
                 if (pack->type != PackType::Pack)
                     collections.add ((int)SoundPackId::keyOf (pack->id, pack->offline));

@@ -358,7 +358,8 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
     if (request.hasEndpoint)
         text = VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr);
 
-    const auto answer = VTJson::parse (text);
+    // A listing may hold thousands of sounds: read straight from its UTF-8 bytes.
+    const auto answer = VTJson::parseUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
     const auto* results = answer["results"].getArray();
 
     if (results == nullptr)

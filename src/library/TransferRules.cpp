@@ -21,6 +21,15 @@ bool DownloadRules::targetIsAllowed (const VTMediaLibFile* item)
     return LibraryFiles::liesInsideUserFolder (item->getItemAsFile());
 }
 
+DownloadRules::TargetCheck::TargetCheck() : m_userFolder (LibraryFiles::getUserFolder()), m_inside (m_userFolder)
+{
+}
+
+bool DownloadRules::TargetCheck::isAllowed (const VTMediaLibFile* item)
+{
+    return m_userFolder != juce::File() && m_inside.isContentInside (item->getItemAsFile (m_userFolder));
+}
+
 FileStatus DownloadRules::fileStatus (const juce::File& file)
 {
     return FileStatus::of (file);

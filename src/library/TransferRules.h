@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/FileStatus.h"
+#include "core/PathGuard.h"
 #include "database/PackSoundMapping.h"
 #include "model/VTMediaLibFile.h"
 #include "model/VTSoundPack.h"
 
 #include <juce_core/juce_core.h>
-
 
 /** The rules by which downloads decide what to fetch, where it may go and what to record. */
 namespace DownloadRules
@@ -22,6 +22,21 @@ bool fileIsPresent (const VTMediaLibFile* item);
 
 /** The item's file lies inside the signed-in user's folder, where downloads may write. */
 bool targetIsAllowed (const VTMediaLibFile* item);
+
+/** targetIsAllowed for the items of one download, checked together: the user's folder is looked up and
+    resolved once, and each folder that holds a target once (see PathGuard::InsideCheck). */
+class TargetCheck
+{
+public:
+    TargetCheck();
+
+    /** What targetIsAllowed (item) gives. */
+    bool isAllowed (const VTMediaLibFile* item);
+
+private:
+    juce::File m_userFolder;
+    PathGuard::InsideCheck m_inside;
+};
 
 /** The file's size and modification time. */
 FileStatus fileStatus (const juce::File& file);
