@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -97,6 +99,49 @@ private:
     std::condition_variable m_changed;
     std::vector<Arrival> m_waiting;
     bool m_closed = false;
+};
+
+/** Records what arrives on a thread of its own, from its making until finish(), so that the thread that makes and
+    queues the transfers goes on meanwhile. Without a thread to run on, what has arrived is recorded by finish(). */
+class ArrivalRecorder
+{
+public:
+    using Record = std::function<void (const std::vector<Arrivals::Arrival>&)>;
+
+    ArrivalRecorder (Arrivals& arrivals, Record record) : m_arrivals (arrivals), m_record (std::move (record))
+    {
+        try
+        {
+            m_thread = std::thread ([this] { recordUntilClosed(); });
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+
+    ~ArrivalRecorder() { finish(); }
+
+    /** Closes the arrivals, records what is left and waits for the thread. */
+    void finish()
+    {
+        m_arrivals.close();
+
+        if (m_thread.joinable())
+            m_thread.join();
+        else
+            recordUntilClosed();
+    }
+
+private:
+    void recordUntilClosed()
+    {
+        for (auto batch = m_arrivals.take(); !batch.empty(); batch = m_arrivals.take())
+            m_record (batch);
+    }
+
+    Arrivals& m_arrivals;
+    Record m_record;
+    std::thread m_thread;
 };
 
 /** A request with no named parameter still sends one empty entry. */
@@ -371,12 +416,16 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     {
         DownloadManager engine ([task] { return isStopped (task); }, 16);
         DownloadRules::TargetCheck targets;
+        // Started before the transfers: the first files arrive while the rest are still being queued.
+        ArrivalRecorder recorder (arrivals, recordArrivals);
 
-        // Without components no transfer gets a listener, so the engine may start on the first transfers while
-        // the rest are made (woken after every few, so that it never waits long for the queue). With components,
-        // an item's transfer listens to its parts' as they are queued: the engine then starts once all are.
-        const bool startEarly
-            = std::none_of (items.begin(), items.end(), [] (VTMediaLibFile* item) { return !item->m_components.isEmpty(); });
+        // Without components no transfer gets a listener and each item is touched here only until its transfer
+        // is queued, so the engine may start on the first transfers while the rest are made (woken after every
+        // few, so that it never waits long for the queue), and the recorder may complete them meanwhile. With
+        // components (an item's transfer listens to its parts' as they are queued, and a part may be shared) or
+        // an item listed twice, the engine starts once all are queued.
+        const bool startEarly = std::unordered_set<VTMediaLibFile*> (items.begin(), items.end()).size() == (size_t)items.size()
+            && std::none_of (items.begin(), items.end(), [] (VTMediaLibFile* item) { return !item->m_components.isEmpty(); });
         constexpr int wakeEvery = 16;
         int queued = 0;
 
@@ -466,19 +515,9 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
         task->setMessage ("Downloading....", VTIcomoonIcons::NONE);
         task->m_totalDataSize = byteTotal;
 
-        // The engine runs on its own thread; this one waits for it on another and records what arrives
-        // meanwhile.
-        std::thread waiter (
-            [&engine, &arrivals]
-            {
-                engine.runAndWait();
-                arrivals.close();
-            });
-
-        for (auto batch = arrivals.take(); !batch.empty(); batch = arrivals.take())
-            recordArrivals (batch);
-
-        waiter.join();
+        // The engine runs on its own thread and the recorder on another; this one waits for both.
+        engine.runAndWait();
+        recorder.finish();
     }
 
     // Transfers that the engine ended as it went (after a cancel) have handed themselves over too.

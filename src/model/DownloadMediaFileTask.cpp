@@ -75,7 +75,9 @@ bool removeIfStale (const std::string& path)
     return ::unlink (path.c_str()) == 0;
 }
 
-/** Removes the stale temporary files of the target: its candidates in turn, up to the first name that is free. */
+/** Removes the stale temporary files of the target: its candidates in turn, up to the first name that is free.
+    The names are looked at without the lock (other transfers choose and create theirs meanwhile); only a name
+    that is there takes it, and is removed only if no transfer has reserved it by then. */
 void removeStaleSiblings (const juce::File& target)
 {
     for (const auto& candidate : { temporarySibling, earlierTemporarySibling })
@@ -94,6 +96,7 @@ void removeStaleSiblings (const juce::File& target)
                 continue;
             }
 
+            const std::lock_guard<std::mutex> lock (reservedLock);
             removeIfStale (path);
         }
     }
@@ -143,8 +146,9 @@ DownloadMediaFileTask::DownloadMediaFileTask (const juce::String& url, VTMediaLi
         m_targetFile.getParentDirectory().createDirectory();
 
         // The target is downloaded again: what a killed process left of an earlier download goes first.
-        const std::lock_guard<std::mutex> lock (reservedLock);
         removeStaleSiblings (m_targetFile);
+
+        const std::lock_guard<std::mutex> lock (reservedLock);
         m_tempFile = firstFreeSibling (m_targetFile);
         reservedNames().insert (pathOf (m_tempFile));
     }
