@@ -13,6 +13,7 @@
 #include "core/UserSettings.h"
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
+#include "library/SoundPacksManager.h"
 #include "model/VTUser.h"
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
@@ -70,8 +71,12 @@ int main (int argc, char** argv)
 
     auto* manager = MediaLibManager::getInstance();
 
-    // The start-up loads end first, so that they do not share the service with the download.
+    // The start-up loads end first, so that they do not share the service with the download; the packs manager
+    // among them, which the application makes at its start (made on first use, it would otherwise be made by
+    // the download's record of its packs, with its own loads).
     bench::runUntil ([manager] { return bench::startupEnded (*manager); }, 60000);
+    auto* packs = SoundPacksManager::getInstance();
+    bench::runUntil ([packs] { return bench::packLoadsEnded (*packs); }, 60000);
 
     auto* object = new juce::DynamicObject();
     object->setProperty ("id", packId);

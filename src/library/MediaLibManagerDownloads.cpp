@@ -887,20 +887,24 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
         // An answer asked for ahead also speaks of sounds that did not arrive: those are left alone.
         const std::set<juce::int64> wanted (requested.begin(), requested.end());
 
+        // Made once: an identifier made from a text looks it up in the framework's string pool, under its lock.
+        static const juce::Identifier soundIdKey ("soundId"), collectionPacksKey ("collection_packs"), typeKey ("type"),
+            idKey ("id"), updatedAtKey ("updated_at");
+
         // The packs already met in this answer, by id, kind and "updated_at": every sound of a pack names it
         // alike, and the first of them has brought the pack up to that state.
         std::map<std::tuple<juce::int64, int, juce::String>, std::shared_ptr<VTSoundPack>> met;
 
         for (const auto& element : *elements)
         {
-            const auto soundId = (juce::int64)element["soundId"];
+            const auto soundId = (juce::int64)element[soundIdKey];
 
             if (wanted.count (soundId) == 0)
                 continue;
 
             juce::Array<std::shared_ptr<VTSoundPack>> packs;
 
-            if (const auto* entries = element["collection_packs"].getArray())
+            if (const auto* entries = element[collectionPacksKey].getArray())
             {
                 for (auto entry : *entries)
                 {
@@ -912,10 +916,10 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
                         continue; // no meaning in the answer's form: not a pack
                     }
 
-                    const auto kind = DownloadRules::packTypeOf (entry["type"].toString());
-                    entry.getDynamicObject()->setProperty ("type", (int)kind);
-                    const auto id = (juce::int64)entry["id"];
-                    const auto updatedAt = entry["updated_at"].toString();
+                    const auto kind = DownloadRules::packTypeOf (entry[typeKey].toString());
+                    entry.getDynamicObject()->setProperty (typeKey, (int)kind);
+                    const auto id = (juce::int64)entry[idKey];
+                    const auto updatedAt = entry[updatedAtKey].toString();
                     auto& pack = met[std::make_tuple (id, (int)kind, updatedAt)];
 
                     if (pack == nullptr)
