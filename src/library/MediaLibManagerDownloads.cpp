@@ -2,6 +2,7 @@
 // the record of each arrived file), pack downloads, cancellation, and the pack records kept after a pass.
 #include "library/MediaLibManager.h"
 
+#include "core/FoldersManager.h"
 #include "core/VTJson.h"
 #include "core/VTLogger.h"
 #include "database/DBWrapper.h"
@@ -440,10 +441,11 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
             if (item->m_isFolder)
                 continue;
 
-            const bool itemMissing = !DownloadRules::fileIsPresent (item);
+            const auto itemFile = targets.fileOf (item);
+            const bool itemMissing = !DownloadRules::fileIsPresent (itemFile);
 
             // A file is only ever written inside the user's folder.
-            if (itemMissing && !targets.isAllowed (item))
+            if (itemMissing && !targets.isAllowed (itemFile))
             {
                 refuseDownloadTarget (item, task);
                 continue;
@@ -463,7 +465,9 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
             for (auto* part : parts)
             {
-                if (DownloadRules::fileIsPresent (part))
+                const auto partFile = targets.fileOf (part);
+
+                if (DownloadRules::fileIsPresent (partFile))
                     continue;
 
                 total += juce::jmax ((juce::int64)0, part->m_size);
@@ -472,7 +476,7 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
                 if (partTransfer == nullptr)
                 {
-                    if (!targets.isAllowed (part))
+                    if (!targets.isAllowed (partFile))
                     {
                         refuseDownloadTarget (part, task);
                         continue;
@@ -693,8 +697,11 @@ bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaL
     juce::Array<VTMediaLibFile*> items;
     loadSounds (pack->getModel(), filter, items);
 
+    // The user's folder looked up once for every item (as getItemAsFile() would for each).
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+
     for (int i = items.size(); --i >= 0;)
-        if (DownloadRules::fileExists (items.getUnchecked (i)))
+        if (DownloadRules::fileExists (items.getUnchecked (i)->getItemAsFile (userFolder)))
             items.remove (i);
 
     for (auto* item : items)

@@ -6,14 +6,22 @@
 //==============================================================================
 bool DownloadRules::fileExists (const VTMediaLibFile* item)
 {
-    const auto file = item->getItemAsFile();
-    return file.getFullPathName().isNotEmpty() && file.exists();
+    return fileExists (item->getItemAsFile());
+}
+
+bool DownloadRules::fileExists (const juce::File& itemFile)
+{
+    return itemFile.getFullPathName().isNotEmpty() && itemFile.exists();
 }
 
 bool DownloadRules::fileIsPresent (const VTMediaLibFile* item)
 {
-    const auto file = item->getItemAsFile();
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+    return fileIsPresent (item->getItemAsFile());
+}
+
+bool DownloadRules::fileIsPresent (const juce::File& itemFile)
+{
+    return itemFile.getFullPathName().isNotEmpty() && itemFile.existsAsFile();
 }
 
 bool DownloadRules::targetIsAllowed (const VTMediaLibFile* item)
@@ -25,9 +33,19 @@ DownloadRules::TargetCheck::TargetCheck() : m_userFolder (LibraryFiles::getUserF
 {
 }
 
+juce::File DownloadRules::TargetCheck::fileOf (const VTMediaLibFile* item) const
+{
+    return item->getItemAsFile (m_userFolder);
+}
+
 bool DownloadRules::TargetCheck::isAllowed (const VTMediaLibFile* item)
 {
-    return m_userFolder != juce::File() && m_inside.isContentInside (item->getItemAsFile (m_userFolder));
+    return isAllowed (fileOf (item));
+}
+
+bool DownloadRules::TargetCheck::isAllowed (const juce::File& itemFile)
+{
+    return m_userFolder != juce::File() && m_inside.isContentInside (itemFile);
 }
 
 FileStatus DownloadRules::fileStatus (const juce::File& file)
