@@ -415,6 +415,24 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     std::future<juce::var> packsOfSounds;
 
     {
+        // The packs and collections of the sounds are asked for while the files arrive; only the answers about
+        // those that arrived are used (see recordPacksAfterDownload). The items are read here before any
+        // transfer starts: the recorder writes the fields of those that arrive.
+        juce::Array<juce::int64> viewable;
+
+        for (auto* item : items)
+            if (item->m_viewable)
+                viewable.add (item->getLookupId());
+
+        try
+        {
+            packsOfSounds = std::async (std::launch::async, [viewable] { return askPacksOfSounds (viewable); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to ask on: it is asked afterwards.
+        }
+
         DownloadManager engine ([task] { return isStopped (task); }, 16);
         DownloadRules::TargetCheck targets;
         // Started before the transfers: the first files arrive while the rest are still being queued.
@@ -497,23 +515,6 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
             if (itemMissing)
                 queue (item, transfer.get());
-        }
-
-        // The packs and collections of the sounds are asked for while the files arrive; only the answers about
-        // those that arrived are used (see recordPacksAfterDownload).
-        juce::Array<juce::int64> viewable;
-
-        for (auto* item : items)
-            if (item->m_viewable)
-                viewable.add (item->getLookupId());
-
-        try
-        {
-            packsOfSounds = std::async (std::launch::async, [viewable] { return askPacksOfSounds (viewable); });
-        }
-        catch (const std::system_error&)
-        {
-            // No thread to ask on: it is asked afterwards.
         }
 
         task->setMessage ("Downloading....", VTIcomoonIcons::NONE);
@@ -869,11 +870,14 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
     juce::Array<juce::int64> requested;
     juce::Array<VTMediaLibFile*> arrived;
 
+    // The user's folder looked up once for every item (as getItemAsFile() would for each).
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+
     for (auto* item : items)
     {
         processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
 
-        if (DownloadRules::fileExists (item) && item->m_viewable)
+        if (DownloadRules::fileExists (item->getItemAsFile (userFolder)) && item->m_viewable)
         {
             requested.add (item->getLookupId());
             arrived.addIfNotAlreadyThere (item);
