@@ -64,9 +64,7 @@ template <typename K, typename V> using VTUnorderedMap = VTLockedMap<std::unorde
 /** The listener list of models, managers and views.
 
     `call` notifies every listener at once on the calling thread; `callAsync` posts one message to the
-    message thread that does nothing once the list is gone, and posts nothing while the list has no listener
-    (one added later hears only later notifications: items and tasks notify by the thousand, mostly with no
-    view listening). Listeners are notified from the most recently
+    message thread that does nothing once the list is gone. Listeners are notified from the most recently
     added to the first; a listener may add or remove listeners (itself included) during its call.
 
     The list does not own its listeners: they remove themselves before they are destroyed.
@@ -172,13 +170,6 @@ public:
 
         if (mm == nullptr || mm->hasStopMessageBeenSent())
             return;
-
-        {
-            const juce::ScopedLock sl (state->lock);
-
-            if (!state->alive || state->listeners.isEmpty())
-                return;
-        }
 
         std::weak_ptr<State> weakState = state;
         auto arguments = std::make_tuple (std::decay_t<Args> (std::forward<Args> (args))...);

@@ -141,25 +141,6 @@ TEST (AsyncListenerList, PostedNotificationCopiesArgumentsAndArrivesOnMessageThr
     EXPECT_EQ (log[0], "A7");
 }
 
-TEST (AsyncListenerList, NothingIsPostedWhileTheListHasNoListener)
-{
-    juce::StringArray log;
-    TestListener a (log, "A");
-    AsyncListenerList<Recorder::Listener> list;
-
-    list.callAsync (&Recorder::Listener::valueChanged, 1);
-    list.add (&a);
-    list.callAsync (&Recorder::Listener::valueChanged, 2);
-    list.remove (&a);
-    list.callAsync (&Recorder::Listener::valueChanged, 3);
-    list.add (&a);
-
-    // Only the call made while a listener was there is delivered, to whoever listens by then.
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return log.size() == 1; }));
-    vt::test::runMessageLoopFor (50);
-    EXPECT_EQ (log.joinIntoString (","), "A2");
-}
-
 TEST (AsyncListenerList, PostedNotificationIsDroppedWhenListIsGone)
 {
     juce::StringArray log;
