@@ -1,9 +1,11 @@
 #pragma once
 
-// What the frame-timing benchmarks share: a steady clock in milliseconds and the median, 95th percentile and
-// highest of a series of step times.
+// What the frame-timing benchmarks share: a steady clock in milliseconds, the median, 95th percentile and
+// highest of a series of step times, and the JSON lines that report them.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <iostream>
 #include <vector>
 
 namespace bench
@@ -32,5 +34,22 @@ inline Figures figuresOf (std::vector<double> v)
     f.p95 = v[std::min (v.size() - 1, (size_t)((double)v.size() * 0.95))];
     f.max = v.back();
     return f;
+}
+
+/** One JSON line: the measure, how many steps it took and the figures of their times. */
+inline void printFigures (const char* measure, const std::vector<double>& times)
+{
+    const auto f = figuresOf (times);
+    std::cout << "{\"measure\": \"" << measure << "\", \"steps\": " << times.size() << ", \"p50\": " << f.p50
+              << ", \"p95\": " << f.p95 << ", \"max\": " << f.max << "}" << std::endl;
+}
+
+/** One JSON line: the measure, how many steps it took and the figures of ours beside the reference's. */
+inline void printComparison (const char* measure, const std::vector<double>& ours, const std::vector<double>& reference)
+{
+    const auto a = figuresOf (ours);
+    const auto b = figuresOf (reference);
+    std::printf ("{\"measure\": \"%s\", \"steps\": %d, \"ours\": [%.3f, %.3f, %.3f], \"reference\": [%.3f, %.3f, %.3f]}\n",
+                 measure, a.steps, a.p50, a.p95, a.max, b.p50, b.p95, b.max);
 }
 } // namespace bench

@@ -14,8 +14,6 @@
 #include "ui/mainwindow/PersonalPacksListView.h"
 #include "ui/widgets/TaskPanel.h"
 
-#include <iostream>
-
 namespace
 {
 constexpr int entries = 1000;
@@ -26,13 +24,6 @@ void paintInto (juce::Component& component)
     juce::Image image (juce::Image::ARGB, width, viewHeight, true);
     juce::Graphics g (image);
     component.paintEntireComponent (g, false);
-}
-
-void print (const char* measure, const std::vector<double>& times)
-{
-    const auto f = bench::figuresOf (times);
-    std::cout << "{\"measure\": \"" << measure << "\", \"steps\": " << times.size() << ", \"p50\": " << f.p50
-              << ", \"p95\": " << f.p95 << ", \"max\": " << f.max << "}" << std::endl;
 }
 
 /** The reference: the same titles as plain labels, 32 px each, in a stock viewport. */
@@ -105,8 +96,8 @@ int main (int argc, char** argv)
             paintInto (view);
             reorder.push_back (bench::nowMs() - start);
         }
-        print ("favourites list: insertion rebuild", insertion);
-        print ("favourites list: reorder step", reorder);
+        bench::printFigures ("favourites list: insertion rebuild", insertion);
+        bench::printFigures ("favourites list: reorder step", reorder);
 
         PlainList plain;
         std::vector<double> plainRebuild;
@@ -119,7 +110,7 @@ int main (int argc, char** argv)
             plainRebuild.push_back (bench::nowMs() - start);
             titles.remove (r % entries);
         }
-        print ("plain labels: rebuild", plainRebuild);
+        bench::printFigures ("plain labels: rebuild", plainRebuild);
     }
 
     MediaLibManager::deleteInstance();

@@ -15,8 +15,6 @@
 #include "ui/mainwindow/VTLaunchWindowInterface.h"
 #include "ui/widgets/TaskPanel.h"
 
-#include <iostream>
-
 namespace
 {
 constexpr int height = 700;
@@ -34,12 +32,6 @@ void paintInto (juce::Component& component)
     component.paintEntireComponent (g, false);
 }
 
-void print (const char* measure, const std::vector<double>& times)
-{
-    const auto f = bench::figuresOf (times);
-    std::cout << "{\"measure\": \"" << measure << "\", \"steps\": " << times.size() << ", \"p50\": " << f.p50
-              << ", \"p95\": " << f.p95 << ", \"max\": " << f.max << "}" << std::endl;
-}
 } // namespace
 
 // After JUCE's headers: Xlib's macros would clash with them.
@@ -80,7 +72,7 @@ int main (int argc, char** argv)
             step (width);
         for (int width = 610; width <= 1400; width += 10)
             step (width);
-        print ("live resize 1400-600-1400", sweep);
+        bench::printFigures ("live resize 1400-600-1400", sweep);
     }
 
     std::vector<double> ours, reference;
@@ -110,8 +102,8 @@ int main (int argc, char** argv)
             buildReference(), buildOurs();
         pump (20);
     }
-    print ("construction to first paint", ours);
-    print ("empty DocumentWindow", reference);
+    bench::printFigures ("construction to first paint", ours);
+    bench::printFigures ("empty DocumentWindow", reference);
 
     TaskPanel::deleteInstance();
     PrelistenManager::deleteInstance();

@@ -6,8 +6,8 @@
 //   vt_media_list_bench [wheel steps per run]
 //
 // One line of JSON per measure goes to standard output; bench/run-media-list runs it under a virtual display.
-#include "app/VTUIModel.h"
 #include "BenchFigures.h"
+#include "app/VTUIModel.h"
 #include "core/FoldersManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/VTMediaLibFile.h"
@@ -27,9 +27,6 @@ constexpr int numItems = 100000;
 constexpr int listWidth = 1600, listHeight = 1000, rowHeight = 47;
 
 using bench::nowMs;
-using bench::Figures;
-using bench::figuresOf;
-
 
 /** Items as the catalogue has them: titles of two words and a number, types, tempi, keys, sizes, popularity. */
 std::vector<std::unique_ptr<VTMediaLibFile>> makeItems()
@@ -106,13 +103,6 @@ double frame (juce::Component& list, juce::Image& image, const std::function<voi
     return nowMs() - start;
 }
 
-void print (const char* measure, const std::vector<double>& ours, const std::vector<double>& reference)
-{
-    const auto a = figuresOf (ours);
-    const auto b = figuresOf (reference);
-    std::printf ("{\"measure\": \"%s\", \"steps\": %d, \"ours\": [%.3f, %.3f, %.3f], \"reference\": [%.3f, %.3f, %.3f]}\n",
-                 measure, a.steps, a.p50, a.p95, a.max, b.p50, b.p95, b.max);
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -168,8 +158,8 @@ int main (int argc, char* argv[])
                         frame (*lists[which], image, [&] { viewports[which]->setViewPosition (0, y + listHeight); }));
             }
 
-        print ("wheel step, 47-px rows", wheel[0], wheel[1]);
-        print ("page step, 47-px rows", pages[0], pages[1]);
+        bench::printComparison ("wheel step, 47-px rows", wheel[0], wheel[1]);
+        bench::printComparison ("page step, 47-px rows", pages[0], pages[1]);
 
         // One type-to-find key whose only matches lie at the end ("Z" matches none: the whole list is looked at),
         // and Ctrl-A, each timed 21 times from the top of the list.
@@ -188,8 +178,8 @@ int main (int argc, char* argv[])
             if (ours.getNumSelectedRows() != numItems)
                 std::fprintf (stderr, "select-all selected %d rows\n", ours.getNumSelectedRows());
         }
-        print ("type-to-find key, 100000 items", find, {});
-        print ("Ctrl-A, 100000 items", all, {});
+        bench::printComparison ("type-to-find key, 100000 items", find, {});
+        bench::printComparison ("Ctrl-A, 100000 items", all, {});
 
         reference.setModel (nullptr);
     }

@@ -20,7 +20,6 @@
 #include "ui/packs/VTSoundPackView.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
 
-#include <cstdio>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -30,7 +29,6 @@ namespace
 constexpr int numItems = 10000;
 constexpr int width = 1600, height = 1000;
 
-using bench::figuresOf;
 using bench::nowMs;
 
 struct Info : MediaLibPanelInfo
@@ -111,13 +109,6 @@ void wheelStep (juce::Viewport& viewport)
     viewport.mouseWheelMove (e, wheel);
 }
 
-void print (const char* measure, const std::vector<double>& ours, const std::vector<double>& reference)
-{
-    const auto a = figuresOf (ours);
-    const auto b = figuresOf (reference);
-    std::printf ("{\"measure\": \"%s\", \"steps\": %d, \"ours\": [%.3f, %.3f, %.3f], \"reference\": [%.3f, %.3f, %.3f]}\n",
-                 measure, a.steps, a.p50, a.p95, a.max, b.p50, b.p95, b.max);
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -201,9 +192,9 @@ int main (int argc, char* argv[])
                 wheel[which].push_back (nowMs() - start);
             }
 
-        print ("opening, 10000 items", open[0], open[1]);
-        print ("header switch step", header, {});
-        print ("wheel step down the list", wheel[0], wheel[1]);
+        bench::printComparison ("opening, 10000 items", open[0], open[1]);
+        bench::printComparison ("header switch step", header, {});
+        bench::printComparison ("wheel step down the list", wheel[0], wheel[1]);
 
         page.setVisible (false);
     }

@@ -451,8 +451,8 @@ bool MediaLibManager::uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile*
     const auto title = item->m_title;
     const auto file = item->getItemAsFile();
 
-    // Only a file of the user's own library is ever sent.
-    if (!UploadRules::isUsableSource (file))
+    // Only a file of the user's own library, or one the user imported from where it lies, is ever sent.
+    if (!UploadRules::isUsableSource (*item, file))
     {
         error = title + " : invalid local file";
         return false;

@@ -129,10 +129,12 @@ bool UploadRules::isOfferable (const VTMediaLibFile& item)
     return item.m_local || DownloadRules::fileExists (&item);
 }
 
-bool UploadRules::isUsableSource (const juce::File& file)
+bool UploadRules::isUsableSource (const VTMediaLibFile& item, const juce::File& file)
 {
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile() && file.getFileExtension().length() > 1
-        && LibraryFiles::liesInsideUserFolder (file);
+    if (file.getFullPathName().isEmpty() || !file.existsAsFile() || file.getFileExtension().length() <= 1)
+        return false;
+
+    return LibraryFiles::liesInsideUserFolder (file) || file == item.getRecordedFile();
 }
 
 bool UploadRules::parentIsLocal (const VTMediaLibFile& item)

@@ -7,7 +7,6 @@
 
 #include <juce_core/juce_core.h>
 
-
 /** The rules by which downloads decide what to fetch, where it may go and what to record. */
 namespace DownloadRules
 {
@@ -61,8 +60,10 @@ bool needsUpload (const VTMediaLibFile& item);
     that was never downloaded has nothing to send). */
 bool isOfferable (const VTMediaLibFile& item);
 
-/** The file may be sent: it is a regular file with an extension inside the signed-in user's folder. */
-bool isUsableSource (const juce::File& file);
+/** The item's file may be sent: a regular file with an extension that lies inside the signed-in user's folder
+    (links followed), or that is the item's recorded file, a file the user imported where it lies. The service
+    never names a recorded file, so nothing it sends can make another file of the machine go out. */
+bool isUsableSource (const VTMediaLibFile& item, const juce::File& file);
 
 /** The item's parent item is local, or, without a parent item, its stored flag says so. */
 bool parentIsLocal (const VTMediaLibFile& item);

@@ -1111,6 +1111,11 @@ juce::File VTMediaLibFile::getDefaultPath() const
     return resolveIn (placeFields().second, currentUserFolder());
 }
 
+juce::File VTMediaLibFile::getRecordedFile() const
+{
+    return placeFields().first;
+}
+
 juce::String VTMediaLibFile::getFileExtension() const
 {
     const auto [localFile, relativePath] = placeFields();

@@ -260,6 +260,10 @@ public:
     /** The user's folder joined with the relative path, the local file ignored; empty when there is none. */
     juce::File getDefaultPath() const;
 
+    /** The local file alone: the path this machine recorded for the item itself (a file imported where the user
+        keeps it, a copy found on disk), never one the service named; empty when the item has none. */
+    juce::File getRecordedFile() const;
+
     /** The extension with its dot of the local file, else of the relative path's file name (not lower-cased). */
     juce::String getFileExtension() const;
 

@@ -7,6 +7,7 @@
 #include "core/FileStatus.h"
 #include "core/FileSystemWatcher.h"
 #include "database/DBWrapper.h"
+#include "library/LibraryFiles.h"
 #include "library/MediaLibImportRules.h"
 #include "model/PostImportTask.h"
 
@@ -386,7 +387,8 @@ TEST_F (MediaLibImportTest, SpecialFilesAndIllFormedNamesAreNotImported)
     ASSERT_EQ (::mkfifo (pipeAtTop.getFullPathName().toRawUTF8(), 0644), 0);
 
     // Cut sequences, overlong forms and lone continuation bytes, as a directory listing gives them.
-    const char* const badNames[] = { "Pad_C_\xe2\x82.wav", "\xc3", "over\xc0\xaf.wav", "\xf0\x80\x80\xaf", "\x80_A_.wav", "x\xbf" };
+    const char* const badNames[]
+        = { "Pad_C_\xe2\x82.wav", "\xc3", "over\xc0\xaf.wav", "\xf0\x80\x80\xaf", "\x80_A_.wav", "x\xbf" };
 
     for (const auto* name : badNames)
         ASSERT_TRUE (makeFileNamedByBytes (kit, name));
@@ -704,21 +706,46 @@ TEST_F (MediaLibImportTest, OnlineWithUploadsOnTheNewItemsAreUploadedByTheSameTa
 {
     auto& m = manager();
     setImportSettings (0, true);
-    // Only files inside the user's folder are ever sent.
-    const auto inside = m.getMediaLibLocation().getChildFile ("Imported");
-    const auto a = writeWav (inside.getChildFile ("Upload one.wav"), 0.1, 300.0);
-    const auto b = writeWav (inside.getChildFile ("Upload two.wav"), 0.1, 500.0);
+    const auto store = service->dataFolder().getChildFile ("uploads");
 
-    const auto run = runImport ({ a, b }, m.m_userFolder);
-
-    ASSERT_EQ (run.second->m_files.size(), 2); // what the upload was given, in reverse order
-    EXPECT_EQ (run.second->m_files[0]->m_fileName, "Upload two.wav");
-    EXPECT_EQ (requestsTo ("sounds/upload/personal").size(), 2);
-
-    for (auto* item : run.second->m_files)
+    // Files of the user's folder, and files imported where the user keeps them: both are sent as they lie.
+    struct Case
     {
-        EXPECT_FALSE (item->m_local) << item->m_fileName;
-        EXPECT_GT (item->m_id, 0);
+        const char* what;
+        juce::File folder;
+        double pitch;
+    };
+    const Case cases[] = { { "inside the user's folder", m.getMediaLibLocation().getChildFile ("Imported"), 300.0 },
+                           { "where the user keeps them", drops.getChildFile ("Kept here"), 700.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        service->forgetRequests();
+        const auto a = writeWav (c.folder.getChildFile ("Upload one.wav"), 0.1, c.pitch);
+        const auto b = writeWav (c.folder.getChildFile ("Upload two.wav"), 0.1, c.pitch + 200.0);
+        const auto libraryBefore = snapshotOf (m.getMediaLibLocation().getChildFile ("User"));
+
+        const auto run = runImport ({ a, b }, m.m_userFolder);
+
+        ASSERT_EQ (run.second->m_files.size(), 2); // what the upload was given, in reverse order
+        EXPECT_EQ (run.second->m_files[0]->m_fileName, "Upload two.wav");
+        EXPECT_EQ (requestsTo ("sounds/upload/personal").size(), 2);
+        EXPECT_EQ (requestsTo ("sounds/upload/confirm").size(), 2);
+
+        for (auto* item : run.second->m_files)
+        {
+            EXPECT_FALSE (item->m_local) << item->m_fileName;
+            EXPECT_GT (item->m_id, 0);
+            // The service holds the very bytes under their SHA-256, and the item keeps its file where it was.
+            const auto file = c.folder.getChildFile (item->m_fileName);
+            const auto digest = LibraryFiles::sha256Of (file);
+            EXPECT_EQ (item->m_hash, digest) << item->m_fileName;
+            EXPECT_TRUE (store.getChildFile (digest).hasIdenticalContentTo (file)) << item->m_fileName;
+            EXPECT_EQ (item->getItemAsFile(), file);
+        }
+        // Nothing was copied into the library for files kept elsewhere.
+        if (!c.folder.isAChildOf (m.getMediaLibLocation()))
+            EXPECT_EQ (snapshotOf (m.getMediaLibLocation().getChildFile ("User")), libraryBefore);
     }
 }
 

@@ -160,25 +160,60 @@ TEST (UploadRules, TagIdsKeepTheirOrderAndOfflineOnesAreNegated)
     EXPECT_EQ (UploadRules::tagIds (item), juce::Array<int> ({ 12, -4, 3 }));
 }
 
-TEST (UploadRules, OnlyRegularFilesWithAnExtensionInsideTheUsersFolderAreSent)
+TEST (UploadRules, OnlyRegularFilesWithAnExtensionOfTheUsersFolderOrImportedWhereTheyLieAreSent)
 {
     ScopedUserFolders folders;
     const auto user = folders.userFolder();
     user.getChildFile ("User/Beat.wav").create();
     user.getChildFile ("User/NoExtension").create();
     user.getChildFile ("User/Folder.d").createDirectory();
-    const auto outside = vt::test::makeTempFolder ("outside").getChildFile ("Beat.wav");
+    const auto elsewhere = vt::test::makeTempFolder ("outside");
+    const auto outside = elsewhere.getChildFile ("Beat.wav");
     outside.create();
+    elsewhere.getChildFile ("Take").create();
+    elsewhere.getChildFile ("Takes.d").createDirectory();
     const auto link = user.getChildFile ("User/Link.wav");
     ASSERT_TRUE (outside.createSymbolicLink (link, true));
 
-    EXPECT_TRUE (UploadRules::isUsableSource (user.getChildFile ("User/Beat.wav")));
-    EXPECT_FALSE (UploadRules::isUsableSource (user.getChildFile ("User/NoExtension")));
-    EXPECT_FALSE (UploadRules::isUsableSource (user.getChildFile ("User/Folder.d")));
-    EXPECT_FALSE (UploadRules::isUsableSource (user.getChildFile ("User/Missing.wav")));
-    EXPECT_FALSE (UploadRules::isUsableSource (outside));
-    EXPECT_FALSE (UploadRules::isUsableSource (link)); // a link that leads out of the folder
-    EXPECT_FALSE (UploadRules::isUsableSource ({}));
+    struct Case
+    {
+        const char* what;
+        const char* key; // "relativePath" (below the user's folder) or "fullPath" (a recorded file)
+        juce::String path;
+        VTMediaLibFile::DataOrigin origin;
+        bool usable;
+    };
+    const auto app = VTMediaLibFile::DataOrigin::Application;
+    const Case cases[] = {
+        { "a file of the library", "relativePath", "User/Beat.wav", app, true },
+        { "no extension", "relativePath", "User/NoExtension", app, false },
+        { "a folder", "relativePath", "User/Folder.d", app, false },
+        { "missing", "relativePath", "User/Missing.wav", app, false },
+        { "a link that leads out of the folder", "relativePath", "User/Link.wav", app, false },
+        { "imported where it lies", "fullPath", outside.getFullPathName(), app, true },
+        { "imported, no extension", "fullPath", elsewhere.getChildFile ("Take").getFullPathName(), app, false },
+        { "imported, a folder", "fullPath", elsewhere.getChildFile ("Takes.d").getFullPathName(), app, false },
+        { "imported, gone", "fullPath", elsewhere.getChildFile ("Gone.wav").getFullPathName(), app, false },
+    };
+    Items items;
+    for (const auto& c : cases)
+    {
+        auto* item = items.make (object ({ { "id", 7 }, { "filename", "x.wav" }, { c.key, c.path } }));
+        EXPECT_EQ (UploadRules::isUsableSource (*item, item->getItemAsFile()), c.usable) << c.what;
+    }
+
+    // A path outside the folder that the service names is never the item's recorded file; nor is a file outside
+    // the folder that is not the item's own.
+    auto* named
+        = new VTMediaLibFile (object ({ { "id", 8 }, { "filename", "Beat.wav" }, { "fullPath", outside.getFullPathName() } }),
+                              nullptr, VTMediaLibFile::DataOrigin::Service);
+    items.owned.add (named);
+    EXPECT_EQ (named->getRecordedFile(), juce::File());
+    EXPECT_FALSE (UploadRules::isUsableSource (*named, outside));
+    auto* other = items.make (object (
+        { { "id", 9 }, { "filename", "Other.wav" }, { "fullPath", elsewhere.getChildFile ("Other.wav").getFullPathName() } }));
+    EXPECT_FALSE (UploadRules::isUsableSource (*other, outside));
+    EXPECT_FALSE (UploadRules::isUsableSource (*other, {}));
 }
 
 TEST (UploadRules, ACloudItemIsOfferedOnlyWithItsFile)

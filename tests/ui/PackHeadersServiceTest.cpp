@@ -15,9 +15,9 @@
 #include "ui/dialogs/VTShareCollectionDialog.h"
 #include "ui/packs/HeadersPage.h"
 #include "ui/support/DialogTestSupport.h"
-#include "ui/support/DrawingTest.h"
 #include "ui/support/HeadersSupport.h"
 #include "ui/support/Screens.h"
+#include "ui/support/SignedInTest.h"
 #include "ui/widgets/VTDetailNavigationPanel.h"
 #include "ui/widgets/VTMainTopBar.h"
 
@@ -44,19 +44,6 @@ struct PackHeadersServiceTest : DrawingTest
     }
     std::function<bool (const juce::String&, const juce::String&)> savedConfirm;
 };
-
-/** The packs of a category as the packs manager loads them from the service. */
-std::shared_ptr<PackListModel> loadedPacks (MediaType type)
-{
-    auto* packs = SoundPacksManager::getInstance();
-    auto model = packs->getModel (type);
-    if (model == nullptr)
-        return nullptr;
-    if (model->size() == 0)
-        packs->loadPacksAsync (type, std::make_shared<PackFilterModel>());
-    runMessageLoopUntil ([&] { return model->size() > 0 && !model->isLoading(); }, 15000);
-    return model;
-}
 
 std::shared_ptr<VTSoundPack> firstOf (const std::shared_ptr<PackListModel>& model,
                                       const std::function<bool (const VTSoundPack&)>& wanted)

@@ -6,23 +6,18 @@
 
 #include "app/MediaLibHelper.h"
 #include "app/StatusItem.h"
-#include "audio/PrelistenManager.h"
-#include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibListModel.h"
-#include "model/PackListModel.h"
 #include "model/VTMediaLibFile.h"
-#include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
 #include "ui/mainwindow/VTMainWindowConstants.h"
 #include "ui/packs/VTSoundListItem.h"
 #include "ui/packs/VTSoundPackComponent.h"
 #include "ui/packs/VTSoundPackGridView.h"
-#include "ui/support/DrawingTest.h"
 #include "ui/support/Screens.h"
+#include "ui/support/SignedInTest.h"
 #include "ui/support/WindowedComponent.h"
-#include "ui/widgets/TaskPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +25,6 @@ using namespace vt::test;
 
 namespace
 {
-FavoriteItem favEntry (juce::int64 id, int kind, const juce::String& name)
-{
-    return { id, kind, name };
-}
-
 struct ListClicks : PersonalPacksListView::Listener
 {
     void soundPackClicked (const SoundPackId& id) override { packs.add (id); }
@@ -64,72 +54,21 @@ juce::String entriesText (const juce::Array<FavoriteItem>& items)
     return texts.joinIntoString (";");
 }
 
-std::shared_ptr<PackListModel> listLoadedPacks (MediaType type)
-{
-    auto* packs = SoundPacksManager::getInstance();
-    auto model = packs->getModel (type);
-    if (model == nullptr)
-        return nullptr;
-    if (model->size() == 0)
-        packs->loadPacksAsync (type, std::make_shared<PackFilterModel>());
-    runMessageLoopUntil ([&] { return model->size() > 0 && !model->isLoading(); }, 15000);
-    return model;
-}
-
-std::shared_ptr<VTSoundPack> listFirstOf (MediaType type, const std::function<bool (const VTSoundPack&)>& wanted)
-{
-    auto model = listLoadedPacks (type);
-    for (int i = 0; model != nullptr && i < model->size(); ++i)
-        if (auto pack = model->getDataPointer (i); pack != nullptr && wanted (*pack))
-            return pack;
-    return nullptr;
-}
-
 /** The list (196 wide) beside a pack tile, in a drag-and-drop container on the desktop. */
 struct ListDropHost : juce::Component, juce::DragAndDropContainer
 {
 };
 
-struct PersonalPacksListViewTest : DrawingTest
+struct PersonalPacksListViewTest : SignedInTest
 {
-    void SetUp() override
-    {
-        demo = std::make_unique<SignedInDemo>();
-        ASSERT_TRUE (demo->isSignedIn());
-        settingsFile = juce::File::createTempFile ("settings");
-        juce::PropertiesFile::Options options;
-        options.millisecondsBeforeSaving = -1;
-        settings = std::make_unique<juce::PropertiesFile> (settingsFile, options);
-    }
-
-    void TearDown() override
-    {
-        settings.reset();
-        settingsFile.deleteFile();
-        TaskPanel::deleteInstance();
-        PrelistenManager::deleteInstance();
-        demo.reset();
-        OnlineChecker::deleteInstance();
-        FoldersManager::deleteInstance();
-        DrawingTest::TearDown();
-    }
-
     /** What the settings file holds now, as another reader would see it. */
-    juce::String storedValue() const
-    {
-        juce::PropertiesFile::Options options;
-        return juce::PropertiesFile (settingsFile, options).getValue (SIDE_MENU_KEY, "<absent>");
-    }
+    juce::String storedValue() const { return makeSettings()->getValue (SIDE_MENU_KEY, "<absent>"); }
 
     void store (const juce::Array<FavoriteItem>& items)
     {
         settings->setValue (SIDE_MENU_KEY, PersonalPacksListView::toStoredList (items));
         settings->save();
     }
-
-    std::unique_ptr<SignedInDemo> demo;
-    juce::File settingsFile;
-    std::unique_ptr<juce::PropertiesFile> settings;
 };
 } // namespace
 
@@ -236,9 +175,9 @@ TEST_F (PersonalPacksListViewTest, RowsAreLaidOutThirtyTwoHighWithTheDropRowLast
 
 TEST_F (PersonalPacksListViewTest, AClickOpensTheEntryAndWritesNothing)
 {
-    auto pack = listFirstOf (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
+    auto pack = firstLoadedPack (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
     auto factoryCollection
-        = listFirstOf (MediaType::Collections, [] (const VTSoundPack& p) { return p.type == PackType::FactoryCollection; });
+        = firstLoadedPack (MediaType::Collections, [] (const VTSoundPack& p) { return p.type == PackType::FactoryCollection; });
     ASSERT_NE (pack, nullptr);
     ASSERT_NE (factoryCollection, nullptr);
 
@@ -327,9 +266,9 @@ TEST_F (PersonalPacksListViewTest, RowsAreReorderedOnlyStrictlyInsideAnotherRow)
 
 TEST_F (PersonalPacksListViewTest, AnEntryDraggedOutSidewaysIsRemovedAndUnfavouritedOnTheService)
 {
-    auto pack = listFirstOf (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
+    auto pack = firstLoadedPack (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
     auto factoryCollection
-        = listFirstOf (MediaType::Collections, [] (const VTSoundPack& p) { return p.type == PackType::FactoryCollection; });
+        = firstLoadedPack (MediaType::Collections, [] (const VTSoundPack& p) { return p.type == PackType::FactoryCollection; });
     ASSERT_NE (pack, nullptr);
     ASSERT_NE (factoryCollection, nullptr);
     // Both start as favourites on the service.
@@ -378,7 +317,7 @@ TEST_F (PersonalPacksListViewTest, AnEntryDraggedOutSidewaysIsRemovedAndUnfavour
 
 TEST_F (PersonalPacksListViewTest, DroppedPackTilesAndFolderRowsAreInsertedAndMarkedFavourite)
 {
-    auto packs = listLoadedPacks (MediaType::Factory);
+    auto packs = loadedPacks (MediaType::Factory);
     ASSERT_NE (packs, nullptr);
     juce::Array<std::shared_ptr<VTSoundPack>> candidates;
     for (int i = 0; i < packs->size(); ++i)

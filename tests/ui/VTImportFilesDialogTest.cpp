@@ -189,11 +189,10 @@ TEST_F (VTImportFilesDialogTest, TheFollowUpActionForEachTargetWithAndWithoutThe
     auto& manager = demo.manager();
     uploadsOff (manager);
     auto* user = manager.m_userFolder;
-    // Only files of the user's own folder are ever sent: the dropped files lie there, so that the uploads the
-    // dialog asks for go through to the service.
-    const auto drops = LibraryFiles::getUserFolder().getChildFile ("drops");
-    ASSERT_TRUE (drops.createDirectory());
-    ASSERT_TRUE (LibraryFiles::liesInsideUserFolder (drops.getChildFile ("item.wav")));
+    // The dropped files lie where the user keeps them, outside the library: the uploads the dialog asks for send
+    // them from there.
+    const auto drops = makeTempFolder ("drops");
+    ASSERT_FALSE (LibraryFiles::liesInsideUserFolder (drops.getChildFile ("item.wav")));
     const auto folderDirectory = drops.getChildFile ("Target folder");
     ASSERT_TRUE (folderDirectory.createDirectory());
     const auto madeFolders = importNow (manager, { folderDirectory }, user);

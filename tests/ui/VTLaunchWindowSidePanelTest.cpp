@@ -3,9 +3,6 @@
 // takes them down, the preferences row and the screens of the column.
 #include "ui/mainwindow/VTLaunchWindowSidePanel.h"
 
-#include "audio/PrelistenManager.h"
-#include "core/FoldersManager.h"
-#include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
 #include "ui/mainwindow/VTDownloadsTab.h"
@@ -24,7 +21,7 @@
 #include "ui/support/WindowedComponent.h"
 #include "ui/widgets/ProgressBarPanel.h"
 
-#include "ui/support/DrawingTest.h"
+#include "ui/support/SignedInTest.h"
 #include "ui/widgets/TaskPanel.h"
 
 #include <gtest/gtest.h>
@@ -91,27 +88,8 @@ struct MainContent
     std::unique_ptr<vt::test::WindowedComponent> host;
 };
 
-/** The theme model, the font table and the task panel that the views make are gone after each test. */
-struct VTLaunchWindowSidePanelTest : public vt::test::DrawingTest
+struct VTLaunchWindowSidePanelTest : public vt::test::SignedInTest
 {
-    void SetUp() override
-    {
-        demo = std::make_unique<vt::test::SignedInDemo>();
-        ASSERT_TRUE (demo->isSignedIn());
-    }
-
-    void TearDown() override
-    {
-        // What the views made while the user was signed in goes with the sign-in.
-        TaskPanel::deleteInstance();
-        PrelistenManager::deleteInstance();
-        demo.reset();
-        OnlineChecker::deleteInstance();
-        FoldersManager::deleteInstance();
-        vt::test::DrawingTest::TearDown();
-    }
-
-    std::unique_ptr<vt::test::SignedInDemo> demo;
 };
 } // namespace
 

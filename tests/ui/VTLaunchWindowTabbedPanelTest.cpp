@@ -12,7 +12,7 @@
 #include "ui/mainwindow/VTLaunchWindowTabContentComponent.h"
 #include "ui/mainwindow/VTLaunchWindowTabbedPanelItem.h"
 #include "ui/mainwindow/VTMainWindowConstants.h"
-#include "ui/support/DrawingTest.h"
+#include "ui/support/SignedInTest.h"
 #include "ui/widgets/VTDetailNavigationPanel.h"
 #include "ui/widgets/VTHideChildrenOnResizeComponent.h"
 #include "ui/widgets/VTMainTopBar.h"
@@ -79,31 +79,15 @@ struct CreateCounter : VTAdditionalPanel::Listener
     int count = 0;
 };
 
-struct VTLaunchWindowTabbedPanelTest : DrawingTest
+struct VTLaunchWindowTabbedPanelTest : SettingsFileTest
 {
-    void SetUp() override
-    {
-        settingsFile = juce::File::createTempFile ("settings");
-        settings = makeSettings();
-    }
-
     void TearDown() override
     {
-        settings.reset();
-        settingsFile.deleteFile();
+        closeSettings();
         FoldersManager::deleteInstance();
         DrawingTest::TearDown();
     }
 
-    std::unique_ptr<juce::PropertiesFile> makeSettings() const
-    {
-        juce::PropertiesFile::Options options;
-        options.millisecondsBeforeSaving = -1;
-        return std::make_unique<juce::PropertiesFile> (settingsFile, options);
-    }
-
-    juce::File settingsFile;
-    std::unique_ptr<juce::PropertiesFile> settings;
     AudioPlayManager player;
 };
 } // namespace

@@ -6,9 +6,6 @@
 #include "app/MediaLibHelper.h"
 #include "app/StatusItem.h"
 #include "audio/AudioPlayManager.h"
-#include "audio/PrelistenManager.h"
-#include "core/FoldersManager.h"
-#include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTPreferencesDialog.h"
 #include "ui/mainwindow/VTAdditionalPanel.h"
@@ -20,10 +17,9 @@
 #include "ui/mainwindow/VTMainWindowConstants.h"
 #include "ui/mainwindow/VTPluginsItem.h"
 #include "ui/mainwindow/VTSoundLibraryItem.h"
-#include "ui/support/DrawingTest.h"
 #include "ui/support/Screens.h"
+#include "ui/support/SignedInTest.h"
 #include "ui/tags/VTSamplesTab.h"
-#include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/VTMainTopBar.h"
 
 #include <gtest/gtest.h>
@@ -32,36 +28,18 @@ using namespace vt::test;
 
 namespace
 {
-struct VTLaunchWindowTest : DrawingTest
+struct VTLaunchWindowTest : SignedInTest
 {
     void SetUp() override
     {
-        demo = std::make_unique<SignedInDemo>();
-        ASSERT_TRUE (demo->isSignedIn());
-        settingsFile = juce::File::createTempFile ("settings");
-        settings = makeSettings();
+        SignedInTest::SetUp();
         VTLaunchWindow::trayHostRunning = [] { return true; };
     }
 
     void TearDown() override
     {
         VTLaunchWindow::trayHostRunning = [] { return StatusItem::isTrayHostRunning(); };
-        settings.reset();
-        settingsFile.deleteFile();
-        // What the views made while the user was signed in goes with the sign-in.
-        TaskPanel::deleteInstance();
-        PrelistenManager::deleteInstance();
-        demo.reset();
-        OnlineChecker::deleteInstance();
-        FoldersManager::deleteInstance();
-        DrawingTest::TearDown();
-    }
-
-    std::unique_ptr<juce::PropertiesFile> makeSettings() const
-    {
-        juce::PropertiesFile::Options options;
-        options.millisecondsBeforeSaving = -1;
-        return std::make_unique<juce::PropertiesFile> (settingsFile, options);
+        SignedInTest::TearDown();
     }
 
     /** A pointer event at a point of the window, as the display sends it. */
@@ -73,10 +51,6 @@ struct VTLaunchWindowTest : DrawingTest
                                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                             time = std::max (time + 50, juce::Time::currentTimeMillis()));
     }
-
-    std::unique_ptr<SignedInDemo> demo;
-    juce::File settingsFile;
-    std::unique_ptr<juce::PropertiesFile> settings;
 };
 
 } // namespace

@@ -19,10 +19,10 @@
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
 #include "ui/packs/VTSoundPackView.h"
-#include "ui/support/DrawingTest.h"
 #include "ui/support/FlagStates.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
+#include "ui/support/SignedInTest.h"
 #include "ui/tags/ActiveTagsBar.h"
 #include "ui/tags/VTSoundLibraryGridView.h"
 #include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
@@ -36,34 +36,22 @@ using namespace vt::test;
 
 namespace
 {
-struct VTSamplesTabTest : DrawingTest
+struct VTSamplesTabTest : SettingsFileTest
 {
     void SetUp() override
     {
-        settingsFile = juce::File::createTempFile ("settings");
-        juce::PropertiesFile::Options options;
-        options.millisecondsBeforeSaving = -1;
-        settings = std::make_unique<juce::PropertiesFile> (settingsFile, options);
+        SettingsFileTest::SetUp();
         UIModel::VTUIModel::getInstance()->setAppColourTheme (0);
     }
 
     void TearDown() override
     {
-        settings.reset();
-        settingsFile.deleteFile();
+        closeSettings();
         OnlineChecker::deleteInstance();
         DrawingTest::TearDown();
     }
 
-    int storedGrid() const
-    {
-        juce::PropertiesFile::Options options;
-        juce::PropertiesFile reread (settingsFile, options);
-        return reread.getIntValue ("GridListView", -1);
-    }
-
-    juce::File settingsFile;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    int storedGrid() const { return makeSettings()->getIntValue ("GridListView", -1); }
 };
 
 std::shared_ptr<VTSoundPack> samplesTabPack (int id)

@@ -6,9 +6,9 @@
 #include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/LoadingAnimating.h"
-#include "ui/support/DrawingTest.h"
 #include "ui/support/FlagStates.h"
 #include "ui/support/PaintSupport.h"
+#include "ui/support/SignedInTest.h"
 #include "ui/tags/VTSplittedTagsPanel.h"
 #include "ui/tags/VTTagsPanelDialog.h"
 #include "ui/tags/VTTagsPanelEditor.h"
@@ -22,35 +22,23 @@ using namespace vt::test;
 
 namespace
 {
-struct VTSoundLibraryHeaderBarTest : DrawingTest
+struct VTSoundLibraryHeaderBarTest : SettingsFileTest
 {
     void SetUp() override
     {
-        settingsFile = juce::File::createTempFile ("settings");
-        juce::PropertiesFile::Options options;
-        options.millisecondsBeforeSaving = -1;
-        settings = std::make_unique<juce::PropertiesFile> (settingsFile, options);
+        SettingsFileTest::SetUp();
         UIModel::VTUIModel::getInstance()->setAppColourTheme (0);
     }
 
     void TearDown() override
     {
-        settings.reset();
-        settingsFile.deleteFile();
+        closeSettings();
         OnlineChecker::deleteInstance();
         DrawingTest::TearDown();
     }
 
     /** The settings as another process would read them from the file. */
-    juce::String storedValue (const juce::String& key) const
-    {
-        juce::PropertiesFile::Options options;
-        juce::PropertiesFile reread (settingsFile, options);
-        return reread.getValue (key);
-    }
-
-    juce::File settingsFile;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    juce::String storedValue (const juce::String& key) const { return makeSettings()->getValue (key); }
 };
 
 /** The box's items as "text:id:group" with a '*' for checked, in order. */

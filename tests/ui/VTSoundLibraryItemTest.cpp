@@ -6,15 +6,10 @@
 
 #include "app/MediaLibHelper.h"
 #include "app/VTDialogs.h"
-#include "audio/PrelistenManager.h"
-#include "core/FoldersManager.h"
 #include "core/VTXml.h"
 #include "library/MediaLibManager.h"
-#include "library/SoundPacksManager.h"
-#include "model/PackListModel.h"
 #include "model/VTMediaLibFile.h"
 #include "model/VTUser.h"
-#include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTPopupMenuWindow.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"
@@ -27,11 +22,10 @@
 #include "ui/mainwindow/VTMainWindowConstants.h"
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "ui/packs/VTSoundPackView.h"
-#include "ui/support/DrawingTest.h"
 #include "ui/support/FlagStates.h"
 #include "ui/support/Screens.h"
+#include "ui/support/SignedInTest.h"
 #include "ui/tags/VTSamplesTab.h"
-#include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/VTMainTopBar.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +35,6 @@ using BrowseMenuWindow = VTPopupMenu::HelperClasses::MenuWindow;
 
 namespace
 {
-FavoriteItem favEntry (juce::int64 id, int kind, const juce::String& name)
-{
-    return { id, kind, name };
-}
-
 juce::String categoryButtons (VTSoundLibraryItem& item)
 {
     juce::StringArray names;
@@ -62,21 +51,6 @@ juce::String menuText (const VTPopupMenu& menu)
         texts.add (item->isSeparator ? juce::String ("-")
                                      : (item->isEnabled ? "" : "~") + juce::String (item->itemId) + ":" + item->text);
     return texts.joinIntoString ("|");
-}
-
-std::shared_ptr<VTSoundPack> browsePack (MediaType type, const std::function<bool (const VTSoundPack&)>& wanted)
-{
-    auto* packs = SoundPacksManager::getInstance();
-    auto model = packs->getModel (type);
-    if (model == nullptr)
-        return nullptr;
-    if (model->size() == 0)
-        packs->loadPacksAsync (type, std::make_shared<PackFilterModel>());
-    runMessageLoopUntil ([&] { return model->size() > 0 && !model->isLoading(); }, 15000);
-    for (int i = 0; i < model->size(); ++i)
-        if (auto pack = model->getDataPointer (i); pack != nullptr && wanted (*pack))
-            return pack;
-    return nullptr;
 }
 
 /** Runs the script once a menu window is open (then closes every menu), or closes them after 3 s anyway:
@@ -118,7 +92,7 @@ struct WhileMenuOpen : juce::Timer
     int elapsed = 0;
 };
 
-struct VTSoundLibraryItemTest : DrawingTest
+struct VTSoundLibraryItemTest : SignedInTest
 {
     void SetUp() override
     {
@@ -126,38 +100,15 @@ struct VTSoundLibraryItemTest : DrawingTest
                                   { Feature::soundSourcesBrowser, FeatureState::enabled },
                                   { Feature::folderCreate, FeatureState::enabled },
                                   { Feature::editTags, FeatureState::enabled } }));
-        demo = std::make_unique<SignedInDemo>();
-        ASSERT_TRUE (demo->isSignedIn());
-        settingsFile = juce::File::createTempFile ("settings");
-        settings = makeSettings();
+        SignedInTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // No landing page over the tabbed panel.
         settings->setValue (LANDING_PAGE_SOUND_LIBRARY_TAG, "0");
         settings->save();
     }
 
-    void TearDown() override
-    {
-        settings.reset();
-        settingsFile.deleteFile();
-        TaskPanel::deleteInstance();
-        PrelistenManager::deleteInstance();
-        demo.reset();
-        OnlineChecker::deleteInstance();
-        FoldersManager::deleteInstance();
-        DrawingTest::TearDown();
-    }
-
-    std::unique_ptr<juce::PropertiesFile> makeSettings() const
-    {
-        juce::PropertiesFile::Options options;
-        options.millisecondsBeforeSaving = -1;
-        return std::make_unique<juce::PropertiesFile> (settingsFile, options);
-    }
-
     FlagStates flags;
-    std::unique_ptr<SignedInDemo> demo;
-    juce::File settingsFile;
-    std::unique_ptr<juce::PropertiesFile> settings;
 };
 } // namespace
 
@@ -436,7 +387,7 @@ TEST_F (VTSoundLibraryItemTest, TheCreateMenuOpensAtTheGlyphAndEachEntryOpensIts
     packView.setVisible (false);
     EXPECT_EQ (item.getNewFolderTarget().first, user);
     EXPECT_EQ (item.getNewFolderTarget().second, nullptr);
-    auto pack = browsePack (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
+    auto pack = firstLoadedPack (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
     ASSERT_NE (pack, nullptr);
     item.getSamplesTab()->openSoundPack (pack);
     ASSERT_TRUE (packView.isVisible());
@@ -486,9 +437,9 @@ TEST_F (VTSoundLibraryItemTest, TheAdditionalPanelLaysOutTheButtonAndTheList)
 
 TEST_F (VTSoundLibraryItemTest, FavouritesOpenThroughTheItemAndUnknownOnesOpenNothing)
 {
-    auto pack = browsePack (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
+    auto pack = firstLoadedPack (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
     auto factoryCollection
-        = browsePack (MediaType::Collections, [] (const VTSoundPack& p) { return p.type == PackType::FactoryCollection; });
+        = firstLoadedPack (MediaType::Collections, [] (const VTSoundPack& p) { return p.type == PackType::FactoryCollection; });
     ASSERT_NE (pack, nullptr);
     ASSERT_NE (factoryCollection, nullptr);
     auto* folder = [&]() -> VTMediaLibFile*
@@ -535,9 +486,9 @@ TEST_F (VTSoundLibraryItemTest, FavouritesOpenThroughTheItemAndUnknownOnesOpenNo
 
 TEST_F (VTSoundLibraryItemTest, ScreensOfTheBrowseEntry)
 {
-    auto pack = browsePack (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
+    auto pack = firstLoadedPack (MediaType::Factory, [] (const VTSoundPack& p) { return p.type == PackType::Pack; });
     auto factoryCollection
-        = browsePack (MediaType::Collections, [] (const VTSoundPack& p) { return p.type == PackType::FactoryCollection; });
+        = firstLoadedPack (MediaType::Collections, [] (const VTSoundPack& p) { return p.type == PackType::FactoryCollection; });
     ASSERT_NE (pack, nullptr);
     ASSERT_NE (factoryCollection, nullptr);
     settings->setValue (SIDE_MENU_KEY,

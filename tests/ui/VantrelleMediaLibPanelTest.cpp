@@ -6,6 +6,7 @@
 // opened pack, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
+#include "library/LibraryFiles.h"
 #include "library/ManagersLoader.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
@@ -37,6 +38,8 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
 
 using namespace vt::test;
 
@@ -701,15 +704,27 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFilesDroppedOnTheListGoToTheCategorysMai
     ASSERT_TRUE (pad.replaceWithText ("audio"));
     ASSERT_TRUE (list.isInterestedInFileDrag ({ pad.getFullPathName() }));
     list.filesDropped ({ pad.getFullPathName() }, -1, 10);
-    const auto inUser = [&]
+    const auto dropped = [&]() -> VTMediaLibFile*
     {
         const juce::ScopedLock sl (manager->m_userFolder->m_contentLock);
         for (auto* item : manager->m_userFolder->m_content)
             if (item->m_fileName == "pad-dropped.aif")
-                return true;
-        return false;
+                return item;
+        return nullptr;
     };
-    EXPECT_TRUE (runMessageLoopUntil (inUser, 15000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dropped() != nullptr; }, 15000));
+    // Without the import dialog the upload follows the import at once (the uploaded item leaves the local
+    // content); the test ends only after it, so that nothing of it reaches the next test.
+    auto* item = dropped();
+    ASSERT_NE (item, nullptr);
+    const auto uploaded = [&]
+    {
+        const juce::ScopedLock lock (manager->m_alerts.getLock());
+        return manager->m_pullTasks.isEmpty() && !item->m_local;
+    };
+    EXPECT_TRUE (runMessageLoopUntil (uploaded, 30000));
+    EXPECT_EQ (item->m_hash, LibraryFiles::sha256Of (pad));
+    EXPECT_EQ (manager->m_alerts.getOpenAlertWindow(), nullptr);
     MediaLibHelper::makeImportFilesDialog = nullptr;
 }
 
@@ -756,7 +771,7 @@ TEST_F (VantrelleMediaLibPanelTest, DemoOpenedPackFadesInWithTheTopBar)
     panel.setTopBar (&demoTab.topBar);
 }
 
-TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImportDialogAndNoUploadAtOnce)
+TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImportDialogThatUploadsOnlyWhenAsked)
 {
     SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
@@ -783,13 +798,13 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
         dialog->getContent().setInfo (folder, std::move (task));
         return dialog;
     };
-    // The manager's alerts are collected, not shown.
+    // The manager's alerts are collected, not shown: no window is made, so none is left modal off the screen.
     juce::StringArray alerts;
     manager->m_alerts.setWindowFactory (
-        [&] (const juce::String& title, const juce::String& text)
+        [&] (const juce::String& title, const juce::String& text) -> std::unique_ptr<juce::Component>
         {
             alerts.add (title + ": " + text);
-            return std::make_unique<juce::Component>();
+            return nullptr;
         });
 
     tab.getHeaderBar()->getListViewButton().setToggleState (true, juce::sendNotification);
@@ -830,27 +845,43 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
         return false;
     };
 
+    const auto transfersEnded = [&]
+    {
+        const juce::ScopedLock lock (manager->m_alerts.getLock());
+        return manager->m_pullTasks.isEmpty();
+    };
+    const auto uploadStore = demo.service().dataFolder().getChildFile ("uploads");
+
     struct Case
     {
         const char* where;
-        bool onFolderRow;
-    } cases[] = { { "beside the rows", false }, { "on a folder row", true } };
+        bool onFolderRow, upload;
+    } cases[] = { { "beside the rows", false, false },
+                  { "on a folder row", true, false },
+                  { "beside the rows, uploaded", false, true },
+                  { "on a folder row, uploaded", true, true } };
+    int caseNumber = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.where);
         alerts.clear();
-        // A folder of two short recordings from outside the library, as a file manager hands it over.
-        const auto takes = makeTempFolder ("outside").getChildFile (juce::String ("Takes ") + (c.onFolderRow ? "B" : "A"));
+        ++caseNumber;
+        // A folder of two short recordings from outside the library, as a file manager hands it over; every
+        // recording of the test sounds different, so that the service has none of them yet.
+        const auto takes = makeTempFolder ("outside").getChildFile ("Takes " + juce::String (caseNumber));
         ASSERT_TRUE (takes.createDirectory());
+        juce::Array<juce::File> recordings;
         for (const auto* name : { "Take 1.wav", "Take 2.wav" })
         {
+            recordings.add (takes.getChildFile (name));
+            const auto pitch = 0.02f * (float)(2 * caseNumber + recordings.size());
             juce::WavAudioFormat format;
             std::unique_ptr<juce::AudioFormatWriter> writer (
                 format.createWriterFor (takes.getChildFile (name).createOutputStream().release(), 22050.0, 1, 16, {}, 0));
             ASSERT_NE (writer, nullptr);
             juce::AudioBuffer<float> tone (1, 2205);
             for (int i = 0; i < tone.getNumSamples(); ++i)
-                tone.setSample (0, i, 0.3f * std::sin (0.06f * (float)i));
+                tone.setSample (0, i, 0.3f * std::sin (pitch * (float)i));
             ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
         }
         const juce::StringArray dropped { takes.getFullPathName() };
@@ -876,12 +907,74 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
         runMessageLoopFor (1500);
         EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
 
-        // Answered without upload: the dialog goes and still nothing is uploaded.
+        auto* folderItem = [&]() -> VTMediaLibFile*
+        {
+            const juce::ScopedLock sl (into->m_contentLock);
+            for (auto* item : into->m_content)
+                if (item->m_fileName == takes.getFileName())
+                    return item;
+            return nullptr;
+        }();
+        ASSERT_NE (folderItem, nullptr);
+        juce::Array<VTMediaLibFile*> takeItems;
+        {
+            const juce::ScopedLock sl (folderItem->m_contentLock);
+            takeItems = folderItem->m_content;
+        }
+        ASSERT_EQ (takeItems.size(), recordings.size());
+
+        // The user answers, with or without "Upload those files"; the dialog goes.
         auto* dialog = findDialog();
         ASSERT_NE (dialog, nullptr) << "the import dialog stays until answered";
-        dialog->getContent().getSubmitButton().triggerClick();
+        auto& content = dialog->getContent();
+        if (c.upload)
+        {
+            content.getUploadSwitch().triggerClick();
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return content.getUploadSwitch().getToggleState(); }, 5000));
+        }
+        content.getSubmitButton().triggerClick();
         EXPECT_TRUE (runMessageLoopUntil ([&] { return findDialog() == nullptr; }, 5000));
-        runMessageLoopFor (1000);
+
+        if (c.upload)
+        {
+            // The folder and both recordings reach the service, which holds each file under its SHA-256; the
+            // items become the service's, with its ids and fingerprints.
+            const auto uploaded = [&]
+            {
+                if (folderItem->m_local || !transfersEnded())
+                    return false;
+                for (auto* item : takeItems)
+                    if (item->m_local)
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE (runMessageLoopUntil (uploaded, 30000)) << alerts.joinIntoString ("\n");
+            EXPECT_GT (folderItem->getLookupId(), 0);
+            for (const auto& recording : recordings)
+            {
+                const auto digest = LibraryFiles::sha256Of (recording);
+                const auto stored = uploadStore.getChildFile (digest);
+                EXPECT_TRUE (stored.existsAsFile()) << recording.getFileName() << " " << digest;
+                EXPECT_TRUE (stored.hasIdenticalContentTo (recording)) << recording.getFileName();
+                EXPECT_TRUE (std::any_of (takeItems.begin(), takeItems.end(),
+                                          [&] (VTMediaLibFile* item)
+                                          { return item->m_hash == digest && item->getLookupId() > 0; }))
+                    << recording.getFileName();
+            }
+            // The files stay where the user keeps them.
+            for (const auto& recording : recordings)
+                EXPECT_TRUE (recording.existsAsFile());
+        }
+        else
+        {
+            // Answered without upload: still nothing is uploaded.
+            runMessageLoopFor (1000);
+            EXPECT_TRUE ((bool)folderItem->m_local);
+            for (auto* item : takeItems)
+                EXPECT_TRUE ((bool)item->m_local);
+        }
+        EXPECT_TRUE (runMessageLoopUntil (transfersEnded, 30000));
+        runMessageLoopFor (300);
         EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
     }
     manager->m_alerts.setWindowFactory (GroupedAlerts::makeAlertWindow);

@@ -1,14 +1,6 @@
 #include "ui/home/HomePageGenres.h"
-#include "ui/home/HomePagePaging.h"
 
-#include "library/MediaLibManager.h"
-#include "model/TagsListModel.h"
-#include "model/VTThumbnail.h"
-#include "ui/home/HomePageSoundLibraryOpener.h"
 #include "ui/lookandfeel/VTFonts.h"
-#include "ui/tags/VTSoundLibraryGridView.h"
-#include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
-#include "ui/widgets/VTViewportAutoScroller.h"
 
 namespace
 {
@@ -136,233 +128,69 @@ private:
 };
 
 /** One instrument card over its tag's picture. */
-class GenreButton : public juce::TextButton, public VTThumbnail::Listener
+class GenreButton : public HomePageTagButton
 {
 public:
     GenreButton (const juce::String& tagName, std::shared_ptr<VTThumbnail> thumbnail, GenreIcon iconAndColour,
                  GreyCopies& greyCopies)
-        : juce::TextButton (tagName), m_thumbnail (std::move (thumbnail)), m_greyCopies (greyCopies)
+        : HomePageTagButton (tagName, std::move (thumbnail)), m_greyCopies (greyCopies)
     {
-        setBufferedToImage (true);
-        juce::Image image;
-        if (m_thumbnail != nullptr)
-        {
-            m_thumbnail->load (false);
-            image = m_thumbnail->getImage();
-        }
-        m_lookAndFeel = std::make_unique<GenreButtonLookAndFeel> (image, m_greyCopies.greyOf (image), iconAndColour);
-        setLookAndFeel (m_lookAndFeel.get());
-        setButtonText (tagName);
-        if (m_thumbnail != nullptr)
-            m_thumbnail->addListener (this);
-    }
-
-    ~GenreButton() override
-    {
-        setLookAndFeel (nullptr);
-        if (m_thumbnail != nullptr)
-            m_thumbnail->removeListener (this);
-        m_thumbnail.reset();
-        m_lookAndFeel.reset();
-    }
-
-    void loadingImageFinished (std::shared_ptr<VTThumbnail>) override
-    {
-        if (m_thumbnail == nullptr)
-            return;
-        m_thumbnail->load (false);
-        const auto image = m_thumbnail->getImage();
-        // A picture that did not change keeps its grey copy: the copy is made once per picture.
-        if (image != m_lookAndFeel->getImage())
-            m_lookAndFeel->setImage (image, m_greyCopies.greyOf (image));
-        repaint();
+        const auto image = getPicture();
+        auto lookAndFeel = std::make_unique<GenreButtonLookAndFeel> (image, m_greyCopies.greyOf (image), iconAndColour);
+        m_lookAndFeel = lookAndFeel.get();
+        setUp (std::move (lookAndFeel), tagName);
     }
 
     const GenreButtonLookAndFeel& getCardLookAndFeel() const { return *m_lookAndFeel; }
 
 private:
-    std::unique_ptr<GenreButtonLookAndFeel> m_lookAndFeel;
-    std::shared_ptr<VTThumbnail> m_thumbnail;
+    void pictureArrived (const juce::Image& image) override
+    {
+        // A picture that did not change keeps its grey copy: the copy is made once per picture.
+        if (image != m_lookAndFeel->getImage())
+            m_lookAndFeel->setImage (image, m_greyCopies.greyOf (image));
+    }
+
+    GenreButtonLookAndFeel* m_lookAndFeel = nullptr;
     GreyCopies& m_greyCopies;
 };
 } // namespace
 
 /** The row of cards over the library's tags model. */
-class HomePageGenres::GenresGridView : public juce::Component, public ListModelListener
+class HomePageGenres::GenresGridView : public HomePageTagRow
 {
 public:
     GenresGridView (const juce::String& componentName, juce::Button::Listener* listener)
-        : juce::Component (componentName), m_buttonListener (listener)
+        : HomePageTagRow (componentName, listener, TagType::Type, cardWidth, cardHeight, cardGap)
     {
-        if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
-            m_tagsModel = manager->m_tagsModel;
-        if (m_tagsModel != nullptr)
-            m_tagsModel->addListener (this);
     }
 
-    ~GenresGridView() override
-    {
-        if (m_tagsModel != nullptr)
-            m_tagsModel->removeListener (this);
-        while (!m_buttons.isEmpty())
-            m_buttons.removeLast();
-        m_tagsModel.reset();
-    }
-
-    void modelChanged() override
-    {
-        while (!m_buttons.isEmpty())
-            m_buttons.removeLast();
-
-        // The loads fill the model on task threads: the rows are copied out under its lock.
-        juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
-        if (m_tagsModel != nullptr)
-        {
-            const juce::ScopedLock lock (m_tagsModel->getLock());
-            for (int i = 0; i < m_tagsModel->size(); ++i)
-                tags.add (m_tagsModel->getDataPointer (i));
-        }
-
-        for (const auto& tag : tags)
-        {
-            if (tag == nullptr || !tag->isWithImage() || tag->type != TagType::Type)
-                continue;
-            auto* button = new GenreButton (tag->value, tag->getThumbnail(), genreIconFor (tag->value), m_greyCopies);
-            button->addListener (m_buttonListener);
-            addAndMakeVisible (button);
-            m_buttons.add (button);
-        }
-        m_greyCopies.sweep();
-
-        parentSizeChanged();
-        resized();
-    }
-
-    void parentSizeChanged() override
-    {
-        auto* parent = getParentComponent();
-        if (parent == nullptr)
-            return;
-        const int n = m_buttons.size();
-        const int w = n > 0 ? n * cardWidth + (n - 1) * cardGap : 0;
-        const int r = n > 0 ? cardHeight : 0;
-        const int width = juce::jmax (w, parent->getWidth()), height = juce::jmax (r, parent->getHeight());
-        if (width != getWidth() || height != getHeight())
-            setBounds (0, 0, width, height);
-    }
-
-    void resized() override
-    {
-        for (int k = 0; k < m_buttons.size(); ++k)
-            m_buttons[k]->setBounds (k * (cardWidth + cardGap), 0, cardWidth, cardHeight);
-    }
+    // The cards go before the grey copies they use.
+    ~GenresGridView() override { removeButtons(); }
 
 private:
-    std::shared_ptr<TagsListModel> m_tagsModel;
-    /** Before the buttons: they use it until they go. */
+    HomePageTagButton* makeButton (VTMediaLibTag& tag) override
+    {
+        return new GenreButton (tag.value, tag.getThumbnail(), genreIconFor (tag.value), m_greyCopies);
+    }
+
+    void buttonsRebuilt() override { m_greyCopies.sweep(); }
+
     GreyCopies m_greyCopies;
-    juce::OwnedArray<GenreButton> m_buttons;
-    juce::Button::Listener* m_buttonListener;
 };
 
-HomePageGenres::HomePageGenres (const juce::String& componentName, HomePageSoundLibraryOpener* opener) : m_opener (opener)
+HomePageGenres::HomePageGenres (const juce::String& componentName, HomePageSoundLibraryOpener* opener)
+    : HomePageTagSection (componentName, opener, 0)
 {
-    setName (componentName);
-    UIModel::VTUIModel::getInstance()->addListener (this);
     initializeUI();
 }
 
-HomePageGenres::~HomePageGenres()
-{
-    stopTimer();
-    m_onChildrenShown = nullptr;
-    if (m_gridViewport != nullptr)
-        m_gridViewport->setViewedComponent (nullptr, false);
-    m_gridViewport.reset();
-    m_gridView.reset();
-    m_autoScroller.reset();
-    m_arrowsButton.reset();
-    m_title.reset();
-    UIModel::VTUIModel::getInstance()->removeListener (this);
-}
+HomePageGenres::~HomePageGenres() = default;
 
 void HomePageGenres::initializeUI()
 {
-    m_title.reset (createTitleSectionLabel ("m_title", "Instruments"));
-    addAndMakeVisible (*m_title);
-
-    m_arrowsButton = std::make_unique<VTTwoWaysArrowButton> ("arrowsButton");
-    m_arrowsButton->addListener (this);
-    addAndMakeVisible (*m_arrowsButton);
-
-    m_gridView = std::make_unique<GenresGridView> ("genresGridView", this);
-
-    m_gridViewport = std::make_unique<VTAutoShowHideHorizontalScrollbarViewport> ("genresGridViewport");
-    m_gridViewport->setViewedComponent (m_gridView.get(), false);
-    addAndMakeVisible (*m_gridViewport);
-    addChildToHideOnResize (m_gridViewport.get());
-
-    m_onChildrenShown = [this]
-    {
-        const int w = getWidth(), h = getHeight();
-        const int y = juce::jmin (h, 50);
-        m_gridViewport->setBounds (25, y, w - 50, h - y);
-    };
-}
-
-juce::Component* HomePageGenres::getGridView() const
-{
-    return m_gridView.get();
-}
-
-void HomePageGenres::resized()
-{
-    const int w = getWidth(), h = getHeight();
-    if (w <= 0 || h <= 0)
-        return;
-    const int band = juce::jmin (h, 30);
-    const int titleWidth = juce::jmin (w - 50, getTitleLabelAppropriateWidth (*m_title));
-    m_title->setBounds (25, 0, titleWidth, band);
-    const int arrowsWidth = juce::jmin (w - 50 - titleWidth, 42);
-    m_arrowsButton->setBounds (w - arrowsWidth - 25, 0, arrowsWidth, band);
-    VTHideChildrenOnResizeComponent::resized();
-}
-
-void HomePageGenres::buttonClicked (juce::Button* button)
-{
-    if (m_opener == nullptr || button == nullptr || dynamic_cast<GenreButton*> (button) == nullptr)
-        return;
-    m_opener->openSoundLibraryTabAndFilter ("Factory", false, button->getButtonText());
-}
-
-void HomePageGenres::leftArrowClicked()
-{
-    doHorizontalScroll (false);
-}
-
-void HomePageGenres::rightArrowClicked()
-{
-    doHorizontalScroll (true);
-}
-
-bool HomePageGenres::isScrolling() const
-{
-    return m_autoScroller != nullptr && m_autoScroller->isTimerRunning();
-}
-
-void HomePageGenres::doHorizontalScroll (bool forward)
-{
-    if (isScrolling())
-        return;
-    const int target = HomePagePaging::scrollTarget (m_gridViewport->getViewPositionX(), m_gridViewport->getWidth(),
-                                                     m_gridView->getWidth(), cardWidth + cardGap, forward);
-    m_autoScroller = std::make_unique<VTViewportAutoScroller> (*m_gridViewport, true, target, 10);
-}
-
-void HomePageGenres::appColourThemeChanged()
-{
-    m_title->setColour (juce::Label::textColourId,
-                        UIModel::VTUIModel::getInstance()->getAppColourTheme()->getMainTitleFontColour());
+    HomePageTagSection::initializeUI ("Instruments", std::make_unique<GenresGridView> ("genresGridView", this),
+                                      "genresGridViewport");
 }
 
 juce::Image HomePageGenres::getRestPictureOf (const juce::Button& card)
