@@ -24,7 +24,8 @@ juce::Array<juce::File> fixedFolders (const juce::File& folder)
 
     // Asked only of a folders manager that exists: the gate makes none.
     if (FoldersManager::getInstanceWithoutCreating() != nullptr)
-        for (int type = (int)FoldersManager::FolderType::CURRENT_USER; type <= (int)FoldersManager::FolderType::USER_SOURCES; ++type)
+        for (int type = (int)FoldersManager::FolderType::CURRENT_USER; type <= (int)FoldersManager::FolderType::USER_SOURCES;
+             ++type)
             if (const auto named = FoldersManager::getFolder ((FoldersManager::FolderType)type, false); named != juce::File())
                 fixed.add (named);
 
@@ -81,8 +82,9 @@ VTAPI::Params editFileParameters (const VTMediaLibFile& item)
     add ("favorite", d.favourite ? "1" : "0");
     add ("key", d.key);
 
-    if (d.mainType != MediaMainType::Instruments && d.mainType != MediaMainType::SoundSource)
-        add ("name", d.fileName);
+    // The service's "name" is the title: the file name there would rename the item to its file's name.
+    if (d.mainType != MediaMainType::Instruments && d.mainType != MediaMainType::SoundSource && d.title.isNotEmpty())
+        add ("name", d.title);
 
     for (auto& tag : item.m_tags)
         if (tag != nullptr)

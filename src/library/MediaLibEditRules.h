@@ -20,9 +20,10 @@ VTAPI::Params emptyParameter();
     significant digits (3 → "3", 3.5 → "3.5"). */
 juce::String ratingText (double rating);
 
-/** The parameters of an item's full edit, by name: "favorite" ("1"/"0"), "key", "name" (the file name; left
-    out for an instrument preset or a sound source), one "styles[]" per tag in the item's tag order (the tag's
-    id, negated for a tag that exists only offline), "tempo". */
+/** The parameters of an item's full edit, by name: "favorite" ("1"/"0"), "key", "name" (the item's title, which
+    is what the service's "name" sets, as a rename does; left out for an instrument preset or a sound source and
+    for an item without a title), one "styles[]" per tag in the item's tag order (the tag's id, negated for a tag
+    that exists only offline), "tempo". */
 VTAPI::Params editFileParameters (const VTMediaLibFile& item);
 
 /** The path arguments of a rating: the item's wire id, then the rating as ratingText writes it. */

@@ -3,7 +3,11 @@
 // named by VT_E2E_PROBE_FILE, so that the journey's driver can find where a row or a button lies when the
 // position depends on data. The shipped program (src/Main.cpp) has no such channel.
 #include "app/VantrelleClientApplication.h"
+#include "model/VTMediaLibFile.h"
 #include "ui/mainwindow/ShellViews.h"
+#include "ui/packs/VTMediaItemComponent.h"
+#include "ui/tags/ActiveTagsSection.h"
+#include "ui/widgets/VTPopupContextMenuItem.h"
 
 #include <cxxabi.h>
 
@@ -39,6 +43,18 @@ juce::String textOf (const juce::Component& component)
             + (editor->hasKeyboardFocus (false) ? "\t1" : "\t0");
     if (const auto* box = dynamic_cast<const juce::ComboBox*> (&component))
         return box->getText() + "\t0";
+    if (const auto* slider = dynamic_cast<const juce::Slider*> (&component))
+        return juce::String (slider->getValue()) + "\t0";
+    // A library row paints its item's title itself: the title, for the driver to find the row by.
+    if (const auto* row = dynamic_cast<const VTMediaItemComponent*> (&component))
+        if (const auto* item = row->getData())
+            return oneLine (item->m_title) + "\t0";
+    // A filter chip paints its text.
+    if (const auto* chip = dynamic_cast<const VTTagsPanelComponents::ActiveTagsSection::ItemComponent*> (&component))
+        return oneLine (chip->getText()) + "\t0";
+    // A context menu's entries are painted, not labelled: their text, and whether the pointer is over them.
+    if (const auto* entry = dynamic_cast<const VTPopupContextMenuItem*> (&component))
+        return oneLine (entry->getText()) + (entry->isHighlighted ? "\t1" : "\t0");
     return "\t0";
 }
 

@@ -294,8 +294,11 @@ class Journey:
         tree.write(self.settings_file, encoding="UTF-8", xml_declaration=True)
 
     def settings(self):
+        """The settings file's values by name: the "val" attribute, or the text of a value kept as XML."""
         root = ElementTree.parse(self.settings_file).getroot()
-        return {element.get("name"): element.get("val") for element in root.findall("VALUE")}
+        return {element.get("name"): element.get("val") if element.get("val") is not None
+                else " ".join(text.strip() for text in element.itertext() if text.strip())
+                for element in root.findall("VALUE")}
 
     def start_app(self):
         if os.path.exists(self.probe_file):
@@ -526,11 +529,12 @@ class Journey:
                             lambda: [c for c in self.find_all(cls_contains="Viewport") if c.w > 400 and c.h > 300])[0]
         tiles = wait_for("the home page's pack tiles", lambda: self.find_all(cls="HomePageSoundPackItem"), timeout=30)
         packs = {row["name"] for row in self.database().execute("SELECT name FROM packs")}
-        requests = self.requests_of_step()
-        pictures = [r for r in requests if r["path"].startswith("/files/image")]
-        wait_for("pictures to be fetched",
-                 lambda: pictures or [r for r in self.requests_of_step() if r["path"].startswith("/files/image")],
-                 timeout=20)
+        # The pictures may have come already while the sign-in step waited for the main window.
+        def pictures():
+            self.keep_requests()
+            return [r for r in self.request_log if r["path"].startswith("/files/image")]
+
+        wait_for("pictures to be fetched", pictures, timeout=20)
         # The rows' spinners go once their packs have come; the screen is saved then.
         wait_for("the home page's rows to fill", lambda: not [
             c for c in self.find_all(cls="LoadingAnimating") if self.visible_in(c, viewport)], timeout=30)
@@ -567,6 +571,7 @@ class Journey:
         self.click_until("the list view", {"name": "listViewButton"}, lambda: self.find(name="listViewButton", flag=True))
         self.settle()
         self.screenshot("factory-list")
+        self.filter_by_tag_chip()
         window = self.find(cls="VTLaunchWindow")
         tile = wait_for("the factory's pack tiles", lambda: [
             t for t in self.find_all(cls="VTSoundPackComponent") if self.visible_in(t, window)], timeout=30)[0]
@@ -582,6 +587,74 @@ class Journey:
                          and self.find(name="titleLabel", text="Factory", cls="RobotoBoldLabel"), timeout=10)
         self.settle()
         self.screenshot("back-to-factory")
+
+    def single_tag_row(self, area):
+        """The one row of a tag list inside the area (a search narrowed it to one), else None."""
+        rows = self.find_all(cls_contains="TagsListboxModel::Item", within=area)
+        return rows[0] if len(rows) == 1 else None
+
+    @staticmethod
+    def steady(read, pause=0.5):
+        """What read() gives twice in a row, a pause apart (a view still filling gives different answers), else None."""
+        first = read()
+        time.sleep(pause)
+        return first if first and read() == first else None
+
+    def filter_by_tag_chip(self):
+        """The "Type" filter panel: the tag found through its search chosen; the list asks the emulator for the sounds
+        of that tag and shows only them, the chip among the active filters; the chip pressed takes the filter away."""
+        database = self.database()
+        tag = database.execute(
+            "SELECT id, value FROM styles WHERE type = 4 AND user_id = 0 AND value = 'Bass'").fetchone()
+        self.click_until("the Type filter panel", {"name": "typeTagsButton"},
+                         lambda: self.find(cls="VTSplittedTagsPanel"), timeout=5)
+        self.settle()
+        panel = self.find(cls="VTSplittedTagsPanel")
+        area = (panel.x, panel.y, panel.w, panel.h)
+        if len(self.find_all(cls_contains="TagsListboxModel::Item", within=area)) < 2:
+            raise StepFailure("the Type panel offers no tags to choose")
+        self.screenshot("type-panel")
+        field = self.wait_component("the Type panel's search field", name="searchField", within=area)
+        for attempt in range(3):
+            self.click_component(field)
+            try:
+                wait_for("the Type panel's search field to take the keyboard focus",
+                         lambda: self.find(name="searchField", within=area, flag=True), timeout=5)
+                break
+            except StepFailure:
+                if attempt == 2:
+                    raise
+        self.type_text(tag["value"])
+        row = wait_for("the Type panel narrowed to %r" % tag["value"], lambda: self.single_tag_row(area), timeout=10)
+        self.click_until("the tag chip %r among the active filters" % tag["value"],
+                         {"x": row.x, "y": row.y, "cls": row.cls},
+                         lambda: self.find(cls_contains="TagItemComponent", text=tag["value"]), timeout=10)
+        self.settle()
+
+        def sounds_of_the_tag():
+            from urllib.parse import parse_qs
+            return [r for r in self.requests_of_step() if r["path"].endswith("/sounds/content/factory")
+                    and str(tag["id"]) in parse_qs(r.get("body") or "").get("styles[]", [])]
+
+        wait_for("the sounds of %r asked of the emulator" % tag["value"], sounds_of_the_tag, timeout=20)
+        window = self.find(cls="VTLaunchWindow")
+
+        tagged = {row["title"] for row in database.execute(
+            "SELECT title FROM sounds JOIN sound_styles ON sound_id = id WHERE style_id = ?", (tag["id"],))}
+
+        def only_the_tag():
+            titles = [r.text for r in self.find_all(cls="VTSoundListItem") if self.visible_in(r, window) and r.text]
+            return titles and all(title in tagged for title in titles)
+
+        wait_for("the list to show only sounds of %r" % tag["value"], only_the_tag, timeout=20)
+        self.settle()
+        self.screenshot("filtered-by-" + tag["value"].lower())
+        if self.find(cls="VTSplittedTagsPanel"):
+            self.key("Escape")
+        self.click_until("the tag chip to go", {"cls_contains": "TagItemComponent", "text": tag["value"]},
+                         lambda: not self.find(cls_contains="TagItemComponent", text=tag["value"]), timeout=10)
+        wait_for("the list to show other sounds again", lambda: not only_the_tag(), timeout=20)
+        self.settle()
 
     def catalogue_word(self):
         """A word that many published sound titles of the catalogue hold."""
@@ -617,25 +690,32 @@ class Journey:
         if current:
             self.key("End", *(["BackSpace"] * (len(current) + 1)))
             wait_for("the search field emptied", lambda: self.find(name="searchTextEditor", text=""))
-        # The first letter opens the results (the view is rebuilt); the rest goes in at once when it has settled.
+        # The first letter opens the results (the view is rebuilt); the rest goes in once it has settled, a key at a
+        # time, each awaited before the next: a key that comes late must not be typed twice.
+        def field_text():
+            field = self.find(name="searchTextEditor")
+            return field.text if field is not None else ""
+
         for attempt in range(3):
-            current = (self.find(name="searchTextEditor") or Component(["0"] + [""] * 3 + ["0"] * 4)).text
-            if current == text:
-                break
+            self.settle()
+            current = field_text()
             if current and not text.startswith(current):
                 focus_field()
                 self.key("End", *(["BackSpace"] * (len(current) + 1)))
+                wait_for("the search field emptied", lambda: field_text() == "", timeout=15)
                 current = ""
-            if not current:
-                focus_field()
-                self.type_text(text[0])
-                self.settle()
-                current = text[0]
-            focus_field()
-            self.type_text(text[len(current):])
             try:
-                wait_for("%r typed in the search field" % text, lambda: self.find(name="searchTextEditor", text=text),
-                         timeout=5)
+                while current != text:
+                    if len(current) <= 1 or not self.find(name="searchTextEditor", flag=True):
+                        focus_field()
+                    self.type_text(text[len(current)])
+                    current = text[:len(current) + 1]
+                    wait_for("%r typed in the search field" % current,
+                             lambda: field_text() == current or not current.startswith(field_text()), timeout=15)
+                    if field_text() != current:
+                        raise StepFailure("the search field holds %r, not %r" % (field_text(), current))
+                    if len(current) == 1:
+                        self.settle()
                 break
             except StepFailure:
                 if attempt == 2:
@@ -646,6 +726,18 @@ class Journey:
     def searched_for(self, text):
         return [r for r in self.requests_of_step()
                 if text.lower() in (json.dumps(r.get("query")) + (r.get("body") or "")).lower()]
+
+    def sounds_searched_for(self, text):
+        """The sound list requests of this step whose "title" parameter is the text (the pack search sends "name")."""
+        from urllib.parse import parse_qs
+        found = []
+        for entry in self.requests_of_step():
+            if "/sounds/content/" not in entry["path"] or "packs" in entry["path"]:
+                continue
+            form = parse_qs(entry.get("body") or "")
+            if form.get("title") == [text]:
+                found.append(entry)
+        return found
 
     def filled_rows(self):
         """The sound list's rows that show an item (a row still loading has a single placeholder child)."""
@@ -668,14 +760,18 @@ class Journey:
         "No result has been found for"."""
         word = self.catalogue_word()
         self.search(word)
-        wait_for("the search for %r to reach the emulator" % word, lambda: self.searched_for("name=" + word[0]),
+        wait_for("the pack search for %r to reach the emulator" % word, lambda: self.searched_for("name=" + word[0]),
+                 timeout=20)
+        wait_for("the sound search for %r to reach the emulator" % word, lambda: self.sounds_searched_for(word),
                  timeout=20)
         wait_for("the list of sounds found", self.filled_rows, timeout=20)
         self.screenshot("search-" + word.lower())
         self.search("abc")
-        # The pack search asks the emulator as the letters come; the sound list may be answered from the local
-        # mirror: the emptied list is what counts.
         wait_for("the list to empty", lambda: not self.filled_rows(), timeout=20)
+        wait_for("the list's empty screen naming the search", lambda: self.find(
+            name="EmptyScreenLabel", text="No result has been found for") and self.find(
+            name="EmptyScreenSubLabel", text='"abc"'), timeout=20)
+        self.settle()
         self.screenshot("search-abc")
 
     def library_files(self):
@@ -813,6 +909,86 @@ class Journey:
             raise StepFailure("the player bar showed no elapsed time")
         self.screenshot("preview-bar-hidden")
 
+    def step_6b_long_preview(self):
+        """Previews a marimba loop of the factory (its preview lasts a few seconds): the elapsed time moves; the
+        volume set on the player bar; pause: the time stands, the bar hides about 5 s later."""
+        self.click_until("the Factory tab", {"cls": "VTLaunchWindowTabBarButton", "text": "Factory"},
+                         lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Factory", flag=True)
+                         and not self.find(cls="VTSoundPackHeader"))
+        self.settle()
+        self.search("Marimba")
+        window = self.find(cls="VTLaunchWindow")
+
+        def first_marimba_loop():
+            for row in sorted(self.find_all(cls="VTSoundListItem"), key=lambda r: r.y):
+                if "Marimba Loop" in row.text and self.visible_in(row, window):
+                    icon = self.find(name="typeIconLabel", within=(row.x, row.y, row.w, row.h))
+                    if icon is not None and icon.text == LOOP_GLYPH:
+                        return row, icon
+            return None
+
+        self.move(300, 600)
+        self.settle()
+        row, icon = wait_for("a marimba loop in the list", first_marimba_loop, timeout=20)
+        self.click_until("the player bar to slide in", {"name": "typeIconLabel", "x": icon.x, "y": icon.y},
+                         lambda: self.player_bar() and self.find(name="pauseButton"), timeout=15)
+        wait_for("the player bar to name %r" % row.text, lambda: self.find(name="fileNameLabel", text=row.text),
+                 timeout=5)
+        seen = set()
+
+        def elapsed_moved():
+            label = self.find(name="elapsedTimeLabel")
+            if label is not None and ":" in label.text:
+                seen.add(label.text)
+            return len(seen) >= 2 and label is not None and label.text != "0:00" and label.text
+
+        wait_for("the elapsed time to move", elapsed_moved, timeout=10, interval=0.05)
+        self.screenshot("long-preview-playing")
+        self.set_volume()
+        if not self.find(name="pauseButton"):
+            raise StepFailure("the preview stopped before it could be paused (elapsed %s)" % sorted(seen))
+        self.click_until("the preview to pause", {"name": "pauseButton"},
+                         lambda: self.find(name="playButton") and not self.find(name="pauseButton"), timeout=5)
+        paused_at = time.monotonic()
+        at_pause = self.find(name="elapsedTimeLabel").text
+        self.move(300, 600)
+        time.sleep(1.5)
+        if self.find(name="elapsedTimeLabel") is not None and self.find(name="elapsedTimeLabel").text != at_pause:
+            raise StepFailure("the elapsed time moved on after the pause (%s, then %s)" % (
+                at_pause, self.find(name="elapsedTimeLabel").text))
+        self.screenshot("long-preview-paused")
+        wait_for("the player bar to hide after the pause", lambda: self.player_bar() is None, timeout=15)
+        hidden_after = time.monotonic() - paused_at
+        if hidden_after < 3.5:
+            raise StepFailure("the player bar hid %.1f s after the pause, before its 5 s" % hidden_after)
+        bar = self.wait_component("the search bar", name="activeSearchListView")
+        self.click_until("the search cleared", {"name": "closeButton", "within": (bar.x, bar.y, bar.w, bar.h)},
+                         lambda: not self.find(name="searchTextEditor", text="Marimba"))
+        self.settle()
+        self.screenshot("long-preview-bar-hidden")
+
+    def volume_slider(self):
+        bar = self.find(name="volumeBar")
+        return self.find(cls="juce::Slider", within=(bar.x, bar.y, bar.w, bar.h)) if bar is not None else None
+
+    def set_volume(self):
+        """Clicks the player bar's volume slider at two fifths of its length: the level changes and is kept in the
+        settings file."""
+        bar = self.wait_component("the player bar's volume slider", name="volumeBar")
+        before = wait_for("the volume slider's level", lambda: self.volume_slider(), timeout=5).text
+        stored = self.settings().get("LastPlayerVolumeLevel")
+        self.click(bar.x + bar.w * 2 // 5, bar.y + bar.h // 2)
+
+        def changed_level():
+            slider = self.volume_slider()
+            return slider is not None and slider.text not in ("", before) and slider.text
+
+        level = wait_for("the volume level to change", changed_level, timeout=5)
+        wait_for("the volume level kept in the settings file",
+                 lambda: self.settings().get("LastPlayerVolumeLevel") not in (None, "", stored), timeout=10)
+        self.volume = level
+        self.move(300, 600)  # off the window again
+
     def make_drop_folder(self):
         """A folder of two short WAV files of the journey's own, outside the library, as a user would drop."""
         import math
@@ -832,12 +1008,17 @@ class Journey:
 
     def step_8_drop_folder(self):
         """Drops a folder of local files on the library's list as a file manager does: the import dialog reports
-        the import; the alert that files from outside the library are not uploaded; SKIP."""
+        the import; "Upload those files", COMPLETE: the emulator holds every file under its SHA-256."""
+        import hashlib
         self.click_until("the Saved tab", {"cls": "VTLaunchWindowTabBarButton", "text": "Saved"},
                          lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Saved", flag=True))
         self.settle()
         self.screenshot("saved")
         folder = self.make_drop_folder()
+        digests = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), "rb") as take:
+                digests[hashlib.sha256(take.read()).hexdigest()] = name
         box = self.wait_component("the library's list", cls="VTMediaItemsListBox")
         window = self.find(cls="VTLaunchWindow")
         # The middle of the list's part that shows (the list runs on below the window's edge).
@@ -848,62 +1029,252 @@ class Journey:
                                 timeout=30, capture_output=True, text=True)
         if result.returncode != 0:
             raise StepFailure("the drop was not taken (%d): %s" % (result.returncode, result.stderr.strip()))
-        # The import dialog and the alert that files from outside the library are not uploaded come in either order.
-        wait_for("the import dialog or the upload alert",
-                 lambda: self.find(cls="VTImportFilesDialog") or self.find(cls="VTAlertWindow"), timeout=20)
+        wait_for("the import dialog", lambda: self.find(cls="VTImportFilesDialog") or self.find(cls="VTAlertWindow"),
+                 timeout=20)
         self.settle()
         self.screenshot("dropped")
-        # Answered as they come: the alert with OK, the import dialog (once its import completed) with SKIP, which
-        # leaves the files where they are. The dialog may not come at all; the alert closes first when both show.
-        self.import_dialog_seen = False
-        quiet_since = time.monotonic()
-        deadline = time.monotonic() + 40
-        while time.monotonic() < deadline:
-            alert = self.find(cls="VTAlertWindow")
-            dialog = self.find(cls="VTImportFilesDialog")
-            if alert is not None:
-                if "couldn't be uploaded" not in alert.name:
-                    raise StepFailure("an unexpected alert: %r" % alert.name)
-                self.click_until("the alert to close", {"cls": "juce::TextButton", "text": "OK"},
-                                 lambda: not self.find(cls="VTAlertWindow"))
-                quiet_since = time.monotonic()
-            elif dialog is not None:
-                self.import_dialog_seen = True
-                wait_for("the import to complete",
-                         lambda: self.find(name="statusLabel", text_contains="completed"), timeout=20)
-                self.settle()
-                self.screenshot("import-dialog")
-                self.click_until("the import dialog to close", {"name": "createButton", "text": "SKIP"},
-                                 lambda: not self.find(cls="VTImportFilesDialog"))
-                quiet_since = time.monotonic()
-            elif time.monotonic() - quiet_since > 6:
-                break
-            time.sleep(0.2)
+        alert = self.find(cls="VTAlertWindow")
+        if alert is not None:
+            raise StepFailure("an alert instead of the import dialog: %r" % alert.name)
+        wait_for("the import to complete", lambda: self.find(name="statusLabel", text_contains="completed"), timeout=20)
         self.settle()
-        self.screenshot("import-done")
+        self.click_until("the upload switched on", {"name": "syncButton", "text": "Upload those files"},
+                         lambda: self.find(name="syncButton", flag=True), timeout=5)
+        wait_for("the dialog's button to read COMPLETE", lambda: self.find(name="createButton", text="COMPLETE"),
+                 timeout=5)
+        self.screenshot("import-dialog")
+        self.click_until("the import dialog to close", {"name": "createButton", "text": "COMPLETE"},
+                         lambda: not self.find(cls="VTImportFilesDialog"))
+
+        def held():
+            stored = {row["hash"] for row in self.database().execute(
+                "SELECT hash FROM sounds WHERE owner = ? AND uploaded = 1 AND state = 'ready'", (self.demo_user_id(),))}
+            kept = set()
+            for digest in digests:
+                path = os.path.join(self.service_data, "uploads", digest)
+                if os.path.exists(path):
+                    with open(path, "rb") as stored_file:
+                        if hashlib.sha256(stored_file.read()).hexdigest() == digest:
+                            kept.add(digest)
+            return set(digests) <= stored and set(digests) <= kept
+
+        wait_for("the emulator to hold the dropped files %s under their SHA-256" % sorted(digests.values()), held,
+                 timeout=40, interval=0.5)
+        alert = self.find(cls="VTAlertWindow")
+        if alert is not None:
+            raise StepFailure("an alert after the upload: %r" % alert.name)
+        self.settle()
+        self.screenshot("uploaded")
 
     def online_pushes(self):
         return [(m.get("body") or {}) for m in self.client.find(lambda m: m.get("type") == 10)]
 
+    def app_database(self):
+        """The application's own database (the user's library records), read-only."""
+        for folder, _, files in os.walk(self.home):
+            if "vantrelle.sqlite" in files:
+                connection = sqlite3.connect("file:%s?mode=ro" % os.path.join(folder, "vantrelle.sqlite"), uri=True,
+                                             timeout=5)
+                connection.row_factory = sqlite3.Row
+                return connection
+        raise StepFailure("the application has no database under its home")
+
+    def edited_records(self):
+        with self.app_database() as connection:
+            return {row[0] for row in connection.execute("SELECT * FROM EDITED_SOUNDS")}
+
+    def own_sound_rows(self):
+        """The library list's rows that show a sound of the demo user's own (one whose title no other sound of the
+        user has, in no collection shared with others), top to bottom, each with the sound's record."""
+        database = self.database()
+        user = self.demo_user_id()
+        shared = {row["sound_id"] for row in database.execute(
+            "SELECT sound_id FROM collection_sounds "
+            "WHERE collection_id IN (SELECT collection_id FROM collection_shares)")}
+        by_title = {}
+        for row in database.execute("SELECT id, title FROM sounds WHERE owner = ? AND kind = 'sound'", (user,)):
+            by_title.setdefault(row["title"], []).append(row["id"])
+        window = self.find(cls="VTLaunchWindow")
+        found = []
+        for row in sorted(self.find_all(cls="VTSoundListItem"), key=lambda c: c.y):
+            ids = by_title.get(row.text, [])
+            if self.visible_in(row, window) and len(ids) == 1 and ids[0] not in shared:
+                found.append((row, ids[0]))
+        return found
+
+    def scroll_to_own_sounds(self):
+        """Scrolls the library page (the wheel over its list) until two rows of the user's own sounds show, and
+        waits until the page stands still."""
+        for _ in range(30):
+            self.settle()
+            rows = self.own_sound_rows()
+            if len(rows) >= 2:
+                def still():
+                    nonlocal rows
+                    time.sleep(0.3)
+                    now = self.own_sound_rows()
+                    steady = [(r.y, i) for r, i in now] == [(r.y, i) for r, i in rows]
+                    rows = now
+                    return steady and len(now) >= 2
+                wait_for("the library page to stand still", still, timeout=10)
+                return rows
+            box = self.wait_component("the library's list", cls="VTMediaItemsListBox")
+            window = self.find(cls="VTLaunchWindow")
+            self.scroll(box.x + 40, min(box.y + box.h, window.y + window.h) - 60, 2)
+            time.sleep(0.2)
+        raise StepFailure("no two rows of the demo user's own sounds came into view in the library's list")
+
+    def sound_styles(self, sound):
+        return {row["style_id"] for row in self.database().execute(
+            "SELECT style_id FROM sound_styles WHERE sound_id = ?", (sound,))}
+
+    def new_mood_for(self, sound, taken=()):
+        """A mood of the catalogue that the sound does not have yet: (style id, name)."""
+        styles = self.sound_styles(sound)
+        for row in self.database().execute("SELECT id, value FROM styles WHERE type = 2 AND user_id = 0 ORDER BY id"):
+            if row["id"] not in styles and row["value"] not in taken:
+                return row["id"], row["value"]
+        raise StepFailure("the sound %d has every mood already" % sound)
+
+    def edit_tags(self, row, mood, shot):
+        """Right-clicks the row's title, "Edit tags" in its menu, finds the mood through the editor's search, chooses
+        it, SAVE."""
+        title = row.text
+        for attempt in range(3):
+            self.settle()
+            row = self.wait_component("the row of %r" % title, cls="VTSoundListItem", text=title)
+            self.click(row.x + 140, row.y + row.h // 2, button=3)
+            try:
+                entry = self.wait_component("the row's menu entry \"Edit tags\"", timeout=5,
+                                            cls="VTPopupContextMenuItem", text="Edit tags")
+                header = self.find(cls="VTPopupContextMenuHeader")
+                if header is None or header.text != title:
+                    raise StepFailure("the menu is of %r, not of %r" % (header.text if header else None, title))
+                break
+            except StepFailure:
+                if attempt == 2:
+                    raise
+                self.key("Escape")
+                wait_for("the menu to close", lambda: not self.find(cls="VTPopupContextMenuItem"), timeout=5)
+        self.screenshot(shot + "-menu")
+        self.move(*entry.centre)
+        wait_for("the menu entry highlighted under the pointer",
+                 lambda: self.find(cls="VTPopupContextMenuItem", text="Edit tags", flag=True), timeout=5)
+        self.click_component(entry)
+        dialog = self.wait_component("the tags editor", cls="VTTagsPanelDialog", timeout=10)
+        self.settle()
+        area = (dialog.x, dialog.y, dialog.w, dialog.h)
+        field = self.wait_component("the tags editor's search field", name="searchField", within=area)
+        for attempt in range(3):
+            self.click_component(field)
+            try:
+                wait_for("the tags editor's search field to take the keyboard focus",
+                         lambda: self.find(name="searchField", within=area, flag=True), timeout=5)
+                break
+            except StepFailure:
+                if attempt == 2:
+                    raise
+        self.type_text(mood)
+        wait_for("%r typed in the tags editor's search" % mood, lambda: self.find(name="searchField", text=mood))
+        title = self.wait_component("the tags editor's Mood list", name="sectionTitle", text="Mood", within=area)
+        section = next(c for c in self.find_all(cls_contains="FilterSection")
+                       if c.x <= title.x < c.x + c.w and c.y <= title.y < c.y + c.h)
+        within = (section.x, section.y, section.w, section.h)
+
+        row = wait_for("the Mood list narrowed to %r" % mood, lambda: self.single_tag_row(within), timeout=10)
+        self.click_component(row)
+        self.settle()
+        self.screenshot(shot + "-editor")
+        self.click_until("the tags editor to close with SAVE", {"name": "saveButton", "text": "SAVE", "within": area},
+                         lambda: not self.find(cls="VTTagsPanelDialog"), timeout=10)
+        self.settle()
+
+    @staticmethod
+    def sound_edits(sound, requests):
+        """The requests that changed the sound (an edit of its fields or a binding of tags)."""
+        found = []
+        for entry in requests:
+            if entry["method"] in ("GET", "HEAD"):
+                continue
+            path = entry["path"]
+            if path.endswith("/sounds/%d" % sound) or ("/styles" in path and str(sound) in path):
+                found.append(entry)
+        return found
+
     def step_9_service_vanishes(self):
-        """Stops the emulator: the application shows the offline state and the plugin client hears of it; restarts
-        it on the same port: back online, the library as it was."""
+        """Edits a sound's tags through its context menu (the emulator's record changes, the plugin client hears of
+        it); stops the emulator: the offline state shows, a tag edit made then is kept; restarts it on the same port:
+        back online, the offline edit reaches the emulator once, the library as it was."""
+        self.settle()
+        label, sound = self.scroll_to_own_sounds()[0]
+        style, mood = self.new_mood_for(sound)
+        self.edit_tags(label, mood, "tags")
+        wait_for("the emulator's record of sound %d to hold the tag %r" % (sound, mood),
+                 lambda: style in self.sound_styles(sound), timeout=20)
+
+        def files_update():
+            return self.client.find(lambda m: m.get("type") == 17 and any(
+                (f or {}).get("id") == sound for f in ((m.get("body") or {}).get("files") or [])))
+
+        wait_for("FILES_UPDATE of sound %d to the plugin client" % sound, files_update, timeout=20)
+        self.screenshot("tags-edited")
+
+        # The sound downloaded (its row's download button): without the service the library lists what is on disk.
+        fingerprint = self.database().execute("SELECT hash FROM sounds WHERE id = ?", (sound,)).fetchone()["hash"]
+        title = label.text
+        row = self.wait_component("the row of %r" % title, cls="VTSoundListItem", text=title)
+        self.click_until("the sound %r downloaded" % title,
+                         {"name": "ignDownloadButon", "within": (row.x, row.y, row.w, row.h)},
+                         lambda: fingerprint in self.library_files(), timeout=20)
+        self.settle()
+
         before = len(self.online_pushes())
         files_before = self.library_files()
-        self.screenshot("online")
         self.stop_service()
         wait_for("the plugin client to hear that the service went", lambda: len(self.online_pushes()) > before,
                  timeout=40)
+        # The library's header shows the offline state: only the local files, the Local/Cloud choice held.
+        wait_for("the offline state in the library's header",
+                 lambda: self.find(name="localImageButton", flag=True), timeout=20)
         self.settle()
-        self.offline_components = [c for c in self.components() if "ffline" in c.text or "ffline" in c.name]
         self.screenshot("offline")
         if set(self.library_files()) != set(files_before):
             raise StepFailure("the library's files changed while the service was away")
+
+        # Offline the list shows the files on disk: the sound downloaded, edited again.
+        offline_sound = sound
+        offline_label = self.wait_component("the downloaded sound's row", cls="VTSoundListItem", text=title)
+        offline_style, offline_mood = self.new_mood_for(offline_sound, taken=(mood,))
+        edited_before = self.edited_records()
+        self.edit_tags(offline_label, offline_mood, "offline-tags")
+        wait_for("the offline edit of sound %d kept in the application's database" % offline_sound,
+                 lambda: offline_sound in self.edited_records() - edited_before, timeout=20)
+        self.screenshot("offline-edited")
+
         offline_count = len(self.online_pushes())
+        self.keep_requests()
+        sent_before = len(self.request_log)
         self.start_service()
         wait_for("the plugin client to hear that the service is back", lambda: len(self.online_pushes()) > offline_count,
                  timeout=40)
+        wait_for("the offline edit to reach the emulator",
+                 lambda: offline_style in self.sound_styles(offline_sound), timeout=40)
+        wait_for("the offline edit's record to go from the application's database",
+                 lambda: offline_sound not in self.edited_records(), timeout=20)
+        wait_for("the online state in the library's header",
+                 lambda: self.find(name="localImageButton", flag=False), timeout=20)
         self.settle()
+        time.sleep(2.0)  # a second sending would come with the synchronisation that sent the first
+        self.keep_requests()
+        edits = self.sound_edits(offline_sound, self.request_log[sent_before:])
+        if len(edits) != 1:
+            raise StepFailure("the offline edit reached the emulator %d times: %s" % (
+                len(edits), ["%s %s" % (e["method"], e["path"]) for e in edits]))
+        if style not in self.sound_styles(sound):
+            raise StepFailure("the tag edited before the service went is gone from the emulator")
+        stored = self.database().execute("SELECT title FROM sounds WHERE id = ?", (sound,)).fetchone()["title"]
+        if stored != title:
+            raise StepFailure("the offline edit renamed the sound %r to %r on the emulator" % (title, stored))
         self.screenshot("online-again")
 
     def demo_user_id(self):
@@ -963,6 +1334,64 @@ class Journey:
         wait_for("the day theme kept in the settings file",
                  lambda: self.settings().get("AppColourTheme") not in (None, "1"), timeout=15)
 
+    CATEGORIES = ("Factory", "Saved", "Sources", "Shared", "Liked")
+
+    def category_order(self):
+        buttons = [c for c in self.find_all(cls="VTLaunchWindowTabBarButton") if c.text in self.CATEGORIES]
+        return [c.text for c in sorted(buttons, key=lambda c: c.y)]
+
+    def listed_titles(self):
+        return [c.text for c in sorted(self.find_all(cls="VTSoundListItem"), key=lambda c: c.y) if c.text]
+
+    def step_11b_categories_and_favourites(self):
+        """Drags "Liked" up onto "Saved" in the side panel: the categories' new order, kept in the settings file;
+        opens the favourites ("Liked"): the sound liked from the plugin client is listed."""
+        self.settle()
+        before = self.category_order()
+        liked = self.wait_component("the Liked category", cls="VTLaunchWindowTabBarButton", text="Liked")
+        saved = self.wait_component("the Saved category", cls="VTLaunchWindowTabBarButton", text="Saved")
+        x, y = liked.centre
+        self.move(x, y)
+        self.xdotool("mousedown", 1)
+        # A hand's drag: small steps, each motion reaching the window before the next.
+        for step_y in range(y - 4, saved.centre[1] - 1, -4):
+            self.xdotool("mousemove", x, step_y)
+            time.sleep(0.02)
+        self.xdotool("mousemove", x, saved.centre[1])
+        time.sleep(0.1)
+        self.xdotool("mouseup", 1)
+        self.settle()
+        expected = [name for name in before if name != "Liked"]
+        expected.insert(expected.index("Saved"), "Liked")
+        wait_for("the categories in the order %s" % expected, lambda: self.category_order() == expected, timeout=10)
+        wait_for("the categories' order kept in the settings file",
+                 lambda: "Liked" in (self.settings().get("SoundLibraryCategoryOrder") or ""), timeout=10)
+        self.category_expected = expected
+        self.screenshot("categories-reordered")
+        if not self.find(cls="VTLaunchWindowTabBarButton", text="Liked", flag=True):
+            self.click_until("the Liked category", {"cls": "VTLaunchWindowTabBarButton", "text": "Liked"},
+                             lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Liked", flag=True))
+        self.settle()
+        favourite = self.database().execute("SELECT title FROM sounds WHERE id = ?",
+                                            (self.favourite_sound,)).fetchone()["title"]
+        wait_for("the favourites listed", self.listed_titles, timeout=20)
+        self.settle()
+        self.favourite_titles = wait_for("the favourites' list to stand still", lambda: self.steady(self.listed_titles),
+                                         timeout=10)
+        self.screenshot("favourites")
+        # The list is longer than the window: the sound liked from the plugin client is searched among them.
+        self.search(favourite)
+        wait_for("the sound liked from the plugin client found among the favourites",
+                 lambda: self.listed_titles() and set(self.listed_titles()) == {favourite}, timeout=20)
+        self.settle()
+        self.screenshot("favourite-found")
+        bar = self.wait_component("the search bar", name="activeSearchListView")
+        self.click_until("the search cleared", {"name": "closeButton", "within": (bar.x, bar.y, bar.w, bar.h)},
+                         lambda: not self.find(name="searchTextEditor", text=favourite))
+        wait_for("the favourites listed as before the search",
+                 lambda: self.listed_titles() == self.favourite_titles, timeout=20)
+        self.settle()
+
     def open_user_menu(self, button_id):
         panel = self.wait_component("the user panel", cls="VTUserInfoPanel")
         self.click_until("the user menu's " + button_id, {"cls": "VTUserInfoPanel"},
@@ -984,9 +1413,22 @@ class Journey:
         self.settle()
         wait_for("the last view %s restored" % last_view, lambda: [
             c.text for c in self.find_all(cls="VTLaunchWindowTabBarButton", flag=True)] == last_view, timeout=15)
+        wait_for("the categories in their chosen order %s" % self.category_expected,
+                 lambda: self.category_order() == self.category_expected, timeout=10)
+        wait_for("the favourites listed as before", lambda: self.listed_titles() == self.favourite_titles, timeout=20)
+        self.settle()
         restored = self.top_bar_colour(self.screenshot("signed-in-again"))
         if sum(abs(a - b) for a, b in zip(restored, self.theme_colour)) > 6:
             raise StepFailure("the chosen colours %s did not come back (%s)" % (self.theme_colour, restored))
+        # The volume: the player bar comes back at the level chosen in the first session.
+        self.move(300, 600)
+        row = sorted(self.find_all(cls="VTSoundListItem"), key=lambda c: c.y)[0]
+        icon = self.wait_component("a favourite's type icon", name="typeIconLabel", within=(row.x, row.y, row.w, row.h))
+        self.click_until("the player bar to slide in again", {"name": "typeIconLabel", "x": icon.x, "y": icon.y},
+                         self.player_bar, timeout=15)
+        wait_for("the volume level %s restored" % self.volume,
+                 lambda: self.volume_slider() is not None and self.volume_slider().text == self.volume, timeout=5)
+        self.screenshot("volume-restored")
         self.open_user_menu("m_quitButton")
         self.click_until("the application to quit", {"id": "m_quitButton"}, lambda: self.app.poll() is not None,
                          timeout=30)
@@ -999,10 +1441,11 @@ class Journey:
 
     # ----------------------------------------------------------------------------------------------------- the runner
 
-    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_4_browse, step_5_search, step_7_download_pack, step_6_preview, step_8_drop_folder,
+    STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_4_browse, step_5_search, step_7_download_pack, step_6_preview,
+             step_6b_long_preview, step_8_drop_folder,
              step_9_service_vanishes,
              step_10_plugin_commands,
-             step_11a_preferences, step_11_sign_out_in_quit]
+             step_11a_preferences, step_11b_categories_and_favourites, step_11_sign_out_in_quit]
 
     def run(self):
         failed = None

@@ -45,7 +45,8 @@ TEST (MediaLibEditRules, EditParametersInNameOrder)
     VTMediaLibFile item;
     item.m_favourite = true;
     item.m_key = "C#";
-    item.m_fileName = "Pad.wav";
+    item.m_fileName = "VLK_Warm_Pad_01.wav";
+    item.m_title = "Warm Pad 01";
     item.m_tempo = 120;
     item.m_tags = { tag (5, false), tag (12, true), tag (3, false) };
 
@@ -53,7 +54,7 @@ TEST (MediaLibEditRules, EditParametersInNameOrder)
     EXPECT_EQ (entries (MediaLibEditRules::editFileParameters (item)),
                (Entries { { "favorite", "1" },
                           { "key", "C#" },
-                          { "name", "Pad.wav" },
+                          { "name", "Warm Pad 01" },
                           { "styles[]", "5" },
                           { "styles[]", "-12" },
                           { "styles[]", "3" },
@@ -70,6 +71,12 @@ TEST (MediaLibEditRules, EditParametersInNameOrder)
                    (Entries { { "favorite", "0" }, { "key", "C#" }, { "tempo", "-1" } }))
             << "no name for presets and sound sources, no styles without tags";
     }
+
+    item.m_mainType = MediaMainType::Loops;
+    item.m_title = {};
+    EXPECT_EQ (entries (MediaLibEditRules::editFileParameters (item)),
+               (Entries { { "favorite", "0" }, { "key", "C#" }, { "tempo", "-1" } }))
+        << "no title, no name: the file's name never becomes the title";
 }
 
 TEST (MediaLibEditRules, OnlyAClearAnswerIsAnEditSuccess)

@@ -395,7 +395,8 @@ TEST_F (MediaLibEditsTest, AnEditSendsTheItemsFieldsInNameOrder)
     cloud->m_key = "Am";
     cloud->m_tempo = 90;
     cloud->m_favourite = true;
-    const auto fileName = cloud->m_fileName;
+    const auto title = cloud->m_title;
+    ASSERT_TRUE (title.isNotEmpty() && title != cloud->m_fileName);
 
     ScopedLogLevel level (LogLevel::Info);
     CapturingLogger log;
@@ -406,13 +407,14 @@ TEST_F (MediaLibEditsTest, AnEditSendsTheItemsFieldsInNameOrder)
     EXPECT_EQ (formNames (edit), juce::StringArray ({ "favorite", "key", "name", "styles[]", "styles[]", "tempo" }));
     EXPECT_EQ (formValues (edit, "favorite"), juce::StringArray ({ "1" }));
     EXPECT_EQ (formValues (edit, "key"), juce::StringArray ({ "Am" }));
-    EXPECT_EQ (formValues (edit, "name"), juce::StringArray (fileName));
+    EXPECT_EQ (formValues (edit, "name"), juce::StringArray (title));
     EXPECT_EQ (formValues (edit, "styles[]"), juce::StringArray (juce::String (known->id), "-12"));
     EXPECT_EQ (formValues (edit, "tempo"), juce::StringArray ({ "90" }));
 
     const auto record = serviceRecord (cloud->m_id);
     EXPECT_EQ (record["key"].toString(), "Am");
     EXPECT_EQ ((int)record["tempo"], 90);
+    EXPECT_EQ (record["title"].toString(), title) << "an edit of other fields keeps the title";
 
     // Presets and sound sources keep their names; an item without tags sends no "styles[]".
     for (auto type : { MediaMainType::Instruments, MediaMainType::SoundSource })

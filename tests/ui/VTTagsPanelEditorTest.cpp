@@ -585,6 +585,65 @@ TEST_F (TagsEditorTest, ListsSearchAndLayout)
     EXPECT_NEAR (right.getRed(), colours.second.getRed(), 3);
 }
 
+TEST_F (TagsEditorTest, ASearchHidesChosenTagsWithoutTakingThemAway)
+{
+    auto [a, b] = twoAlike();
+    juce::ignoreUnused (b);
+    const auto funk = freshTag (TagType::Genre, { a });
+    const auto dark = freshTag (TagType::Mood, { a });
+    const auto warm = freshTag (TagType::Mood, { a }, 1);
+    ASSERT_TRUE (funk && dark && warm);
+    ASSERT_FALSE (warm->value.containsIgnoreCase (dark->value) || warm->value.containsIgnoreCase (funk->value));
+    bindNow ({ a }, funk);
+    bindNow ({ a }, dark);
+    runMessageLoopFor (50);
+
+    open ({ a });
+    const auto opened = chipValues();
+    ASSERT_TRUE (opened.contains (funk->value) && opened.contains (dark->value));
+    const auto rowOf = [] (VTTagsPanelModels::TagsListboxModel& model, const std::shared_ptr<VTMediaLibTag>& tag)
+    {
+        for (int row = 0; row < model.getNumRows(); ++row)
+            if (model.getTag (row) == tag)
+                return row;
+        return -1;
+    };
+    auto& genres = editor->getListboxModel (VTTagsPanelEditor::genreModel);
+    auto& moods = editor->getListboxModel (VTTagsPanelEditor::moodModel);
+
+    // The search for another mood hides the chosen rows (and the key's); choosing the mood found adds its chip to
+    // all the others.
+    auto& field = editor->getSearchBar().getField();
+    field.grabKeyboardFocus();
+    field.setText (warm->value, true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rowOf (moods, warm) >= 0 && rowOf (moods, dark) < 0; }));
+    EXPECT_LT (rowOf (genres, funk), 0);
+    EXPECT_EQ (chipValues(), opened) << "hiding a row takes nothing away";
+    moods.setSelected (rowOf (moods, warm), true);
+    auto expected = opened;
+    expected.add (warm->value);
+    EXPECT_EQ (chipValues(), expected);
+
+    // Cleared, the lists show the chosen rows chosen again.
+    field.setText ({}, true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rowOf (moods, dark) >= 0 && rowOf (genres, funk) >= 0; }));
+    runMessageLoopFor (50);
+    EXPECT_TRUE (genres.isSelected (rowOf (genres, funk)));
+    EXPECT_TRUE (moods.isSelected (rowOf (moods, dark)));
+    EXPECT_TRUE (moods.isSelected (rowOf (moods, warm)));
+    EXPECT_EQ (chipValues(), expected);
+
+    // SAVE adds the mood and keeps everything else: no edit of the sound's fields (its key did not change).
+    demo->service().forgetRequests();
+    window->click (centreOf (editor->getSaveButton()));
+    EXPECT_TRUE (isClosed());
+    EXPECT_TRUE (storedEventually (
+        a, [&] (auto& ids) { return ids.count (funk->id) == 1 && ids.count (dark->id) == 1 && ids.count (warm->id) == 1; }));
+    runMessageLoopFor (200);
+    for (auto& request : demo->service().recentRequests())
+        EXPECT_NE (request["method"].toString(), "PATCH") << request["path"].toString();
+}
+
 TEST_F (TagsEditorTest, ItemsThatLeftTheLibraryAreSkippedAndAGoneEditorTakesItsDialogAlong)
 {
     auto [a, b] = twoAlike();

@@ -202,6 +202,7 @@ SOURCE_INSTRUMENTS = [("Keys", "Keys"), ("Piano", "Grand"), ("Pad", "Pad"), ("Ba
                       ("Woodwinds", "Reed")]
 FOLDERS = [("Drums", None), ("Kicks", "Drums"), ("Vocal Chops", None), ("Bass Ideas", None), ("Sketches", None),
            ("Field Recordings", None)]
+LONG_PREVIEW_MS = 6000  # the marimba loops' previews
 PERSONAL_PREFIX = {"demo@velkora.example": "my", "editor@velkora.example": "ed"}
 
 
@@ -576,9 +577,13 @@ class Generator:
                                          "ms": int(4 * 60000 / tempo) if tempo else 400, "wave": "sine",
                                          "rate": 22050}}, sort_keys=True)
             created = BASE_DAY + rng.randint(0, 520 * 86400)
+            # A marimba loop's preview plays the loop for a while (a few seconds), long enough to be paused.
+            preview = json.loads(content.preview_recipe(recipe))
+            if loop:
+                preview["wav"]["ms"] = LONG_PREVIEW_MS
             row = self.add_sound(owner=self.editor, soundtype="loop" if loop else "one_shot", title=title,
                                  filename=filename, factory=1, tempo=tempo, key=key, recipe=recipe,
-                                 preview_recipe=content.preview_recipe(recipe),
+                                 preview_recipe=json.dumps(preview, sort_keys=True),
                                  popularity=round(rng.uniform(0, 100), 2), relative_popularity=round(rng.random(), 3),
                                  created=stamp(created), modified=stamp(created + rng.randint(0, 90) * 86400))
             self.tag_sound(row["id"], [self.style(3, "Loop" if loop else "One-shot"), self.style(1, genre),

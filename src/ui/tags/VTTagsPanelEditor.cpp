@@ -491,18 +491,51 @@ void VTTagsPanelEditor::updateMainTypesButtons()
     }
 }
 
+bool VTTagsPanelEditor::isShownInAList (const std::shared_ptr<VTMediaLibTag>& tag) const
+{
+    for (auto* model : m_tagsListboxModels)
+        for (int row = 0; row < model->getNumRows(); ++row)
+            if (model->getTag (row) == tag)
+                return true;
+    return false;
+}
+
 void VTTagsPanelEditor::selectedTagsChanged()
 {
-    // The lists' selections, with the main-type chips kept (no list shows them).
+    if (m_restoringSelection)
+        return;
+
+    // The lists' selections, with the main-type chips kept (no list shows them), and the chips of tags that a
+    // search hides now: the user did not take them away. A hidden one of a list that chooses one row at a time
+    // gives way to a row chosen there meanwhile.
+    const auto chosenIn = [this] (int index) { return !m_tagsListboxModels[index]->getSelectedTags().isEmpty(); };
     juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
     for (const auto& tag : m_activeTagsSection->getTags())
+    {
+        if (tag == nullptr)
+            continue;
         if (isMainTypeTag (tag))
             tags.add (tag);
+        else if (!isShownInAList (tag) && !(tag->type == TagType::Type && chosenIn (typeModel))
+                 && !(isKeyTag (tag) && chosenIn (keyModel)))
+            tags.add (tag);
+    }
 
     for (auto* model : m_tagsListboxModels)
         tags.addArray (model->getSelectedTags());
 
     m_activeTagsSection->setTags (tags);
+}
+
+void VTTagsPanelEditor::modelChanged()
+{
+    // A list's rows were made again (a search typed or cleared): a row of a chosen tag comes back chosen.
+    const auto chosen = m_activeTagsSection->getTags();
+    const juce::ScopedValueSetter<bool> restoring (m_restoringSelection, true);
+    for (auto* model : m_tagsListboxModels)
+        for (int row = 0; row < model->getNumRows(); ++row)
+            if (const auto tag = model->getTag (row); tag != nullptr && !model->isSelected (row) && chosen.contains (tag))
+                model->setSelected (row, true);
 }
 
 void VTTagsPanelEditor::tagRemoved (std::shared_ptr<VTMediaLibTag> tag)

@@ -89,6 +89,7 @@ public:
     // Listeners.
     void searchTextChanged (const juce::String& text) override;
     void selectedTagsChanged() override;
+    void modelChanged() override;
     void tagAdded() override { }
     void tagRemoved (std::shared_ptr<VTMediaLibTag> tag) override;
     void allFiltersRemoved() override;
@@ -131,8 +132,12 @@ private:
     juce::Array<VTMediaLibFile*> liveFiles() const;
     /** Shows every row of every list again, with the rows in the list boxes now. */
     void resetLists();
+    /** True when a row of one of the lists shows the tag now (a search hides the others). */
+    bool isShownInAList (const std::shared_ptr<VTMediaLibTag>& tag) const;
 
     VTTagsPanelDialog* m_dialog = nullptr;
+    /** Set while the lists' rows are being chosen again from the chips (their notifications change nothing). */
+    bool m_restoringSelection = false;
     juce::BorderSize<int> m_border { 30, 30, 15, 30 };
     std::unique_ptr<RobotoBoldLabel> m_titleLabel;
     std::unique_ptr<RobotoRegularLabel> m_subTitleLabel;

@@ -141,6 +141,14 @@ class SmallCatalogueTest(unittest.TestCase):
                                      "WHERE style_id = ?", (instruments["Mallet"]["id"],))
         self.assertEqual(len(mallets), catalogue.SIZES["small"]["mallet_sounds"])
         self.assertTrue(all(row["factory"] and row["published"] and row["state"] == "ready" for row in mallets))
+        # The marimba loops' previews last a few seconds; every other preview stays short.
+        for row in mallets:
+            with wave.open(io.BytesIO(content.bytes_of(row["preview_recipe"]))) as preview:
+                seconds = preview.getnframes() / preview.getframerate()
+            if row["soundtype"] == "loop":
+                self.assertAlmostEqual(seconds, catalogue.LONG_PREVIEW_MS / 1000.0, places=2)
+            else:
+                self.assertLessEqual(seconds, 0.4)
 
     def test_featured_packs_and_the_announced_one(self):
         featured = self.store.execute("SELECT * FROM packs WHERE featured = 1 ORDER BY id")
