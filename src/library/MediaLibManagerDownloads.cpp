@@ -591,12 +591,17 @@ void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLi
     if (digest.isEmpty())
         digest = LibraryFiles::sha256Of (file);
 
-    item->m_hash = digest;
-    item->m_localHash = digest;
-
+    // A preview of the item, list loads and other tasks read and copy it meanwhile: the new values are
+    // written under its lock.
     const auto status = DownloadRules::fileStatus (file);
-    item->m_localModifiedTime = VTTime (status.modifiedMs);
-    item->m_localSize = status.size;
+    item->updateFields (
+        [&] (VTMediaLibFile::Data& d)
+        {
+            d.hash = digest;
+            d.localHash = digest;
+            d.localModifiedTime = VTTime (status.modifiedMs);
+            d.localSize = status.size;
+        });
     item->sizeAndNumOfLocalComponents (true);
 
     if (!isSoundSource)
@@ -610,7 +615,8 @@ void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLi
         return;
     }
 
-    item->m_soundSourceType = SoundFile::parseSoundSourceNameAndType (file).second;
+    const auto soundSourceType = SoundFile::parseSoundSourceNameAndType (file).second;
+    item->updateFields ([soundSourceType] (VTMediaLibFile::Data& d) { d.soundSourceType = soundSourceType; });
 
     {
         const juce::ScopedLock sl (m_downloadedLock);
@@ -847,7 +853,7 @@ void MediaLibManager::getSubSounds (juce::Array<juce::var>* sub, VTMediaLibFile*
 
             // The service's answer never names a place on this machine; the path recorded here earlier does.
             if (localPath.isNotEmpty())
-                item->m_localFile = juce::File (localPath);
+                item->updateFields ([&localPath] (VTMediaLibFile::Data& d) { d.localFile = juce::File (localPath); });
         }
 
         out.add (item);

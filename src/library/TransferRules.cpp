@@ -142,8 +142,13 @@ void processAndValidateDownloadedComponents (const VTMediaLibFile& item, int lev
 //==============================================================================
 bool UploadRules::needsUpload (const VTMediaLibFile& item)
 {
-    return item.m_local || (item.m_localHash.isNotEmpty() && item.m_localHash != item.m_hash)
-        || (item.m_localPreviewHash.isNotEmpty() && item.m_localPreviewHash != item.m_previewHash);
+    if (item.m_local)
+        return true;
+
+    // Transfers and list loads change the digests on other threads: they are compared on a copy.
+    const auto d = item.snapshot();
+    return (d.localHash.isNotEmpty() && d.localHash != d.hash)
+        || (d.localPreviewHash.isNotEmpty() && d.localPreviewHash != d.previewHash);
 }
 
 bool UploadRules::isOfferable (const VTMediaLibFile& item)

@@ -133,11 +133,13 @@ DownloadMediaFileTask::DownloadMediaFileTask (const juce::String& url, VTMediaLi
 
     if (file != nullptr)
     {
+        // A list load may be refreshing the item meanwhile: its size and digest are read from a copy.
+        const auto d = file->snapshot();
         m_targetFile = file->getItemAsFile();
-        m_totalDataSize = file->m_size;
-        m_expectedSize = juce::jmax ((juce::int64)0, file->m_size);
+        m_totalDataSize = d.size;
+        m_expectedSize = juce::jmax ((juce::int64)0, d.size);
 
-        if (const auto hash = file->m_hash.toLowerCase(); Fingerprint::isWellFormed (hash))
+        if (const auto hash = d.hash.toLowerCase(); Fingerprint::isWellFormed (hash))
             m_expectedHash = hash;
     }
 
