@@ -6,19 +6,46 @@
 //==============================================================================
 bool DownloadRules::fileExists (const VTMediaLibFile* item)
 {
-    const auto file = item->getItemAsFile();
-    return file.getFullPathName().isNotEmpty() && file.exists();
+    return fileExists (item->getItemAsFile());
+}
+
+bool DownloadRules::fileExists (const juce::File& itemFile)
+{
+    return itemFile.getFullPathName().isNotEmpty() && itemFile.exists();
 }
 
 bool DownloadRules::fileIsPresent (const VTMediaLibFile* item)
 {
-    const auto file = item->getItemAsFile();
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+    return fileIsPresent (item->getItemAsFile());
+}
+
+bool DownloadRules::fileIsPresent (const juce::File& itemFile)
+{
+    return itemFile.getFullPathName().isNotEmpty() && itemFile.existsAsFile();
 }
 
 bool DownloadRules::targetIsAllowed (const VTMediaLibFile* item)
 {
     return LibraryFiles::liesInsideUserFolder (item->getItemAsFile());
+}
+
+DownloadRules::TargetCheck::TargetCheck() : m_userFolder (LibraryFiles::getUserFolder()), m_inside (m_userFolder)
+{
+}
+
+juce::File DownloadRules::TargetCheck::fileOf (const VTMediaLibFile* item) const
+{
+    return item->getItemAsFile (m_userFolder);
+}
+
+bool DownloadRules::TargetCheck::isAllowed (const VTMediaLibFile* item)
+{
+    return isAllowed (fileOf (item));
+}
+
+bool DownloadRules::TargetCheck::isAllowed (const juce::File& itemFile)
+{
+    return m_userFolder != juce::File() && m_inside.isContentInside (itemFile);
 }
 
 FileStatus DownloadRules::fileStatus (const juce::File& file)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 #include "core/FoldersManager.h"
 #include "core/JsonLineWriter.h"
@@ -54,6 +55,27 @@ public:
     juce::var get (const juce::Identifier& key, const juce::var& whenAbsent) const
     {
         return has (key) ? object->getProperty (key) : whenAbsent;
+    }
+
+    // Keys named by literals: each literal's identifier is made once per thread (making one looks its text up
+    // in the framework's string pool, under the pool's lock), as items are made by the thousand.
+    template <size_t N> bool has (const char (&name)[N]) const { return has (keyOf (name)); }
+    template <size_t N> juce::var get (const char (&name)[N]) const { return get (keyOf (name)); }
+
+    template <size_t N> juce::var get (const char (&name)[N], const juce::var& whenAbsent) const
+    {
+        return get (keyOf (name), whenAbsent);
+    }
+
+    static const juce::Identifier& keyOf (const char* literal)
+    {
+        thread_local std::unordered_map<const char*, juce::Identifier> made;
+        auto found = made.find (literal);
+
+        if (found == made.end())
+            found = made.emplace (literal, juce::Identifier (literal)).first;
+
+        return found->second;
     }
 
 private:
@@ -531,11 +553,11 @@ VTMediaLibFile::Data VTMediaLibFile::makeData (const juce::var& data, VTMediaLib
 
     if (preview.isObject())
     {
-        d.previewUrl = preview.getProperty ("url", juce::String()).toString();
-        d.previewHash = preview.getProperty ("hash", juce::String()).toString();
+        d.previewUrl = preview.getProperty (JsonReader::keyOf ("url"), juce::String()).toString();
+        d.previewHash = preview.getProperty (JsonReader::keyOf ("hash"), juce::String()).toString();
 
-        if (origin == DataOrigin::Application && preview.hasProperty ("localPreviewHash"))
-            d.localPreviewHash = preview.getProperty ("localPreviewHash", juce::String()).toString();
+        if (origin == DataOrigin::Application && preview.hasProperty (JsonReader::keyOf ("localPreviewHash")))
+            d.localPreviewHash = preview.getProperty (JsonReader::keyOf ("localPreviewHash"), juce::String()).toString();
     }
 
     getThumbnail()->setThumbnailURL (textOf (json.get ("image")));
