@@ -339,9 +339,29 @@ public:
         it, as an offline edit. Returns at once. */
     void editFilesAsync (juce::Array<VTMediaLibFile*> items);
 
-    /** Renames the item on the service on a task of its own; once the service took the name it becomes the
-        item's title (the file keeps its name). Returns at once. */
+    /** Renames the item on a task of its own (editFileNameAndAnswerAsync with no one to answer). */
     void editFileNameAsync (VTMediaLibFile* item, const juce::String& name);
+
+    /** What became of a rename. */
+    enum class RenameOutcome
+    {
+        /** The service took the name. */
+        renamed,
+        /** The service could not be reached: the name is the item's title here and waits, as an offline edit,
+            for the synchronisation to send it. */
+        keptForLater,
+        /** The service answered but did not take the name (a refusal, an error, an unclear answer), or a local
+            item's name could not reach it: the title is unchanged. */
+        notTaken
+    };
+
+    /** Renames the item on the service on a task of its own; once the service took the name it becomes the
+        item's title (the file keeps its name). When the service cannot be reached, a cloud item's title changes
+        here and the item's fields are kept as an offline edit that the synchronisation sends once the service
+        is back; when it answers without taking the name, nothing changes. The outcome is posted to `answered`
+        (when given) on the message thread. The task fails when the name was not taken. Returns the task. */
+    std::shared_ptr<VTServerTask> editFileNameAndAnswerAsync (VTMediaLibFile* item, const juce::String& name,
+                                                              std::function<void (RenameOutcome)> answered);
 
     /** Sends the item's current favourite flag (the caller set it); blocks on the request. True when the
         service confirmed it. */

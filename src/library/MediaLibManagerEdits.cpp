@@ -46,18 +46,38 @@ void postChanged (VTMediaLibFile* item)
     item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
 }
 
+enum class EditAnswer
+{
+    taken,
+    /** No answer: the connection failed (no network, the service away, a dropped transfer). */
+    unreached,
+    /** The service answered without taking the edit: a refusing status, an error, a malformed or empty answer. */
+    refused
+};
+
+/** Sends an edit of the item with this wire id and tells whether the service took it, refused it or could
+    not be reached. */
+EditAnswer sendEditSoundTelling (juce::int64 wireId, const VTAPI::Params& params)
+{
+    try
+    {
+        return MediaLibEditRules::isClearEditSuccess (VTAPI::call (VTAPI::editSound, { juce::String (wireId) }, params, nullptr))
+            ? EditAnswer::taken
+            : EditAnswer::refused;
+    }
+    catch (const VTHttp::HttpException& failure)
+    {
+        // Codes from 1 to 99 are the transfer's own: no status came back. 0 is a request that could not be
+        // made (an address that is no address), which a later try would not mend either.
+        return failure.code > 0 && failure.code < 100 ? EditAnswer::unreached : EditAnswer::refused;
+    }
+}
+
 /** Sends an edit of the item with this wire id. True only when the service clearly took it: a failed request,
     a refusal, an answer with an error and a malformed or empty answer are all no success. */
 bool sendEditSound (juce::int64 wireId, const VTAPI::Params& params)
 {
-    try
-    {
-        return MediaLibEditRules::isClearEditSuccess (VTAPI::call (VTAPI::editSound, { juce::String (wireId) }, params, nullptr));
-    }
-    catch (const VTHttp::HttpException&)
-    {
-        return false;
-    }
+    return sendEditSoundTelling (wireId, params) == EditAnswer::taken;
 }
 } // namespace
 
@@ -161,23 +181,47 @@ void MediaLibManager::storeItemEdits (const juce::Array<VTMediaLibFile*>& items,
 
 void MediaLibManager::editFileNameAsync (VTMediaLibFile* item, const juce::String& name)
 {
+    editFileNameAndAnswerAsync (item, name, nullptr);
+}
+
+std::shared_ptr<VTServerTask> MediaLibManager::editFileNameAndAnswerAsync (VTMediaLibFile* item, const juce::String& name,
+                                                                           std::function<void (RenameOutcome)> answered)
+{
     if (item == nullptr)
-        return;
+        return nullptr;
 
-    startEditTask (
-        [this, item, name] (VTServerTask*)
+    return startEditTask (
+        [this, item, name, answered] (VTServerTask*)
         {
-            if (!sendEditSound (item->getLookupId(), MediaLibEditRules::singleParameter ("name", name)))
-                return false;
+            auto sent = sendEditSoundTelling (item->getLookupId(), MediaLibEditRules::singleParameter ("name", name));
 
-            // The title only: the file keeps its name, and the service's answer is what a later load brings.
-            // Views may be showing the item: the new title reaches its fields on the message thread (before
-            // the change is told), the stored form round-trips everything else unchanged.
-            auto data = item->getData();
-            data.getDynamicObject()->setProperty ("title", name);
-            item->refreshData (data, item->getParent(), VTMediaLibFile::DataOrigin::Application);
-            postChanged (item);
-            return true;
+            // The synchronisation replays edits of cloud items only: a local item's rename is not kept.
+            if (sent == EditAnswer::unreached && item->m_local)
+                sent = EditAnswer::refused;
+            auto outcome = RenameOutcome::notTaken;
+
+            if (sent != EditAnswer::refused)
+            {
+                // The title only: the file keeps its name, and the service's answer is what a later load brings.
+                // Views may be showing the item: the new title reaches its fields on the message thread (before
+                // the change is told), the stored form round-trips everything else unchanged.
+                auto data = item->getData();
+                data.getDynamicObject()->setProperty ("title", name);
+                item->refreshData (data, item->getParent(), VTMediaLibFile::DataOrigin::Application);
+
+                // Without the service the rename is the user's edit all the same: the item's fields (the new
+                // title among them) are kept for the synchronisation, which sends them once it is back.
+                if (sent == EditAnswer::unreached)
+                    editSoundOffline (item);
+
+                postChanged (item);
+                outcome = sent == EditAnswer::taken ? RenameOutcome::renamed : RenameOutcome::keptForLater;
+            }
+
+            if (answered != nullptr)
+                juce::MessageManager::callAsync ([answered, outcome] { answered (outcome); });
+
+            return outcome != RenameOutcome::notTaken;
         },
         "editFileNameAsync");
 }

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 
 using namespace vt::test;
 
@@ -493,15 +494,24 @@ TEST_F (MediaLibEditsTest, ARenameChangesTheTitleOnceTheServiceTookIt)
     const auto title = cloud->m_title;
     const auto path = api ("sounds/" + juce::String (cloud->m_id));
 
-    for (const auto& fault : { faultRule (path, "status", 500, 1), faultRule (path, "body", "", 1) })
+    // Answers that do not take the name: the title stays, nothing waits for a later synchronisation.
+    for (const auto& fault :
+         { faultRule (path, "status", 500, 1), faultRule (path, "status", 403, 1), faultRule (path, "status", 400, 1),
+           faultRule (path, "body", "", 1), faultRule (path, "body", R"({"success": false, "error": "Not allowed"})", 1) })
     {
         service->injectFault (fault);
         m.editFileNameAsync (cloud, "Never Mind");
         auto failed = lastRunningTask();
         ASSERT_TRUE (finished (failed));
         EXPECT_TRUE (failed->m_failed.load());
-        EXPECT_EQ (cloud->m_title, title);
+        runMessageLoopFor (50);
+        EXPECT_EQ (cloud->m_title, title) << juce::JSON::toString (fault, true);
+        EXPECT_EQ (cloud->snapshot().title, title);
+        EXPECT_FALSE (isPendingEdit (cloud));
+        EXPECT_TRUE (m.getDB()->getEditedSounds().isEmpty());
     }
+
+    EXPECT_EQ (serviceRecord (cloud->m_id)["title"].toString(), title);
 
     ItemListener heard (cloud);
     service->forgetRequests();
@@ -522,6 +532,93 @@ TEST_F (MediaLibEditsTest, ARenameChangesTheTitleOnceTheServiceTookIt)
     EXPECT_EQ (heard.titleWhenChanged, "Night Drive");
     EXPECT_EQ (cloud->m_title, "Night Drive");
     EXPECT_EQ (cloud->m_fileName, fileName) << "the file keeps its name";
+}
+
+TEST_F (MediaLibEditsTest, ARenameTellsItsOutcome)
+{
+    auto& m = manager();
+    auto* folder = cloudFolder ("Told Folder");
+    const auto path = api ("sounds/" + juce::String (folder->m_id));
+    using Outcome = MediaLibManager::RenameOutcome;
+
+    struct Case
+    {
+        juce::var fault;
+        juce::String name;
+        Outcome outcome;
+        juce::String titleAfter;
+    };
+    const Case cases[] = {
+        { faultRule (path, "status", 403, 1), "Refused Name", Outcome::notTaken, "Told Folder" },
+        { faultRule (path, "status", 404, 1), "Refused Name", Outcome::notTaken, "Told Folder" },
+        { faultRule (path, "reset", true, 1), "Kept Name", Outcome::keptForLater, "Kept Name" },
+        { juce::var(), "Taken Name", Outcome::renamed, "Taken Name" },
+    };
+
+    bool keptOnce = false;
+
+    for (const auto& c : cases)
+    {
+        service->clearFaults();
+
+        if (!c.fault.isVoid())
+            service->injectFault (c.fault);
+
+        std::optional<Outcome> told;
+        auto task = m.editFileNameAndAnswerAsync (folder, c.name, [&told] (Outcome o) { told = o; });
+        ASSERT_TRUE (finished (task)) << c.name;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return told.has_value(); })) << c.name;
+        EXPECT_EQ (*told, c.outcome) << c.name;
+        EXPECT_EQ (task->m_failed.load(), c.outcome == Outcome::notTaken) << c.name;
+        EXPECT_EQ (folder->m_title, c.titleAfter) << c.name;
+        // A kept rename waits for the synchronisation, even when a later one reaches the service.
+        keptOnce = keptOnce || c.outcome == Outcome::keptForLater;
+        EXPECT_EQ (isPendingEdit (folder), keptOnce) << c.name;
+    }
+
+    EXPECT_EQ (serviceRecord (folder->m_id)["title"].toString(), "Taken Name");
+    EXPECT_EQ (m.editFileNameAndAnswerAsync (nullptr, "x", nullptr), nullptr);
+}
+
+TEST_F (MediaLibEditsTest, AFolderRenamedWithoutTheServiceIsShownAndReachesItOnceItIsBack)
+{
+    auto& m = manager();
+    auto* folder = cloudFolder ("Before Offline");
+    const auto path = api ("sounds/" + juce::String (folder->m_id));
+    ItemListener heard (folder);
+
+    // The service cannot be reached: every request to it drops its connection.
+    service->injectFault (faultRule (path, "reset", true));
+    m.editFileNameAsync (folder, "Renamed Offline");
+    auto task = lastRunningTask();
+    ASSERT_TRUE (finished (task));
+    EXPECT_FALSE (task->m_failed.load()) << "the rename is kept";
+
+    // Shown at once, kept in memory and in the database for the synchronisation.
+    EXPECT_EQ (folder->snapshot().title, "Renamed Offline");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return heard.changed.load() >= 1; }));
+    EXPECT_EQ (heard.titleWhenChanged, "Renamed Offline");
+    EXPECT_EQ (folder->m_title, "Renamed Offline");
+    EXPECT_TRUE (isPendingEdit (folder));
+    const auto stored = m.getDB()->getEditedSounds();
+    ASSERT_EQ (stored.size(), 1);
+    EXPECT_EQ ((juce::int64)stored[0]["id"], folder->m_id.load());
+    EXPECT_EQ (stored[0]["title"].toString(), "Renamed Offline");
+
+    // The service is back: the synchronisation sends the new name once, and only once.
+    service->clearFaults();
+    EXPECT_EQ (serviceRecord (folder->m_id)["title"].toString(), "Before Offline") << "nothing reached it meanwhile";
+    service->forgetRequests();
+    ASSERT_TRUE (m.runOfflineSyncJob (nullptr));
+    ASSERT_TRUE (m.runOfflineSyncJob (nullptr));
+
+    const auto edits = requestsTo (path, "PATCH");
+    ASSERT_EQ (edits.size(), 1);
+    EXPECT_EQ (formValues (edits[0], "name"), juce::StringArray ("Renamed Offline"));
+    EXPECT_EQ (serviceRecord (folder->m_id)["title"].toString(), "Renamed Offline");
+    EXPECT_FALSE (isPendingEdit (folder));
+    EXPECT_TRUE (m.getDB()->getEditedSounds().isEmpty());
+    EXPECT_EQ (folder->m_title, "Renamed Offline");
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 // title it refuses, the folder made on disk and in the library with its tags, sync and collection, the folder
 // an import waits for, and the edit of a folder.
 #include "ui/dialogs/VTCreateFolderDialog.h"
+#include "../library/ManagerTestFixture.h"
 #include "database/DBWrapper.h"
 #include "library/SoundPacksManager.h"
 #include "ui/support/ContentDialogsSupport.h"
@@ -347,6 +348,50 @@ TEST_F (VTCreateFolderDialogTest, EditModeFillsTheFormAndStoresTheChanges)
     clickDone (window, *edit);
     ASSERT_TRUE (waitClosed (window));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return cloud->m_title == "Edited on the service"; }, 10000)) << "renamed by its task";
+}
+
+TEST_F (VTCreateFolderDialogTest, ARenameTheServiceRefusesIsToldAndOneWithoutTheServiceIsKept)
+{
+    SignedInDemo demo;
+    PackTasksSettle settle;
+    ASSERT_TRUE (demo.isSignedIn());
+    uploadsOff (demo.manager());
+    auto& manager = demo.manager();
+    auto folders = manager.m_moveToFoldersModel;
+    ASSERT_NE (folders, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return folders->size() > 0; }, 10000)) << "the demo user's folders";
+    auto* cloud = folders->getDataPointer (0);
+    ASSERT_NE (cloud, nullptr);
+    ASSERT_FALSE ((bool)cloud->m_local);
+    const auto title = cloud->m_title;
+    const auto path = "/api/v3/sounds/" + juce::String (cloud->m_id);
+    CapturedInputErrors errors;
+    DialogWindow window;
+
+    // Refused by the service: the title stays and the user is told.
+    demo.service().injectFault (faultRule (path, "status", 403, 1, "PATCH"));
+    auto* refused = openFolderDialog (window, cloud, nullptr);
+    typeTitle (*refused, "Refused title");
+    clickDone (window, *refused);
+    ASSERT_TRUE (waitClosed (window));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !errors.messages.isEmpty(); }, 10000));
+    EXPECT_EQ (errors.messages, juce::StringArray ("The folder could not be renamed: the service did not accept the new title"));
+    EXPECT_EQ (cloud->m_title, title);
+
+    // The service out of reach: the new title shows and waits for its return; no alert.
+    errors.messages.clear();
+    demo.service().injectFault (faultRule (path, "reset", true, 0, "PATCH"));
+    auto* offline = openFolderDialog (window, cloud, nullptr);
+    typeTitle (*offline, "Renamed away");
+    clickDone (window, *offline);
+    ASSERT_TRUE (waitClosed (window));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return cloud->m_title == "Renamed away"; }, 10000));
+    const auto kept = manager.getDB()->getEditedSounds();
+    ASSERT_EQ (kept.size(), 1) << "kept for the synchronisation";
+    EXPECT_EQ (kept[0]["title"].toString(), "Renamed away");
+    runMessageLoopFor (200);
+    EXPECT_TRUE (errors.messages.isEmpty());
+    demo.service().clearFaults();
 }
 
 TEST_F (VTCreateFolderDialogTest, ClosingByTheMaskChangesNothing)

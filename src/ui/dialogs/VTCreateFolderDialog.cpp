@@ -16,6 +16,7 @@ const juce::String syncText ("Sync this folder");
 const juce::String unsyncText ("Unsync this folder");
 const juce::String emptyTitleMessage ("Please add a title");
 const juce::String directoryFailedMessage ("The folder could not be made there");
+const juce::String renameRefusedMessage ("The folder could not be renamed: the service did not accept the new title");
 constexpr int syncGlyph = 0xE948;
 constexpr juce::int64 userFolderId = -7;
 
@@ -301,7 +302,14 @@ void VTCreateFolderDialogContent::finishEdit (const juce::String& title, const j
     auto* manager = MediaLibManager::getInstance();
     auto* folder = m_folderToEdit;
     manager->syncFolders ({ folder }, sync);
-    manager->editFileNameAsync (folder, title);
+    // The dialog closes at once; a name the service answered but did not take is told when the answer comes
+    // (without the service the new title stays and is sent once it is back).
+    manager->editFileNameAndAnswerAsync (folder, title,
+                                         [] (MediaLibManager::RenameOutcome outcome)
+                                         {
+                                             if (outcome == MediaLibManager::RenameOutcome::notTaken)
+                                                 VTContentDialogs::showInputError (renameRefusedMessage, nullptr);
+                                         });
 
     juce::Array<std::shared_ptr<VTMediaLibTag>> newTags, toAdd, toRemove;
     for (const auto& found : tags)
