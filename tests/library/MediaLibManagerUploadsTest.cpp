@@ -484,7 +484,7 @@ TEST_F (MediaLibUploadsTest, ARegistrationWithoutAnIdFailsWithAMessage)
 
 TEST_F (MediaLibUploadsTest, CancellingDuringTheTransferFailsTheItemWithoutRetries)
 {
-    auto& m = manager();
+    manager();
     auto* item = localItem ("Interrupted.wav", 81);
     service->injectFault (faultRule ("/files/upload/*", "delay_ms", 20000));
 
