@@ -3,6 +3,7 @@
 // nearest dialog holder, and the import runs whether or not a dialog could be shown.
 #include "app/MediaLibHelper.h"
 #include "app/VTDialogs.h"
+#include "library/LibraryFiles.h"
 #include "library/TransferTestSupport.h"
 #include "model/MediaLibListModel.h"
 #include "model/PostImportTask.h"
@@ -64,7 +65,8 @@ protected:
     {
         LibraryTransfersTest::SetUp();
         drops = makeTempFolder ("drops");
-        MediaLibHelper::makeImportFilesDialog = [this] (VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task) -> IVTDialog*
+        MediaLibHelper::makeImportFilesDialog
+            = [this] (VTMediaLibFile* folder, std::shared_ptr<PostImportTask> task) -> IVTDialog*
         {
             made.push_back ({ folder, task });
             return new RecordingDialog();
@@ -138,10 +140,31 @@ TEST_F (MediaLibHelperImportTest, WithoutAHolderNoDialogIsShownAndTheImportStill
     dropAndWait ({ first.getFullPathName(), second.getFullPathName() }, nullptr, &noHolder);
 
     ASSERT_EQ (made.size(), 1u);
+    EXPECT_EQ (made[0].folder, userFolder);
     EXPECT_EQ (made[0].task->m_folderName, "");
     EXPECT_EQ (made[0].task->m_numOfFiles, 2);
-    const auto names = namesIn (userFolder);
-    EXPECT_TRUE (names.contains ("hat.aif") && names.contains ("ride.aif")) << names.joinIntoString (",");
+
+    // No dialog asks the user, so the import uploads the new items at once and its task gets them once that is
+    // done. Uploaded, they leave the folder's local content (the folder lists them from the service from then on).
+    juce::Array<VTMediaLibFile*> items;
+    {
+        const juce::ScopedLock sl (made[0].task->m_lock);
+        ASSERT_TRUE (made[0].task->m_completed);
+        items = made[0].task->m_files;
+    }
+    juce::StringArray names;
+    for (auto* item : items)
+    {
+        names.add (item->m_fileName);
+        const auto file = item->m_fileName == "hat.aif" ? first : second;
+        EXPECT_EQ (item->getParent(), userFolder) << item->m_fileName;
+        EXPECT_FALSE (item->m_local) << item->m_fileName << " was not uploaded";
+        EXPECT_GT (item->m_id.load(), 0) << item->m_fileName;
+        EXPECT_EQ (item->m_hash, LibraryFiles::sha256Of (file)) << item->m_fileName;
+        EXPECT_EQ (item->getItemAsFile(), file) << "the file stays where the user keeps it";
+    }
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ "hat.aif", "ride.aif" }));
 }
 
 TEST_F (MediaLibHelperImportTest, ARecordingAmongTheDropMakesEveryFilePreviewsAndImportsNothing)
@@ -178,7 +201,7 @@ int firstOwnCollection()
     VTAPI::Params params;
     params.insert ({ "type", { "user", TextPart } });
     const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getCollections, {}, params, nullptr));
-    return answer["results"].size() > 0 ? (int) answer["results"][0]["id"] : 0;
+    return answer["results"].size() > 0 ? (int)answer["results"][0]["id"] : 0;
 }
 
 std::shared_ptr<VTSoundPack> collectionNamed (int id)
@@ -238,15 +261,16 @@ TEST_F (MediaLibHelperImportTest, FilesDroppedOnAPackJoinItAndRemovalsLeaveItsLi
 TEST (MediaLibHelperNewCollection, TheDialogHoldsTheItemsAndNeedsAHolder)
 {
     std::vector<std::pair<PackType, std::shared_ptr<PostImportTask>>> made;
-    MediaLibHelper::makeCreateSoundPackDialog = [&made] (PackType type, std::shared_ptr<VTSoundPack> pack,
-                                                        std::shared_ptr<PostImportTask> task) -> IVTDialog*
+    MediaLibHelper::makeCreateSoundPackDialog
+        = [&made] (PackType type, std::shared_ptr<VTSoundPack> pack, std::shared_ptr<PostImportTask> task) -> IVTDialog*
     {
         EXPECT_EQ (pack, nullptr);
         made.emplace_back (type, task);
         return new RecordingDialog();
     };
 
-    VTMediaLibFile first (juce::var (new juce::DynamicObject()), nullptr), second (juce::var (new juce::DynamicObject()), nullptr);
+    VTMediaLibFile first (juce::var (new juce::DynamicObject()), nullptr),
+        second (juce::var (new juce::DynamicObject()), nullptr);
     juce::Array<VTMediaLibFile*> items { &first, &second };
 
     DialogHost host;

@@ -5,6 +5,7 @@
 #include "../library/ManagerTestFixture.h"
 #include "app/MediaLibHelper.h"
 #include "core/FoldersManager.h"
+#include "library/LibraryFiles.h"
 #include "library/MediaLibManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/MediaLibListProxyModel.h"
@@ -13,13 +14,13 @@
 #include "support/FeatureFlagSwitch.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTDialogHost.h"
+#include "ui/mainwindow/VTLaunchWindowInterface.h"
 #include "ui/packs/SoundsPage.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundListItem.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/MediaListSupport.h"
 #include "ui/support/Screens.h"
-#include "ui/mainwindow/VTLaunchWindowInterface.h"
 #include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"
 
@@ -59,6 +60,7 @@ struct VTMediaItemsListBoxMouseTest : vt::test::DrawingTest
 {
     void TearDown() override
     {
+        MediaLibHelper::makeImportFilesDialog = nullptr;
         FoldersManager::deleteInstance();
         DrawingTest::TearDown();
     }
@@ -305,7 +307,8 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesDroppedFromOutsideAreImportedIntoTheF
     ASSERT_TRUE (demoList.loaded);
     auto& list = window.list;
     auto& manager = demo.manager();
-    // The imported files are no real audio: the service refuses their upload, whose alert stays out of the way.
+    // No dialog follows these imports, so the dropped files are uploaded at once: the notice that they were
+    // imported, and any alert, stays out of the way.
     manager.m_alerts.setWindowFactory ([] (const juce::String&, const juce::String&)
                                        { return std::unique_ptr<juce::Component>(); });
     manager.m_alerts.setNotifier ([] (const juce::String&, const juce::String&) {});
@@ -340,31 +343,68 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesDroppedFromOutsideAreImportedIntoTheF
     list.fileDragEnter (files, over.x, over.y);
     EXPECT_EQ (window.selected(), juce::Array<int> ({ folderRow }));
 
-    const auto namesIn = [] (VTMediaLibFile* f)
+    // Each drop into the user's folders makes the import dialog's task, which no dialog follows here: the import
+    // then uploads the new items at once, and the task gets them once that is done. An uploaded item leaves its
+    // folder's local content (the folder lists it from the service from then on), so the items are read from
+    // the task.
+    struct Import
+    {
+        VTMediaLibFile* folder = nullptr;
+        std::shared_ptr<PostImportTask> task;
+    };
+    std::vector<Import> imports;
+    MediaLibHelper::makeImportFilesDialog = [&] (VTMediaLibFile* target, std::shared_ptr<PostImportTask> task) -> IVTDialog*
+    {
+        imports.push_back ({ target, task });
+        return nullptr;
+    };
+    const auto completed = [] (PostImportTask& task)
+    {
+        const juce::ScopedLock sl (task.m_lock);
+        return task.m_completed;
+    };
+    const auto imported = [] (PostImportTask& task)
+    {
+        const juce::ScopedLock sl (task.m_lock);
+        return task.m_files;
+    };
+    const auto namesOf = [] (const juce::Array<VTMediaLibFile*>& items)
     {
         juce::StringArray names;
-        const juce::ScopedLock sl (f->m_contentLock);
-        for (auto* item : f->m_content)
+        for (auto* item : items)
             names.add (item->m_fileName);
         return names;
+    };
+    const auto expectUploadedFrom = [&] (const juce::Array<VTMediaLibFile*>& items, VTMediaLibFile* into, const juce::File& file)
+    {
+        ASSERT_EQ (items.size(), 1);
+        auto* item = items[0];
+        EXPECT_EQ (item->m_fileName, file.getFileName());
+        EXPECT_EQ (item->getParent(), into);
+        EXPECT_FALSE (item->m_local) << "not uploaded";
+        EXPECT_GT (item->m_id.load(), 0);
+        EXPECT_EQ (item->m_hash, LibraryFiles::sha256Of (file));
+        EXPECT_EQ (item->getItemAsFile(), file) << "the file stays where the user keeps it";
     };
 
     // Dropped on the folder row: into that folder (the special file among them is left out).
     list.filesDropped ({ pad.getFullPathName(), pipe.getFullPathName() }, over.x, over.y);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return namesIn (folder).contains ("pad.aif"); }, 15000))
-        << namesIn (folder).joinIntoString (",");
-    EXPECT_FALSE (namesIn (folder).contains ("pipe.aif"));
+    ASSERT_EQ (imports.size(), 1u);
+    EXPECT_EQ (imports[0].folder, folder);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return completed (*imports[0].task); }, 15000));
+    EXPECT_FALSE (namesOf (imported (*imports[0].task)).contains ("pipe.aif"));
+    expectUploadedFrom (imported (*imports[0].task), folder, pad);
 
     // Dropped on a sound row: into the list's folder.
-    MediaLibHelper::makeImportFilesDialog
-        = [] (VTMediaLibFile*, std::shared_ptr<PostImportTask>) -> IVTDialog* { return nullptr; };
     const auto hat = drops.getChildFile ("hat.aif");
     ASSERT_TRUE (hat.replaceWithText ("audio"));
     const auto onSound = window.plainSpot (soundRow);
     list.filesDropped ({ hat.getFullPathName() }, onSound.x, onSound.y);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return namesIn (manager.m_userFolder).contains ("hat.aif"); }, 15000));
+    ASSERT_EQ (imports.size(), 2u);
+    EXPECT_EQ (imports[1].folder, manager.m_userFolder);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return completed (*imports[1].task); }, 15000));
+    expectUploadedFrom (imported (*imports[1].task), manager.m_userFolder, hat);
     MediaLibHelper::makeImportFilesDialog = nullptr;
-    EXPECT_FALSE (namesIn (folder).contains ("hat.aif"));
 }
 
 TEST_F (VTMediaItemsListBoxMouseTest, ScreensOfTheItemMenuOverTheSoundsPageAndOfTheProfileCard)
