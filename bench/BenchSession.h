@@ -7,6 +7,7 @@
 #include "core/UserSettings.h"
 #include "core/VTJson.h"
 #include "library/MediaLibManager.h"
+#include "library/SoundPacksManager.h"
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
 
@@ -78,5 +79,16 @@ inline bool startupEnded (MediaLibManager& manager)
             return false;
 
     return !manager.m_loadTagsTask->isThreadRunning();
+}
+/** True once none of the packs manager's tasks (its start-up loads among them) is on its thread. */
+inline bool packLoadsEnded (SoundPacksManager& packs)
+{
+    const juce::ScopedLock sl (packs.m_runningTasks.getLock());
+
+    for (auto& task : packs.m_runningTasks)
+        if (task->isThreadRunning())
+            return false;
+
+    return true;
 }
 } // namespace bench

@@ -290,8 +290,10 @@ bool MediaLibHelper::prelisten (VTMediaLibFile* item, std::function<void()> show
     if (steerRunningPreview (item->m_playerState, restart, *manager))
         return true;
 
+    // Transfers write the digests on their threads: they are read from a copy.
+    const auto d = item->snapshot();
     VTPrelistenEntity entity;
-    entity.setData (item->m_title, item->m_previewUrl, item->getPreviewFile(), item->m_previewHash, ".ogg", item->getThumbnail(),
+    entity.setData (d.title, d.previewUrl, item->getPreviewFile(), d.previewHash, ".ogg", item->getThumbnail(),
                     std::move (showCallback), playList, item->m_previewLength);
     item->setPlayerState (SoundsPlayerState::Loading, juce::sendNotification);
     manager->play (entity);
@@ -327,9 +329,11 @@ bool MediaLibHelper::addToCache (VTMediaLibFile* item)
 
     // Held only for this call: the cache goes again when nobody else holds it.
     juce::SharedResourcePointer<PlayerCache> cache;
-    const auto hash = item->m_previewHash.isNotEmpty() ? item->m_previewHash : item->m_hash;
+    // Transfers write the digests on their threads: they are read from a copy.
+    const auto d = item->snapshot();
+    const auto hash = d.previewHash.isNotEmpty() ? d.previewHash : d.hash;
     // The player finds a prefetched preview under the same key.
-    const auto key = PlayerCache::keyFor (hash, item->m_previewUrl);
+    const auto key = PlayerCache::keyFor (hash, d.previewUrl);
 
     // The cached file is asked for before the stream lock is taken: the cache's lock order puts its file
     // lock first. A file that arrives in between only makes one more fetch.

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <deque>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,32 +9,44 @@
 
 namespace
 {
-/** The path as the system would follow it: every symbolic link on the way is replaced by its target, also a
-    link whose target does not exist (writing through it would create the target), then "." and ".." are
-    applied to what the links led to. Steps that do not exist are kept as they are. Empty when links loop. */
-juce::String followedPath (const juce::String& path)
+/** The steps of a path in their order, without empty ones ("a//b/" gives "a", "b"). */
+std::vector<std::string> stepsOf (const std::string& text)
+{
+    std::vector<std::string> steps;
+    size_t start = 0;
+
+    while (start <= text.size())
+    {
+        const auto end = std::min (text.find ('/', start), text.size());
+
+        if (end > start)
+            steps.emplace_back (text, start, end - start);
+
+        start = end + 1;
+    }
+
+    return steps;
+}
+
+/** Follows the steps of `text` on from `result` (a path the system has followed so far, "" for the root), as
+    the system would: every symbolic link on the way is replaced by its target, also a link whose target does
+    not exist (writing through it would create the target), then "." and ".." are applied to what the links
+    led to. Steps that do not exist are kept as they are. `linksFollowed` counts the links of the whole walk;
+    false when links loop (or a link cannot be read). */
+bool followSteps (std::string& result, int& linksFollowed, const std::string& text)
 {
     std::deque<std::string> pending;
-    const auto pushFront = [&pending] (const std::string& text)
+    const auto pushFront = [&pending] (const std::string& steps)
     {
-        std::vector<std::string> steps;
-        std::string step;
-        std::istringstream stream (text);
-
-        while (std::getline (stream, step, '/'))
-            if (!step.empty())
-                steps.push_back (step);
-
-        pending.insert (pending.begin(), steps.begin(), steps.end());
+        const auto split = stepsOf (steps);
+        pending.insert (pending.begin(), split.begin(), split.end());
     };
 
-    pushFront (path.toStdString());
-    std::string result;
-    int linksFollowed = 0;
+    pushFront (text);
 
     while (!pending.empty())
     {
-        const auto step = pending.front();
+        const auto step = std::move (pending.front());
         pending.pop_front();
 
         if (step == ".")
@@ -47,7 +58,7 @@ juce::String followedPath (const juce::String& path)
             continue;
         }
 
-        const auto candidate = result + "/" + step;
+        auto candidate = result + "/" + step;
         struct stat status
         {
         };
@@ -55,13 +66,13 @@ juce::String followedPath (const juce::String& path)
         if (::lstat (candidate.c_str(), &status) == 0 && S_ISLNK (status.st_mode))
         {
             if (++linksFollowed > 40)
-                return {};
+                return false;
 
             std::vector<char> target (PATH_MAX + 1);
             const auto length = ::readlink (candidate.c_str(), target.data(), PATH_MAX);
 
             if (length <= 0)
-                return {};
+                return false;
 
             const std::string targetText (target.data(), static_cast<size_t> (length));
 
@@ -72,8 +83,20 @@ juce::String followedPath (const juce::String& path)
             continue;
         }
 
-        result = candidate;
+        result = std::move (candidate);
     }
+
+    return true;
+}
+
+/** The path as the system would follow it (see followSteps); empty when links loop. */
+juce::String followedPath (const juce::String& path)
+{
+    std::string result;
+    int linksFollowed = 0;
+
+    if (!followSteps (result, linksFollowed, path.toStdString()))
+        return {};
 
     return juce::String::fromUTF8 (result.empty() ? "/" : result.c_str());
 }
@@ -135,6 +158,47 @@ bool PathGuard::isContentInside (const juce::File& file, const juce::File& folde
         return false;
 
     return isStrictlyInside (resolve (file).getFullPathName(), resolve (folder).getFullPathName());
+}
+
+//==============================================================================
+PathGuard::InsideCheck::InsideCheck (const juce::File& folder)
+{
+    if (rawPath (folder).isNotEmpty())
+        m_folder = resolve (folder).getFullPathName();
+}
+
+bool PathGuard::InsideCheck::isContentInside (const juce::File& file)
+{
+    const auto path = rawPath (file).toStdString();
+
+    if (path.empty() || m_folder.isEmpty())
+        return false;
+
+    // The walk of the whole path, in two parts: up to the folder that holds the last step (the same for many
+    // paths, so walked once), then the last step.
+    const auto split = path.rfind ('/');
+    const auto holder = split == std::string::npos ? std::string() : path.substr (0, split);
+    auto found = m_holders.find (holder);
+
+    if (found == m_holders.end())
+    {
+        Walked walked;
+        walked.followed = followSteps (walked.result, walked.linksFollowed, holder);
+        found = m_holders.emplace (holder, std::move (walked)).first;
+    }
+
+    if (!found->second.followed)
+        return false;
+
+    auto result = found->second.result;
+    auto linksFollowed = found->second.linksFollowed;
+
+    if (!followSteps (result, linksFollowed, path.substr (split == std::string::npos ? 0 : split + 1)))
+        return false;
+
+    // As resolve() gives it: the framework's form of the followed path.
+    const juce::File followed (juce::String::fromUTF8 (result.empty() ? "/" : result.c_str()));
+    return isStrictlyInside (followed.getFullPathName(), m_folder);
 }
 
 bool PathGuard::isPlainName (const juce::String& name)

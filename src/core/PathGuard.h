@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <unordered_map>
+
 /** Checks that a path stays inside a folder before anything is deleted, moved, written or sent.
 
     Paths are judged by where they really lead: "." and ".." are resolved and so are symbolic links on the
@@ -22,6 +25,30 @@ public:
     /** True when what the path leads to (links followed to the end) lies inside the folder: what reading or
         sending its content would touch. False for an empty path or folder. */
     static bool isContentInside (const juce::File& file, const juce::File& folder);
+
+    /** isContentInside for many paths against one folder, made at one moment (the targets of one download, for
+        instance): the folder is resolved once, and so is each folder that holds a checked path; the last step of
+        every path is looked at each time. A change to those folders after their first check is not seen: the
+        check is for paths checked together, not kept. */
+    class InsideCheck
+    {
+    public:
+        explicit InsideCheck (const juce::File& folder);
+
+        /** What PathGuard::isContentInside (file, folder) gives. */
+        bool isContentInside (const juce::File& file);
+
+    private:
+        struct Walked
+        {
+            std::string result;
+            int linksFollowed = 0;
+            bool followed = false;
+        };
+
+        juce::String m_folder;
+        std::unordered_map<std::string, Walked> m_holders;
+    };
 
     /** The one rule for a name from outside (the service, the plugin, a content file) that is to name an entry
         of a folder by itself: not empty, no "/" or "\\", no NUL, not "." or "..", and not beginning with "~",

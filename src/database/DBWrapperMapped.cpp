@@ -141,9 +141,7 @@ void DBWrapper::addPackSoundMapping (const juce::Array<PackSoundMapping>& rows)
             {
                 try
                 {
-                    for (const auto& row : rows)
-                        storage.replace (row);
-
+                    storage.replaceAll (rows);
                     return true;
                 }
                 catch (const std::system_error& error)

@@ -95,6 +95,45 @@ public:
         execute ("REPLACE INTO " + orm::quoted (table.name()) + " (" + names + ") VALUES (" + marks + ")", values);
     }
 
+    /** replace() of each record in turn, with the statement prepared once: what the same replace() calls do,
+        stopping at the first failure. For many rows in one transaction. */
+    template <typename Records> void replaceAll (const Records& records)
+    {
+        using R = std::decay_t<decltype (*std::begin (records))>;
+        const auto& table = orm::tableOf<R>();
+        std::string names, marks;
+
+        for (const auto& column : table.columns())
+        {
+            names += (names.empty() ? "" : ", ") + orm::quoted (column.name);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+
+        const auto sql = "REPLACE INTO " + orm::quoted (table.name()) + " (" + names + ") VALUES (" + marks + ")";
+        withConnection (
+            [&] (SqliteConnection& connection)
+            {
+                auto statement = connection.prepare (sql);
+                std::vector<SqlValue> values;
+
+                for (const auto& record : records)
+                {
+                    values.clear();
+
+                    for (const auto& column : table.columns())
+                        values.push_back (column.get (record));
+
+                    statement.bindAll (values);
+
+                    while (statement.step())
+                    {
+                    }
+
+                    statement.reset();
+                }
+            });
+    }
+
     /** UPDATE of every column but the key, WHERE the key equals the record's. */
     template <typename R> void update (const R& record)
     {

@@ -118,7 +118,8 @@ juce::Array<VTMediaLibFile*> LocalFilesManager::addPreviews (const juce::Array<j
         if (!convertToPreview (match->second, preview))
             continue;
 
-        item->m_localPreviewHash = LibraryFiles::sha256Of (preview);
+        const auto previewHash = LibraryFiles::sha256Of (preview);
+        item->updateFields ([&previewHash] (VTMediaLibFile::Data& d) { d.localPreviewHash = previewHash; });
         result.addIfNotAlreadyThere (item);
         used.insert (match->second.getFullPathName());
     }

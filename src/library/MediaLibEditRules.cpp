@@ -76,19 +76,21 @@ VTAPI::Params editFileParameters (const VTMediaLibFile& item)
     auto add = [&params] (const juce::String& name, const juce::String& value)
     { params.emplace (name, std::make_pair (value, PostFormPartType::TextPart)); };
 
-    add ("favorite", item.m_favourite ? "1" : "0");
-    add ("key", item.m_key);
+    // Edits are sent from tasks while a refresh (a list load, the scan following a renamed file) may be on its
+    // way to the item's fields: a copy has it already.
+    const auto d = item.snapshot();
+    add ("favorite", d.favourite ? "1" : "0");
+    add ("key", d.key);
 
     // The service's "name" is the title: the file name there would rename the item to its file's name.
-    if (item.m_mainType != MediaMainType::Instruments && item.m_mainType != MediaMainType::SoundSource
-        && item.m_title.isNotEmpty())
-        add ("name", item.m_title);
+    if (d.mainType != MediaMainType::Instruments && d.mainType != MediaMainType::SoundSource && d.title.isNotEmpty())
+        add ("name", d.title);
 
     for (auto& tag : item.m_tags)
         if (tag != nullptr)
             add ("styles[]", juce::String (tag->getLookupId()));
 
-    add ("tempo", juce::String (item.m_tempo));
+    add ("tempo", juce::String (d.tempo));
     return params;
 }
 

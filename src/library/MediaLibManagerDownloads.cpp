@@ -2,6 +2,7 @@
 // the record of each arrived file), pack downloads, cancellation, and the pack records kept after a pass.
 #include "library/MediaLibManager.h"
 
+#include "core/FoldersManager.h"
 #include "core/VTJson.h"
 #include "core/VTLogger.h"
 #include "database/DBWrapper.h"
@@ -14,12 +15,16 @@
 #include "server/TaskQueue.h"
 #include "server/VTAPI.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -97,11 +102,94 @@ private:
     bool m_closed = false;
 };
 
+/** Records what arrives on a thread of its own, from its making until finish(), so that the thread that makes and
+    queues the transfers goes on meanwhile. Without a thread to run on, what has arrived is recorded by finish(). */
+class ArrivalRecorder
+{
+public:
+    using Record = std::function<void (const std::vector<Arrivals::Arrival>&)>;
+
+    ArrivalRecorder (Arrivals& arrivals, Record record) : m_arrivals (arrivals), m_record (std::move (record))
+    {
+        try
+        {
+            m_thread = std::thread ([this] { recordUntilClosed(); });
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+
+    ~ArrivalRecorder() { finish(); }
+
+    /** Closes the arrivals, records what is left and waits for the thread. */
+    void finish()
+    {
+        m_arrivals.close();
+
+        if (m_thread.joinable())
+            m_thread.join();
+        else
+            recordUntilClosed();
+    }
+
+private:
+    void recordUntilClosed()
+    {
+        for (auto batch = m_arrivals.take(); !batch.empty(); batch = m_arrivals.take())
+            m_record (batch);
+    }
+
+    Arrivals& m_arrivals;
+    Record m_record;
+    std::thread m_thread;
+};
+
 /** A request with no named parameter still sends one empty entry. */
 void addEmptyParamIfNone (VTAPI::Params& params)
 {
     if (params.empty())
         addParam (params, {}, {});
+}
+
+/** An answer of the service, read straight from its UTF-8 bytes: the answers about the sounds of a pack are large. */
+juce::var parseAnswer (const juce::String& text)
+{
+    return VTJson::parseUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+/** The addresses of a pack's files by sound id; empty when the request failed or an address is missing (the pass
+    then resolves every sound itself). */
+std::unordered_map<juce::int64, juce::String> askPackAddresses (juce::int64 wireId, MediaLibPullTask* task)
+{
+    std::unordered_map<juce::int64, juce::String> addresses;
+
+    try
+    {
+        VTAPI::Params params;
+        addParam (params, "packIds[]", juce::String (wireId));
+        const auto results = parseAnswer (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
+
+        if (auto* object = results.getDynamicObject())
+        {
+            for (const auto& property : object->getProperties())
+            {
+                const auto address = property.value.toString();
+
+                // One empty address and the pass resolves every sound itself.
+                if (address.isEmpty())
+                    return {};
+
+                addresses[property.name.toString().getLargeIntValue()] = address;
+            }
+        }
+    }
+    catch (const VTHttp::HttpException&)
+    {
+        return {};
+    }
+
+    return addresses;
 }
 
 /** The service's answer about the packs and collections of the sounds (void when the request failed). */
@@ -116,7 +204,7 @@ juce::var askPacksOfSounds (const juce::Array<juce::int64>& ids)
 
     try
     {
-        return VTJson::parse (VTAPI::call (VTAPI::getPacksForSounds, {}, params, nullptr));
+        return parseAnswer (VTAPI::call (VTAPI::getPacksForSounds, {}, params, nullptr));
     }
     catch (const VTHttp::HttpException&)
     {
@@ -230,7 +318,7 @@ bool MediaLibManager::resolveDownloadAddresses (const juce::Array<VTMediaLibFile
             for (int i = start; i < end; ++i)
                 addParam (params, "soundIds[]", juce::String (ids.getUnchecked (i)));
 
-            const auto results = VTJson::parse (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
+            const auto results = parseAnswer (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
 
             // Indexed once: looking each id up in the answer's object would search its 10,000 names each time.
             std::unordered_map<juce::String, juce::String> answered;
@@ -327,12 +415,43 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     std::future<juce::var> packsOfSounds;
 
     {
+        // The packs and collections of the sounds are asked for while the files arrive; only the answers about
+        // those that arrived are used (see recordPacksAfterDownload). The items are read here before any
+        // transfer starts: the recorder writes the fields of those that arrive.
+        juce::Array<juce::int64> viewable;
+
+        for (auto* item : items)
+            if (item->m_viewable)
+                viewable.add (item->getLookupId());
+
+        try
+        {
+            packsOfSounds = std::async (std::launch::async, [viewable] { return askPacksOfSounds (viewable); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to ask on: it is asked afterwards.
+        }
+
         DownloadManager engine ([task] { return isStopped (task); }, 16);
+        DownloadRules::TargetCheck targets;
+        // Started before the transfers: the first files arrive while the rest are still being queued.
+        ArrivalRecorder recorder (arrivals, recordArrivals);
+
+        // Without components no transfer gets a listener and each item is touched here only until its transfer
+        // is queued, so the engine may start on the first transfers while the rest are made (woken after every
+        // few, so that it never waits long for the queue), and the recorder may complete them meanwhile. With
+        // components (an item's transfer listens to its parts' as they are queued, and a part may be shared) or
+        // an item listed twice, the engine starts once all are queued.
+        const bool startEarly = std::unordered_set<VTMediaLibFile*> (items.begin(), items.end()).size() == (size_t)items.size()
+            && std::none_of (items.begin(), items.end(), [] (VTMediaLibFile* item) { return !item->m_components.isEmpty(); });
+        constexpr int wakeEvery = 16;
+        int queued = 0;
 
         const auto queue = [&] (VTMediaLibFile* item, DownloadMediaFileTask* transfer)
         {
             byteTotal += (unsigned long long)juce::jmax ((juce::int64)0, item->m_size);
-            engine.addToQueue (transfer, false);
+            engine.addToQueue (transfer, startEarly && queued++ % wakeEvery == 0);
         };
 
         for (auto* item : items)
@@ -340,10 +459,11 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
             if (item->m_isFolder)
                 continue;
 
-            const bool itemMissing = !DownloadRules::fileIsPresent (item);
+            const auto itemFile = targets.fileOf (item);
+            const bool itemMissing = !DownloadRules::fileIsPresent (itemFile);
 
             // A file is only ever written inside the user's folder.
-            if (itemMissing && !DownloadRules::targetIsAllowed (item))
+            if (itemMissing && !targets.isAllowed (itemFile))
             {
                 refuseDownloadTarget (item, task);
                 continue;
@@ -363,7 +483,9 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
             for (auto* part : parts)
             {
-                if (DownloadRules::fileIsPresent (part))
+                const auto partFile = targets.fileOf (part);
+
+                if (DownloadRules::fileIsPresent (partFile))
                     continue;
 
                 total += juce::jmax ((juce::int64)0, part->m_size);
@@ -372,7 +494,7 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
                 if (partTransfer == nullptr)
                 {
-                    if (!DownloadRules::targetIsAllowed (part))
+                    if (!targets.isAllowed (partFile))
                     {
                         refuseDownloadTarget (part, task);
                         continue;
@@ -395,39 +517,12 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
                 queue (item, transfer.get());
         }
 
-        // The packs and collections of the sounds are asked for while the files arrive; only the answers about
-        // those that arrived are used (see recordPacksAfterDownload).
-        juce::Array<juce::int64> viewable;
-
-        for (auto* item : items)
-            if (item->m_viewable)
-                viewable.add (item->getLookupId());
-
-        try
-        {
-            packsOfSounds = std::async (std::launch::async, [viewable] { return askPacksOfSounds (viewable); });
-        }
-        catch (const std::system_error&)
-        {
-            // No thread to ask on: it is asked afterwards.
-        }
-
         task->setMessage ("Downloading....", VTIcomoonIcons::NONE);
         task->m_totalDataSize = byteTotal;
 
-        // The engine runs on its own thread; this one waits for it on another and records what arrives
-        // meanwhile.
-        std::thread waiter (
-            [&engine, &arrivals]
-            {
-                engine.runAndWait();
-                arrivals.close();
-            });
-
-        for (auto batch = arrivals.take(); !batch.empty(); batch = arrivals.take())
-            recordArrivals (batch);
-
-        waiter.join();
+        // The engine runs on its own thread and the recorder on another; this one waits for both.
+        engine.runAndWait();
+        recorder.finish();
     }
 
     // Transfers that the engine ended as it went (after a cancel) have handed themselves over too.
@@ -496,12 +591,17 @@ void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLi
     if (digest.isEmpty())
         digest = LibraryFiles::sha256Of (file);
 
-    item->m_hash = digest;
-    item->m_localHash = digest;
-
+    // A preview of the item, list loads and other tasks read and copy it meanwhile: the new values are
+    // written under its lock.
     const auto status = DownloadRules::fileStatus (file);
-    item->m_localModifiedTime = VTTime (status.modifiedMs);
-    item->m_localSize = status.size;
+    item->updateFields (
+        [&] (VTMediaLibFile::Data& d)
+        {
+            d.hash = digest;
+            d.localHash = digest;
+            d.localModifiedTime = VTTime (status.modifiedMs);
+            d.localSize = status.size;
+        });
     item->sizeAndNumOfLocalComponents (true);
 
     if (!isSoundSource)
@@ -515,7 +615,8 @@ void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLi
         return;
     }
 
-    item->m_soundSourceType = SoundFile::parseSoundSourceNameAndType (file).second;
+    const auto soundSourceType = SoundFile::parseSoundSourceNameAndType (file).second;
+    item->updateFields ([soundSourceType] (VTMediaLibFile::Data& d) { d.soundSourceType = soundSourceType; });
 
     {
         const juce::ScopedLock sl (m_downloadedLock);
@@ -583,11 +684,31 @@ bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaL
     filter->loadRemainingFilters = false;
     filter->mediaType = MediaType::Factory;
 
+    // A pack's addresses do not depend on its listing: they are asked for while the listing is read.
+    std::future<std::unordered_map<juce::int64, juce::String>> packAddresses;
+
+    if (pack->type == PackType::Pack)
+    {
+        const auto ask = [wireId, task] { return askPackAddresses (wireId, task); };
+
+        try
+        {
+            packAddresses = std::async (std::launch::async, ask);
+        }
+        catch (const std::system_error&)
+        {
+            packAddresses = std::async (std::launch::deferred, ask);
+        }
+    }
+
     juce::Array<VTMediaLibFile*> items;
     loadSounds (pack->getModel(), filter, items);
 
+    // The user's folder looked up once for every item (as getItemAsFile() would for each).
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+
     for (int i = items.size(); --i >= 0;)
-        if (DownloadRules::fileExists (items.getUnchecked (i)))
+        if (DownloadRules::fileExists (items.getUnchecked (i)->getItemAsFile (userFolder)))
             items.remove (i);
 
     for (auto* item : items)
@@ -600,36 +721,8 @@ bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaL
 
     std::unordered_map<juce::int64, juce::String> addresses;
 
-    if (pack->type == PackType::Pack)
-    {
-        try
-        {
-            VTAPI::Params params;
-            addParam (params, "packIds[]", juce::String (wireId));
-            const auto results = VTJson::parse (VTAPI::call (VTAPI::downloadSounds, {}, params, task))["results"];
-
-            if (auto* object = results.getDynamicObject())
-            {
-                for (const auto& property : object->getProperties())
-                {
-                    const auto address = property.value.toString();
-
-                    // One empty address and the pass resolves every sound itself.
-                    if (address.isEmpty())
-                    {
-                        addresses.clear();
-                        break;
-                    }
-
-                    addresses[property.name.toString().getLargeIntValue()] = address;
-                }
-            }
-        }
-        catch (const VTHttp::HttpException&)
-        {
-            addresses.clear();
-        }
-    }
+    if (packAddresses.valid())
+        addresses = packAddresses.get();
 
     downloadFiles (items, task, addresses);
 
@@ -760,7 +853,7 @@ void MediaLibManager::getSubSounds (juce::Array<juce::var>* sub, VTMediaLibFile*
 
             // The service's answer never names a place on this machine; the path recorded here earlier does.
             if (localPath.isNotEmpty())
-                item->m_localFile = juce::File (localPath);
+                item->updateFields ([&localPath] (VTMediaLibFile::Data& d) { d.localFile = juce::File (localPath); });
         }
 
         out.add (item);
@@ -783,11 +876,14 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
     juce::Array<juce::int64> requested;
     juce::Array<VTMediaLibFile*> arrived;
 
+    // The user's folder looked up once for every item (as getItemAsFile() would for each).
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+
     for (auto* item : items)
     {
         processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
 
-        if (DownloadRules::fileExists (item) && item->m_viewable)
+        if (DownloadRules::fileExists (item->getItemAsFile (userFolder)) && item->m_viewable)
         {
             requested.add (item->getLookupId());
             arrived.addIfNotAlreadyThere (item);
@@ -808,16 +904,24 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
         // An answer asked for ahead also speaks of sounds that did not arrive: those are left alone.
         const std::set<juce::int64> wanted (requested.begin(), requested.end());
 
+        // Made once: an identifier made from a text looks it up in the framework's string pool, under its lock.
+        static const juce::Identifier soundIdKey ("soundId"), collectionPacksKey ("collection_packs"), typeKey ("type"),
+            idKey ("id"), updatedAtKey ("updated_at");
+
+        // The packs already met in this answer, by id, kind and "updated_at": every sound of a pack names it
+        // alike, and the first of them has brought the pack up to that state.
+        std::map<std::tuple<juce::int64, int, juce::String>, std::shared_ptr<VTSoundPack>> met;
+
         for (const auto& element : *elements)
         {
-            const auto soundId = (juce::int64)element["soundId"];
+            const auto soundId = (juce::int64)element[soundIdKey];
 
             if (wanted.count (soundId) == 0)
                 continue;
 
             juce::Array<std::shared_ptr<VTSoundPack>> packs;
 
-            if (const auto* entries = element["collection_packs"].getArray())
+            if (const auto* entries = element[collectionPacksKey].getArray())
             {
                 for (auto entry : *entries)
                 {
@@ -829,21 +933,26 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
                         continue; // no meaning in the answer's form: not a pack
                     }
 
-                    const auto kind = DownloadRules::packTypeOf (entry["type"].toString());
-                    entry.getDynamicObject()->setProperty ("type", (int)kind);
-                    const auto id = (juce::int64)entry["id"];
+                    const auto kind = DownloadRules::packTypeOf (entry[typeKey].toString());
+                    entry.getDynamicObject()->setProperty (typeKey, (int)kind);
+                    const auto id = (juce::int64)entry[idKey];
+                    const auto updatedAt = entry[updatedAtKey].toString();
+                    auto& pack = met[std::make_tuple (id, (int)kind, updatedAt)];
 
-                    auto pack = packsManager.getPackById (SoundPackId { id, kind });
+                    if (pack == nullptr)
+                    {
+                        pack = packsManager.getPackById (SoundPackId { id, kind });
 
-                    if (pack != nullptr)
-                    {
-                        if (pack->snapshot().updatedAt < VTTime (entry["updated_at"].toString()))
-                            pack->refreshData (entry);
-                    }
-                    else
-                    {
-                        pack = std::make_shared<VTSoundPack> (entry);
-                        packsManager.addPackById (pack);
+                        if (pack != nullptr)
+                        {
+                            if (pack->snapshot().updatedAt < VTTime (updatedAt))
+                                pack->refreshData (entry);
+                        }
+                        else
+                        {
+                            pack = std::make_shared<VTSoundPack> (entry);
+                            packsManager.addPackById (pack);
+                        }
                     }
 
                     packs.add (pack);
@@ -866,10 +975,9 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
         {
             for (auto& pack : found->second)
             {
+                // Every item here was found on disk above.
                 remembered.addIfNotAlreadyThere (pack);
-
-                if (DownloadRules::fileExists (item))
-                    pack->addDownloadedItem (item);
+                pack->addDownloadedItem (item);
 
                 if (pack->type != PackType::Pack)
                     collections.add ((int)SoundPackId::keyOf (pack->id, pack->offline));

@@ -36,15 +36,19 @@ void MediaLibManager::updateFileIdAndState (VTMediaLibFile* item, juce::int64 ne
 
     if (item->m_viewable)
     {
-        {
-            const juce::ScopedLock dl (m_downloadedLock);
-            m_downloadedFiles.addIfNotAlreadyThere (item);
-        }
-
-        item->m_previewHash = item->m_localPreviewHash;
+        const juce::ScopedLock dl (m_downloadedLock);
+        m_downloadedFiles.addIfNotAlreadyThere (item);
     }
 
-    item->m_hash = hash;
+    // A preview may read the digests meanwhile, list loads copy the item: written under its lock.
+    item->updateFields (
+        [&hash] (VTMediaLibFile::Data& d)
+        {
+            if (d.viewable)
+                d.previewHash = d.localPreviewHash;
+
+            d.hash = hash;
+        });
     item->setFileState (MediaFileState::Remote, false);
 
     item->m_id = newId;

@@ -201,7 +201,8 @@ void MediaLibManager::syncFolders (const juce::Array<VTMediaLibFile*>& folders, 
         if (folder == nullptr || folder->m_synced == synced)
             continue;
 
-        folder->m_synced = synced;
+        // The scan and the synchronisation copy the item on their threads meanwhile: written under its lock.
+        folder->updateFields ([synced] (VTMediaLibFile::Data& d) { d.synced = synced; });
 
         // Only ever inside the user's folder; a failure to create it is no failure of the change.
         const auto directory = folder->getItemAsFile();

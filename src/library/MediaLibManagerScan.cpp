@@ -530,13 +530,18 @@ void MediaLibManager::checkLocalFiles()
                                                    LogLevel::Info);
 
                              if (check.differsFromHash)
-                             {
-                                 item->m_localHash = check.fingerprint;
                                  VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
-                             }
 
-                             item->m_localModifiedTime = VTTime (check.modifiedMs);
-                             item->m_localSize = check.size;
+                             // Transfers and list loads copy the item meanwhile: written under its lock.
+                             item->updateFields (
+                                 [&check] (VTMediaLibFile::Data& d)
+                                 {
+                                     if (check.differsFromHash)
+                                         d.localHash = check.fingerprint;
+
+                                     d.localModifiedTime = VTTime (check.modifiedMs);
+                                     d.localSize = check.size;
+                                 });
 
                              // A file saved as a new one (written aside and renamed) has a new identity.
                              if (check.inode != 0)
@@ -590,18 +595,27 @@ void MediaLibManager::checkLocalFiles()
 void MediaLibManager::followMovedItem (VTMediaLibFile* item, const juce::File& newFile, juce::Array<VTMediaLibFile*>& renamed,
                                        const std::function<void (VTMediaLibFile*)>& store)
 {
-    item->m_localFile = newFile;
+    // Views may be showing the item: its new place and name reach its fields on the message thread (before
+    // the change is told), copies (the record stored below, the edit sent later) have them at once.
+    const auto name = newFile.getFileName();
+    bool newName = false;
+    item->refreshFields (
+        [&] (VTMediaLibFile::Data& d)
+        {
+            d.localFile = newFile;
 
-    if (item->m_title != newFile.getFileName())
-    {
-        // The edit sends the file name as the item's name: both follow the file, or the new name never
-        // reaches the service.
-        item->m_title = newFile.getFileName();
-        item->m_fileName = newFile.getFileName();
+            if (d.title != name)
+            {
+                // The edit sends the file name as the item's name: both follow the file, or the new name never
+                // reaches the service.
+                d.title = name;
+                d.fileName = name;
+                newName = true;
+            }
+        });
 
-        if (!item->m_local)
-            renamed.add (item);
-    }
+    if (newName && !item->m_local)
+        renamed.add (item);
 
     postChanged (item);
     store (item);

@@ -29,15 +29,19 @@ void copyContent (VTMediaLibFile* parent, juce::Array<VTMediaLibFile*>& collecte
 /** A copy of a service element without the keys that only this computer may set. */
 juce::var serviceKeysOnly (const juce::var& received)
 {
+    // Made once: an identifier made from a text looks it up in the framework's string pool, under its lock.
+    static const juce::Identifier localKeys[] = { "localPath",         "fullPath", "relativePath", "localHash",    "localSize",
+                                                  "localModifiedTime", "localId",  "local",        "isParentLocal" };
+    static const juce::Identifier previewKey ("preview"), localPreviewHashKey ("localPreviewHash");
+
     auto element = received.clone();
     auto* object = element.getDynamicObject();
 
-    for (const auto* key : { "localPath", "fullPath", "relativePath", "localHash", "localSize", "localModifiedTime", "localId",
-                             "local", "isParentLocal" })
+    for (const auto& key : localKeys)
         object->removeProperty (key);
 
-    if (auto* preview = element["preview"].getDynamicObject())
-        preview->removeProperty ("localPreviewHash");
+    if (auto* preview = element[previewKey].getDynamicObject())
+        preview->removeProperty (localPreviewHashKey);
 
     return element;
 }
@@ -376,7 +380,8 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
     if (request.hasEndpoint)
         text = VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr);
 
-    const auto answer = VTJson::parse (text);
+    // A listing may hold thousands of sounds: read straight from its UTF-8 bytes.
+    const auto answer = VTJson::parseUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
     const auto* results = answer["results"].getArray();
 
     if (results == nullptr)
@@ -423,9 +428,11 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
     auto element = serviceKeysOnly (received);
     auto* object = element.getDynamicObject();
 
-    const auto id = static_cast<juce::int64> (element["id"]);
-    const auto parentId = static_cast<juce::int64> (element["parent"]);
-    const bool factory = element["factory"];
+    static const juce::Identifier idKey ("id"), parentKey ("parent"), factoryKey ("factory"), localPathKey ("localPath"),
+        componentsKey ("components");
+    const auto id = static_cast<juce::int64> (element[idKey]);
+    const auto parentId = static_cast<juce::int64> (element[parentKey]);
+    const bool factory = element[factoryKey];
     VTMediaLibFile* parent = nullptr;
 
     if (mediaType == MediaType::Sources)
@@ -449,7 +456,7 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
     const auto recordedPath = parent != nullptr ? getLocalPath (id) : juce::String();
 
     if (parent != nullptr)
-        object->setProperty ("localPath", recordedPath);
+        object->setProperty (localPathKey, recordedPath);
 
     auto* item = m_filesById.get (id, nullptr);
     auto db = getDB();
@@ -534,7 +541,7 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
 
     collected.add (item);
 
-    if (auto* components = element["components"].getArray())
+    if (auto* components = element[componentsKey].getArray())
         setComponentsToSound (item, components);
 
     return item;

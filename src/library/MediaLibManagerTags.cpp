@@ -301,6 +301,8 @@ void MediaLibManager::runBindJob (juce::Array<VTMediaLibFile*> items, juce::Arra
 
     for (auto* item : items)
     {
+        auto mainType = MediaMainType::None;
+
         {
             // Views read the tag list on the message thread; the item's content lock keeps them apart.
             const juce::ScopedLock sl (item->m_contentLock);
@@ -310,7 +312,7 @@ void MediaLibManager::runBindJob (juce::Array<VTMediaLibFile*> items, juce::Arra
                 if (bind)
                 {
                     if (item->addTag (tag) && tag->mainType != TagMainType::None)
-                        item->m_mainType = static_cast<MediaMainType> (tag->mainType);
+                        mainType = static_cast<MediaMainType> (tag->mainType);
                 }
                 else
                 {
@@ -318,6 +320,11 @@ void MediaLibManager::runBindJob (juce::Array<VTMediaLibFile*> items, juce::Arra
                 }
             }
         }
+
+        // Rows show the main type: it changes on the message thread (before the change is told), the records
+        // stored below have it at once.
+        if (mainType != MediaMainType::None)
+            item->refreshFields ([mainType] (VTMediaLibFile::Data& d) { d.mainType = mainType; });
 
         item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
 
@@ -334,7 +341,7 @@ void MediaLibManager::runBindJob (juce::Array<VTMediaLibFile*> items, juce::Arra
 
         if (item->m_local)
         {
-            if (item->m_mainType == MediaMainType::SoundSource)
+            if (item->snapshot().mainType == MediaMainType::SoundSource)
                 db->updateSoundSource (item->getSoundSource());
             else
                 db->updateOfflineFile (item);

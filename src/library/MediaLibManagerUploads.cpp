@@ -124,14 +124,22 @@ bool MediaLibManager::runUploadJob (juce::Array<VTMediaLibFile*> items, MediaLib
         const auto previewFile = item->getPreviewFile();
         const auto previewDigest = previewFile.existsAsFile() ? LibraryFiles::sha256Of (previewFile) : juce::String();
 
-        if (contentDigest == item->m_hash && (previewDigest.isEmpty() || previewDigest == item->m_previewHash))
+        // List loads may be refreshing the service's digests meanwhile: compared on a copy.
+        if (const auto d = item->snapshot();
+            contentDigest == d.hash && (previewDigest.isEmpty() || previewDigest == d.previewHash))
             continue;
 
         const auto status = UploadRules::fileStatus (file);
-        item->m_localHash = contentDigest;
-        item->m_localModifiedTime = VTTime (status.modifiedMs);
-        item->m_localSize = status.size;
-        item->m_localPreviewHash = previewDigest;
+        // List loads copy the item meanwhile (to store it, to compare it with the service's): the new values
+        // are written under its lock.
+        item->updateFields (
+            [&] (VTMediaLibFile::Data& d)
+            {
+                d.localHash = contentDigest;
+                d.localModifiedTime = VTTime (status.modifiedMs);
+                d.localSize = status.size;
+                d.localPreviewHash = previewDigest;
+            });
 
         if (item->m_mainType == MediaMainType::SoundSource)
             m_db->updateSoundSource (item->getSoundSource());
@@ -388,7 +396,8 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
     if (!UploadRules::needsUpload (*item))
         return true;
 
-    item->m_localHash = LibraryFiles::sha256Of (item->getItemAsFile());
+    const auto localHash = LibraryFiles::sha256Of (item->getItemAsFile());
+    item->updateFields ([&localHash] (VTMediaLibFile::Data& d) { d.localHash = localHash; });
 
     juce::var result;
     juce::String error;
@@ -427,7 +436,7 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
     const auto oldWireId = item->getLookupId();
     const bool wasLocal = item->m_local;
     item->m_id = id;
-    item->m_hash = hash;
+    item->updateFields ([&hash] (VTMediaLibFile::Data& d) { d.hash = hash; });
     item->m_local = false;
 
     if (wasLocal)

@@ -54,7 +54,9 @@ juce::Array<VTMediaLibFile*> localItemsToUpload (const juce::Array<VTMediaLibFil
 
 bool hasChangedLocalCopy (const VTMediaLibFile& item)
 {
-    return (item.m_localHash.isNotEmpty() && item.m_localHash != item.m_hash)
-        || (item.m_localPreviewHash.isNotEmpty() && item.m_localPreviewHash != item.m_previewHash);
+    // Transfers and list loads change the digests on other threads: they are compared on a copy.
+    const auto d = item.snapshot();
+    return (d.localHash.isNotEmpty() && d.localHash != d.hash)
+        || (d.localPreviewHash.isNotEmpty() && d.localPreviewHash != d.previewHash);
 }
 } // namespace MediaLibSyncRules

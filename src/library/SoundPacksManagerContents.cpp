@@ -394,7 +394,8 @@ void SoundPacksManager::runOfflineSync (VTServerTask* task)
         if (item == nullptr || item->m_synced)
             continue;
 
-        item->m_synced = true;
+        // The scan and list loads copy the item on their threads meanwhile: written under its lock.
+        item->updateFields ([] (VTMediaLibFile::Data& d) { d.synced = true; });
         marked = true;
 
         if (item->m_local)

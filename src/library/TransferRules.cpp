@@ -6,19 +6,46 @@
 //==============================================================================
 bool DownloadRules::fileExists (const VTMediaLibFile* item)
 {
-    const auto file = item->getItemAsFile();
-    return file.getFullPathName().isNotEmpty() && file.exists();
+    return fileExists (item->getItemAsFile());
+}
+
+bool DownloadRules::fileExists (const juce::File& itemFile)
+{
+    return itemFile.getFullPathName().isNotEmpty() && itemFile.exists();
 }
 
 bool DownloadRules::fileIsPresent (const VTMediaLibFile* item)
 {
-    const auto file = item->getItemAsFile();
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+    return fileIsPresent (item->getItemAsFile());
+}
+
+bool DownloadRules::fileIsPresent (const juce::File& itemFile)
+{
+    return itemFile.getFullPathName().isNotEmpty() && itemFile.existsAsFile();
 }
 
 bool DownloadRules::targetIsAllowed (const VTMediaLibFile* item)
 {
     return LibraryFiles::liesInsideUserFolder (item->getItemAsFile());
+}
+
+DownloadRules::TargetCheck::TargetCheck() : m_userFolder (LibraryFiles::getUserFolder()), m_inside (m_userFolder)
+{
+}
+
+juce::File DownloadRules::TargetCheck::fileOf (const VTMediaLibFile* item) const
+{
+    return item->getItemAsFile (m_userFolder);
+}
+
+bool DownloadRules::TargetCheck::isAllowed (const VTMediaLibFile* item)
+{
+    return isAllowed (fileOf (item));
+}
+
+bool DownloadRules::TargetCheck::isAllowed (const juce::File& itemFile)
+{
+    return m_userFolder != juce::File() && m_inside.isContentInside (itemFile);
 }
 
 FileStatus DownloadRules::fileStatus (const juce::File& file)
@@ -115,8 +142,13 @@ void processAndValidateDownloadedComponents (const VTMediaLibFile& item, int lev
 //==============================================================================
 bool UploadRules::needsUpload (const VTMediaLibFile& item)
 {
-    return item.m_local || (item.m_localHash.isNotEmpty() && item.m_localHash != item.m_hash)
-        || (item.m_localPreviewHash.isNotEmpty() && item.m_localPreviewHash != item.m_previewHash);
+    if (item.m_local)
+        return true;
+
+    // Transfers and list loads change the digests on other threads: they are compared on a copy.
+    const auto d = item.snapshot();
+    return (d.localHash.isNotEmpty() && d.localHash != d.hash)
+        || (d.localPreviewHash.isNotEmpty() && d.localPreviewHash != d.previewHash);
 }
 
 bool UploadRules::isOfferable (const VTMediaLibFile& item)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileStatus.h"
+#include "core/PathGuard.h"
 #include "database/PackSoundMapping.h"
 #include "model/VTMediaLibFile.h"
 #include "model/VTSoundPack.h"
@@ -16,11 +17,38 @@ constexpr int addressBatchSize = 10000;
 /** The item names a file and something (a file or a folder) is there. */
 bool fileExists (const VTMediaLibFile* item);
 
+/** fileExists for the item's file, found already. */
+bool fileExists (const juce::File& itemFile);
+
 /** The item names a file and a regular file is there. */
 bool fileIsPresent (const VTMediaLibFile* item);
 
+/** fileIsPresent for the item's file, found already. */
+bool fileIsPresent (const juce::File& itemFile);
+
 /** The item's file lies inside the signed-in user's folder, where downloads may write. */
 bool targetIsAllowed (const VTMediaLibFile* item);
+
+/** targetIsAllowed for the items of one download, checked together: the user's folder is looked up and
+    resolved once, and each folder that holds a target once (see PathGuard::InsideCheck). */
+class TargetCheck
+{
+public:
+    TargetCheck();
+
+    /** The item's file, as item->getItemAsFile() gives it, with the user's folder looked up once. */
+    juce::File fileOf (const VTMediaLibFile* item) const;
+
+    /** What targetIsAllowed (item) gives. */
+    bool isAllowed (const VTMediaLibFile* item);
+
+    /** isAllowed for the item's file, found already by fileOf. */
+    bool isAllowed (const juce::File& itemFile);
+
+private:
+    juce::File m_userFolder;
+    PathGuard::InsideCheck m_inside;
+};
 
 /** The file's size and modification time. */
 FileStatus fileStatus (const juce::File& file);

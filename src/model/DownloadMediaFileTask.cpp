@@ -7,8 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -74,7 +75,9 @@ bool removeIfStale (const std::string& path)
     return ::unlink (path.c_str()) == 0;
 }
 
-/** Removes the stale temporary files of the target: its candidates in turn, up to the first name that is free. */
+/** Removes the stale temporary files of the target: its candidates in turn, up to the first name that is free.
+    The names are looked at without the lock (other transfers choose and create theirs meanwhile); only a name
+    that is there takes it, and is removed only if no transfer has reserved it by then. */
 void removeStaleSiblings (const juce::File& target)
 {
     for (const auto& candidate : { temporarySibling, earlierTemporarySibling })
@@ -93,6 +96,7 @@ void removeStaleSiblings (const juce::File& target)
                 continue;
             }
 
+            const std::lock_guard<std::mutex> lock (reservedLock);
             removeIfStale (path);
         }
     }
@@ -109,7 +113,8 @@ bool nameTaken (const juce::File& f)
 juce::File firstFreeSibling (const juce::File& target)
 {
     for (int n = 1;; ++n)
-        if (auto candidate = temporarySibling (target, n); reservedNames().count (pathOf (candidate)) == 0 && !nameTaken (candidate))
+        if (auto candidate = temporarySibling (target, n);
+            reservedNames().count (pathOf (candidate)) == 0 && !nameTaken (candidate))
             return candidate;
 }
 
@@ -128,11 +133,13 @@ DownloadMediaFileTask::DownloadMediaFileTask (const juce::String& url, VTMediaLi
 
     if (file != nullptr)
     {
+        // A list load may be refreshing the item meanwhile: its size and digest are read from a copy.
+        const auto d = file->snapshot();
         m_targetFile = file->getItemAsFile();
-        m_totalDataSize = file->m_size;
-        m_expectedSize = juce::jmax ((juce::int64)0, file->m_size);
+        m_totalDataSize = d.size;
+        m_expectedSize = juce::jmax ((juce::int64)0, d.size);
 
-        if (const auto hash = file->m_hash.toLowerCase(); Fingerprint::isWellFormed (hash))
+        if (const auto hash = d.hash.toLowerCase(); Fingerprint::isWellFormed (hash))
             m_expectedHash = hash;
     }
 
@@ -141,8 +148,9 @@ DownloadMediaFileTask::DownloadMediaFileTask (const juce::String& url, VTMediaLi
         m_targetFile.getParentDirectory().createDirectory();
 
         // The target is downloaded again: what a killed process left of an earlier download goes first.
-        const std::lock_guard<std::mutex> lock (reservedLock);
         removeStaleSiblings (m_targetFile);
+
+        const std::lock_guard<std::mutex> lock (reservedLock);
         m_tempFile = firstFreeSibling (m_targetFile);
         reservedNames().insert (pathOf (m_tempFile));
     }
@@ -187,7 +195,9 @@ int DownloadMediaFileTask::removeStaleTemporaryFiles (const juce::File& folder)
         }
 
         if (name.size() <= (size_t)temporaryExtension.length()
-            || name.compare (name.size() - (size_t)temporaryExtension.length(), std::string::npos, temporaryExtension.toStdString()) != 0)
+            || name.compare (name.size() - (size_t)temporaryExtension.length(), std::string::npos,
+                             temporaryExtension.toStdString())
+                != 0)
             continue;
 
         const std::lock_guard<std::mutex> lock (reservedLock);
@@ -221,15 +231,16 @@ bool DownloadMediaFileTask::createTemporaryFile()
     if (m_targetFile == juce::File())
         return false;
 
-    // O_EXCL with O_NOFOLLOW: the file is always a new one of ours, never a file or link already there.
-    // A name taken meanwhile moves on to the next free one; a name another transfer has reserved is skipped.
+    // O_EXCL with O_NOFOLLOW: the file is always a new one of ours, never a file or link already there. A
+    // name taken (by anything, a dangling link too) fails with EEXIST and moves on to the next one, as does a
+    // name another transfer has reserved.
     const std::lock_guard<std::mutex> lock (reservedLock);
 
     for (int attempt = 0, n = 1; attempt < 100; ++attempt, ++n)
     {
         auto candidate = temporarySibling (m_targetFile, n);
 
-        if ((candidate != m_tempFile && reservedNames().count (pathOf (candidate)) > 0) || nameTaken (candidate))
+        if (candidate != m_tempFile && reservedNames().count (pathOf (candidate)) > 0)
             continue;
 
         const int fd
@@ -288,11 +299,13 @@ bool DownloadMediaFileTask::writeCallback (void* data, size_t size)
 
 void DownloadMediaFileTask::headerCallback (char* data, size_t size)
 {
-    // Every status line ("HTTP/1.1 200 OK", "HTTP/2 200"); the last one is the answer's.
-    const juce::String line (data, size);
+    // Every status line ("HTTP/1.1 200 OK", "HTTP/2 200"); the last one is the answer's. The other lines are
+    // not looked at.
+    if (size < 5 || std::memcmp (data, "HTTP/", 5) != 0)
+        return;
 
-    if (line.startsWith ("HTTP/"))
-        m_lastStatus = line.fromFirstOccurrenceOf (" ", false, false).trimStart().getIntValue();
+    const juce::String line (data, size);
+    m_lastStatus = line.fromFirstOccurrenceOf (" ", false, false).trimStart().getIntValue();
 }
 
 bool DownloadMediaFileTask::cancelCallback()
@@ -406,7 +419,8 @@ bool DownloadMediaFileTask::isTheServicesFile()
 
 void DownloadMediaFileTask::finishCallback()
 {
-    m_transferred = !m_failed && isSuccessStatus (m_lastStatus) && m_created && m_fd >= 0 && !m_writeFailed && isTheServicesFile();
+    m_transferred
+        = !m_failed && isSuccessStatus (m_lastStatus) && m_created && m_fd >= 0 && !m_writeFailed && isTheServicesFile();
 
     if (m_handOver == nullptr)
     {

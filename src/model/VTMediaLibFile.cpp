@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 #include "core/FoldersManager.h"
 #include "core/JsonLineWriter.h"
@@ -54,6 +55,27 @@ public:
     juce::var get (const juce::Identifier& key, const juce::var& whenAbsent) const
     {
         return has (key) ? object->getProperty (key) : whenAbsent;
+    }
+
+    // Keys named by literals: each literal's identifier is made once per thread (making one looks its text up
+    // in the framework's string pool, under the pool's lock), as items are made by the thousand.
+    template <size_t N> bool has (const char (&name)[N]) const { return has (keyOf (name)); }
+    template <size_t N> juce::var get (const char (&name)[N]) const { return get (keyOf (name)); }
+
+    template <size_t N> juce::var get (const char (&name)[N], const juce::var& whenAbsent) const
+    {
+        return get (keyOf (name), whenAbsent);
+    }
+
+    static const juce::Identifier& keyOf (const char* literal)
+    {
+        thread_local std::unordered_map<const char*, juce::Identifier> made;
+        auto found = made.find (literal);
+
+        if (found == made.end())
+            found = made.emplace (literal, juce::Identifier (literal)).first;
+
+        return found->second;
     }
 
 private:
@@ -531,11 +553,11 @@ VTMediaLibFile::Data VTMediaLibFile::makeData (const juce::var& data, VTMediaLib
 
     if (preview.isObject())
     {
-        d.previewUrl = preview.getProperty ("url", juce::String()).toString();
-        d.previewHash = preview.getProperty ("hash", juce::String()).toString();
+        d.previewUrl = preview.getProperty (JsonReader::keyOf ("url"), juce::String()).toString();
+        d.previewHash = preview.getProperty (JsonReader::keyOf ("hash"), juce::String()).toString();
 
-        if (origin == DataOrigin::Application && preview.hasProperty ("localPreviewHash"))
-            d.localPreviewHash = preview.getProperty ("localPreviewHash", juce::String()).toString();
+        if (origin == DataOrigin::Application && preview.hasProperty (JsonReader::keyOf ("localPreviewHash")))
+            d.localPreviewHash = preview.getProperty (JsonReader::keyOf ("localPreviewHash"), juce::String()).toString();
     }
 
     getThumbnail()->setThumbnailURL (textOf (json.get ("image")));
@@ -613,30 +635,47 @@ bool VTMediaLibFile::refreshData (const juce::var& data, VTMediaLibFile* parent,
         return !sameData (before, snapshot());
     }
 
-    const auto next = makeData (data, parent, origin);
+    auto next = makeData (data, parent, origin);
     std::shared_ptr<const PendingData> pending;
 
     {
         const juce::ScopedLock sl (m_dataLock);
-        auto current = fieldsLocked();
-
-        if (m_pending != nullptr)
-            overlay (current, m_pending->base, m_pending->next);
-
-        if (sameData (current, next))
-            return false;
-
-        pending = std::make_shared<const PendingData> (PendingData { std::move (current), next });
-        m_pending = pending;
+        pending = makePendingLocked (std::move (next));
     }
 
+    if (pending == nullptr)
+        return false;
+
+    postPending (std::move (pending));
+    return true;
+}
+
+std::shared_ptr<const VTMediaLibFile::PendingData> VTMediaLibFile::makePendingLocked (Data next)
+{
+    auto current = fieldsLocked();
+
+    if (m_pending != nullptr)
+        overlay (current, m_pending->base, m_pending->next);
+
+    if (sameData (current, next))
+        return {};
+
+    // A refresh still waiting is taken in: its changes and this one's together, from the base it was made
+    // from (a field that only the earlier refresh changes is written too, and one that others changed since
+    // and neither refresh changes keeps their value).
+    auto base = m_pending != nullptr ? m_pending->base : fieldsLocked();
+    m_pending = std::make_shared<const PendingData> (PendingData { std::move (base), std::move (next) });
+    return m_pending;
+}
+
+void VTMediaLibFile::postPending (std::shared_ptr<const PendingData> pending)
+{
     juce::MessageManager::callAsync (
-        [this, token = std::weak_ptr<int> (m_lifeToken), pending]
+        [this, token = std::weak_ptr<int> (m_lifeToken), pending = std::move (pending)]
         {
             if (token.lock() != nullptr)
                 applyPending (pending);
         });
-    return true;
 }
 
 void VTMediaLibFile::applyPending (const std::shared_ptr<const PendingData>& pending)
@@ -650,6 +689,74 @@ void VTMediaLibFile::applyPending (const std::shared_ptr<const PendingData>& pen
     // Only what the refresh changed: a field another change wrote in between keeps that change.
     m_pending.reset();
     assignLocked (pending->base, pending->next);
+}
+
+bool VTMediaLibFile::updateFields (const std::function<void (Data&)>& change)
+{
+    // The change is made on a copy, outside the lock (nothing is called while it is held).
+    const auto before = snapshot();
+    auto after = before;
+    change (after);
+
+    if (sameData (before, after))
+        return false;
+
+    std::shared_ptr<const PendingData> repost;
+
+    {
+        const juce::ScopedLock sl (m_dataLock);
+        // Only the fields the change changed: others written since the copy keep their values.
+        assignLocked (before, after);
+
+        if (m_pending != nullptr)
+        {
+            // The refresh on its way carries the change too, so that it does not write an older value back.
+            auto pending = *m_pending;
+            overlay (pending.next, before, after);
+            m_pending = std::make_shared<const PendingData> (std::move (pending));
+            repost = m_pending;
+        }
+    }
+
+    if (repost != nullptr)
+        postPending (std::move (repost));
+
+    return true;
+}
+
+bool VTMediaLibFile::refreshFields (const std::function<void (Data&)>& change)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return updateFields (change);
+
+    const auto before = snapshot();
+    auto after = before;
+    change (after);
+
+    if (sameData (before, after))
+        return false;
+
+    std::shared_ptr<const PendingData> pending;
+
+    {
+        const juce::ScopedLock sl (m_dataLock);
+        // The item as copies see it now, with only this change made to it.
+        auto next = fieldsLocked();
+
+        if (m_pending != nullptr)
+            overlay (next, m_pending->base, m_pending->next);
+
+        overlay (next, before, after);
+        pending = makePendingLocked (std::move (next));
+    }
+
+    if (pending == nullptr)
+        return false;
+
+    postPending (std::move (pending));
+    return true;
 }
 
 juce::var VTMediaLibFile::getData()

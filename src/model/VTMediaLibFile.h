@@ -200,6 +200,18 @@ public:
         the refresh changes them too. True when a value changed. */
     bool refreshData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin);
 
+    /** Changes fields that views do not show (digests, local sizes and times, the local file) from any thread:
+        `change` edits a copy of the item's Data (as snapshot gives it), and the fields it changed are written at
+        once under the data lock, so a copy never meets half of the change; a refresh still on its way no longer
+        changes them. `change` only edits the Data it is given (it runs with no lock held). True when a value
+        changed. */
+    bool updateFields (const std::function<void (Data&)>& change);
+
+    /** The same for fields that views show (title, file name, main type): on the message thread, or without
+        one, it is updateFields; from another thread the changed fields are written as refreshData writes them
+        (on the message thread by a posted call, copies seeing them at once). True when a value changed. */
+    bool refreshFields (const std::function<void (Data&)>& change);
+
     /** The item as a new JSON object with every key of its stored form. */
     juce::var getData();
 
@@ -467,6 +479,11 @@ private:
     void assignLocked (const Data& base, const Data& next);
     /** Applies a posted refresh unless a later change has replaced it; message thread. */
     void applyPending (const std::shared_ptr<const PendingData>& pending);
+    /** Makes `next` the pending refresh unless it holds the fields as they are (or as the pending refresh
+        leaves them); the caller holds the data lock. Null when nothing is to change. */
+    std::shared_ptr<const PendingData> makePendingLocked (Data next);
+    /** Posts the application of a pending refresh to the message thread. */
+    void postPending (std::shared_ptr<const PendingData> pending);
     /** The local file and relative path, copied like snapshot. */
     std::pair<juce::File, RelativePath> placeFields() const;
     void notifyListeners (void (Listener::*callback) (VTMediaLibFile*), juce::NotificationType how);

@@ -369,19 +369,30 @@ private:
 
         for (int i = 0; i < room; ++i)
         {
-            const juce::ScopedLock sl (m_queueLock);
+            DownloadFileTask* task = nullptr;
+            juce::String certificateAuthorities;
 
-            if (m_queue.empty())
-                return;
+            // The queue's lock is held only to take the task: the set-up below (a file made for it) would
+            // otherwise keep the thread that queues the next tasks waiting.
+            {
+                const juce::ScopedLock sl (m_queueLock);
 
-            auto* task = m_queue.front();
-            startTransfer (task);
-            m_queue.pop();
+                if (m_queue.empty())
+                    return;
+
+                task = m_queue.front();
+                m_queue.pop();
+                certificateAuthorities = m_certificateAuthorities;
+            }
+
+            startTransfer (task, certificateAuthorities);
         }
     }
 
-    /** Sets up, registers, announces and adds the transfer of the task; called with m_queueLock held. */
-    void startTransfer (DownloadFileTask* task)
+    /** Sets up, registers, announces and adds the transfer of a task taken from the queue. Only this thread
+        holds it meanwhile: it is in neither the queue nor the running transfers, and its m_manager is still
+        set, so that it cannot be queued again. */
+    void startTransfer (DownloadFileTask* task, const juce::String& certificateAuthorities)
     {
         curl_easy_cleanup (static_cast<CURL*> (task->m_curlHandle));
         auto* handle = CurlRules::newEasyHandle();
@@ -416,8 +427,8 @@ private:
         curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, m_lowSpeedLimit.load());
         curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, m_lowSpeedTime.load());
 
-        if (m_certificateAuthorities.isNotEmpty())
-            curl_easy_setopt (handle, CURLOPT_CAINFO, m_certificateAuthorities.toRawUTF8());
+        if (certificateAuthorities.isNotEmpty())
+            curl_easy_setopt (handle, CURLOPT_CAINFO, certificateAuthorities.toRawUTF8());
 
         m_runningTasks.set (handle, task);
         task->startCallback();

@@ -225,7 +225,7 @@ void VTServerTask::progressCallback (double total, double now)
 
 void VTServerTask::pushProgressFromByteCounts()
 {
-    const auto total = m_totalDataSize;
+    const auto total = m_totalDataSize.load();
     const auto fraction = total == 0 ? 0.0 : (double)m_processedDataSize.load() / (double)total;
     pushProgress (juce::jmin (fraction, 1.0));
 }

@@ -190,7 +190,7 @@ public:
     std::atomic<unsigned long long> m_processedDataSize { 0 };
 
     /** Bytes the job expects to move; 0 while the owner has not set it. */
-    unsigned long long m_totalDataSize = 0;
+    std::atomic<unsigned long long> m_totalDataSize { 0 };
 
     /** Number of sub-tasks (files) of a composite task, kept by its owner for its messages. */
     unsigned long long m_numOfSubTasks = 0;

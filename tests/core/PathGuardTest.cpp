@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <unistd.h>
+#include <utility>
 
 TEST (PathGuard, EntriesAndContentInsideTheFolder)
 {
@@ -58,17 +60,60 @@ TEST (PathGuard, EntriesAndContentInsideTheFolder)
         { userPath + "/loop a/x.wav", false, false },
     };
 
+    // One check for every case, in their order and then backwards: the folders it has walked for one path are
+    // taken for the next.
+    PathGuard::InsideCheck check (user);
+
     for (const auto& c : cases)
     {
         // Raw paths: built without juce::File's own folding, as a path from outside would arrive.
         const juce::File file (c.path);
         EXPECT_EQ (PathGuard::isEntryInside (file, user), c.entryInside) << c.path;
         EXPECT_EQ (PathGuard::isContentInside (file, user), c.contentInside) << c.path;
+        EXPECT_EQ (check.isContentInside (file), c.contentInside) << c.path;
     }
+
+    for (auto c = std::rbegin (cases); c != std::rend (cases); ++c)
+        EXPECT_EQ (check.isContentInside (juce::File (c->path)), c->contentInside) << c->path;
+
+    // Through a link to the folder, and against a folder named through a link.
+    EXPECT_TRUE (
+        PathGuard::InsideCheck (base.getChildFile ("Way in")).isContentInside (juce::File (userPath + "/Loops/kick.wav")));
+    EXPECT_FALSE (PathGuard::InsideCheck (juce::File()).isContentInside (juce::File (userPath + "/Loops/kick.wav")));
+    EXPECT_FALSE (check.isContentInside (juce::File()));
 
     EXPECT_FALSE (PathGuard::isEntryInside (juce::File(), user));
     EXPECT_FALSE (PathGuard::isEntryInside (user.getChildFile ("a"), juce::File()));
     EXPECT_FALSE (PathGuard::isContentInside (juce::File(), user));
+}
+
+TEST (PathGuard, ACheckOfManyPathsCountsTheLinksOfEachWholePath)
+{
+    // Forty links lead from "l0" to the folder "Real": a path through them may take no further link.
+    const auto base = vt::test::makeTempFolder ("guard");
+    const auto real = base.getChildFile ("Real");
+    ASSERT_TRUE (real.createDirectory());
+    ASSERT_TRUE (real.getChildFile ("kick.wav").replaceWithText ("kick"));
+    ASSERT_EQ (::symlink ("kick.wav", real.getChildFile ("kick link.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("Real", base.getChildFile ("l39").getFullPathName().toRawUTF8()), 0);
+
+    for (int i = 38; i >= 0; --i)
+        ASSERT_EQ (::symlink (("l" + juce::String (i + 1)).toRawUTF8(),
+                              base.getChildFile ("l" + juce::String (i)).getFullPathName().toRawUTF8()),
+                   0);
+
+    const auto through = base.getFullPathName() + "/l0/";
+    PathGuard::InsideCheck check (base);
+
+    for (const auto& [name, inside] : { std::pair<const char*, bool> { "kick.wav", true },
+                                        { "kick link.wav", false },
+                                        { "new.wav", true },
+                                        { "kick.wav", true } })
+    {
+        const juce::File file (through + name);
+        EXPECT_EQ (PathGuard::isContentInside (file, base), inside) << name;
+        EXPECT_EQ (check.isContentInside (file), inside) << name;
+    }
 }
 
 TEST (PathGuard, ResolvesLinksAndDotsOfTheExistingPart)

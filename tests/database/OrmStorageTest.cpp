@@ -177,6 +177,23 @@ TEST_F (OrmStorageTest, ReplaceAndCompositeKeys)
     EXPECT_EQ (storage.count<SoundFileMapping>(), 2);
 }
 
+TEST_F (OrmStorageTest, ReplaceAllIsReplaceOfEachRowInTurn)
+{
+    auto storage = initOrmStorage (path());
+    const std::vector<PackSoundMapping> rows
+        = { { 1, 10, "a.wav", 100, 0 }, { 2, 10, "b.wav", 200, 1 }, { 1, 10, "c.wav", 300, 2 }, { 1, 11, "d.wav", 400, 0 } };
+    storage.replace (PackSoundMapping { 2, 10, "old.wav", 1, 0 });
+    storage.replaceAll (rows);
+    storage.replaceAll (std::vector<PackSoundMapping>());
+
+    // The later of two rows with one key wins, and a row already there is overwritten.
+    EXPECT_EQ (storage.count<PackSoundMapping>(), 3);
+    EXPECT_EQ (storage.get<PackSoundMapping> (1LL, 10LL).relativePath, "c.wav");
+    EXPECT_EQ (storage.get<PackSoundMapping> (1LL, 10LL).level, 2);
+    EXPECT_EQ (storage.get<PackSoundMapping> (2LL, 10LL).relativePath, "b.wav");
+    EXPECT_EQ (storage.get<PackSoundMapping> (1LL, 11LL).fileSize, 400);
+}
+
 TEST_F (OrmStorageTest, GroupByHavingFindsComponentsUsedByOneSoundAlone)
 {
     auto storage = initOrmStorage (path());

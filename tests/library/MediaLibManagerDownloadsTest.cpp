@@ -545,6 +545,40 @@ TEST_F (MediaLibPackDownloadsTest, APackArrivesWholeWithItsRecords)
     EXPECT_TRUE (alerts->lines().isEmpty());
 }
 
+TEST_F (MediaLibPackDownloadsTest, AManySoundPackIsRecordedWhileItsLaterFilesAreStillQueued)
+{
+    // Enough sounds for the engine to be woken several times while transfers are still being made, and for the
+    // first files to be recorded meanwhile: each sound arrives, is recorded once and counted once.
+    auto& m = manager();
+    juce::Array<juce::int64> ids;
+    auto pack = testPack (120, ids);
+    service->forgetRequests();
+
+    auto task = m.downloadPackAsync (pack, "pack:many", nullptr);
+    ASSERT_TRUE (waitForTask (task));
+    task.reset();
+
+    EXPECT_EQ (requestsTo ("files/", "GET").size(), ids.size());
+
+    for (auto id : ids)
+    {
+        auto* item = m.m_filesById.get (id, nullptr);
+        ASSERT_NE (item, nullptr) << id;
+        EXPECT_TRUE (item->getItemAsFile().existsAsFile()) << id;
+        EXPECT_EQ (item->m_localHash, item->m_hash) << id;
+        EXPECT_EQ (item->getProgress(), -1.0f) << id;
+    }
+
+    {
+        const juce::ScopedLock sl (m.m_downloadedLock);
+        EXPECT_EQ (m.m_downloadedFiles.size(), ids.size());
+    }
+
+    EXPECT_EQ (DBWrapper().numOfDownloadedSounds(), ids.size());
+    EXPECT_EQ (pack->getProgress(), -1.0f);
+    EXPECT_TRUE (alerts->lines().isEmpty());
+}
+
 /** The library's database on a full disk: installed before the test opens it, gone after the test has closed it. */
 class FullDiskPackDownloadsTest : public MediaLibPackDownloadsTest
 {
@@ -577,8 +611,9 @@ TEST_F (FullDiskPackDownloadsTest, RecordsThatCannotBeWrittenAreLoggedAndTheirFi
         EXPECT_TRUE (item->getItemAsFile().existsAsFile()); // on disk, but not recorded
         EXPECT_EQ (rows.count (id), 0u);
         names.add (item->getItemAsFile().getFileName());
-        EXPECT_EQ (logger.recordsContaining ("[Error]\nMediaLibManager: the record of a downloaded file could not be stored: "
-                                             + item->getItemAsFile().getFullPathName())
+        EXPECT_EQ (logger
+                       .recordsContaining ("[Error]\nMediaLibManager: the record of a downloaded file could not be stored: "
+                                           + item->getItemAsFile().getFullPathName())
                        .size(),
                    1);
     }

@@ -142,6 +142,47 @@ TEST_F (MediaLibManagerScanTest, ARenamedDownloadTakesTheNewNameAsItsTitleAndSen
         [&] { return query ("SELECT title FROM sounds WHERE id = " + juce::String (id))[0] == "Groove Final.wav"; }));
 }
 
+TEST_F (MediaLibManagerScanTest, ViewsReadARenamedItemWhileTheScanFollowsItAndSeeNameAndTitleChangeTogether)
+{
+    auto& m = settledManager();
+    auto* item = addDownloaded (m, 900003, "User/Loops/Take.wav", false, userIdOf (DevService::editorEmail));
+
+    struct TitleWhenTold : VTMediaLibFile::Listener
+    {
+        void VTMediaLibFileChanged (VTMediaLibFile* changed) override { titles.add (changed->m_title); }
+        juce::StringArray titles;
+    } listener;
+
+    item->addListener (&listener);
+    const auto renamed = item->getItemAsFile().getSiblingFile ("Take Two.wav");
+    ASSERT_TRUE (item->getItemAsFile().moveFileTo (renamed));
+
+    // A row reads the item on the message thread all through the scan.
+    juce::StringArray seen;
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !m.m_checkLocalFilesTask->isThreadRunning(); }, 20000));
+    m.m_checkLocalFilesTask->start();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil (
+        [&]
+        {
+            seen.addIfNotAlreadyThere (item->m_title + "|" + item->m_fileName);
+            return !m.m_checkLocalFilesTask->isThreadRunning();
+        },
+        20000));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return listener.titles.contains ("Take Two.wav"); }));
+    item->removeListener (&listener);
+
+    EXPECT_EQ (item->m_title, "Take Two.wav");
+    EXPECT_EQ (item->m_fileName, "Take Two.wav");
+    EXPECT_EQ (item->getItemAsFile(), renamed);
+    EXPECT_EQ (m.getLocalPath (900003), renamed.getFullPathName());
+
+    // Never half renamed; and by the time the change is told the row finds the new name.
+    for (const auto& pair : seen)
+        EXPECT_TRUE (pair == "Take.wav|Take.wav" || pair == "Take Two.wav|Take Two.wav") << pair;
+
+    EXPECT_EQ (listener.titles[listener.titles.size() - 1], "Take Two.wav");
+}
+
 TEST_F (MediaLibManagerScanTest, FilesInTheTrashLeaveTheLibrary)
 {
     vt::test::ScopedEnvironment environment;

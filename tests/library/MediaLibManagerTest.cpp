@@ -1041,7 +1041,9 @@ TEST_F (MediaLibManagerTest, BindingSendsCloudItemsAndStoresLocalOnes)
     m.bindTagsToItemsAsync ({ &local, cloud }, { loop, nullptr, genre });
     ASSERT_TRUE (vt::test::waitUntil ([&] { return listener.filesChangedCalls == 1; }));
     EXPECT_EQ (listener.changed[0], juce::Array<VTMediaLibFile*> ({ &local, cloud }));
-    EXPECT_EQ (cloud->m_mainType, MediaMainType::OneShots);
+    // Rows show the main type: copies have the new one once the job told, the field once the message thread ran.
+    EXPECT_EQ (cloud->snapshot().mainType, MediaMainType::OneShots);
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return cloud->m_mainType == MediaMainType::OneShots; }));
     EXPECT_TRUE (cloud->m_tags.contains (genre));
 
     const auto sent = requestsTo ("/styles/");

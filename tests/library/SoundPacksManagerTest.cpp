@@ -6,6 +6,7 @@
 #include "core/Fingerprint.h"
 #include "library/RecordingAlerts.h"
 #include "library/SoundPacksManager.h"
+#include "model/PackListProxyModel.h"
 #include "model/VTFavoritesModel.h"
 #include "server/VTHttp.h"
 
@@ -391,6 +392,99 @@ TEST_F (SoundPacksManagerTest, APageOneReplacesLaterPagesAppendAndTheEmptyMarker
 
     for (auto& pack : model->m_items)
         EXPECT_EQ (pack->type, PackType::FactoryCollection);
+}
+
+TEST_F (SoundPacksManagerTest, ALoadSendsTheFilterAsItWasWhenItStartedThoughTheProxyChangesItMeanwhile)
+{
+    auto& p = packs();
+    PackListProxyModel proxy;
+    proxy.setModel (p.getModel (MediaType::Saved));
+    proxy.m_mediaType = MediaType::Saved;
+    proxy.m_filterModel = std::make_shared<PackFilterModel>();
+    proxy.m_name = "first";
+
+    {
+        // A first page of Saved starts with the offline packs, under the pack-list lock: held here, the load
+        // waits there before it builds its request, while the proxy moves on (more typing, the next page).
+        const juce::ScopedLock sl (p.m_packListLock);
+        ASSERT_NE (p.loadPacksAsync (proxy.m_packModel, proxy.getFilterModel()), nullptr);
+        proxy.m_name = "second";
+        proxy.m_page = 2;
+        proxy.m_sortBy = 3;
+        proxy.getFilterModel();
+    }
+
+    waitForPacks();
+    const auto requests = requestsTo ("sounds/content/collections", "POST");
+    ASSERT_EQ (requests.size(), 1);
+    EXPECT_EQ (formValues (requests[0], "name"), juce::StringArray { "first" });
+    EXPECT_EQ (formValues (requests[0], "page"), juce::StringArray { "1" });
+    EXPECT_EQ (formValues (requests[0], "sort"), juce::StringArray { "name" });
+    EXPECT_FALSE (formValues (requests[0], "remaining_styles[0][styles][]").isEmpty());
+    EXPECT_FALSE (proxy.m_packModel->isLoading());
+
+    // The proxy's own filter keeps what the proxy wrote into it.
+    EXPECT_EQ (proxy.m_filterModel->name, "second");
+    EXPECT_EQ (proxy.m_filterModel->page, 2);
+    EXPECT_EQ (proxy.m_filterModel->sortBy, 3);
+    EXPECT_EQ (proxy.m_filterModel->mediaType, MediaType::Saved);
+}
+
+TEST_F (SoundPacksManagerTest, TypingOverAGridWhileItsLoadsRunLeavesEachLoadItsOwnFilter)
+{
+    auto& p = packs();
+    // Late answers: the proxy rewrites its filter many times while each load waits for its page.
+    service->injectFault (faultRule ("/api/v3/sounds/content/packs-factory-collections", "delay_ms", 150, 0, "POST"));
+
+    PackListProxyModel proxy;
+    proxy.setModel (p.getModel (MediaType::Factory));
+    proxy.m_mediaType = MediaType::Factory;
+    proxy.m_filterModel = std::make_shared<PackFilterModel>();
+
+    constexpr int loads = 4;
+
+    for (int load = 0; load < loads; ++load)
+    {
+        proxy.m_name = "load " + juce::String (load);
+        proxy.m_page = 1;
+        proxy.m_sortBy = 0;
+        const auto task = p.loadPacksAsync (proxy.m_packModel, proxy.getFilterModel());
+        ASSERT_NE (task, nullptr);
+
+        // As the grid's search timer and paging do on the message thread, with no wait for the load between.
+        int changes = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+        while (!task->m_ended && juce::Time::getMillisecondCounter() < deadline)
+        {
+            ++changes;
+            proxy.m_name = "typed " + juce::String (changes) + " over load " + juce::String (load);
+            proxy.m_page = 1 + changes % 3;
+            proxy.m_sortBy = changes % 5;
+            proxy.getFilterModel()->tags.add (changes);
+            std::this_thread::yield();
+        }
+
+        ASSERT_TRUE (task->m_ended);
+        EXPECT_GT (changes, 0);
+        proxy.m_filterModel->tags.clear();
+    }
+
+    waitForPacks();
+    service->clearFaults();
+    const auto requests = requestsTo ("sounds/content/packs-factory-collections", "POST");
+    ASSERT_EQ (requests.size(), loads);
+
+    for (int load = 0; load < loads; ++load)
+    {
+        SCOPED_TRACE (load);
+        EXPECT_EQ (formValues (requests[load], "name"), juce::StringArray { "load " + juce::String (load) });
+        EXPECT_EQ (formValues (requests[load], "page"), juce::StringArray { "1" });
+        EXPECT_EQ (formValues (requests[load], "sort"), juce::StringArray { "name" });
+        EXPECT_TRUE (formValues (requests[load], "styles[]").isEmpty());
+    }
+
+    EXPECT_FALSE (proxy.m_packModel->isLoading());
 }
 
 TEST_F (SoundPacksManagerTest, AKnownRecordIsRewrittenOnlyWhenTheServiceChangedIt)

@@ -277,6 +277,28 @@ TEST (VTMediaLibFileRefreshTest, RefreshesAndSetDataInTurnLeaveTheLatest)
     }
 }
 
+TEST (VTMediaLibFileRefreshTest, ASecondRefreshBeforeTheFirstArrivedKeepsTheFirstOnesChanges)
+{
+    // Two list loads in a row, the message thread busy meanwhile: the first changes the title, the second
+    // (which sees that title already) the file name. Both arrive, and copies never go back to the old title.
+    auto item = itemFrom (R"({"id": 7, "title": "first", "filename": "first.wav", "rating": 1})", Origin::Application);
+    bool changed = false;
+    refreshOnAThread (*item, R"({"id": 7, "title": "second", "filename": "first.wav", "rating": 1})", changed);
+    ASSERT_TRUE (changed);
+    item->updateRating (4); // a change of its own meanwhile, which neither refresh makes
+    refreshOnAThread (*item, R"({"id": 7, "title": "second", "filename": "second.wav", "rating": 1})", changed);
+    ASSERT_TRUE (changed);
+
+    EXPECT_EQ (item->snapshot().title, "second");
+    EXPECT_EQ (item->snapshot().fileName, "second.wav");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return item->m_fileName == "second.wav"; }));
+    EXPECT_EQ (item->m_title, "second");
+    EXPECT_EQ (item->m_rating, 4.0f);
+    runMessageLoopFor (30);
+    EXPECT_EQ (item->m_title, "second");
+    EXPECT_EQ (item->m_fileName, "second.wav");
+}
+
 TEST (VTMediaLibFileRefreshTest, AnUnchangedRefreshWritesNothingAndARefreshOfAGoneItemIsDropped)
 {
     const char* text = R"({"id": 7, "title": "same", "filename": "same.wav"})";
@@ -295,6 +317,167 @@ TEST (VTMediaLibFileRefreshTest, AnUnchangedRefreshWritesNothingAndARefreshOfAGo
     EXPECT_TRUE (onMessageThread->refreshData (json (R"({"id": 7, "title": "at once"})"), nullptr, Origin::Application));
     EXPECT_EQ (onMessageThread->m_title, "at once");
     EXPECT_FALSE (onMessageThread->refreshData (json (R"({"id": 7, "title": "at once"})"), nullptr, Origin::Application));
+}
+
+//==============================================================================
+// Fields set by tasks: digests, sizes and places at once under the lock, fields that views show the way a
+// refresh writes them.
+
+TEST (VTMediaLibFileFieldsTest, AFieldUpdateFromATaskIsWrittenAtOnceAndOnlyWhenItChangesSomething)
+{
+    auto item = itemFrom (R"({"id": 7, "title": "a", "hash": "h1", "localHash": "h1", "localSize": 10})", Origin::Application);
+    bool changed = false;
+    const auto update = [&] (juce::String localHash, juce::int64 localSize)
+    {
+        std::thread (
+            [&]
+            {
+                changed = item->updateFields (
+                    [&] (VTMediaLibFile::Data& d)
+                    {
+                        d.localHash = localHash;
+                        d.localSize = localSize;
+                    });
+            })
+            .join();
+    };
+
+    update ("h2", 20);
+    EXPECT_TRUE (changed);
+    // No message thread needed: the task that wrote them reads them back, and so does everyone else.
+    EXPECT_EQ (item->m_localHash, "h2");
+    EXPECT_EQ (item->m_localSize, 20);
+    EXPECT_EQ (item->snapshot().localHash, "h2");
+    EXPECT_EQ (item->m_hash, "h1");
+    EXPECT_EQ (item->m_title, "a");
+
+    update ("h2", 20);
+    EXPECT_FALSE (changed);
+}
+
+TEST (VTMediaLibFileFieldsTest, AFieldUpdateIsNotUndoneByARefreshStillOnItsWay)
+{
+    struct Case
+    {
+        const char* name;
+        const char* refresh; // what a list load brings, before the task's update
+    };
+
+    for (const auto& c :
+         { Case { "the refresh changes the same field", R"({"id": 7, "title": "new", "localHash": "from load"})" },
+           Case { "the refresh leaves it", R"({"id": 7, "title": "new", "localHash": "old"})" } })
+    {
+        SCOPED_TRACE (c.name);
+        auto item = itemFrom (R"({"id": 7, "title": "old", "localHash": "old"})", Origin::Application);
+        bool changed = false;
+        refreshOnAThread (*item, c.refresh, changed);
+        ASSERT_TRUE (changed);
+
+        std::thread ([&] { item->updateFields ([] (VTMediaLibFile::Data& d) { d.localHash = "from task"; }); }).join();
+        EXPECT_EQ (item->m_localHash, "from task");
+        EXPECT_EQ (item->snapshot().localHash, "from task");
+        EXPECT_EQ (item->snapshot().title, "new");
+
+        // The refresh still arrives, without writing the older digest back.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return item->m_title == "new"; }));
+        runMessageLoopFor (30);
+        EXPECT_EQ (item->m_localHash, "from task");
+        EXPECT_EQ (item->snapshot().localHash, "from task");
+    }
+}
+
+TEST (VTMediaLibFileFieldsTest, AShownFieldSetByATaskChangesOnTheMessageThreadAndInCopiesAtOnce)
+{
+    auto item = itemFrom (R"({"id": 7, "title": "old", "filename": "old.wav", "rating": 2})", Origin::Application);
+    bool changed = false;
+    const auto rename = [&] (const char* name)
+    {
+        std::thread (
+            [&]
+            {
+                changed = item->refreshFields (
+                    [name] (VTMediaLibFile::Data& d)
+                    {
+                        d.title = name;
+                        d.fileName = name;
+                    });
+            })
+            .join();
+    };
+
+    rename ("new.wav");
+    EXPECT_TRUE (changed);
+    EXPECT_EQ (item->m_title, "old");
+    EXPECT_EQ (item->snapshot().title, "new.wav");
+    EXPECT_EQ (item->getSoundSource().name, "new.wav");
+
+    // A change of its own before the message thread runs: kept.
+    item->updateRating (5);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return item->m_title == "new.wav"; }));
+    EXPECT_EQ (item->m_fileName, "new.wav");
+    EXPECT_EQ (item->m_rating, 5.0f);
+
+    rename ("new.wav");
+    EXPECT_FALSE (changed);
+
+    // On the message thread it is written at once.
+    EXPECT_TRUE (item->refreshFields ([] (VTMediaLibFile::Data& d) { d.title = "here"; }));
+    EXPECT_EQ (item->m_title, "here");
+
+    // From a task, for an item gone before the message thread runs: dropped.
+    rename ("gone.wav");
+    EXPECT_TRUE (changed);
+    item.reset();
+    runMessageLoopFor (50);
+}
+
+TEST (VTMediaLibFileFieldsTest, FieldUpdatesFromATaskAreReadSafelyByCopiesMeanwhile)
+{
+    // A transfer or the scan records digests and sizes on its thread while a list load copies the item to
+    // store it. Each copy must be whole: digest and size of the same update. (Under ThreadSanitizer this also
+    // catches any write that is not under the item's lock.)
+    auto item = itemFrom (R"({"id": 7, "title": "a", "localHash": "d0", "localSize": 0})", Origin::Application);
+    std::atomic<bool> done { false };
+    std::atomic<int> torn { 0 }, copies { 0 };
+
+    std::thread writer (
+        [&]
+        {
+            for (int i = 1; i <= 400; ++i)
+                item->updateFields (
+                    [i] (VTMediaLibFile::Data& d)
+                    {
+                        d.localHash = "d" + juce::String (i);
+                        d.localSize = i;
+                    });
+
+            done = true;
+        });
+
+    std::thread reader (
+        [&]
+        {
+            while (!done)
+            {
+                const auto d = item->snapshot();
+
+                if (d.localHash != "d" + juce::String (d.localSize))
+                    ++torn;
+
+                const auto text = item->getDataText();
+
+                if (text.find ("\"localHash\"") == std::string::npos)
+                    ++torn;
+
+                ++copies;
+            }
+        });
+
+    writer.join();
+    reader.join();
+    EXPECT_EQ (torn, 0);
+    EXPECT_EQ (item->m_localHash, "d400");
+    EXPECT_EQ (item->m_localSize, 400);
 }
 
 TEST (VTMediaLibFileTest, StoppedLeavesThePreviewEngineFirst)

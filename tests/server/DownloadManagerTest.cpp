@@ -736,6 +736,69 @@ TEST_F (DownloadManagerTest, ASubclassReachesItsTransferAndEngineToPauseAndResum
     EXPECT_EQ (task.bytesBeforeResume, task.bytesAtPause); // nothing arrived while paused
 }
 
+TEST_F (DownloadManagerTest, TasksAreQueuedWhileAnotherIsBeingSetUp)
+{
+    // The first task's set-up waits (bounded) until a second task has been queued from another thread: the
+    // queue is open to callers while the engine's thread sets a transfer up.
+    struct WaitingTask : RecordingTask
+    {
+        using RecordingTask::RecordingTask;
+
+        void startCallback() override
+        {
+            RecordingTask::startCallback();
+            inSetUp = true;
+            sawSecondQueued = waitUntil ([this] { return secondQueued.load(); }, 5000);
+        }
+
+        std::atomic<bool> inSetUp { false }, secondQueued { false };
+        bool sawSecondQueued = false;
+    };
+
+    auto engine = makeEngine();
+    WaitingTask first (fileUrl (1000, "first"));
+    RecordingTask second (fileUrl (2000, "second"));
+    engine->addToQueue (&first, true);
+    ASSERT_TRUE (waitUntil ([&] { return first.inSetUp.load(); }, 5000));
+
+    engine->addToQueue (&second, false);
+    first.secondQueued = true;
+
+    ASSERT_TRUE (runAndWaitBounded (*engine));
+    ASSERT_EQ (first.finishes, 1);
+    EXPECT_TRUE (first.sawSecondQueued);
+    expectContent (first, "first", 1000);
+    ASSERT_EQ (second.finishes, 1);
+    expectContent (second, "second", 2000);
+}
+
+TEST_F (DownloadManagerTest, TasksQueuedWhileItRunsAreTakenWithOrWithoutAWake)
+{
+    // The way a download feeds the engine: it starts on the first task and is woken only now and then while
+    // the rest are queued; every task runs, once.
+    auto engine = makeEngine();
+    Batch batch;
+    std::vector<std::unique_ptr<RecordingTask>> tasks;
+
+    for (int i = 0; i < 100; ++i)
+    {
+        tasks.push_back (std::make_unique<RecordingTask> (fileUrl (500 + i, "fed" + juce::String (i)), &batch, i));
+        engine->addToQueue (tasks.back().get(), i % 16 == 0);
+    }
+
+    ASSERT_TRUE (runAndWaitBounded (*engine));
+    EXPECT_EQ (batch.finished, 100);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        EXPECT_EQ (tasks[(size_t)i]->starts, 1);
+        EXPECT_EQ (tasks[(size_t)i]->finishes, 1);
+        expectContent (*tasks[(size_t)i], "fed" + juce::String (i), (size_t)(500 + i));
+    }
+
+    EXPECT_LE (batch.peak, 16);
+}
+
 TEST (DownloadFileTask, AddListenerIgnoresNullAndDuplicates)
 {
     struct Counter : DownloadFileTask::Listener

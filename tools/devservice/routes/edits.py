@@ -192,6 +192,12 @@ def remove_favourite(service, request):
 
 
 def packs_for_sounds(service, request):
+    # Every download asks for the packs of the sounds it fetched, a pack's download for all of its sounds.
+    key = ("packs of sounds", request.user["id"], request.body)
+    return service.kept_answer(key, lambda: _packs_for_sounds(service, request))
+
+
+def _packs_for_sounds(service, request):
     lib = library(service)
     user = request.user
     values = []

@@ -154,6 +154,19 @@ class DownloadTest(SharedEmulator, unittest.TestCase):
         self.assertEqual(answer[1]["collection_packs"], ["empty"])
         self.assertEqual(self.ok("POST", "sounds/packs-collections-info"), [])
 
+        # The same question again is answered anew once the sound's collections change, and back.
+        collection = rows(self.store, "SELECT id FROM packs WHERE kind = 0 AND owner = "
+                                      "(SELECT id FROM users WHERE email = ?) ORDER BY id", (DEMO[0],))[0]["id"]
+        form = [("ids[]", str(lonely["id"]))]
+        self.assertEqual(self.ok("POST", "sounds/packs-collections-info", form)[0]["collection_packs"], ["empty"])
+        self.ok("POST", "sounds/collection/%d/sound/%d" % (collection, lonely["id"]))
+        try:
+            again = self.ok("POST", "sounds/packs-collections-info", form)[0]["collection_packs"]
+            self.assertEqual([entry["id"] for entry in again], [collection])
+        finally:
+            self.ok("DELETE", "sounds/collection/%d/sound/%d" % (collection, lonely["id"]))
+        self.assertEqual(self.ok("POST", "sounds/packs-collections-info", form)[0]["collection_packs"], ["empty"])
+
 
 def answer_hash(data):
     return hashlib.sha256(data).hexdigest()
