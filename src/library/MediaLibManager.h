@@ -213,6 +213,8 @@ public:
     juce::CriticalSection m_fileIdLock;
     /** Loads per category of filters that abort earlier loads; message thread only. */
     std::map<MediaType, juce::Array<std::shared_ptr<VTServerTask>>> m_loadingTasks;
+    /** The list each of those loads fills (the task keeps it alive while listed); message thread only. */
+    std::map<const VTServerTask*, const MediaLibListModel*> m_loadingTaskLists;
     std::shared_ptr<VTServerTask> m_loadTagsTask;
     std::shared_ptr<VTServerTask> m_storageInfoTask;
     std::shared_ptr<VTServerTask> m_userInfoTask;

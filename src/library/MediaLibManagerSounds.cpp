@@ -101,16 +101,21 @@ std::shared_ptr<VTServerTask> MediaLibManager::loadSoundsAsync (std::shared_ptr<
 
             if (earlier->isThreadRunning() || earlier->isRunning())
             {
-                earlier->abort (juce::sendNotification);
+                // Only an earlier load of the same list is out of date: another list of the category (a pack's
+                // sounds, a second view searching the same text) still waits for its own answer.
+                if (m_loadingTaskLists[earlier.get()] == model.get())
+                    earlier->abort (juce::sendNotification);
             }
             else
             {
                 loads.remove (i);
+                m_loadingTaskLists.erase (earlier.get());
                 m_runningTasks.removeFirstMatchingValue (earlier);
             }
         }
 
         loads.add (task);
+        m_loadingTaskLists[task.get()] = model.get();
     }
 
     // Once the tasks are stopped, a load that is asked for never starts.
@@ -144,6 +149,10 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
     if (offline || (filter->options & MediaFilterOptions::OnDisk) != 0)
     {
         selectDownloaded (*filter, collected);
+
+        if (juce::Thread::currentThreadShouldExit())
+            return false;
+
         postLocalAnswer (*model, collected);
         return true;
     }
@@ -183,6 +192,10 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
     }
     catch (const VTHttp::HttpException&)
     {
+        // Stopped for a newer load of the same list: that one answers.
+        if (juce::Thread::currentThreadShouldExit())
+            return false;
+
         if (filter->page == 1)
         {
             const juce::ScopedLock sl (model->getLock());
@@ -192,6 +205,11 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
         postCloudAnswer (*model, collected, lastPage);
         return false;
     }
+
+    // A load stopped by a newer one (another text typed meanwhile) leaves the list to it: its rows would be shown
+    // under the newer text, and its end would mark the list as loaded while the newer load still runs.
+    if (juce::Thread::currentThreadShouldExit())
+        return false;
 
     postCloudAnswer (*model, collected, lastPage);
     return true;
@@ -377,7 +395,7 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
         mergeCloudResult (element, filter->mediaType, collected);
     }
 
-    if (page != 1)
+    if (page != 1 || juce::Thread::currentThreadShouldExit())
         return;
 
     const auto used = request.readUsedFilters (answer);

@@ -50,7 +50,9 @@ MediaLibListProxyModel::~MediaLibListProxyModel()
 
 bool MediaLibListProxyModel::isLoading()
 {
-    return m_mediaModel != nullptr && m_mediaModel->isLoadingMediaItems;
+    // While the typed text waits for its load, the rows shown answer an earlier text: an end of that earlier load
+    // must not let the list judge them as the answer to the new one.
+    return m_mediaModel != nullptr && (m_mediaModel->isLoadingMediaItems || (m_serverBacked && isTimerRunning()));
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 // results, tags, grouped alerts and the end of the manager while its tasks run.
 #include "library/ManagerTestFixture.h"
 
+#include "model/MediaLibListProxyModel.h"
 #include "server/TaskQueue.h"
 
 #include <sqlite3.h>
@@ -481,6 +482,130 @@ TEST_F (MediaLibManagerTest, ALaterViewLoadAbortsTheEarlierOneOfItsCategory)
     EXPECT_FALSE (m.m_runningTasks.contains (plugin));
     EXPECT_TRUE (m.m_runningTasks.contains (fourth));
     vt::test::runMessageLoopUntil ([&] { return !fourth->isThreadRunning(); }, 15000);
+}
+
+/** Whether the emulator was asked for a sound list searching for this text. */
+static bool searchedFor (const DevService& dev, const juce::String& text)
+{
+    for (const auto& request : dev.recentRequests())
+    {
+        if (!request["path"].toString().startsWith ("/api/v3/sounds/"))
+            continue;
+
+        if (const auto* values = request["query"]["title"].getArray(); values != nullptr && values->contains (text))
+            return true;
+
+        if (request["body"].toString().contains ("title=" + juce::URL::addEscapeChars (text, true) + "&")
+            || request["body"].toString().endsWith ("title=" + juce::URL::addEscapeChars (text, true)))
+            return true;
+    }
+
+    return false;
+}
+
+TEST_F (MediaLibManagerTest, TextTypedWhileASearchLoadsIsAskedForAndOnlyItsAnswerIsJudged)
+{
+    auto& m = manager();
+    settle (m);
+
+    struct Case
+    {
+        const char* name;
+        int firstDelayMs; // how long the service takes over the first text's answer
+        int typedAfterMs; // when the second text is typed, after the first one's load was sent
+    };
+
+    // The first answer comes while the second text still waits for its countdown, or while its load waits.
+    for (const auto& c : { Case { "answer within the countdown", 300, 0 }, Case { "answer after the countdown", 1500, 0 },
+                           Case { "typed late in a slow answer", 1500, 900 } })
+    {
+        SCOPED_TRACE (c.name);
+        service->clearFaults();
+        service->injectFault (rule ("/api/v3/sounds/content/personal", "delay_ms", c.firstDelayMs));
+        service->forgetRequests();
+
+        auto model = std::make_shared<MediaLibListModel>();
+        MediaLibListProxyModel proxy;
+        proxy.m_serverBacked = true;
+        proxy.m_mediaType = MediaType::Saved;
+        proxy.setModel (model);
+
+        proxy.setFilterName ("a", juce::sendNotification);
+        ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return searchedFor (*service, "a"); }, 10000));
+        vt::test::runMessageLoopFor (c.typedAfterMs);
+        proxy.setFilterName ("ab", juce::sendNotification);
+        proxy.setFilterName ("abc", juce::sendNotification);
+
+        // Until the last text's answer is in, the list says it is loading: the rows it holds answer "a".
+        bool judgedEarly = false;
+        const bool done = vt::test::runMessageLoopUntil (
+            [&]
+            {
+                const bool asked = searchedFor (*service, "abc");
+                judgedEarly = judgedEarly || (!proxy.isLoading() && !asked);
+                return asked && !proxy.isLoading();
+            },
+            15000);
+
+        EXPECT_TRUE (done);
+        EXPECT_FALSE (judgedEarly);
+        EXPECT_TRUE (searchedFor (*service, "abc"));
+        EXPECT_FALSE (searchedFor (*service, "ab"));
+        EXPECT_FALSE (model->isLoadingMediaItems);
+
+        // What the list ends with is the answer to "abc" alone, wherever the first answer arrived.
+        vt::test::runMessageLoopFor (c.firstDelayMs + 200);
+        EXPECT_FALSE (proxy.isLoading());
+        {
+            const juce::ScopedLock sl (model->getLock());
+            for (auto* row : model->m_items)
+                EXPECT_TRUE (row->m_title.containsIgnoreCase ("abc") || row->m_local) << row->m_title;
+        }
+
+        proxy.setModel (nullptr);
+        vt::test::runMessageLoopUntil (
+            [&] {
+                return m.m_loadingTasks[MediaType::Saved].isEmpty()
+                    || !m.m_loadingTasks[MediaType::Saved].getLast()->isThreadRunning();
+            },
+            15000);
+    }
+}
+
+TEST_F (MediaLibManagerTest, ALoadOfAnotherListOfTheCategoryLeavesTheFirstListItsAnswer)
+{
+    auto& m = manager();
+    settle (m);
+    service->injectFault (rule ("/api/v3/sounds/content/personal", "delay_ms", 800));
+    service->forgetRequests();
+
+    // Two views of one category search at once: the first list's load is under way, or still waits to send.
+    for (const int secondAfterMs : { 300, 0 })
+    {
+        SCOPED_TRACE (secondAfterMs);
+        auto first = std::make_shared<MediaLibListModel>();
+        auto second = std::make_shared<MediaLibListModel>();
+        auto firstFilter = filterFor (MediaType::Saved);
+        firstFilter->name = "kick";
+        auto secondFilter = filterFor (MediaType::Saved);
+        secondFilter->name = "snare";
+
+        auto firstLoad = m.loadSoundsAsync (first, firstFilter);
+        vt::test::runMessageLoopFor (secondAfterMs);
+        auto secondLoad = m.loadSoundsAsync (second, secondFilter);
+        EXPECT_FALSE (firstLoad->m_aborted);
+
+        ASSERT_TRUE (vt::test::runMessageLoopUntil (
+            [&] { return !firstLoad->isThreadRunning() && !secondLoad->isThreadRunning(); }, 15000));
+        EXPECT_FALSE (firstLoad->m_failed);
+        EXPECT_FALSE (secondLoad->m_failed);
+        EXPECT_FALSE (first->isLoadingMediaItems);
+        EXPECT_FALSE (second->isLoadingMediaItems);
+        EXPECT_TRUE (searchedFor (*service, "kick"));
+        EXPECT_TRUE (searchedFor (*service, "snare"));
+        EXPECT_EQ (first->currentPage, 1);
+        EXPECT_EQ (second->currentPage, 1);
+    }
 }
 
 TEST_F (MediaLibManagerTest, OfflineTheSavedListIsAnsweredFromThisComputer)
