@@ -116,6 +116,11 @@ std::shared_ptr<VTServerTask> MediaLibManager::loadSoundsAsync (std::shared_ptr<
 
         loads.add (task);
         m_loadingTaskLists[task.get()] = model.get();
+
+        // A load stopped just now may have been posting its answer: it ends that under the list's lock, so
+        // after this the list is loading again until the new load answers.
+        const juce::ScopedLock sl (model->getLock());
+        model->isLoadingMediaItems = true;
     }
 
     // Once the tasks are stopped, a load that is asked for never starts.
@@ -339,17 +344,18 @@ void MediaLibManager::selectDownloaded (const MediaLibFilterModel& filter, juce:
 
 void MediaLibManager::postLocalAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected)
 {
-    {
-        const juce::ScopedLock sl (model.getLock());
-        model.m_items.clear();
-    }
-    {
-        const juce::ScopedLock sl (model.getLock());
-        model.resetPages = false;
-        model.currentPage = -1;
-        model.m_items.addArray (collected);
-        model.notifyModelChanged (true);
-    }
+    // A load stopped by a newer one of the same list leaves the list to it; the check and the writes are under
+    // the list's lock, which the newer load takes after stopping this one.
+    const juce::ScopedLock sl (model.getLock());
+
+    if (juce::Thread::currentThreadShouldExit())
+        return;
+
+    model.m_items.clear();
+    model.resetPages = false;
+    model.currentPage = -1;
+    model.m_items.addArray (collected);
+    model.notifyModelChanged (true);
 
     model.isLoadingMediaItems = false;
     model.notifyModelChanged (true);
@@ -357,9 +363,14 @@ void MediaLibManager::postLocalAnswer (MediaLibListModel& model, const juce::Arr
 
 void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected, int page)
 {
+    // As for a local answer: a stopped load writes nothing, checked under the list's lock.
+    const juce::ScopedLock sl (model.getLock());
+
+    if (juce::Thread::currentThreadShouldExit())
+        return;
+
     if (!collected.isEmpty())
     {
-        const juce::ScopedLock sl (model.getLock());
         model.resetPages = false;
         model.currentPage = page;
         model.m_items.addArray (collected);
