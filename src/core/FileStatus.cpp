@@ -29,6 +29,16 @@ FileStatus FileStatus::of (const juce::File& file)
     return fromStat (info);
 }
 
+FileStatus FileStatus::ofDescriptor (int descriptor)
+{
+    struct stat info;
+
+    if (descriptor < 0 || ::fstat (descriptor, &info) != 0)
+        return {};
+
+    return fromStat (info);
+}
+
 FileStatus FileStatus::ofLink (const juce::File& file, bool* isSymbolicLink)
 {
     const auto path = file.getFullPathName();

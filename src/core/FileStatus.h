@@ -21,6 +21,9 @@ struct FileStatus
     /** The status of the file (following links). */
     static FileStatus of (const juce::File& file);
 
+    /** The status of what the open descriptor refers to. */
+    static FileStatus ofDescriptor (int descriptor);
+
     /** The status of the path itself, a symbolic link being reported as such (not followed). */
     static FileStatus ofLink (const juce::File& file, bool* isSymbolicLink = nullptr);
 };

@@ -94,13 +94,26 @@ juce::String Fingerprint::ofFile (const juce::File& file, bool* ok)
     if (ok != nullptr)
         *ok = false;
 
-    // Only a regular file is read: a named pipe or a device would never end (or never start).
-    const Descriptor descriptor (RegularFile::openForReading (file));
+    // Only a regular file is read: a named pipe or a device would never end (or never start). Reading to
+    // compare leaves the file's access time alone: otherwise the first read after every change dirties the
+    // file's inode once more.
+    const Descriptor descriptor (RegularFile::openForReading (file, nullptr, true));
 
     if (descriptor.fd < 0)
         return zero();
 
-    ::posix_fadvise (descriptor.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return ofDescriptor (descriptor.fd, ok);
+}
+
+juce::String Fingerprint::ofDescriptor (int descriptor, bool* ok)
+{
+    if (ok != nullptr)
+        *ok = false;
+
+    if (descriptor < 0)
+        return zero();
+
+    ::posix_fadvise (descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     // Large reads: the digest runs faster than small reads can feed it.
     constexpr size_t bufferSize = 1 << 19;
@@ -109,7 +122,7 @@ juce::String Fingerprint::ofFile (const juce::File& file, bool* ok)
 
     for (;;)
     {
-        const auto got = ::read (descriptor.fd, buffer.data(), bufferSize);
+        const auto got = ::read (descriptor, buffer.data(), bufferSize);
 
         if (got == 0)
             break;

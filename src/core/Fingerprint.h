@@ -41,8 +41,12 @@ public:
 
     /** The fingerprint of the file's whole content. A file that cannot be opened or read to its end, and anything
         but a regular file (a named pipe, a device), gives the all-zero digest (64 "0" digits) and sets ok, when
-        given, to false. */
+        given, to false. The file's access time is left as it was where the system allows it. */
     static juce::String ofFile (const juce::File& file, bool* ok = nullptr);
+
+    /** The fingerprint of what is read from an open descriptor of a regular file, from its position to the end
+        (the all-zero digest and ok false when a read fails). The descriptor stays open: the caller closes it. */
+    static juce::String ofDescriptor (int descriptor, bool* ok = nullptr);
 
     /** The all-zero digest: 64 "0" digits. */
     static juce::String zero();

@@ -13,7 +13,7 @@ bool RegularFile::isRegular (const juce::File& file)
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
-int RegularFile::openForReading (const juce::File& file, juce::int64* size)
+int RegularFile::openForReading (const juce::File& file, juce::int64* size, bool keepAccessTime)
 {
     const auto path = file.getFullPathName();
 
@@ -21,7 +21,15 @@ int RegularFile::openForReading (const juce::File& file, juce::int64* size)
         return -1;
 
     // Without O_NONBLOCK, opening a named pipe waits until a writer comes.
-    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+
+    // O_NOATIME is refused (EPERM) for a file of another owner: that one is opened as any other.
+    if (keepAccessTime)
+        fd = ::open (path.toRawUTF8(), flags | O_NOATIME);
+
+    if (fd < 0 && (!keepAccessTime || errno == EPERM))
+        fd = ::open (path.toRawUTF8(), flags);
 
     if (fd < 0)
         return -1;

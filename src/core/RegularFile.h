@@ -17,8 +17,10 @@ public:
 
     /** A read-only descriptor of the file when it is a regular file (links followed), -1 otherwise or when it
         cannot be opened. The descriptor reads as a blocking one (a regular file never makes a reader wait);
-        the caller closes it. `size`, when given, receives the file's size. */
-    static int openForReading (const juce::File& file, juce::int64* size = nullptr);
+        the caller closes it. `size`, when given, receives the file's size. With `keepAccessTime` the reads leave
+        the file's access time as it was where the system allows it (the user's own files): reading a file only
+        to compare it then writes nothing to the file system. */
+    static int openForReading (const juce::File& file, juce::int64* size = nullptr, bool keepAccessTime = false);
 
     /** The whole content of a regular file of at most `maxBytes` bytes. A larger file is not read; it, a special
         file and a failed read give false with the reason in `error`, when given. */

@@ -43,43 +43,83 @@ juce::Logger* VTLogger::getLogger()
     return juce::Logger::getCurrentLogger();
 }
 
-void VTLogger::writeRecord (const juce::String& message, LogLevel level)
+namespace
 {
-    const auto record = "----------------s\n[" + getLevelName (level) + "]\n" + message + "\n----------------e\n";
+/** Appends the framed record of one message: the form every record of the log has. */
+void appendRecord (std::string& out, const char* levelName, const juce::String& message)
+{
+    out += "----------------s\n[";
+    out += levelName;
+    out += "]\n";
+    out += message.toRawUTF8();
+    out += "\n----------------e\n";
+}
+} // namespace
+
+void VTLogger::writeFramed (std::initializer_list<juce::String> messages, LogLevel level)
+{
+    const auto levelName = getLevelName (level);
+    std::string text;
+    size_t bytes = 0;
+
+    for (const auto& message : messages)
+        bytes += message.getNumBytesAsUTF8() + 48;
+
+    text.reserve (bytes);
 
     {
         const juce::ScopedLock sl (loggerLock());
 
         if (juce::Logger::getCurrentLogger() != nullptr)
         {
-            juce::Logger::writeToLog (record);
+            for (const auto& message : messages)
+            {
+                text.clear();
+                appendRecord (text, levelName.toRawUTF8(), message);
+                juce::Logger::writeToLog (juce::String::fromUTF8 (text.data(), (int)text.size()));
+            }
+
             return;
         }
     }
 
-    std::fputs (record.toRawUTF8(), stderr);
-    std::fputs ("\n", stderr);
+    // The standard error stream is unbuffered: each record and the empty line after it go out in one write.
+    for (const auto& message : messages)
+    {
+        appendRecord (text, levelName.toRawUTF8(), message);
+        text += '\n';
+    }
+
+    std::fwrite (text.data(), 1, text.size(), stderr);
     std::fflush (stderr);
 }
 
 void VTLogger::writeToLog (const juce::String& message, LogLevel level)
 {
-    if (currentLogLevel.load (std::memory_order_relaxed) > level)
+    if (!isLogged (level))
         return;
 
-    writeRecord (message, level);
+    writeFramed ({ message }, level);
 }
 
 void VTLogger::writeToLog (std::initializer_list<juce::StringRef> pieces, LogLevel level)
 {
-    if (currentLogLevel.load (std::memory_order_relaxed) > level)
+    if (!isLogged (level))
         return;
 
     juce::String message;
     for (const auto& piece : pieces)
         message += juce::String::fromUTF8 (piece.text.getAddress());
 
-    writeRecord (message, level);
+    writeFramed ({ message }, level);
+}
+
+void VTLogger::writeRecords (std::initializer_list<juce::String> messages, LogLevel level)
+{
+    if (!isLogged (level) || messages.size() == 0)
+        return;
+
+    writeFramed (messages, level);
 }
 
 void VTLogger::checkIfLoggingEnabled (const juce::String& accessCode)

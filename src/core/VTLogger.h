@@ -35,6 +35,13 @@ public:
     /** Joins the pieces (UTF-8) without separator and writes them as one record. */
     static void writeToLog (std::initializer_list<juce::StringRef> pieces, LogLevel level);
 
+    /** Writes each message as a framed record of its own, all together: under one lock, and in one write when
+        the records go to the standard error stream. The same records as one writeToLog call per message. */
+    static void writeRecords (std::initializer_list<juce::String> messages, LogLevel level);
+
+    /** True when records of this level are written: a caller can leave out making a message nobody reads. */
+    static bool isLogged (LogLevel level) noexcept { return currentLogLevel.load (std::memory_order_relaxed) <= level; }
+
     /** Sets the current level from the marker file "mbldb.bin" in the properties folder:
         Trace when one of its trimmed lines equals the access code exactly, else None.
         The access code comes from the deployment settings; an empty code never matches. */
@@ -52,5 +59,5 @@ public:
     static juce::Logger* getLogger();
 
 private:
-    static void writeRecord (const juce::String& message, LogLevel level);
+    static void writeFramed (std::initializer_list<juce::String> messages, LogLevel level);
 };

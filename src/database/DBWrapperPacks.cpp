@@ -277,7 +277,7 @@ bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items, 
 
             const auto parent = data.parent != nullptr ? data.parent->getLookupId() : data.parentId;
             insert.bindAll ({ static_cast<long long> (item->getLookupId()), static_cast<long long> (parent),
-                              static_cast<long long> (data.isFolder ? 1 : 0), item->getDataText() });
+                              static_cast<long long> (data.isFolder ? 1 : 0), item->getDataText (data) });
             insert.step();
             insert.reset();
         }

@@ -92,7 +92,7 @@ void removeSubFoldersWithKnownFiles (juce::Array<juce::File>& entries, VTMediaLi
 struct ScanLists
 {
     juce::Array<VTMediaLibFile*> missingSoundSources, goneOffline, gonePermitted, goneOther, renamed, folders;
-    /** Items whose record is rewritten once the first pass ends (one transaction for all of them). */
+    /** Items whose record is rewritten, not yet handed to the writer. */
     juce::Array<VTMediaLibFile*> downloadedToStore, offlineToStore;
 };
 
@@ -132,29 +132,6 @@ struct ThreadGroup
 
     std::vector<std::thread> threads;
 };
-
-/** Runs work(i) for every i below count, spread over a few threads (the calling thread one of them). */
-void forEachOnThreads (size_t count, const std::function<void (size_t)>& work)
-{
-    // A few hundred status queries cost less than starting a thread.
-    constexpr size_t perThread = 256;
-    const auto threads = workerCount ((count + perThread - 1) / perThread);
-    std::atomic<size_t> next { 0 };
-
-    auto run = [&]
-    {
-        for (size_t start = next.fetch_add (perThread); start < count; start = next.fetch_add (perThread))
-            for (size_t i = start; i < std::min (count, start + perThread); ++i)
-                work (i);
-    };
-
-    ThreadGroup helpers;
-
-    for (size_t t = 1; t < threads; ++t)
-        helpers.tryStart (run);
-
-    run();
-}
 
 /** Writes batches of records on a thread of its own, in the order they were handed over, so that the thread
     that hands them over goes on with its work meanwhile; the batches that wait are written together.
@@ -248,31 +225,15 @@ private:
     std::thread m_thread; // started once the members above exist
 };
 
-/** An item whose file's time or size differs from its record, with the recorded values (the hashing threads
-    read these, never the item, which the scan's thread changes meanwhile). */
-struct PendingCheck
+/** Runs produce(i) for every i below count on a few threads (one per processor core, at most eight), while
+    the calling thread runs consume(i) in the order of i, each as soon as produce(i) has ended: the calling
+    thread's work runs beside the pool's rather than after it. consume returning false, or a stop request of the
+    calling thread, ends the work early: what the pool made after that is dropped. */
+void inOrderOnThreads (size_t count, const std::function<void (size_t)>& produce, const std::function<bool (size_t)>& consume)
 {
-    VTMediaLibFile* item;
-    juce::File file;
-    juce::int64 modifiedMs;
-    juce::int64 size;
-    juce::String hash;
-};
-
-/** The change check of each file, spread over a few threads (one per processor core, at most eight), while
-    the calling thread hands each answer to `take` in the walk's order as soon as it and those before it are
-    there: what is done with the answers (log lines, records written) runs beside the hashing rather than
-    after it. A stop request of the calling thread ends the work early; the files not reached then count as
-    unchanged (they are not handed over). */
-void checkForChanges (const std::vector<PendingCheck>& pending,
-                      const std::function<void (size_t, const MediaLibScanRules::ChangeCheck&)>& take)
-{
-    const auto count = pending.size();
-
     if (count == 0)
         return;
 
-    std::vector<MediaLibScanRules::ChangeCheck> checks (count);
     const std::unique_ptr<std::atomic<bool>[]> done (new std::atomic<bool>[count]);
 
     for (size_t i = 0; i < count; ++i)
@@ -287,8 +248,7 @@ void checkForChanges (const std::vector<PendingCheck>& pending,
     {
         for (size_t i = next++; i < count && !stop; i = next++)
         {
-            const auto& entry = pending[i];
-            checks[i] = MediaLibScanRules::checkForChange (entry.file, entry.modifiedMs, entry.size, entry.hash);
+            produce (i);
             done[i].store (true);
 
             // Only the answer the calling thread waits for wakes it (it also looks again every few ms).
@@ -314,24 +274,21 @@ void checkForChanges (const std::vector<PendingCheck>& pending,
     for (size_t t = 0, threads = workerCount (count); t < threads; ++t)
         helpers.tryStart (work);
 
-    // No helper could be started: the answers are made here, one at a time.
+    // No helper could be started: each answer is made here, just before it is taken.
     if (helpers.size() == 0)
     {
-        for (size_t i = 0; i < count && !stop; ++i)
+        for (size_t i = 0; i < count; ++i)
         {
-            take (i,
-                  MediaLibScanRules::checkForChange (pending[i].file, pending[i].modifiedMs, pending[i].size, pending[i].hash));
+            produce (i);
 
-            if (stopRequested())
-                stop = true;
+            if (!consume (i) || stopRequested())
+                return;
         }
 
         return;
     }
 
-    size_t i = 0;
-
-    for (; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
     {
         awaited.store (i);
 
@@ -339,31 +296,16 @@ void checkForChanges (const std::vector<PendingCheck>& pending,
         {
             std::unique_lock<std::mutex> guard (lock);
 
-            while (!done[i].load() && !stop)
+            while (!done[i].load())
                 if (!arrived.wait_for (guard, std::chrono::milliseconds (5), [&] { return done[i].load(); }) && stopRequested())
-                    stop = true;
+                    return;
         }
 
-        if (stop)
-            break;
-
-        take (i, checks[i]);
-
-        if ((i & 255) == 0 && stopRequested())
-        {
-            stop = true;
-            ++i;
-            break;
-        }
+        if (!consume (i) || stopRequested())
+            return;
     }
-
-    helpers.joinAll();
-
-    // After a stop: the answers that came in still count.
-    for (; i < count; ++i)
-        if (done[i].load())
-            take (i, checks[i]);
 }
+
 } // namespace
 
 void MediaLibManager::checkLocalFiles()
@@ -387,10 +329,8 @@ void MediaLibManager::checkLocalFiles()
     const auto userFolder = folderOf (FoldersManager::FolderType::CURRENT_USER);
 
     // Downloads write only inside the user's folder: the temporary files there that no transfer of this process
-    // is writing were left by a process that was killed. That walk of the folder runs beside the items' status
-    // queries (it touches no item, and no item is a temporary file).
-    std::vector<juce::File> files ((size_t)snapshot.size());
-    std::vector<FileStatus> statuses ((size_t)snapshot.size());
+    // is writing were left by a process that was killed. That walk of the folder runs beside the items' pass
+    // below (it touches no item, and no item is a temporary file), and ends before new files are looked for.
     auto sweepStale = [userFolder]
     {
         if (const auto removed = DownloadMediaFileTask::removeStaleTemporaryFiles (userFolder); removed > 0)
@@ -432,133 +372,153 @@ void MediaLibManager::checkLocalFiles()
                 });
     };
 
-    auto storeChanged = [&]
+    auto store = [&] (VTMediaLibFile* item) { (item->m_local ? lists.offlineToStore : lists.downloadedToStore).add (item); };
+
+    // What the pool finds for one item: its file's status (whether it exists, its time and size) and, for a
+    // file whose time or size differs from its record, the change check with its fingerprint.
+    struct ItemCheck
     {
-        writeRecords (lists.downloadedToStore, lists.offlineToStore, true);
+        juce::File file;
+        FileStatus status;
+        bool checked = false;
+        MediaLibScanRules::ChangeCheck change;
+    };
+
+    std::vector<ItemCheck> checks ((size_t)snapshot.size());
+
+    // Made on the pool, in any order: reads the item and its file only (the item's values as the walk below
+    // would read them: it changes an item only after its check was made here).
+    auto checkItem = [&] (size_t i)
+    {
+        auto* item = snapshot.getUnchecked ((int)i);
+        auto& check = checks[i];
+        check.file = item->getItemAsFile (userFolder);
+
+        if (check.file.getFullPathName().isEmpty())
+            return;
+
+        check.status = FileStatus::of (check.file);
+        const auto& status = check.status;
+
+        if (!checkContent || !status.exists || item->m_mainType == MediaMainType::SoundSource || item->m_localId == 0)
+            return;
+
+        const auto recordedTime = item->m_localModifiedTime.time;
+        const auto recordedSize = item->m_localSize;
+
+        if (status.modifiedMs == recordedTime && status.size == recordedSize)
+            return;
+
+        check.checked = true;
+        check.change = MediaLibScanRules::checkForChange (check.file, recordedTime, recordedSize, item->m_hash);
+    };
+
+    // The records are written meanwhile on a thread of their own, in batches, each batch one transaction. An
+    // item handed to the writer is not touched here again.
+    constexpr int recordsPerBatch = 512;
+    BatchWriter writer ([&writeRecords] (const BatchWriter::Batch& batch) { writeRecords (batch.first, batch.second, false); });
+
+    auto handOver = [&]
+    {
+        if (lists.downloadedToStore.isEmpty() && lists.offlineToStore.isEmpty())
+            return;
+
+        writer.submit ({ lists.downloadedToStore, lists.offlineToStore });
         lists.downloadedToStore.clear();
         lists.offlineToStore.clear();
     };
 
-    auto store = [&] (VTMediaLibFile* item) { (item->m_local ? lists.offlineToStore : lists.downloadedToStore).add (item); };
-    std::vector<PendingCheck> toCheck;
+    // A changed file's new values: the log lines, the item's fields, its record.
+    auto takeChange = [&] (VTMediaLibFile* item, const juce::File& file, const MediaLibScanRules::ChangeCheck& change)
+    {
+        if (!change.changed)
+            return;
 
-    // One status query per item: whether the file exists, and its time and size for the change check. The
-    // queries of a large library are spread over a few threads; the walk below takes their answers in order.
-    forEachOnThreads ((size_t)snapshot.size(),
+        // Both records of a file go out together (and are made only when they are written).
+        if (VTLogger::isLogged (LogLevel::Info))
+        {
+            const auto& path = file.getFullPathName();
+            const auto timeOrSize = "File modifiedTime or size changed  : " + path;
+
+            if (change.differsFromHash)
+                VTLogger::writeRecords ({ timeOrSize, "File modified : " + path }, LogLevel::Info);
+            else
+                VTLogger::writeRecords ({ timeOrSize }, LogLevel::Info);
+        }
+
+        // Transfers and list loads copy the item meanwhile: written under its lock.
+        item->updateFields (
+            [&change] (VTMediaLibFile::Data& d)
+            {
+                if (change.differsFromHash)
+                    d.localHash = change.fingerprint;
+
+                d.localModifiedTime = VTTime (change.modifiedMs);
+                d.localSize = change.size;
+            });
+
+        // A file saved as a new one (written aside and renamed) has a new identity.
+        if (change.inode != 0)
+            item->m_localId = change.inode;
+
+        store (item);
+    };
+
+    // One pass over every offline root and every downloaded item against its file: the pool queries the files'
+    // status and hashes the changed ones, this thread takes the answers in the walk's order as they come.
+    bool stopped = false;
+
+    inOrderOnThreads ((size_t)snapshot.size(), checkItem,
                       [&] (size_t i)
                       {
-                          files[i] = snapshot.getUnchecked ((int)i)->getItemAsFile (userFolder);
+                          auto* item = snapshot.getUnchecked ((int)i);
+                          const auto& check = checks[i];
+                          const auto& file = check.file;
+                          const auto& status = check.status;
+                          const bool exists = status.exists;
 
-                          if (files[i].getFullPathName().isNotEmpty())
-                              statuses[i] = FileStatus::of (files[i]);
+                          if (item->m_mainType == MediaMainType::SoundSource)
+                          {
+                              if (item->m_local && !exists)
+                                  lists.missingSoundSources.add (item);
+                          }
+                          else if (exists)
+                          {
+                              if (item->m_localId == 0)
+                              {
+                                  item->m_localId = status.inode;
+                                  store (item);
+                              }
+                              else if (check.checked)
+                              {
+                                  takeChange (item, file, check.change);
+                              }
+                          }
+                          else
+                          {
+                              const auto moved = MediaLibScanRules::followMissingFile (file, item->m_localId, finder);
+
+                              if (moved.getFullPathName().isNotEmpty())
+                                  followMovedItem (item, moved, lists.renamed, store);
+                              else
+                                  markGoneItem (item, lists.goneOffline, lists.gonePermitted, lists.goneOther);
+                          }
+
+                          if (item->m_isFolder)
+                              lists.folders.add (item);
+
+                          if (lists.downloadedToStore.size() + lists.offlineToStore.size() >= recordsPerBatch)
+                              handOver();
+
+                          stopped = stopRequested();
+                          return !stopped;
                       });
+
+    handOver();
+    writer.finish();
     sweep.joinAll();
 
-    // First pass: every offline root and every downloaded item against its file.
-    for (size_t i = 0; i < files.size(); ++i)
-    {
-        auto* item = snapshot.getUnchecked ((int)i);
-        const auto& file = files[i];
-        const auto& status = statuses[i];
-        const bool exists = status.exists;
-
-        if (item->m_mainType == MediaMainType::SoundSource)
-        {
-            if (item->m_local && !exists)
-                lists.missingSoundSources.add (item);
-        }
-        else if (exists)
-        {
-            if (item->m_localId == 0)
-            {
-                item->m_localId = status.inode;
-                store (item);
-            }
-            else if (checkContent && (status.modifiedMs != item->m_localModifiedTime.time || status.size != item->m_localSize))
-            {
-                toCheck.push_back ({ item, file, item->m_localModifiedTime.time, item->m_localSize, item->m_hash });
-            }
-        }
-        else
-        {
-            const auto moved = MediaLibScanRules::followMissingFile (file, item->m_localId, finder);
-
-            if (moved.getFullPathName().isNotEmpty())
-                followMovedItem (item, moved, lists.renamed, store);
-            else
-                markGoneItem (item, lists.goneOffline, lists.gonePermitted, lists.goneOther);
-        }
-
-        if (item->m_isFolder)
-            lists.folders.add (item);
-
-        if (stopRequested())
-        {
-            storeChanged();
-            return;
-        }
-    }
-
-    // The changed files are hashed together and taken in the walk's order as they come (the log lines, the
-    // items' new values); their records are written meanwhile on a thread of their own, in batches, each batch
-    // one transaction. An item handed to the writer is not touched here again.
-    {
-        constexpr int recordsPerBatch = 512;
-        BatchWriter writer ([&writeRecords] (const BatchWriter::Batch& batch)
-                            { writeRecords (batch.first, batch.second, false); });
-
-        auto handOver = [&]
-        {
-            if (lists.downloadedToStore.isEmpty() && lists.offlineToStore.isEmpty())
-                return;
-
-            writer.submit ({ lists.downloadedToStore, lists.offlineToStore });
-            lists.downloadedToStore.clear();
-            lists.offlineToStore.clear();
-        };
-
-        checkForChanges (toCheck,
-                         [&] (size_t i, const MediaLibScanRules::ChangeCheck& check)
-                         {
-                             auto* item = toCheck[i].item;
-                             const auto& file = toCheck[i].file;
-
-                             if (!check.changed)
-                                 return;
-
-                             VTLogger::writeToLog ("File modifiedTime or size changed  : " + file.getFullPathName(),
-                                                   LogLevel::Info);
-
-                             if (check.differsFromHash)
-                                 VTLogger::writeToLog ("File modified : " + file.getFullPathName(), LogLevel::Info);
-
-                             // Transfers and list loads copy the item meanwhile: written under its lock.
-                             item->updateFields (
-                                 [&check] (VTMediaLibFile::Data& d)
-                                 {
-                                     if (check.differsFromHash)
-                                         d.localHash = check.fingerprint;
-
-                                     d.localModifiedTime = VTTime (check.modifiedMs);
-                                     d.localSize = check.size;
-                                 });
-
-                             // A file saved as a new one (written aside and renamed) has a new identity.
-                             if (check.inode != 0)
-                                 item->m_localId = check.inode;
-                             store (item);
-
-                             if (lists.downloadedToStore.size() + lists.offlineToStore.size() >= recordsPerBatch)
-                                 handOver();
-                         });
-
-        handOver();
-        writer.finish();
-    }
-
-    storeChanged();
-
-    if (stopRequested())
+    if (stopped || stopRequested())
         return;
 
     // Removals: a child whose parent leaves too is covered by its parent.

@@ -1,8 +1,12 @@
 #include "library/MediaLibScanRules.h"
 
+#include "core/FileStatus.h"
 #include "core/Fingerprint.h"
 #include "core/HiddenFiles.h"
+#include "core/RegularFile.h"
 #include "core/Trash.h"
+
+#include <unistd.h>
 
 namespace MediaLibScanRules
 {
@@ -22,7 +26,21 @@ juce::File followMissingFile (const juce::File& oldFile, juce::int64 localId, Mo
 ChangeCheck checkForChange (const juce::File& file, juce::int64 recordedModifiedMs, juce::int64 recordedSize,
                             const juce::String& hash)
 {
-    const auto status = FileStatus::of (file);
+    // One open serves the status and the reading, so the path is looked up once. What cannot be opened as a
+    // regular file (gone, unreadable, a folder, a special file) is judged by its status alone and, when that
+    // changed, has the all-zero digest.
+    struct Descriptor
+    {
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        int fd;
+    } descriptor { RegularFile::openForReading (file, nullptr, true) };
+
+    const auto status = descriptor.fd >= 0 ? FileStatus::ofDescriptor (descriptor.fd) : FileStatus::of (file);
     ChangeCheck check;
     check.modifiedMs = status.modifiedMs;
     check.size = status.size;
@@ -32,7 +50,7 @@ ChangeCheck checkForChange (const juce::File& file, juce::int64 recordedModified
         return check;
 
     check.changed = true;
-    check.fingerprint = Fingerprint::ofFile (file);
+    check.fingerprint = descriptor.fd >= 0 ? Fingerprint::ofDescriptor (descriptor.fd) : Fingerprint::zero();
     check.differsFromHash = check.fingerprint != hash;
     return check;
 }

@@ -835,16 +835,25 @@ juce::var VTMediaLibFile::getData()
 
 std::string VTMediaLibFile::getDataText()
 {
+    return getDataText (snapshot());
+}
+
+std::string VTMediaLibFile::getDataText (const Data& data)
+{
     JsonLineWriter out;
     out.reserve (1536);
-    writeData (out);
+    writeData (out, data);
     return out.take();
 }
 
-// Member for member what getData builds, in the same order, so that the text is the same.
 void VTMediaLibFile::writeData (JsonLineWriter& out)
 {
-    const auto d = snapshot();
+    writeData (out, snapshot());
+}
+
+// Member for member what getData builds, in the same order, so that the text is the same.
+void VTMediaLibFile::writeData (JsonLineWriter& out, const Data& d)
+{
     out.beginObject();
     out.key ("version").integer (d.version);
     out.key ("tempo").integer (d.tempo);

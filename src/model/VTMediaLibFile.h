@@ -219,6 +219,10 @@ public:
         juce::JSON::toString (getData(), true), without the object tree. */
     std::string getDataText();
 
+    /** The same text with the fields of `data`, a snapshot() of this item the caller has just taken (the
+        members outside Data are read as getDataText reads them). */
+    std::string getDataText (const Data& data);
+
     /** Replaces the tags from an array of {"style_id"} objects through the registered tag lookup; false, and
         nothing changed, when the ids are those of the current tags. */
     bool setTagsData (const juce::var& tags);
@@ -471,6 +475,7 @@ private:
     };
 
     void writeData (JsonLineWriter& out);
+    void writeData (JsonLineWriter& out, const Data& d);
     /** The new values from JSON; writes only the atomics, tags and picture address (see refreshData). */
     Data makeData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin);
     /** The fields as Data; the caller holds the data lock. */
