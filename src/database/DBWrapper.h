@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -234,6 +235,22 @@ public:
         With readLocalIds false the items' identifiers are taken as they are (the caller has just read them from
         the files) instead of being read again. */
     bool addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items, bool readLocalIds = true);
+
+    /** One record of a downloaded item as addDownloadedSounds writes it. */
+    struct DownloadedRow
+    {
+        long long id = 0, parentId = 0;
+        bool isFolder = false;
+        /** The item's stored form (VTMediaLibFile::getDataText). */
+        std::string data;
+    };
+
+    /** The item's record as addDownloadedSounds (readLocalIds false) writes it, made now: from any thread, so
+        that the text can be made apart from the writing. Nothing for a sound source (never recorded). */
+    static std::optional<DownloadedRow> downloadedRowOf (VTMediaLibFile* item);
+
+    /** Writes the records made by downloadedRowOf in one transaction; as addDownloadedSounds. */
+    bool addDownloadedRows (const std::vector<DownloadedRow>& rows);
 
     /** Removes the items' records and component links, in one transaction. */
     void removeDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);

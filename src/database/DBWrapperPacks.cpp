@@ -252,6 +252,43 @@ juce::Array<juce::var> DBWrapper::getEditedPacks()
 //==============================================================================
 bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items, bool readLocalIds)
 {
+    std::vector<DownloadedRow> rows;
+    rows.reserve ((size_t)items.size());
+
+    for (auto* item : items)
+    {
+        if (item == nullptr)
+            continue;
+
+        // Sound sources are never recorded here: their identifiers are left as they are too.
+        if (readLocalIds && item->snapshot().mainType != MediaMainType::SoundSource)
+            setItemLocalId (item, inodeOf (item->getItemAsFile()));
+
+        if (auto row = downloadedRowOf (item))
+            rows.push_back (std::move (*row));
+    }
+
+    return addDownloadedRows (rows);
+}
+
+std::optional<DBWrapper::DownloadedRow> DBWrapper::downloadedRowOf (VTMediaLibFile* item)
+{
+    if (item == nullptr)
+        return std::nullopt;
+
+    // A copy: a list load may be refreshing the item on the message thread meanwhile.
+    const auto data = item->snapshot();
+
+    if (data.mainType == MediaMainType::SoundSource)
+        return std::nullopt;
+
+    return DownloadedRow { static_cast<long long> (item->getLookupId()),
+                           static_cast<long long> (data.parent != nullptr ? data.parent->getLookupId() : data.parentId),
+                           data.isFolder, item->getDataText (data) };
+}
+
+bool DBWrapper::addDownloadedRows (const std::vector<DownloadedRow>& rows)
+{
     RawBatch batch (*this);
 
     if (!batch.isBegun())
@@ -261,23 +298,9 @@ bool DBWrapper::addDownloadedSounds (const juce::Array<VTMediaLibFile*>& items, 
     {
         auto insert = m_connection->statement ("INSERT OR REPLACE INTO DOWNLOADED_SOUNDS VALUES (?1, ?2, ?3, ?4);");
 
-        for (auto* item : items)
+        for (const auto& row : rows)
         {
-            if (item == nullptr)
-                continue;
-
-            // A copy: a list load may be refreshing the item on the message thread meanwhile.
-            const auto data = item->snapshot();
-
-            if (data.mainType == MediaMainType::SoundSource)
-                continue;
-
-            if (readLocalIds)
-                setItemLocalId (item, inodeOf (item->getItemAsFile()));
-
-            const auto parent = data.parent != nullptr ? data.parent->getLookupId() : data.parentId;
-            insert.bindAll ({ static_cast<long long> (item->getLookupId()), static_cast<long long> (parent),
-                              static_cast<long long> (data.isFolder ? 1 : 0), item->getDataText (data) });
+            insert.bindAll ({ row.id, row.parentId, static_cast<long long> (row.isFolder ? 1 : 0), row.data });
             insert.step();
             insert.reset();
         }

@@ -92,8 +92,10 @@ void removeSubFoldersWithKnownFiles (juce::Array<juce::File>& entries, VTMediaLi
 struct ScanLists
 {
     juce::Array<VTMediaLibFile*> missingSoundSources, goneOffline, gonePermitted, goneOther, renamed, folders;
-    /** Items whose record is rewritten, not yet handed to the writer. */
-    juce::Array<VTMediaLibFile*> downloadedToStore, offlineToStore;
+    /** Records to rewrite, not yet handed to the writer: downloaded items' rows, made as each item was taken,
+        and local items. */
+    std::vector<DBWrapper::DownloadedRow> downloadedToStore;
+    juce::Array<VTMediaLibFile*> offlineToStore;
 };
 
 /** How many threads share the scan's file work: one per processor core, at most eight, never more than
@@ -139,8 +141,8 @@ struct ThreadGroup
 class BatchWriter
 {
 public:
-    /** The downloaded items' records and the local items' records of one batch. */
-    using Batch = std::pair<juce::Array<VTMediaLibFile*>, juce::Array<VTMediaLibFile*>>;
+    /** The downloaded items' records and the local items whose records are written, of one batch. */
+    using Batch = std::pair<std::vector<DBWrapper::DownloadedRow>, juce::Array<VTMediaLibFile*>>;
 
     explicit BatchWriter (std::function<void (const Batch&)> writeBatch) : m_write (std::move (writeBatch))
     {
@@ -208,7 +210,9 @@ private:
 
                 for (; !m_queue.empty(); m_queue.pop_front())
                 {
-                    batch.first.addArray (m_queue.front().first);
+                    auto& rows = m_queue.front().first;
+                    batch.first.insert (batch.first.end(), std::make_move_iterator (rows.begin()),
+                                        std::make_move_iterator (rows.end()));
                     batch.second.addArray (m_queue.front().second);
                 }
             }
@@ -355,12 +359,13 @@ void MediaLibManager::checkLocalFiles()
     MovedFileFinder finder (searchRoots);
     ScanLists lists;
 
-    // With readLocalIds false the records take the items' identifiers as the scan has just read them.
+    // The downloaded items' records were made as the items were taken (with the identifiers the scan has just
+    // read), so that this thread writes them only.
     auto writeRecords
-        = [this] (const juce::Array<VTMediaLibFile*>& downloaded, const juce::Array<VTMediaLibFile*>& offline, bool readLocalIds)
+        = [this] (const std::vector<DBWrapper::DownloadedRow>& downloaded, const juce::Array<VTMediaLibFile*>& offline)
     {
-        if (!downloaded.isEmpty())
-            m_db->addDownloadedSounds (downloaded, readLocalIds);
+        if (!downloaded.empty())
+            m_db->addDownloadedRows (downloaded);
 
         if (!offline.isEmpty())
             m_db->transaction (
@@ -372,7 +377,13 @@ void MediaLibManager::checkLocalFiles()
                 });
     };
 
-    auto store = [&] (VTMediaLibFile* item) { (item->m_local ? lists.offlineToStore : lists.downloadedToStore).add (item); };
+    auto store = [&] (VTMediaLibFile* item)
+    {
+        if (item->m_local)
+            lists.offlineToStore.add (item);
+        else if (auto row = DBWrapper::downloadedRowOf (item))
+            lists.downloadedToStore.push_back (std::move (*row));
+    };
 
     // What the pool finds for one item: its file's status (whether it exists, its time and size) and, for a
     // file whose time or size differs from its record, the change check with its fingerprint.
@@ -415,15 +426,15 @@ void MediaLibManager::checkLocalFiles()
 
     // The records are written meanwhile on a thread of their own, in batches, each batch one transaction. An
     // item handed to the writer is not touched here again.
-    constexpr int recordsPerBatch = 512;
-    BatchWriter writer ([&writeRecords] (const BatchWriter::Batch& batch) { writeRecords (batch.first, batch.second, false); });
+    constexpr size_t recordsPerBatch = 512;
+    BatchWriter writer ([&writeRecords] (const BatchWriter::Batch& batch) { writeRecords (batch.first, batch.second); });
 
     auto handOver = [&]
     {
-        if (lists.downloadedToStore.isEmpty() && lists.offlineToStore.isEmpty())
+        if (lists.downloadedToStore.empty() && lists.offlineToStore.isEmpty())
             return;
 
-        writer.submit ({ lists.downloadedToStore, lists.offlineToStore });
+        writer.submit ({ std::move (lists.downloadedToStore), lists.offlineToStore });
         lists.downloadedToStore.clear();
         lists.offlineToStore.clear();
     };
@@ -507,7 +518,7 @@ void MediaLibManager::checkLocalFiles()
                           if (item->m_isFolder)
                               lists.folders.add (item);
 
-                          if (lists.downloadedToStore.size() + lists.offlineToStore.size() >= recordsPerBatch)
+                          if (lists.downloadedToStore.size() + (size_t)lists.offlineToStore.size() >= recordsPerBatch)
                               handOver();
 
                           stopped = stopRequested();

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 TEST (Fingerprint, KnownDigests)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -61,6 +65,43 @@ TEST (Fingerprint, UnreadableFilesGiveTheZeroDigest)
     const auto empty = folder.getChildFile ("empty.wav");
     ASSERT_TRUE (empty.create());
     EXPECT_EQ (Fingerprint::ofFile (empty), Fingerprint::ofData ("", 0));
+}
+
+TEST (Fingerprint, AnOpenDescriptorGivesTheFilesDigestFromItsPosition)
+{
+    const auto file = vt::test::makeTempFolder ("fingerprint").getChildFile ("content.bin");
+    ASSERT_TRUE (file.replaceWithText ("header and body"));
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE (fd, 0);
+
+    bool ok = false;
+    EXPECT_EQ (Fingerprint::ofDescriptor (fd, &ok), Fingerprint::ofFile (file));
+    EXPECT_TRUE (ok);
+
+    ASSERT_EQ (::lseek (fd, 7, SEEK_SET), 7);
+    EXPECT_EQ (Fingerprint::ofDescriptor (fd), Fingerprint::ofData ("and body", 8));
+    EXPECT_EQ (::fcntl (fd, F_GETFD), FD_CLOEXEC) << "the descriptor stays open";
+    ::close (fd);
+
+    ok = true;
+    EXPECT_EQ (Fingerprint::ofDescriptor (-1, &ok), Fingerprint::zero());
+    EXPECT_FALSE (ok);
+}
+
+TEST (Fingerprint, ReadingAFileLeavesItsAccessTime)
+{
+    // An access time older than the modification: a plain read would set it to now (relatime).
+    const auto file = vt::test::makeTempFolder ("fingerprint").getChildFile ("content.bin");
+    ASSERT_TRUE (file.replaceWithText ("content read to compare"));
+    const timespec times[2] = { { 1000000000, 0 }, { 1100000000, 0 } };
+    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+
+    EXPECT_EQ (Fingerprint::ofFile (file), Fingerprint::ofData ("content read to compare", 23));
+
+    struct stat info;
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_atim.tv_sec, 1000000000);
+    EXPECT_EQ (info.st_mtim.tv_sec, 1100000000);
 }
 
 TEST (Fingerprint, WellFormedText)

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace
 {
 struct VTLoggerTest : ::testing::Test
@@ -47,6 +52,60 @@ TEST_F (VTLoggerTest, FramesRecords)
     EXPECT_EQ (logger.getRecords()[1], "----------------s\n[Error]\n\n----------------e\n");
     EXPECT_EQ (logger.getRecords()[2], "----------------s\n[Info]\nabc\n----------------e\n");
     EXPECT_EQ (logger.getRecords()[3], "----------------s\n[]\nx\n----------------e\n");
+}
+
+TEST_F (VTLoggerTest, RecordsWrittenTogetherAreTheRecordsOfSeparateWrites)
+{
+    VTLogger::writeToLog ("first", LogLevel::Info);
+    VTLogger::writeToLog ("second", LogLevel::Info);
+    const auto separate = logger.getRecords();
+    logger.clear();
+
+    VTLogger::writeRecords ({ "first", "second" }, LogLevel::Info);
+    EXPECT_EQ (logger.getRecords(), separate);
+
+    logger.clear();
+    VTLogger::currentLogLevel = LogLevel::Error;
+    VTLogger::writeRecords ({ "first", "second" }, LogLevel::Info);
+    EXPECT_TRUE (logger.getRecords().isEmpty());
+}
+
+TEST_F (VTLoggerTest, IsLoggedFollowsTheCurrentLevel)
+{
+    for (const auto current : { LogLevel::TracePlus, LogLevel::Debug, LogLevel::Info, LogLevel::None })
+    {
+        VTLogger::currentLogLevel = current;
+
+        for (const auto level : { LogLevel::TracePlus, LogLevel::Trace, LogLevel::Debug, LogLevel::Info, LogLevel::Error })
+            EXPECT_EQ (VTLogger::isLogged (level), level >= current) << current << " " << level;
+    }
+}
+
+TEST (VTLoggerStandardError, RecordsWithoutALoggerGoToTheStandardErrorStreamEachFollowedByAnEmptyLine)
+{
+    const auto file = vt::test::makeTempFolder ("logger").getChildFile ("stderr.txt");
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE (fd, 0);
+
+    auto* previousLogger = VTLogger::getLogger();
+    VTLogger::setLogger (nullptr);
+    std::fflush (stderr);
+    const int savedError = ::dup (STDERR_FILENO);
+    ::dup2 (fd, STDERR_FILENO);
+
+    VTLogger::writeToLog ("alone", LogLevel::Error);
+    VTLogger::writeRecords ({ "one", "two" }, LogLevel::Error);
+
+    std::fflush (stderr);
+    ::dup2 (savedError, STDERR_FILENO);
+    ::close (savedError);
+    ::close (fd);
+    VTLogger::setLogger (previousLogger);
+
+    EXPECT_EQ (file.loadFileAsString(),
+               "----------------s\n[Error]\nalone\n----------------e\n\n"
+               "----------------s\n[Error]\none\n----------------e\n\n"
+               "----------------s\n[Error]\ntwo\n----------------e\n\n");
 }
 
 TEST_F (VTLoggerTest, MarkerFileSelectsTraceOnlyForExactCode)

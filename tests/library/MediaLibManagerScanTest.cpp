@@ -5,11 +5,14 @@
 #include "core/Fingerprint.h"
 #include "core/Trash.h"
 #include "model/DownloadMediaFileTask.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnvironment.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
 
 using vt::test::ChangeCounter;
 using vt::test::DevService;
@@ -286,6 +289,120 @@ TEST_F (MediaLibManagerScanTest, AFileSavedAsANewOneIsRecordedWithItsNewIdentity
     auto* restored = m.m_filesById.get (900040, nullptr);
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->m_localId, FileStatus::of (restored->getItemAsFile()).inode);
+}
+
+TEST_F (MediaLibManagerScanTest, ALargeLibraryIsTakenInTheWalksOrderAndRecordedOverSeveralBatches)
+{
+    // More items than one batch of records holds, of every kind the pass meets, mixed.
+    enum Kind
+    {
+        rewritten,
+        touched,
+        deleted,
+        withoutIdentity,
+        unchanged,
+        kinds
+    };
+
+    constexpr int count = 1200;
+    setPermissions (2);
+    juce::Array<VTMediaLibFile*> items;
+    juce::StringArray expectedLog;
+
+    {
+        auto& m = settledManager();
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto* item = addDownloaded (m, 910000 + i, "User/Many/Sound " + juce::String (i) + ".wav", false, 0);
+            items.add (item);
+            const auto file = item->getItemAsFile();
+            const auto path = file.getFullPathName();
+
+            switch (i % kinds)
+            {
+            case rewritten:
+                ASSERT_TRUE (file.replaceWithText ("rewritten content " + juce::String (i)));
+                expectedLog.add ("File modifiedTime or size changed  : " + path);
+                expectedLog.add ("File modified : " + path);
+                break;
+            case touched:
+                item->m_hash = Fingerprint::ofFile (file);
+                ASSERT_TRUE (setModificationTime (file, 1700000000 + i, 0));
+                expectedLog.add ("File modifiedTime or size changed  : " + path);
+                break;
+            case deleted:
+                break; // below, once every file is made: no later file takes its inode number
+            case withoutIdentity:
+                item->m_localId = 0;
+                break;
+            default:
+                break;
+            }
+        }
+
+        for (int i = deleted; i < count; i += kinds)
+            ASSERT_TRUE (items.getUnchecked (i)->getItemAsFile().deleteFile());
+
+        vt::test::CapturingLogger logger;
+        scan (m);
+
+        juce::StringArray log;
+
+        for (const auto& record : logger.getRecords())
+            if (record.contains ("/User/Many/") && record.contains ("]\nFile modified"))
+                log.add (record.fromFirstOccurrenceOf ("]\n", false, false).upToLastOccurrenceOf ("\n-", false, false));
+
+        EXPECT_EQ (log, expectedLog) << "one or two records per changed file, in the walk's order";
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto* item = items.getUnchecked (i);
+            const auto file = item->getItemAsFile();
+            SCOPED_TRACE (file.getFullPathName());
+            EXPECT_EQ (isDownloaded (m, item), i % kinds != deleted);
+
+            if (i % kinds == rewritten)
+            {
+                EXPECT_EQ (item->m_localHash, Fingerprint::ofFile (file));
+            }
+            else if (i % kinds == touched)
+            {
+                EXPECT_EQ (item->m_localModifiedTime.time, (1700000000LL + i) * 1000);
+            }
+
+            if (i % kinds != deleted)
+            {
+                EXPECT_EQ (item->m_localId, FileStatus::of (file).inode);
+            }
+        }
+    }
+
+    // What was recorded, as a restart reads it.
+    juce::Array<juce::var> records;
+    DBWrapper().getDownloadedSounds (records);
+    std::map<juce::int64, juce::var> recordById;
+
+    for (const auto& record : records)
+        recordById[static_cast<juce::int64> (record["id"])] = record;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (i % kinds == deleted)
+            continue;
+
+        const auto found = recordById.find (910000 + i);
+        ASSERT_NE (found, recordById.end()) << i;
+        const auto& record = found->second;
+        const auto status = FileStatus::of (items.getUnchecked (i)->getItemAsFile());
+        EXPECT_EQ (static_cast<juce::int64> (record["localId"]), status.inode) << i;
+        EXPECT_EQ (static_cast<juce::int64> (record["localSize"]), status.size) << i;
+
+        if (i % kinds == rewritten)
+        {
+            EXPECT_EQ (record["localHash"].toString(), Fingerprint::ofFile (items.getUnchecked (i)->getItemAsFile())) << i;
+        }
+    }
 }
 
 TEST_F (MediaLibManagerScanTest, AnUnchangedFileIsNotHashedAgainAfterARestart)

@@ -75,6 +75,18 @@ TEST (MediaLibScanRules, ChangeCheckHashesOnlyChangedFiles)
     EXPECT_TRUE (gone.changed);
     EXPECT_EQ (gone.modifiedMs, 0);
     EXPECT_EQ (gone.fingerprint, Fingerprint::zero());
+
+    // What cannot be read as a regular file is judged by its status alone.
+    const auto folder = file.getParentDirectory();
+    const auto folderStatus = FileStatus::of (folder);
+    const auto directory = MediaLibScanRules::checkForChange (folder, 5, 5, digest);
+    EXPECT_TRUE (directory.changed);
+    EXPECT_EQ (directory.modifiedMs, folderStatus.modifiedMs);
+    EXPECT_EQ (directory.size, folderStatus.size);
+    EXPECT_EQ (directory.inode, folderStatus.inode);
+    EXPECT_EQ (directory.fingerprint, Fingerprint::zero());
+    EXPECT_TRUE (directory.differsFromHash);
+    EXPECT_FALSE (MediaLibScanRules::checkForChange (folder, folderStatus.modifiedMs, folderStatus.size, digest).changed);
 }
 
 TEST (MediaLibScanRules, NewEntriesOfAFolder)
