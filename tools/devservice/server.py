@@ -963,6 +963,8 @@ class FileLane:
 
     PREFIXES = (b"/files/content/", b"/files/preview/", b"/files/image/")
     MOST_AT_ONCE = 256 * 1024
+    # The most answers kept for their targets (a pack's download asks for the same few thousand files again).
+    ANSWERS_KEPT = 4096
 
     def __init__(self, server):
         self._server = server
@@ -975,6 +977,9 @@ class FileLane:
         self._added = deque()
         self._connections = {}  # socket -> [address, bytes read and not yet answered, time of the last bytes]
         self._closed = False
+        # The answers of routes that say until when theirs stay the same (`kept_until`, a time.time() value) while the
+        # state does, by request target: (the state's count of changes, until, path, query, answer).
+        self._kept = {}
         # Makes the plain answers (only the lane's thread uses it).
         self._handler = Handler.__new__(Handler)
         self._handler.server = server
@@ -1004,6 +1009,7 @@ class FileLane:
     def _run(self):
         timeout = self._server.service.socket_timeout
         look = max(0.05, min(1.0, timeout / 4))
+        swept = time.monotonic()
         while True:
             for key, _ in self._selector.select(look):
                 if key.fileobj is self._waker:
@@ -1014,11 +1020,14 @@ class FileLane:
                 closed = self._closed
             if closed:
                 break
-            # A connection silent for the service's time-out is closed, as a connection's thread closes it.
+            # A connection silent for the service's time-out is closed, as a connection's thread closes it (looked
+            # for once per look, not after every read).
             now = time.monotonic()
-            for connection, state in list(self._connections.items()):
-                if now - state[2] > timeout:
-                    self._drop(connection)
+            if now - swept >= look:
+                swept = now
+                for connection, state in list(self._connections.items()):
+                    if now - state[2] > timeout:
+                        self._drop(connection)
         for connection in list(self._connections):
             self._drop(connection)
         self._selector.close()
@@ -1097,11 +1106,19 @@ class FileLane:
             return None
         target = head[4: head.find(b"\r\n") - 9].decode("latin-1")
         service = self._server.service
+        kept = self._kept.get(target)
+        if kept is not None:
+            if kept[0] == service.store.changes() and time.time() <= kept[1]:
+                request = Request("GET", kept[2], kept[3], _HeadersOnDemand(head, lower), b"")
+                service.record(request)
+                return self._write_plain(target, kept[4])
+            self._kept.pop(target, None)
         split = split_target(target)
         found = service.router.find("GET", split.path)
         if isinstance(found, int) or found[2] or not getattr(found[0], "plain_file_answer", False):
             return None
         route, params, _ = found
+        stamp = service.store.changes()
         request = Request("GET", split.path, parse_query(split.query), _HeadersOnDemand(head, lower), b"")
         request.params = params
         service.record(request)
@@ -1110,6 +1127,16 @@ class FileLane:
         except Exception as error:  # a bug in a route must not take the emulator down
             sys.stderr.write("route error on GET %s: %r\n" % (request.path, error))
             response = error_response(500, "Internal error")
+        answered = self._write_plain(target, response)
+        until = getattr(response, "kept_until", None)
+        if until is not None and response.status == 200 and answered[0] is not None and not answered[1]:
+            if len(self._kept) >= self.ANSWERS_KEPT:
+                self._kept.clear()
+            self._kept[target] = (stamp, until, request.path, request.query, response)
+        return answered
+
+    def _write_plain(self, target, response):
+        """The answer's bytes and whether the connection ends after them."""
         handler = self._handler
         handler.command, handler.path, handler.request_version = "GET", target, "HTTP/1.1"
         handler.requestline = "GET %s HTTP/1.1" % target

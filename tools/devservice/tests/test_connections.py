@@ -148,6 +148,36 @@ class ConnectionTest(RunningEmulator, unittest.TestCase):
                     self.assertEqual(logged[-3]["path"], "/probe")
                     self.assertEqual(logged[-4]["path"], urllib.parse.urlsplit(target).path)
 
+    def test_a_file_answer_is_given_again_only_while_its_address_and_the_state_hold(self):
+        store = self.server.service.store
+        row = store.execute("SELECT id, filename FROM sounds WHERE state = 'ready' AND kind != 'folder' "
+                            "ORDER BY id LIMIT 1")[0]
+        path = "/files/content/%d/%s" % (row["id"], urllib.parse.quote(row["filename"], safe=""))
+        target = signing.sign_url(path, lifetime=2)
+        expires = int(urllib.parse.parse_qs(urllib.parse.urlsplit(target).query)["expires"][0])
+        undated = lambda answer: re.sub(rb"\r\nDate: [^\r]*\r\n", b"\r\nDate: -\r\n", answer)
+
+        def ask(headers=b"Host: a\r\n"):
+            connection = self.connect()
+            connection.sendall(b"GET " + target.encode() + b" HTTP/1.1\r\n" + headers + b"\r\n")
+            return undated(self.read_raw_answer(connection))
+
+        first = ask()
+        self.assertTrue(first.startswith(b"HTTP/1.1 200"), first[:40])
+        self.assertEqual(ask(b"Host: b\r\nAccept: */*\r\n"), first)
+        logged = json.loads(self.request("GET", "/_test/requests")[1])
+        self.assertEqual([entry["headers"] for entry in logged[-3:-1]], [{"Host": "a"}, {"Host": "b", "Accept": "*/*"}])
+        self.assertEqual(logged[-3]["query"], logged[-2]["query"])
+
+        store.execute("UPDATE sounds SET filename = ? WHERE id = ?", ("renamed.wav", row["id"]))
+        self.assertTrue(ask().startswith(b"HTTP/1.1 404"))
+        store.execute("UPDATE sounds SET filename = ? WHERE id = ?", (row["filename"], row["id"]))
+        self.assertEqual(ask(), first)
+
+        while time.time() <= expires:
+            time.sleep(0.05)
+        self.assertTrue(ask().startswith(b"HTTP/1.1 403"))
+
     def test_a_file_answer_asked_to_close_closes(self):
         target = signing.sign_url("/files/image/4x4/z.png").encode()
         for raw in (b"GET " + target + b" HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n",
