@@ -435,6 +435,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
         DownloadManager engine ([task] { return isStopped (task); }, 16);
         DownloadRules::TargetCheck targets;
+        // The transfers' folders, each read once for stale temporary files and made once.
+        DownloadMediaFileTask::Folders folders;
         // Started before the transfers: the first files arrive while the rest are still being queued.
         ArrivalRecorder recorder (arrivals, recordArrivals);
 
@@ -476,7 +478,7 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
             juce::Array<VTMediaLibFile*> parts;
             item->flattenComponents (parts);
 
-            auto transfer = std::make_shared<DownloadMediaFileTask> (addressOf (item), item, task, nullptr);
+            auto transfer = std::make_shared<DownloadMediaFileTask> (addressOf (item), item, itemFile, folders, task, nullptr);
             transfer->m_handOver = handOver;
             transfers.push_back (transfer);
             registry[item->getLookupId()] = transfer.get();
@@ -500,7 +502,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
                         continue;
                     }
 
-                    auto made = std::make_shared<DownloadMediaFileTask> (addressOf (part), part, task, nullptr);
+                    auto made
+                        = std::make_shared<DownloadMediaFileTask> (addressOf (part), part, partFile, folders, task, nullptr);
                     made->m_handOver = handOver;
                     transfers.push_back (made);
                     partTransfer = made.get();
