@@ -119,7 +119,7 @@ TEST (Trash, MovesAFileIntoTheHomeTrashWithItsInfo)
     ASSERT_EQ (lines.size(), 3);
     EXPECT_EQ (lines[0], "[Trash Info]");
     EXPECT_EQ (lines[1], "Path=" + folder.getFullPathName() + "/Pad%20%C3%A9t%C3%A9%20%231.wav");
-    EXPECT_TRUE (lines[2].matchesWildcard ("DeletionDate=????-??-??T??:??:??", false)) << lines[2];
+    EXPECT_TRUE (lines[2].matchesWildcard ("DeletionDate=????" "-??" "-??T??:??:??", false)) << lines[2];
 
     struct stat info;
     ASSERT_EQ (::stat (Trash::getHomeTrash().getFullPathName().toRawUTF8(), &info), 0);

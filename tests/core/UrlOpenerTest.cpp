@@ -165,7 +165,9 @@ TEST (UrlOpener, OpensOnlyAllowedWebAddressesWithAnArgumentList)
         EXPECT_EQ (UrlOpener::openUrl (c.url), c.opened) << c.url;
         EXPECT_EQ (launcher.started.size(), c.opened ? 1 : 0) << c.url;
         if (c.opened)
+        {
             EXPECT_EQ (launcher.started[0], juce::String ("xdg-open|") + c.url);
+        }
     }
 }
 

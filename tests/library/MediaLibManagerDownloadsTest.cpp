@@ -691,7 +691,7 @@ TEST_F (MediaLibPackDownloadsTest, ASecondDownloadUnderTheSameIdLeavesTheFirstRe
 
 TEST_F (MediaLibPackDownloadsTest, ACollectionIsResolvedSoundBySound)
 {
-    auto& m = manager();
+    manager();
     juce::Array<VTMediaLibFile*> inCollections;
 
     // A catalogue sound in two collections and one pack.

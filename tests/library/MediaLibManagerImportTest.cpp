@@ -745,7 +745,9 @@ TEST_F (MediaLibImportTest, OnlineWithUploadsOnTheNewItemsAreUploadedByTheSameTa
         }
         // Nothing was copied into the library for files kept elsewhere.
         if (!c.folder.isAChildOf (m.getMediaLibLocation()))
+        {
             EXPECT_EQ (snapshotOf (m.getMediaLibLocation().getChildFile ("User")), libraryBefore);
+        }
     }
 }
 

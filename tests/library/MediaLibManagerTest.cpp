@@ -541,9 +541,13 @@ TEST_F (MediaLibManagerTest, TextTypedWhileASearchLoadsIsAskedForAndOnlyItsAnswe
         const bool done = vt::test::runMessageLoopUntil (
             [&]
             {
+                // The state first, the emulator's log after: a request logged by then was not yet sent when the
+                // list said it was done. The other way round, "abc" could be sent and answered at once between
+                // the two reads (only the first answer is delayed) and look like an early judgement.
+                const bool loading = proxy.isLoading();
                 const bool asked = searchedFor (*service, "abc");
-                judgedEarly = judgedEarly || (!proxy.isLoading() && !asked);
-                return asked && !proxy.isLoading();
+                judgedEarly = judgedEarly || (!loading && !asked);
+                return asked && !loading;
             },
             15000);
 

@@ -225,7 +225,7 @@ TEST_F (MediaLibUploadsTest, ALocalSoundIsRegisteredSentAndConfirmed)
 
 TEST_F (MediaLibUploadsTest, AFolderOfLocalFilesIsCreatedFirstThenItsFilesGoInside)
 {
-    auto& m = manager();
+    manager();
     auto* folder = localItem ("Field Notes", 0, nullptr, "folder");
     juce::Array<VTMediaLibFile*> files { localItem ("One.wav", 11, folder), localItem ("Two.wav", 12, folder),
                                          localItem ("Three.wav", 13, folder) };
@@ -260,7 +260,7 @@ TEST_F (MediaLibUploadsTest, AFolderOfLocalFilesIsCreatedFirstThenItsFilesGoInsi
 
 TEST_F (MediaLibUploadsTest, AFileTheServiceHasAlreadyIsNotSentAgain)
 {
-    auto& m = manager();
+    manager();
     auto* first = localItem ("Twin A.wav", 21);
     upload ({ first });
     ASSERT_FALSE (first->m_local);

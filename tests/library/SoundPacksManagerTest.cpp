@@ -181,7 +181,8 @@ protected:
             return p->m_runningTasks.isEmpty();
         };
         EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
-        runMessageLoopFor (30);
+        // What the loads posted (a record's new fields are set on this thread) has arrived.
+        EXPECT_TRUE (deliverPostedMessages (20000));
     }
 
     void loadAndWait (MediaType type, std::shared_ptr<PackFilterModel> filter)

@@ -1106,7 +1106,7 @@ TEST (MediaItemPathTextTest, JoinedAsTextAsTheFileWalkJoinsThem)
         return file.isAChildOf (folder) ? file : juce::File();
     };
 
-    for (const juce::File folder : { juce::File ("/home/u/Velkora/demo"), juce::File ("/") })
+    for (const juce::File& folder : { juce::File ("/home/u/Velkora/demo"), juce::File ("/") })
         for (const char* relative : { "User/k.wav", "a", ".hidden/x.wav", "..x/y", "a..b/c", "a/./b", "./a", "a//b", "a/", "x/.",
                                       ".", "", "/abs", "a/../b", "~/x", "sp ace/\xc3\xa9.wav" })
         {

@@ -2,7 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -26,6 +28,16 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool deliverPostedMessages (int timeoutMs)
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+
+    if (!juce::MessageManager::callAsync ([delivered] { *delivered = true; }))
+        return false;
+
+    return runMessageLoopUntil ([delivered] { return delivered->load(); }, timeoutMs);
 }
 
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -21,6 +21,10 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs 
 /** Runs the message loop for a while, delivering whatever has been posted (to show that nothing more arrives). */
 void runMessageLoopFor (int milliseconds);
 
+/** Runs the message loop until every message posted before the call has been delivered (a marker posted now
+    arrives after them); false if that took longer than the bound. */
+bool deliverPostedMessages (int timeoutMs = 5000);
+
 /** Waits off the message loop (for conditions set by other threads) until true or the deadline passes. */
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -85,11 +85,15 @@ TEST_F (DialogsScreensTest, EachDialogOpensFromThePageOverTheMaskAndClosesByACli
             auto& content = readMore->getContent();
             EXPECT_EQ (content.getFirstLineLabel().isVisible(), e.heading != nullptr) << e.name;
             if (e.heading != nullptr)
+            {
                 EXPECT_EQ (content.getFirstLineLabel().getText(), e.heading) << e.name;
+            }
             EXPECT_TRUE (content.getDescriptionBox().getText().isNotEmpty()) << e.name;
         }
         if (auto* share = dynamic_cast<VTShareCollectionDialog*> (dialog))
+        {
             EXPECT_EQ (share->getContent().getInfo().getTitleLabel().getText(), page.getPackFor (Choice::shareCollection)->name);
+        }
 
         const auto files = renderScreens (window.top, e.name);
         EXPECT_EQ (files.size(), 2) << e.name;

@@ -38,7 +38,9 @@ struct ItemDownloadControlTest : vt::test::DrawingTest
         auto* file = items.emplace_back (std::make_unique<VTMediaLibFile> (juce::var (new juce::DynamicObject()), nullptr)).get();
         file->m_localFile = dir.getChildFile (name + ".wav");
         if (onDisk)
+        {
             EXPECT_TRUE (file->m_localFile.replaceWithText ("RIFF"));
+        }
         return file;
     }
 
@@ -114,7 +116,9 @@ TEST_F (ItemDownloadControlTest, AnItemsProgressFileAndCancelIdGiveTheStateAndIt
         EXPECT_EQ (shown (control), juce::StringArray (c.child));
         EXPECT_EQ (owner.states.size(), c.state == State::NOT_DOWNLOADED ? 0 : 1);
         if (c.progress >= 0.0f)
+        {
             EXPECT_EQ (control.getProgressValue(), (int) (c.progress * 100.0f));
+        }
     }
 }
 

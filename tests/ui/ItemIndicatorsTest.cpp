@@ -69,7 +69,9 @@ TEST_F (ItemIndicatorsTest, TheSizePieShowsTheShareOnDisk)
         auto& part = parts.emplace_back (std::make_unique<VTMediaLibFile>());
         part->m_localFile = dir.getChildFile ("part" + juce::String (i) + ".wav");
         if (i < 3)
+        {
             ASSERT_TRUE (part->m_localFile.replaceWithText ("RIFF"));
+        }
         components.add (part.get());
     }
     item.setComponents (components);
@@ -229,7 +231,9 @@ TEST_F (ItemIndicatorsTest, TheBlurredStripIsCutFromTheMiddle)
     {
         const auto result = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (solid (c.w, c.h, juce::Colours::orange), 0, true);
         if (c.resultW == 0)
+        {
             EXPECT_FALSE (result.isValid()) << c.w;
+        }
         else
             EXPECT_EQ (result.getBounds(), juce::Rectangle<int> (0, 0, c.resultW, c.resultH)) << c.w << "x" << c.h;
     }

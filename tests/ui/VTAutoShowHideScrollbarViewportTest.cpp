@@ -240,7 +240,9 @@ TEST_F (ViewportTest, WheelScrollsWithoutABarAndHandsTheRestToTheAncestor)
         EXPECT_EQ (vp.getViewPositionY() != c.startY, c.scrolls);
         EXPECT_EQ (view.parent.wheels, c.scrolls ? 0 : 1);
         if (! c.scrolls)
+        {
             EXPECT_EQ (view.parent.lastEventComponent, &view.parent);
+        }
     }
 
     // A disabled parent is passed over: the next enabled ancestor gets it.

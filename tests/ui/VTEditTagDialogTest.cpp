@@ -101,7 +101,9 @@ protected:
         {
             const auto& tag = list->getViewPanel().m_tags.getReference (i);
             if (auto* cell = list->getCell (i))
+            {
                 EXPECT_EQ (cell->getTag(), tag) << i;
+            }
             values.add (tag->value);
         }
         return values;

@@ -72,14 +72,6 @@ bool transfersEnded (MediaLibManager& manager)
     return manager.m_pullTasks.isEmpty();
 }
 
-/** Returns once everything posted to the message thread before the call has been delivered (bounded). */
-void deliverPostedMessages()
-{
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-    runMessageLoopUntil ([delivered] { return delivered->load(); }, 10000);
-}
-
 std::shared_ptr<VTSoundPack> addPackTarget (int id, PackType type, const juce::String& name)
 {
     auto pack = std::make_shared<VTSoundPack>();
@@ -282,7 +274,7 @@ TEST_F (VTImportFilesDialogTest, TheFollowUpActionForEachTargetWithAndWithoutThe
                 << "uploaded: " << what;
         }
         EXPECT_TRUE (transfersEnded (manager)) << what;
-        deliverPostedMessages();
+        deliverPostedMessages (10000);
         EXPECT_EQ (manager.m_alerts.getOpenAlertWindow(), nullptr) << "no failure reported: " << what << " " << desktopWindows();
     }
     auto model = manager.m_moveToFoldersModel;

@@ -34,7 +34,7 @@ def file_url(service, path):
     """The address of a file the emulator serves; every address handed to a client goes through here, and
     is signed when the emulator signs its file addresses."""
     url = service.base_url + path.lstrip("/")
-    sign = getattr(signing, "sign_url", None)
+    sign = getattr(signing, "sign_handed_out", None)
     return sign(url) if sign else url
 
 

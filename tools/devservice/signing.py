@@ -49,6 +49,18 @@ def sign_url(url, lifetime=DEFAULT_LIFETIME, now=None):
     return urllib.parse.urlunsplit((split.scheme, split.netloc, split.path, urllib.parse.urlencode(query), ""))
 
 
+# Addresses handed to clients expire at a whole hour: the same file's address stays the same for an hour, as
+# storage services keep their addresses cacheable, so a listing asked again answers the same addresses.
+HANDED_OUT_STEP = 3600
+
+
+def sign_handed_out(url, now=None):
+    """As sign_url, valid for at least DEFAULT_LIFETIME seconds and until the end of the hour after that."""
+    now = int(time.time() if now is None else now)
+    expires = -(-(now + DEFAULT_LIFETIME) // HANDED_OUT_STEP) * HANDED_OUT_STEP
+    return sign_url(url, lifetime=expires - now, now=now)
+
+
 def verify(path, query, now=None):
     """None when the request's path and query (name -> list of values) carry a valid, unexpired signature;
     otherwise the reason it is refused."""

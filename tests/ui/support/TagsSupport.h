@@ -52,6 +52,7 @@ inline juce::StringArray valuesOf (const juce::Array<std::shared_ptr<VTMediaLibT
 /** Lets every posted notification arrive. */
 inline void deliverPosted()
 {
-    runMessageLoopFor (30);
+    deliverPostedMessages (10000);
+    runMessageLoopFor (30); // and what those posted in turn
 }
 } // namespace vt::test

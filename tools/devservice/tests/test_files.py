@@ -58,6 +58,19 @@ class SigningTest(unittest.TestCase):
         self.assertEqual(again["expires"], [str(200 + signing.DEFAULT_LIFETIME)])
         self.assertEqual(len(again["signature"]), 1)
 
+    def test_a_handed_out_address_stays_the_same_within_its_hour(self):
+        hour = 1_700_002_800  # a whole hour
+        url = "/files/image/180x320/pack-1.png"
+        cases = ((hour + 1, hour + 3600 + signing.HANDED_OUT_STEP), (hour + 2000, hour + 3600 + signing.HANDED_OUT_STEP),
+                 (hour + 3599, hour + 3600 + signing.HANDED_OUT_STEP), (hour, hour + 3600))
+        for now, expires in cases:
+            with self.subTest(now=now):
+                query = urllib.parse.parse_qs(urllib.parse.urlsplit(signing.sign_handed_out(url, now=now)).query)
+                self.assertEqual(query["expires"], [str(expires)])
+                self.assertGreaterEqual(expires - now, signing.DEFAULT_LIFETIME)
+                self.assertIsNone(signing.verify(url, query, now=now))
+        self.assertEqual(signing.sign_handed_out(url, now=hour + 1), signing.sign_handed_out(url, now=hour + 3599.5))
+
 
 class FilesRouteTest(RunningEmulator, unittest.TestCase):
     def signed(self, path, lifetime=None):
