@@ -413,6 +413,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     std::unordered_map<juce::int64, DownloadMediaFileTask*> registry;
     unsigned long long byteTotal = 0;
     std::future<juce::var> packsOfSounds;
+    // The items' pack mappings were stored while the files arrived.
+    bool mappingsStored = false;
 
     {
         // The packs and collections of the sounds are asked for while the files arrive; only the answers about
@@ -449,6 +451,14 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
             && std::none_of (items.begin(), items.end(), [] (VTMediaLibFile* item) { return !item->m_components.isEmpty(); });
         constexpr int wakeEvery = 16;
         int queued = 0;
+
+        // Without components, the pack mappings of the items do not depend on what arrives: they are made here,
+        // before any item is written by the recorder, and stored while the files arrive instead of after them.
+        juce::Array<PackSoundMapping> mappings;
+
+        if (startEarly)
+            for (auto* item : items)
+                processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
 
         const auto queue = [&] (VTMediaLibFile* item, DownloadMediaFileTask* transfer)
         {
@@ -523,6 +533,14 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
         task->setMessage ("Downloading....", VTIcomoonIcons::NONE);
         task->m_totalDataSize = byteTotal;
 
+        if (startEarly)
+        {
+            // One writer at a time with the recorder, whose batches hold the same lock.
+            const juce::ScopedLock syncLock (m_offlineSyncLock);
+            m_db->addPackSoundMapping (mappings);
+            mappingsStored = true;
+        }
+
         // The engine runs on its own thread and the recorder on another; this one waits for both.
         engine.runAndWait();
         recorder.finish();
@@ -535,11 +553,11 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     if (packsOfSounds.valid())
     {
         const auto answer = packsOfSounds.get();
-        recordPacksAfterDownload (items, &answer);
+        recordPacksAfterDownload (items, &answer, mappingsStored);
     }
     else
     {
-        recordPacksAfterDownload (items);
+        recordPacksAfterDownload (items, nullptr, mappingsStored);
     }
     transfers.clear();
 }
@@ -873,7 +891,8 @@ void MediaLibManager::getSubSounds (juce::Array<juce::var>* sub, VTMediaLibFile*
 }
 
 //==============================================================================
-void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds)
+void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds,
+                                                bool mappingsStored)
 {
     juce::Array<PackSoundMapping> mappings;
     juce::Array<juce::int64> requested;
@@ -884,7 +903,8 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
 
     for (auto* item : items)
     {
-        processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
+        if (!mappingsStored)
+            processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
 
         if (DownloadRules::fileExists (item->getItemAsFile (userFolder)) && item->m_viewable)
         {
@@ -893,7 +913,8 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
         }
     }
 
-    m_db->addPackSoundMapping (mappings);
+    if (!mappingsStored)
+        m_db->addPackSoundMapping (mappings);
 
     const juce::var answer = packsOfSounds != nullptr ? *packsOfSounds : askPacksOfSounds (requested);
 
