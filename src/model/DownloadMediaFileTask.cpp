@@ -82,7 +82,7 @@ bool removeIfStale (const std::string& path)
     temporary names of the target's folder read beforehand, a name is there when it is among them. */
 void removeStaleSiblings (const juce::File& target, const std::unordered_set<std::string>* present = nullptr)
 {
-    // No name of the folder starts like the target's candidates: nothing to look at.
+    // The folder held no temporary file at all: nothing to look at.
     if (present != nullptr && present->empty())
         return;
 

@@ -1099,9 +1099,10 @@ class FileLane:
         return head.lower()
 
     def _plain_answer(self, head, lower):
-        """The answer to a request for a route that says it reads nothing of a request but its path and query
-        (`plain_file_answer`), made the short way: no headers read, the route found once; the answer, its headers and
-        the request log are those of the general way. None, with nothing done, for any other request."""
+        """(The answer's bytes, whether the connection ends after them) for a request to a route that says it reads
+        nothing of a request but its path and query (`plain_file_answer`), made the short way: no headers read, the
+        route found once, a kept answer given again for the same target; the answer, its headers and the request log
+        are those of the general way. None, with nothing done, for any other request."""
         if b"\nconnection:" in lower:
             return None
         target = head[4: head.find(b"\r\n") - 9].decode("latin-1")
