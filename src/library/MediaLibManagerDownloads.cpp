@@ -452,13 +452,10 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
         constexpr int wakeEvery = 16;
         int queued = 0;
 
-        // Without components, the pack mappings of the items do not depend on what arrives: they are made here,
-        // before any item is written by the recorder, and stored while the files arrive instead of after them.
+        // Without components, the pack mappings of the items do not depend on what arrives: each is made below
+        // before its item is queued (until then the recorder writes nothing of it), and they are stored while the
+        // files arrive instead of after them.
         juce::Array<PackSoundMapping> mappings;
-
-        if (startEarly)
-            for (auto* item : items)
-                processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
 
         const auto queue = [&] (VTMediaLibFile* item, DownloadMediaFileTask* transfer)
         {
@@ -468,6 +465,9 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
         for (auto* item : items)
         {
+            if (startEarly)
+                processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
+
             if (item->m_isFolder)
                 continue;
 
