@@ -52,11 +52,6 @@ std::string storedPathOf (const juce::var& data)
     return (full.isNotEmpty() ? full : data["relativePath"].toString()).toStdString();
 }
 
-bool isFolder (const juce::var& data)
-{
-    return data["type"].toString() == "folder";
-}
-
 /** storedPathOf for an item, read from its members rather than its JSON object. */
 std::string storedPathOf (const VTMediaLibFile& item)
 {
