@@ -1,6 +1,7 @@
 // The operations of DBWrapper on library items: offline items and their ancestors, offline tags, untracked
 // files and the removal of sound sources. Items are read through their JSON form (getData), which carries
 // every field these operations store or select on.
+#include "core/JsonLineWriter.h"
 #include "core/VTJson.h"
 #include "core/VTLogger.h"
 #include "database/DBRawBatch.h"
@@ -19,9 +20,13 @@ std::string text (const juce::var& value)
     return value.toString().toStdString();
 }
 
+/** The value as juce::JSON::toString (value, true, 15) writes it, made without the framework's stream (a pack's
+    record lists every sound downloaded from it). */
 std::string oneLineJson (const juce::var& value)
 {
-    return juce::JSON::toString (value, true, 15).toStdString();
+    JsonLineWriter writer;
+    writer.value (value);
+    return writer.take();
 }
 
 long long idOf (const juce::var& data)
@@ -45,11 +50,6 @@ std::string storedPathOf (const juce::var& data)
 {
     const auto full = data["fullPath"].toString();
     return (full.isNotEmpty() ? full : data["relativePath"].toString()).toStdString();
-}
-
-bool isFolder (const juce::var& data)
-{
-    return data["type"].toString() == "folder";
 }
 
 /** storedPathOf for an item, read from its members rather than its JSON object. */

@@ -1,4 +1,5 @@
 // The operations of DBWrapper on offline packs and their contents, offline edits and downloads.
+#include "core/JsonLineWriter.h"
 #include "core/VTJson.h"
 #include "database/DBRawBatch.h"
 #include "database/DBWrapper.h"
@@ -9,9 +10,13 @@
 
 namespace
 {
+/** The value as juce::JSON::toString (value, true, 15) writes it, made without the framework's stream (a pack's
+    record lists every sound downloaded from it). */
 std::string oneLineJson (const juce::var& value)
 {
-    return juce::JSON::toString (value, true, 15).toStdString();
+    JsonLineWriter writer;
+    writer.value (value);
+    return writer.take();
 }
 
 long long idOf (const juce::var& data)

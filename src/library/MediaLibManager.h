@@ -312,8 +312,10 @@ private:
     void refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTask* task);
     void reportUnrecordedDownloads (const juce::Array<VTMediaLibFile*>& items, MediaLibPullTask* task);
     /** packsOfSounds: the service's answer about the items' packs when it was asked already (void when the
-        request failed); null to ask for the items that arrived. */
-    void recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds = nullptr);
+        request failed); null to ask for the items that arrived. mappingsStored: the items' pack mappings have
+        been stored already. */
+    void recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds = nullptr,
+                                   bool mappingsStored = false);
     bool runUploadJob (juce::Array<VTMediaLibFile*> items, MediaLibPullTask* task);
     void putFile (const juce::String& signedUrl, const juce::File& file, const juce::String& contentType,
                   VTHttpProgress* progress);

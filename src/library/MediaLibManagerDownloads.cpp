@@ -413,6 +413,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     std::unordered_map<juce::int64, DownloadMediaFileTask*> registry;
     unsigned long long byteTotal = 0;
     std::future<juce::var> packsOfSounds;
+    // The items' pack mappings were stored while the files arrived.
+    bool mappingsStored = false;
 
     {
         // The packs and collections of the sounds are asked for while the files arrive; only the answers about
@@ -435,6 +437,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
         DownloadManager engine ([task] { return isStopped (task); }, 16);
         DownloadRules::TargetCheck targets;
+        // The transfers' folders, each read once for stale temporary files and made once.
+        DownloadMediaFileTask::Folders folders;
         // Started before the transfers: the first files arrive while the rest are still being queued.
         ArrivalRecorder recorder (arrivals, recordArrivals);
 
@@ -448,6 +452,11 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
         constexpr int wakeEvery = 16;
         int queued = 0;
 
+        // Without components, the pack mappings of the items do not depend on what arrives: each is made below
+        // before its item is queued (until then the recorder writes nothing of it), and they are stored while the
+        // files arrive instead of after them.
+        juce::Array<PackSoundMapping> mappings;
+
         const auto queue = [&] (VTMediaLibFile* item, DownloadMediaFileTask* transfer)
         {
             byteTotal += (unsigned long long)juce::jmax ((juce::int64)0, item->m_size);
@@ -456,6 +465,9 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
         for (auto* item : items)
         {
+            if (startEarly)
+                processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
+
             if (item->m_isFolder)
                 continue;
 
@@ -476,7 +488,7 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
             juce::Array<VTMediaLibFile*> parts;
             item->flattenComponents (parts);
 
-            auto transfer = std::make_shared<DownloadMediaFileTask> (addressOf (item), item, task, nullptr);
+            auto transfer = std::make_shared<DownloadMediaFileTask> (addressOf (item), item, itemFile, folders, task, nullptr);
             transfer->m_handOver = handOver;
             transfers.push_back (transfer);
             registry[item->getLookupId()] = transfer.get();
@@ -500,7 +512,8 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
                         continue;
                     }
 
-                    auto made = std::make_shared<DownloadMediaFileTask> (addressOf (part), part, task, nullptr);
+                    auto made
+                        = std::make_shared<DownloadMediaFileTask> (addressOf (part), part, partFile, folders, task, nullptr);
                     made->m_handOver = handOver;
                     transfers.push_back (made);
                     partTransfer = made.get();
@@ -520,6 +533,14 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
         task->setMessage ("Downloading....", VTIcomoonIcons::NONE);
         task->m_totalDataSize = byteTotal;
 
+        if (startEarly)
+        {
+            // One writer at a time with the recorder, whose batches hold the same lock.
+            const juce::ScopedLock syncLock (m_offlineSyncLock);
+            m_db->addPackSoundMapping (mappings);
+            mappingsStored = true;
+        }
+
         // The engine runs on its own thread and the recorder on another; this one waits for both.
         engine.runAndWait();
         recorder.finish();
@@ -532,11 +553,11 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     if (packsOfSounds.valid())
     {
         const auto answer = packsOfSounds.get();
-        recordPacksAfterDownload (items, &answer);
+        recordPacksAfterDownload (items, &answer, mappingsStored);
     }
     else
     {
-        recordPacksAfterDownload (items);
+        recordPacksAfterDownload (items, nullptr, mappingsStored);
     }
     transfers.clear();
 }
@@ -870,7 +891,8 @@ void MediaLibManager::getSubSounds (juce::Array<juce::var>* sub, VTMediaLibFile*
 }
 
 //==============================================================================
-void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds)
+void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds,
+                                                bool mappingsStored)
 {
     juce::Array<PackSoundMapping> mappings;
     juce::Array<juce::int64> requested;
@@ -881,7 +903,8 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
 
     for (auto* item : items)
     {
-        processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
+        if (!mappingsStored)
+            processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
 
         if (DownloadRules::fileExists (item->getItemAsFile (userFolder)) && item->m_viewable)
         {
@@ -890,7 +913,8 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
         }
     }
 
-    m_db->addPackSoundMapping (mappings);
+    if (!mappingsStored)
+        m_db->addPackSoundMapping (mappings);
 
     const juce::var answer = packsOfSounds != nullptr ? *packsOfSounds : askPacksOfSounds (requested);
 

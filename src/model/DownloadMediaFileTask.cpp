@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -77,17 +78,23 @@ bool removeIfStale (const std::string& path)
 
 /** Removes the stale temporary files of the target: its candidates in turn, up to the first name that is free.
     The names are looked at without the lock (other transfers choose and create theirs meanwhile); only a name
-    that is there takes it, and is removed only if no transfer has reserved it by then. */
-void removeStaleSiblings (const juce::File& target)
+    that is there takes it, and is removed only if no transfer has reserved it by then. With `present`, the
+    temporary names of the target's folder read beforehand, a name is there when it is among them. */
+void removeStaleSiblings (const juce::File& target, const std::unordered_set<std::string>* present = nullptr)
 {
+    // The folder held no temporary file at all: nothing to look at.
+    if (present != nullptr && present->empty())
+        return;
+
     for (const auto& candidate : { temporarySibling, earlierTemporarySibling })
     {
         for (int n = 1; n < 1000; ++n)
         {
-            const auto path = pathOf (candidate (target, n));
+            const auto file = candidate (target, n);
+            const auto path = pathOf (file);
             struct stat info;
 
-            if (::lstat (path.c_str(), &info) != 0)
+            if (present != nullptr ? present->count (file.getFileName().toStdString()) == 0 : ::lstat (path.c_str(), &info) != 0)
             {
                 // The earlier builds' names start at 2.
                 if (n > 1)
@@ -102,6 +109,29 @@ void removeStaleSiblings (const juce::File& target)
     }
 }
 
+/** The names in the folder that end like a temporary file's; empty when it cannot be read. */
+std::unordered_set<std::string> temporaryNamesIn (const juce::File& folder, bool& present)
+{
+    std::unordered_set<std::string> names;
+    const auto extension = temporaryExtension.toStdString();
+    DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+    present = dir != nullptr;
+
+    if (dir == nullptr)
+        return names;
+
+    while (const auto* entry = ::readdir (dir))
+    {
+        const std::string name (entry->d_name);
+
+        if (name.size() > extension.size() && name.compare (name.size() - extension.size(), std::string::npos, extension) == 0)
+            names.insert (name);
+    }
+
+    ::closedir (dir);
+    return names;
+}
+
 /** True when something (a file, a folder, a link, even a dangling one) has this name. */
 bool nameTaken (const juce::File& f)
 {
@@ -109,13 +139,24 @@ bool nameTaken (const juce::File& f)
     return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
-/** The first candidate that no entry has and no transfer of this process has reserved. */
-juce::File firstFreeSibling (const juce::File& target)
+/** The first candidate that no entry has and no transfer of this process has reserved. With `present`, the
+    temporary names of the target's folder read beforehand, only a name among them is looked for on disk (a name
+    taken since then fails to be created and the next one is taken, see createTemporaryFile). */
+juce::File firstFreeSibling (const juce::File& target, const std::unordered_set<std::string>* present = nullptr)
 {
     for (int n = 1;; ++n)
-        if (auto candidate = temporarySibling (target, n);
-            reservedNames().count (pathOf (candidate)) == 0 && !nameTaken (candidate))
+    {
+        auto candidate = temporarySibling (target, n);
+
+        if (reservedNames().count (pathOf (candidate)) > 0)
+            continue;
+
+        if (present != nullptr && present->count (candidate.getFileName().toStdString()) == 0)
             return candidate;
+
+        if (!nameTaken (candidate))
+            return candidate;
+    }
 }
 
 bool isSuccessStatus (int status) noexcept
@@ -125,23 +166,28 @@ bool isSuccessStatus (int status) noexcept
 } // namespace
 
 //==============================================================================
+DownloadMediaFileTask::Folders::Folder& DownloadMediaFileTask::Folders::get (const juce::File& folder)
+{
+    const auto key = pathOf (folder);
+
+    if (const auto found = m_folders.find (key); found != m_folders.end())
+        return found->second;
+
+    auto& made = m_folders[key];
+    made.temporaryNames = temporaryNamesIn (folder, made.present);
+    return made;
+}
+
+//==============================================================================
 DownloadMediaFileTask::DownloadMediaFileTask (const juce::String& url, VTMediaLibFile* file, VTServerTask* parentTask,
                                               FinishedFunction onFinished)
     : m_parentTask (parentTask), m_file (file), m_onFinished (std::move (onFinished))
 {
     m_url = url;
+    readItem (file);
 
     if (file != nullptr)
-    {
-        // A list load may be refreshing the item meanwhile: its size and digest are read from a copy.
-        const auto d = file->snapshot();
         m_targetFile = file->getItemAsFile();
-        m_totalDataSize = d.size;
-        m_expectedSize = juce::jmax ((juce::int64)0, d.size);
-
-        if (const auto hash = d.hash.toLowerCase(); Fingerprint::isWellFormed (hash))
-            m_expectedHash = hash;
-    }
 
     if (m_targetFile != juce::File())
     {
@@ -149,11 +195,50 @@ DownloadMediaFileTask::DownloadMediaFileTask (const juce::String& url, VTMediaLi
 
         // The target is downloaded again: what a killed process left of an earlier download goes first.
         removeStaleSiblings (m_targetFile);
-
-        const std::lock_guard<std::mutex> lock (reservedLock);
-        m_tempFile = firstFreeSibling (m_targetFile);
-        reservedNames().insert (pathOf (m_tempFile));
+        chooseTemporaryName();
     }
+}
+
+DownloadMediaFileTask::DownloadMediaFileTask (const juce::String& url, VTMediaLibFile* file, const juce::File& target,
+                                              Folders& folders, VTServerTask* parentTask, FinishedFunction onFinished)
+    : m_parentTask (parentTask), m_file (file), m_onFinished (std::move (onFinished))
+{
+    m_url = url;
+    readItem (file);
+    m_targetFile = file != nullptr ? target : juce::File();
+
+    if (m_targetFile != juce::File())
+    {
+        const auto parent = m_targetFile.getParentDirectory();
+        auto& folder = folders.get (parent);
+
+        if (!folder.present)
+            folder.present = parent.createDirectory().wasOk();
+
+        removeStaleSiblings (m_targetFile, &folder.temporaryNames);
+        chooseTemporaryName (&folder.temporaryNames);
+    }
+}
+
+void DownloadMediaFileTask::readItem (VTMediaLibFile* file)
+{
+    if (file == nullptr)
+        return;
+
+    // A list load may be refreshing the item meanwhile: its size and digest are read from a copy.
+    const auto d = file->snapshot();
+    m_totalDataSize = d.size;
+    m_expectedSize = juce::jmax ((juce::int64)0, d.size);
+
+    if (const auto hash = d.hash.toLowerCase(); Fingerprint::isWellFormed (hash))
+        m_expectedHash = hash;
+}
+
+void DownloadMediaFileTask::chooseTemporaryName (const std::unordered_set<std::string>* present)
+{
+    const std::lock_guard<std::mutex> lock (reservedLock);
+    m_tempFile = firstFreeSibling (m_targetFile, present);
+    reservedNames().insert (pathOf (m_tempFile));
 }
 
 DownloadMediaFileTask::~DownloadMediaFileTask()
@@ -233,30 +318,48 @@ bool DownloadMediaFileTask::createTemporaryFile()
 
     // O_EXCL with O_NOFOLLOW: the file is always a new one of ours, never a file or link already there. A
     // name taken (by anything, a dangling link too) fails with EEXIST and moves on to the next one, as does a
-    // name another transfer has reserved.
-    const std::lock_guard<std::mutex> lock (reservedLock);
-
+    // name another transfer has reserved. The name this transfer has reserved is opened without the lock (no
+    // other transfer takes or removes it); another name is reserved under the lock before it is opened, and
+    // given up again when it cannot be.
     for (int attempt = 0, n = 1; attempt < 100; ++attempt, ++n)
     {
         auto candidate = temporarySibling (m_targetFile, n);
+        const bool ours = candidate == m_tempFile;
 
-        if (candidate != m_tempFile && reservedNames().count (pathOf (candidate)) > 0)
-            continue;
+        if (!ours)
+        {
+            const std::lock_guard<std::mutex> lock (reservedLock);
+
+            if (!reservedNames().insert (pathOf (candidate)).second)
+                continue;
+        }
 
         const int fd
             = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int openError = errno;
 
         if (fd >= 0)
         {
             m_fd = fd;
-            reservedNames().erase (pathOf (m_tempFile));
-            m_tempFile = candidate;
-            reservedNames().insert (pathOf (m_tempFile));
+
+            if (!ours)
+            {
+                const std::lock_guard<std::mutex> lock (reservedLock);
+                reservedNames().erase (pathOf (m_tempFile));
+                m_tempFile = candidate;
+            }
+
             m_created = true;
             return true;
         }
 
-        if (errno != EEXIST && errno != ELOOP)
+        if (!ours)
+        {
+            const std::lock_guard<std::mutex> lock (reservedLock);
+            reservedNames().erase (pathOf (candidate));
+        }
+
+        if (openError != EEXIST && openError != ELOOP)
             return false;
     }
 

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 class VTMediaLibFile;
 class VTServerTask;
@@ -32,9 +35,38 @@ class DownloadMediaFileTask : public DownloadFileTask, public DownloadFileTask::
 public:
     using FinishedFunction = std::function<void (DownloadMediaFileTask*, VTMediaLibFile*)>;
 
+    /** What the transfers made one after another by one thread (a download pass) learn once about their folders:
+        the temporary names ("*.vtdown") each folder held when the first of its transfers was made, and whether
+        the folder is there. A transfer made with it looks for its target's stale temporary files among those
+        names instead of asking the file system for every candidate name, and makes its folder only once. Used
+        by one thread at a time. */
+    class Folders
+    {
+    public:
+        struct Folder
+        {
+            /** The entries named "*.vtdown" when the folder was read. */
+            std::unordered_set<std::string> temporaryNames;
+            /** The folder was found, or made by a transfer. */
+            bool present = false;
+        };
+
+        /** The folder as it was when first asked for. */
+        Folder& get (const juce::File& folder);
+
+    private:
+        std::unordered_map<std::string, Folder> m_folders;
+    };
+
     /** Fetches url into the item's file (whose folder is made if missing); nothing else is created yet.
         parentTask and file are not owned and may be null. */
     DownloadMediaFileTask (const juce::String& url, VTMediaLibFile* file, VTServerTask* parentTask, FinishedFunction onFinished);
+
+    /** The same for the item's file `target` (what getItemAsFile() gives), its folder and stale temporary files
+        looked up through `folders`: the same names are chosen and removed as by the other constructor, for the
+        temporary files that were in the folder when `folders` first read it. */
+    DownloadMediaFileTask (const juce::String& url, VTMediaLibFile* file, const juce::File& target, Folders& folders,
+                           VTServerTask* parentTask, FinishedFunction onFinished);
 
     /** Closes and deletes a temporary file left open, and gives its name up. */
     ~DownloadMediaFileTask() override;
@@ -112,6 +144,8 @@ public:
     std::function<void (DownloadMediaFileTask*)> m_handOver;
 
 private:
+    void readItem (VTMediaLibFile* file);
+    void chooseTemporaryName (const std::unordered_set<std::string>* temporaryNamesPresent = nullptr);
     bool isTheServicesFile();
     void count (long long bytes, bool fromOwnTransfer);
     bool createTemporaryFile();

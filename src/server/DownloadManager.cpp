@@ -157,7 +157,7 @@ public:
             markEnded();
     }
 
-    /** Blocks until the thread has decided to end and is gone, looking every 2 ms. */
+    /** Blocks until the thread has decided to end and is gone: woken when it decides, and looking every 2 ms. */
     void waitUntilEnded()
     {
         for (;;)
@@ -169,7 +169,7 @@ public:
                     break;
             }
 
-            juce::Thread::sleep (2);
+            m_ended.wait (2);
         }
 
         waitForThreadToExit (-1);
@@ -306,6 +306,8 @@ public:
     std::atomic<long> m_lowSpeedLimit { 1 };
     std::atomic<long> m_lowSpeedTime { 30 };
     juce::String m_certificateAuthorities; // guarded by m_queueLock
+    // Signalled when the thread decides to end (a waiter of runAndWait need not wait for its next look).
+    juce::WaitableEvent m_ended;
     curl_slist* m_headers = nullptr;
 
 private:
@@ -319,8 +321,12 @@ private:
 
     void markEnded()
     {
-        const juce::ScopedLock sl (m_queueLock);
-        m_threadActive = false;
+        {
+            const juce::ScopedLock sl (m_queueLock);
+            m_threadActive = false;
+        }
+
+        m_ended.signal();
     }
 
     /** Decides, with nothing in progress, whether the thread ends; the queue is read under its lock, so that
@@ -357,6 +363,7 @@ private:
         }
 
         m_threadActive = false;
+        m_ended.signal();
         return true;
     }
 

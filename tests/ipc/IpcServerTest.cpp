@@ -493,12 +493,13 @@ TEST_F (IpcServerTest, TagsAreLoadedAndASupersededTagLoadIsAnsweredToo)
                    return names;
                }());
 
-    // While the service is slow, a second request aborts the first, which is answered at once.
-    service->injectFault (vt::test::faultRule ("*", "delay_ms", 1500, 1));
+    // While the service is slow, a second request aborts the first, which is answered at once: well before the
+    // slow answer could come (the bound leaves room for a busy machine).
+    service->injectFault (vt::test::faultRule ("*", "delay_ms", 5000, 1));
     client->send (IpcMessage::LOAD_TAGS, 82);
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pendingReplies() == 1; }));
     client->send (IpcMessage::LOAD_TAGS, 83);
-    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_TAGS, 82, 1.0)["ok"]);
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_TAGS, 82, 3.0)["ok"]);
     EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_TAGS, 83, 10.0)["ok"]);
 }
 

@@ -577,6 +577,23 @@ TEST_F (MediaLibPackDownloadsTest, AManySoundPackIsRecordedWhileItsLaterFilesAre
     EXPECT_EQ (DBWrapper().numOfDownloadedSounds(), ids.size());
     EXPECT_EQ (pack->getProgress(), -1.0f);
     EXPECT_TRUE (alerts->lines().isEmpty());
+
+    // Each sound's pack mapping once, as it is on disk.
+    std::map<juce::int64, PackSoundMapping> mapped;
+    DBWrapper().forEachPackSoundMapping (
+        pack->id, [&] (const PackSoundMapping& row) { EXPECT_TRUE (mapped.emplace (row.fileId, row).second); });
+    EXPECT_EQ ((int)mapped.size(), ids.size());
+
+    for (auto id : ids)
+    {
+        const auto found = mapped.find (id);
+        ASSERT_NE (found, mapped.end()) << id;
+        const auto* item = m.m_filesById.get (id, nullptr);
+        EXPECT_EQ (found->second.packId, pack->id);
+        EXPECT_EQ (found->second.level, 0);
+        EXPECT_EQ (found->second.fileSize, item->getItemAsFile().getSize());
+        EXPECT_EQ (found->second.relativePath, item->m_relativePath.toString().toStdString());
+    }
 }
 
 /** The library's database on a full disk: installed before the test opens it, gone after the test has closed it. */

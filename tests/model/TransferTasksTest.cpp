@@ -586,6 +586,134 @@ TEST_F (DownloadTaskTest, StaleTemporaryFilesGoButARunningTransfersFileStays)
     EXPECT_EQ (folders.root.getChildFile ("victim.txt").loadFileAsString(), "keep me");
 }
 
+TEST_F (DownloadTaskTest, TransfersMadeWithTheirPassesFoldersChooseAndRemoveAsEachOnItsOwn)
+{
+    auto kick = sound ("kick.wav", 10);
+    auto snare = sound ("snare.wav", 10);
+    const auto target = kick->getItemAsFile();
+    const auto folder = target.getParentDirectory();
+
+    enum class Kind
+    {
+        file,
+        folder,
+        link
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool folderThere;
+        std::vector<std::pair<const char*, Kind>> entries;
+        bool anotherTransferOfTheTarget;
+    };
+
+    const std::vector<Case> cases {
+        { "no folder", false, {}, false },
+        { "an empty folder", true, {}, false },
+        { "every stale form",
+          true,
+          { { "kick.wav.vtdown", Kind::file },
+            { "kick.wav(2).vtdown", Kind::file },
+            { "kick.wav(3).vtdown", Kind::file },
+            { "kick.wav (2).vtdown", Kind::file },
+            { "kick.wav (3).vtdown", Kind::file } },
+          false },
+        { "a gap ends the look", true, { { "kick.wav(3).vtdown", Kind::file }, { "kick.wav (3).vtdown", Kind::file } }, false },
+        { "the first name missing",
+          true,
+          { { "kick.wav(2).vtdown", Kind::file }, { "kick.wav (1).vtdown", Kind::file } },
+          false },
+        { "a folder at the name", true, { { "kick.wav.vtdown", Kind::folder }, { "kick.wav(2).vtdown", Kind::file } }, false },
+        { "a dangling link at the name", true, { { "kick.wav.vtdown", Kind::link } }, false },
+        { "another target's stale file",
+          true,
+          { { "snare.wav.vtdown", Kind::file }, { "kick.wavx.vtdown", Kind::file } },
+          false },
+        { "a transfer of the same target", true, { { "kick.wav(2).vtdown", Kind::file } }, true },
+    };
+
+    const auto setUp = [&] (const Case& c)
+    {
+        folders.userFolder().deleteRecursively();
+
+        if (c.folderThere)
+        {
+            ASSERT_TRUE (folder.createDirectory());
+        }
+
+        for (const auto& [name, kind] : c.entries)
+        {
+            const auto entry = folder.getChildFile (name);
+
+            if (kind == Kind::file)
+            {
+                ASSERT_TRUE (entry.replaceWithText ("left by a killed process"));
+            }
+            else if (kind == Kind::folder)
+            {
+                ASSERT_TRUE (entry.createDirectory());
+            }
+            else
+            {
+                ASSERT_TRUE (folders.root.getChildFile ("nowhere").createSymbolicLink (entry, true));
+            }
+        }
+    };
+
+    // The temporary name chosen, then what is left in the folder.
+    const auto outcome = [&] (const Case& c, bool withFolders)
+    {
+        setUp (c);
+        DownloadMediaFileTask::Folders passFolders;
+        std::unique_ptr<DownloadMediaFileTask> earlier, made, other;
+
+        if (c.anotherTransferOfTheTarget)
+            earlier = std::make_unique<DownloadMediaFileTask> (url (10, "k"), kick.get(), parent.get(), onFinished);
+
+        if (withFolders)
+        {
+            other = std::make_unique<DownloadMediaFileTask> (url (10, "s"), snare.get(), snare->getItemAsFile(), passFolders,
+                                                             parent.get(), onFinished);
+            made = std::make_unique<DownloadMediaFileTask> (url (10, "k"), kick.get(), target, passFolders, parent.get(),
+                                                            onFinished);
+        }
+        else
+        {
+            other = std::make_unique<DownloadMediaFileTask> (url (10, "s"), snare.get(), parent.get(), onFinished);
+            made = std::make_unique<DownloadMediaFileTask> (url (10, "k"), kick.get(), parent.get(), onFinished);
+        }
+
+        auto left = leftovers (folder);
+        left.sort (false);
+        return std::make_tuple (made->getTemporaryFile().getFileName(), other->getTemporaryFile().getFileName(),
+                                left.joinIntoString (", "), folder.isDirectory());
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto alone = outcome (c, false);
+        const auto withFolders = outcome (c, true);
+        EXPECT_EQ (withFolders, alone);
+        EXPECT_TRUE (std::get<3> (withFolders));
+    }
+
+    // The names of the last case as they are, so that the comparison above is no comparison of two wrong ones.
+    const auto last = outcome (cases.back(), true);
+    EXPECT_EQ (std::get<0> (last), "kick.wav(2).vtdown");
+    EXPECT_EQ (std::get<2> (last), "");
+
+    // A transfer made with the pass's folders writes its file where it should.
+    folders.userFolder().deleteRecursively();
+    DownloadMediaFileTask::Folders passFolders;
+    DownloadMediaFileTask task (url (10, "k"), kick.get(), target, passFolders, parent.get(), onFinished);
+    ASSERT_TRUE (run ({ &task }));
+    EXPECT_FALSE (task.m_failed);
+    EXPECT_EQ (target.getSize(), 10);
+    EXPECT_TRUE (leftovers (folder).isEmpty());
+}
+
 TEST_F (DownloadTaskTest, BytesOtherThanTheServicesFileAreAFailedTransfer)
 {
     const auto content = vt::test::generatedContent ("sample", 5000);
@@ -641,7 +769,9 @@ TEST_F (DownloadTaskTest, BytesOtherThanTheServicesFileAreAFailedTransfer)
         {
             EXPECT_EQ (target.loadFileAsString(), "previous");
             EXPECT_EQ (task.m_processedDataSize.load(), 0u);
-            EXPECT_EQ (logger.recordsContaining ("[Error]\nDownloadMediaFileTask: what arrived for " + target.getFullPathName()).size(), 1);
+            EXPECT_EQ (
+                logger.recordsContaining ("[Error]\nDownloadMediaFileTask: what arrived for " + target.getFullPathName()).size(),
+                1);
         }
 
         logger.clear();

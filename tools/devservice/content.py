@@ -256,6 +256,11 @@ def _made_bytes(recipe_text):
     return None
 
 
+def is_made(recipe_text):
+    """Whether the recipe makes its bytes (a tone, a text), the same every time, rather than naming a file."""
+    return _made_bytes(recipe_text) is not None
+
+
 def bytes_of(recipe_text, data_dir=None):
     """The bytes a recipe stands for; None when an uploaded file is missing."""
     made = _made_bytes(recipe_text)

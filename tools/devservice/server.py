@@ -140,6 +140,24 @@ def split_target(target):
     return urllib.parse.urlsplit(target)
 
 
+def parse_query(query):
+    """The query's fields as urllib.parse.parse_qs gives them with blank values kept (name -> list of values),
+    without its general work for a query that has nothing to decode (no "%", no "+"), such as a signed file
+    address."""
+    if "%" in query or "+" in query:
+        return urllib.parse.parse_qs(query, keep_blank_values=True)
+    fields = {}
+    for field in query.split("&"):
+        if field:
+            name, _, value = field.partition("=")
+            values = fields.get(name)
+            if values is None:
+                fields[name] = [value]
+            else:
+                values.append(value)
+    return fields
+
+
 class BodyRefused(Exception):
     """A request body that is not read: the answer's status and text; the connection is closed after it."""
 
@@ -265,6 +283,8 @@ class Router:
         self._routes = []
         # The routes by the first segment of their paths, made when first asked for (see _candidates).
         self._by_segment = None
+        # (method, path) -> what find() gives for it, until a route is added.
+        self._found = {}
 
     @classmethod
     def _segments(cls, pattern):
@@ -305,6 +325,7 @@ class Router:
                              pattern.split("{", 1)[0]))
         self._routes.sort(key=lambda route: route[4])  # stable: equal ranks keep the order of adding
         self._by_segment = None
+        self._found = {}
 
     @staticmethod
     def _first_segment(literal, whole):
@@ -354,12 +375,30 @@ class Router:
         """The route a request goes to, for find and body_of (one search for both)."""
         return self._match(method, path)
 
+    # The most paths whose routes are kept (a pack's download asks for the same few thousand files again).
+    FOUND_KEPT = 4096
+
     def find(self, method, path, matched=None):
         """(handler, params, auth) of the route, or a status: 404 for an unknown path, 405 for a wrong method."""
-        found = self._match(method, path) if matched is None else matched
+        if matched is not None:
+            return self._found_of(matched)
+        key = (method, path)
+        found = self._found.get(key)
+        if found is None:
+            found = self._found_of(self._match(method, path))
+            if len(self._found) >= self.FOUND_KEPT:
+                self._found.clear()
+            self._found[key] = found
         if isinstance(found, int):
             return found
-        route, match = found
+        # Each request gets its own placeholders.
+        return found[0], dict(found[1]), found[2]
+
+    @staticmethod
+    def _found_of(matched):
+        if isinstance(matched, int):
+            return matched
+        route, match = matched
         params = {key: urllib.parse.unquote(value) for key, value in match.groupdict().items()}
         return route[2], params, route[3]
 
@@ -673,8 +712,7 @@ class Handler(BaseHTTPRequestHandler):
         except BodyRefused as refusal:
             self._refuse(refusal)
             return
-        request = Request(self.command, split.path, urllib.parse.parse_qs(split.query, keep_blank_values=True),
-                          self.headers, body)
+        request = Request(self.command, split.path, parse_query(split.query), self.headers, body)
         if streamed:
             request.pieces = BodyStream(pieces)
             # A body the handler did not read to its end would be read as the next request.
@@ -746,6 +784,34 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self._headers_buffer.append(b"\r\n" + body)
             self.flush_headers()
+
+    # (status, content type) -> the head of a plain answer before its date, and its content type's line.
+    _plain_heads = {}
+
+    def plain_answer(self, response):
+        """The bytes that _send writes for `response` to a GET on HTTP/1.1 (logged as _send logs it), made the short
+        way, for an answer with a body (not 1xx, 204 nor 304) of at most SINGLE_WRITE bytes and no header of its own;
+        None, with nothing done, for any other answer. `command`, `path` and `requestline` are set beforehand."""
+        if (response.stream is not None or response.headers or response.status < 200 or response.status in (204, 304)
+                or getattr(response, "unsized", False) or response.length != len(response.body)
+                or len(response.body) > SINGLE_WRITE):
+            return None
+        key = (response.status, response.content_type)
+        parts = Handler._plain_heads.get(key)
+        if parts is None:
+            message = self.responses[response.status][0] if response.status in self.responses else ""
+            try:
+                parts = (("%s %d %s\r\n" % (self.protocol_version, response.status, message)
+                          + "Server: %s\r\n" % self.version_string()).encode("latin-1", "strict"),
+                         ("Content-Type: %s\r\n" % response.content_type).encode("latin-1", "strict"))
+            except UnicodeEncodeError:
+                return None
+            if len(Handler._plain_heads) >= 64:
+                Handler._plain_heads.clear()
+            Handler._plain_heads[key] = parts
+        self.log_request(response.status)
+        return b"".join((parts[0], b"Date: ", self.date_time_string().encode("latin-1", "strict"), b"\r\n", parts[1],
+                         b"Content-Length: ", str(response.length).encode("ascii"), b"\r\n\r\n", response.body))
 
     def _send(self, response):
         stream = getattr(self, "_stream", None)
@@ -833,8 +899,9 @@ class _HeadersOnDemand:
     """A request's headers, read from its head when first asked for (the file lane's plain answers never ask;
     the request log asks when it is read)."""
 
-    def __init__(self, head):
+    def __init__(self, head, lower=None):
         self._head = head
+        self._lower = head.lower() if lower is None else lower
         self._message = None
 
     def _read(self):
@@ -846,7 +913,7 @@ class _HeadersOnDemand:
 
     def get(self, name, failobj=None):
         # A header that is there starts a line of the head with its name and a colon.
-        if self._message is None and b"\n" + name.lower().encode("latin-1") + b":" not in self._head.lower():
+        if self._message is None and b"\n" + name.lower().encode("latin-1") + b":" not in self._lower:
             return failobj
         return self._read().get(name, failobj)
 
@@ -896,6 +963,8 @@ class FileLane:
 
     PREFIXES = (b"/files/content/", b"/files/preview/", b"/files/image/")
     MOST_AT_ONCE = 256 * 1024
+    # The most answers kept for their targets (a pack's download asks for the same few thousand files again).
+    ANSWERS_KEPT = 4096
 
     def __init__(self, server):
         self._server = server
@@ -908,6 +977,13 @@ class FileLane:
         self._added = deque()
         self._connections = {}  # socket -> [address, bytes read and not yet answered, time of the last bytes]
         self._closed = False
+        # The answers of routes that say until when theirs stay the same (`kept_until`, a time.time() value) while the
+        # state does, by request target: (the state's count of changes, until, path, query, answer).
+        self._kept = {}
+        # Makes the plain answers (only the lane's thread uses it).
+        self._handler = Handler.__new__(Handler)
+        self._handler.server = server
+        self._handler.client_address = None
         self._thread = threading.Thread(target=self._run, name="file-lane", daemon=True)
         self._thread.start()
 
@@ -933,6 +1009,7 @@ class FileLane:
     def _run(self):
         timeout = self._server.service.socket_timeout
         look = max(0.05, min(1.0, timeout / 4))
+        swept = time.monotonic()
         while True:
             for key, _ in self._selector.select(look):
                 if key.fileobj is self._waker:
@@ -943,11 +1020,14 @@ class FileLane:
                 closed = self._closed
             if closed:
                 break
-            # A connection silent for the service's time-out is closed, as a connection's thread closes it.
+            # A connection silent for the service's time-out is closed, as a connection's thread closes it (looked
+            # for once per look, not after every read).
             now = time.monotonic()
-            for connection, state in list(self._connections.items()):
-                if now - state[2] > timeout:
-                    self._drop(connection)
+            if now - swept >= look:
+                swept = now
+                for connection, state in list(self._connections.items()):
+                    if now - state[2] > timeout:
+                        self._drop(connection)
         for connection in list(self._connections):
             self._drop(connection)
         self._selector.close()
@@ -1003,33 +1083,44 @@ class FileLane:
             self._drop(connection)
 
     def _fits(self, head):
-        """Whether the request (its line and headers) is one the lane answers."""
+        """The request's head in lower case when the request (its line and headers) is one the lane answers, else
+        None."""
         line, _, rest = head.partition(b"\r\n")
         words = line.split(b" ")
         if len(words) != 3 or words[0] != b"GET" or words[2] != b"HTTP/1.1" or not words[1].startswith(self.PREFIXES):
-            return False
-        lower = rest.lower()
-        if b"rate=" in words[1] or b"\ncontent-length:" in b"\n" + lower or b"\ntransfer-encoding:" in b"\n" + lower \
-                or b"\nexpect:" in b"\n" + lower or lower.count(b"\n") != lower.count(b"\r\n"):
-            return False
+            return None
+        lower = b"\n" + rest.lower()
+        if b"rate=" in words[1] or b"\ncontent-length:" in lower or b"\ntransfer-encoding:" in lower \
+                or b"\nexpect:" in lower or lower.count(b"\n") != lower.count(b"\r\n") + 1:
+            return None
         service = self._server.service
-        return not service.test_mode or service.faults.is_empty()
+        if service.test_mode and not service.faults.is_empty():
+            return None
+        return head.lower()
 
-    def _plain_answer(self, handler, head):
-        """Answers a request for a route that says it reads nothing of a request but its path and query
-        (`plain_file_answer`) the short way: no headers read, the route found once; the answer, its headers and
-        the request log are those of the general way. False, with nothing done, for any other request."""
+    def _plain_answer(self, head, lower):
+        """(The answer's bytes, whether the connection ends after them) for a request to a route that says it reads
+        nothing of a request but its path and query (`plain_file_answer`), made the short way: no headers read, the
+        route found once, a kept answer given again for the same target; the answer, its headers and the request log
+        are those of the general way. None, with nothing done, for any other request."""
+        if b"\nconnection:" in lower:
+            return None
         target = head[4: head.find(b"\r\n") - 9].decode("latin-1")
-        if b"\nconnection:" in head.lower():
-            return False
         service = self._server.service
+        kept = self._kept.get(target)
+        if kept is not None:
+            if kept[0] == service.store.changes() and time.time() <= kept[1]:
+                request = Request("GET", kept[2], kept[3], _HeadersOnDemand(head, lower), b"")
+                service.record(request)
+                return self._write_plain(target, kept[4])
+            self._kept.pop(target, None)
         split = split_target(target)
         found = service.router.find("GET", split.path)
         if isinstance(found, int) or found[2] or not getattr(found[0], "plain_file_answer", False):
-            return False
+            return None
         route, params, _ = found
-        request = Request("GET", split.path, urllib.parse.parse_qs(split.query, keep_blank_values=True),
-                          _HeadersOnDemand(head), b"")
+        stamp = service.store.changes()
+        request = Request("GET", split.path, parse_query(split.query), _HeadersOnDemand(head, lower), b"")
         request.params = params
         service.record(request)
         try:
@@ -1037,33 +1128,54 @@ class FileLane:
         except Exception as error:  # a bug in a route must not take the emulator down
             sys.stderr.write("route error on GET %s: %r\n" % (request.path, error))
             response = error_response(500, "Internal error")
+        answered = self._write_plain(target, response)
+        until = getattr(response, "kept_until", None)
+        if until is not None and response.status == 200 and answered[0] is not None and not answered[1]:
+            if len(self._kept) >= self.ANSWERS_KEPT:
+                self._kept.clear()
+            self._kept[target] = (stamp, until, request.path, request.query, response)
+        return answered
+
+    def _write_plain(self, target, response):
+        """The answer's bytes and whether the connection ends after them."""
+        handler = self._handler
         handler.command, handler.path, handler.request_version = "GET", target, "HTTP/1.1"
         handler.requestline = "GET %s HTTP/1.1" % target
         handler.close_connection = False
-        handler._send(response)
-        return True
+        answer = handler.plain_answer(response)
+        if answer is None:
+            handler.wfile = io.BytesIO()
+            handler._send(response)
+            answer = handler.wfile.getvalue()
+            handler.wfile = None
+        return answer, handler.close_connection
 
     def _answer(self, connection, state):
         buffer = state[1]
         while buffer:
             end = buffer.find(b"\r\n\r\n")
-            if end < 0 or not self._fits(bytes(buffer[:end + 4])):
+            head = bytes(buffer[:end + 4]) if end >= 0 else None
+            lower = self._fits(head) if head is not None else None
+            if lower is None:
                 self._hand_over(connection, buffer)
                 return
-            head = bytes(buffer[:end + 4])
             del buffer[:end + 4]
-            handler = Handler.__new__(Handler)
-            handler.request = handler.connection = connection
-            handler.client_address = state[0]
-            handler.server = self._server
-            handler.wfile = io.BytesIO()
-            handler.close_connection = True
-            if not self._plain_answer(handler, head):
+            answered = self._plain_answer(head, lower)
+            if answered is None:
+                handler = Handler.__new__(Handler)
+                handler.request = handler.connection = connection
+                handler.client_address = state[0]
+                handler.server = self._server
+                handler.wfile = io.BytesIO()
+                handler.close_connection = True
                 handler.rfile = io.BytesIO(head)
                 handler.handle_one_request()
-            answer = handler.wfile.getvalue()
+                answered = handler.wfile.getvalue(), handler.close_connection
+            answer, close_after = answered
             sent = 0
             try:
+                if len(answer) <= self.MOST_AT_ONCE:
+                    sent = connection.send(answer)
                 while sent < len(answer):
                     sent += connection.send(answer[sent: sent + self.MOST_AT_ONCE])
             except (BlockingIOError, InterruptedError):
@@ -1073,9 +1185,9 @@ class FileLane:
                 return
             if sent < len(answer):
                 # A reader slower than the answer: a thread of its own waits for it.
-                self._hand_over(connection, buffer, answer[sent:], handler.close_connection)
+                self._hand_over(connection, buffer, answer[sent:], close_after)
                 return
-            if handler.close_connection:
+            if close_after:
                 self._drop(connection)
                 return
 

@@ -8,7 +8,6 @@ time has not run out. Other query parameters (such as "rate") are not covered by
 Every route that hands out a file address makes it with sign_url, so that all of them stay fetchable.
 """
 
-import hashlib
 import hmac
 import secrets
 import time
@@ -16,6 +15,8 @@ import urllib.parse
 
 # One key per emulator process: its addresses do not outlive it.
 _KEY = secrets.token_bytes(32)
+# The HMAC with the key taken in, copied for each signature (the key's set-up is half the work of a short one).
+_KEYED = hmac.new(_KEY, digestmod="sha256")
 
 DEFAULT_LIFETIME = 3600
 EXPIRES = "expires"
@@ -23,8 +24,9 @@ SIGNATURE = "signature"
 
 
 def _signature(path, expires):
-    message = ("%s\n%d" % (path, expires)).encode("utf-8")
-    return hmac.new(_KEY, message, hashlib.sha256).hexdigest()
+    keyed = _KEYED.copy()
+    keyed.update(("%s\n%d" % (path, expires)).encode("utf-8"))
+    return keyed.hexdigest()
 
 
 def sign_url(url, lifetime=DEFAULT_LIFETIME, now=None):

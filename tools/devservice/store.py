@@ -89,11 +89,12 @@ class Store:
     ROW_CACHE_SIZE = 8192
 
     def cached_row(self, sql, parameters):
-        """The first row of a query (None when there is none), kept until any row of the state is written: the
-        connection's count of changed rows says when (this process is the only writer of its state file)."""
+        """The first row of a query (None when there is none), kept until any row of the state but a sign-in's session
+        is written: the connection's count of changed rows says when (this process is the only writer of its state
+        file). A query of the sessions is not kept here."""
         key = (sql, parameters)
         with self._lock:
-            changes = self._db.total_changes
+            changes = self._db.total_changes - self._session_rows
             if changes != self._row_cache_changes:
                 self._row_cache.clear()
                 self._row_cache_changes = changes

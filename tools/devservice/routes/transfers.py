@@ -28,6 +28,7 @@ import secrets
 import time
 
 import content
+import signing
 import library as library_module
 from routes.common import API, form_values, library, path_id, refused
 from server import Response, error_response, json_response
@@ -151,7 +152,13 @@ def content_file(service, request):
     data = content.bytes_of(row["recipe"], service.data_dir)
     if data is None:
         return error_response(404, "Not found")
-    return _file_response(request, data, "application/octet-stream")
+    response = _file_response(request, data, "application/octet-stream")
+    expires = request.query.get(signing.EXPIRES, [""])[0]
+    if response.stream is None and content.is_made(row["recipe"]) and expires.isdigit():
+        # The same answer for the same address while it holds and the state stays as it is (bytes made from their
+        # recipe, not an upload's file on disk).
+        response.kept_until = int(expires)
+    return response
 
 
 # Reads nothing of the request but its path and query: the emulator's file lane may answer it the short way.

@@ -3,10 +3,12 @@ bodies are read or refused clearly, and the request log keeps no credentials."""
 
 import json
 import os
+import re
 import socket
 import sys
 import time
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -87,6 +89,94 @@ class ConnectionTest(RunningEmulator, unittest.TestCase):
                 # Still open for the next request.
                 connection.sendall(get(picture("a")))
                 self.assertEqual(self.read_answers(connection, 1)[0][0][2], expected["a"])
+
+    def read_raw_answer(self, connection):
+        """One whole answer off a kept-alive connection, as sent."""
+        data = b""
+        while b"\r\n\r\n" not in data:
+            piece = connection.recv(65536)
+            self.assertTrue(piece, data)
+            data += piece
+        head, rest = data.split(b"\r\n\r\n", 1)
+        length = int(re.search(rb"\r\nContent-Length: (\d+)", head).group(1))
+        while len(rest) < length:
+            piece = connection.recv(65536)
+            self.assertTrue(piece)
+            rest += piece
+        self.assertEqual(len(rest), length)
+        return head + b"\r\n\r\n" + rest
+
+    def test_the_file_lane_answers_as_a_connection_on_its_own_thread(self):
+        import content
+        row = self.server.service.store.execute(
+            "SELECT id, filename FROM sounds WHERE state = 'ready' AND kind != 'folder' AND preview_recipe != '' "
+            "ORDER BY id LIMIT 1")[0]
+        path = "/files/content/%d/%s" % (row["id"], urllib.parse.quote(row["filename"], safe=""))
+        preview = urllib.parse.urlsplit(content.preview_url(self.server.service, row["id"], row["filename"]))
+        targets = (
+            signing.sign_url(path),
+            signing.sign_url(path) + "&x=%41+b&y",
+            signing.sign_url("/files/content/%d/other.wav" % row["id"]),
+            signing.sign_url("/files/content/999999999/x.wav"),
+            signing.sign_url(path, lifetime=-10),
+            path,
+            path + "?expires=1&signature=0",
+            preview.path + "?" + preview.query,
+            signing.sign_url("/files/image/8x4/seed.png"),
+        )
+        header_sets = (b"Host: 127.0.0.1:5\r\nUser-Agent: curl/7.88.1\r\nAccept: */*\r\n",
+                       b"Host: a\r\nAccept: */*\r\nOrigin: client\r\n")
+        undated = lambda answer: re.sub(rb"\r\nDate: [^\r]*\r\n", b"\r\nDate: -\r\n", answer)
+        for target in targets:
+            for headers in header_sets:
+                with self.subTest(target=target, headers=headers):
+                    request = b"GET " + target.encode() + b" HTTP/1.1\r\n" + headers + b"\r\n"
+                    in_lane = self.connect()
+                    in_lane.sendall(request)
+                    from_lane = self.read_raw_answer(in_lane)
+                    on_thread = self.connect()
+                    on_thread.sendall(b"GET /probe HTTP/1.1\r\nHost: a\r\n\r\n")
+                    self.assertTrue(self.read_raw_answer(on_thread).startswith(b"HTTP/1.1 204"))
+                    on_thread.sendall(request)
+                    from_thread = self.read_raw_answer(on_thread)
+                    self.assertEqual(undated(from_lane), undated(from_thread))
+                    logged = json.loads(self.request("GET", "/_test/requests")[1])
+                    for entry in logged:
+                        entry.pop("time")
+                    # The lane's request, the probe, the same request on the probe's thread, this look at the log.
+                    self.assertEqual(logged[-4], logged[-2])
+                    self.assertEqual(logged[-3]["path"], "/probe")
+                    self.assertEqual(logged[-4]["path"], urllib.parse.urlsplit(target).path)
+
+    def test_a_file_answer_is_given_again_only_while_its_address_and_the_state_hold(self):
+        store = self.server.service.store
+        row = store.execute("SELECT id, filename FROM sounds WHERE state = 'ready' AND kind != 'folder' "
+                            "ORDER BY id LIMIT 1")[0]
+        path = "/files/content/%d/%s" % (row["id"], urllib.parse.quote(row["filename"], safe=""))
+        target = signing.sign_url(path, lifetime=2)
+        expires = int(urllib.parse.parse_qs(urllib.parse.urlsplit(target).query)["expires"][0])
+        undated = lambda answer: re.sub(rb"\r\nDate: [^\r]*\r\n", b"\r\nDate: -\r\n", answer)
+
+        def ask(headers=b"Host: a\r\n"):
+            connection = self.connect()
+            connection.sendall(b"GET " + target.encode() + b" HTTP/1.1\r\n" + headers + b"\r\n")
+            return undated(self.read_raw_answer(connection))
+
+        first = ask()
+        self.assertTrue(first.startswith(b"HTTP/1.1 200"), first[:40])
+        self.assertEqual(ask(b"Host: b\r\nAccept: */*\r\n"), first)
+        logged = json.loads(self.request("GET", "/_test/requests")[1])
+        self.assertEqual([entry["headers"] for entry in logged[-3:-1]], [{"Host": "a"}, {"Host": "b", "Accept": "*/*"}])
+        self.assertEqual(logged[-3]["query"], logged[-2]["query"])
+
+        store.execute("UPDATE sounds SET filename = ? WHERE id = ?", ("renamed.wav", row["id"]))
+        self.assertTrue(ask().startswith(b"HTTP/1.1 404"))
+        store.execute("UPDATE sounds SET filename = ? WHERE id = ?", (row["filename"], row["id"]))
+        self.assertEqual(ask(), first)
+
+        while time.time() <= expires:
+            time.sleep(0.05)
+        self.assertTrue(ask().startswith(b"HTTP/1.1 403"))
 
     def test_a_file_answer_asked_to_close_closes(self):
         target = signing.sign_url("/files/image/4x4/z.png").encode()

@@ -57,6 +57,18 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         self.assertEqual(hashes(os.path.join(self.folder.name, "devservice.sqlite")), hashes(path))
         self.assertEqual(self.login()[0], 200)
 
+    def test_sound_rows_are_kept_over_sign_ins_and_read_again_after_a_write(self):
+        service = self.server.service
+        sound_id = service.store.execute("SELECT id FROM sounds ORDER BY id LIMIT 1")[0]["id"]
+        query = ("SELECT * FROM sounds WHERE id = ?", (sound_id,))
+        first = service.store.cached_row(*query)
+        self.assertEqual(self.login()[0], 200)
+        self.assertIs(service.store.cached_row(*query), first)
+        service.store.execute("UPDATE sounds SET title = ? WHERE id = ?", ("Renamed", sound_id))
+        self.assertEqual(service.store.cached_row(*query)["title"], "Renamed")
+        service.store.execute("DELETE FROM sessions")
+        self.assertIsNot(service.store.cached_row(*query), first)
+
     def test_bearer_header_with_or_without_blank(self):
         token = json.loads(self.login()[1])["token"]
         for header in ("Bearer " + token, "Bearer" + token):
@@ -287,6 +299,76 @@ class PlainFormsTest(unittest.TestCase):
             with self.subTest(target=target):
                 mine, general = server.split_target(target), urllib.parse.urlsplit(target)
                 self.assertEqual((mine.path, mine.query), (general.path, general.query))
+
+    def test_queries_read_as_parse_qs_reads_them(self):
+        import server
+        for query in ("", "a=1&b=2", "a=1&a=2&b", "a&&b=&=c&", "expires=1767225600&signature=" + "ab" * 32,
+                      "a=x=y", "a=%2F&b=c+d", "a+b=1", "%zz=1", "a=%C3%A9", "a=1;b=2", "&", "=", "a=\xe9", " a = b & c"):
+            with self.subTest(query=query):
+                self.assertEqual(server.parse_query(query), urllib.parse.parse_qs(query, keep_blank_values=True))
+
+    def test_plain_answers_are_written_as_the_general_way_writes_them(self):
+        import io
+        import re
+        import server
+
+        class Service:
+            quiet = True
+
+        class Server:
+            service = Service()
+
+        def handler():
+            made = server.Handler.__new__(server.Handler)
+            made.server, made.wfile, made.close_connection = Server(), io.BytesIO(), False
+            made.command, made.path, made.request_version = "GET", "/files/x?y=1", "HTTP/1.1"
+            made.requestline = "GET /files/x?y=1 HTTP/1.1"
+            return made
+
+        def undated(answer):
+            return re.sub(rb"\r\nDate: [^\r]*\r\n", b"\r\nDate: -\r\n", answer)
+
+        big = b"x" * (server.SINGLE_WRITE + 1)
+        cases = (
+            # (the answer, whether it is made the short way)
+            (server.Response(200, b"\x00\x01 bytes", "application/octet-stream"), True),
+            (server.Response(200, b"", "audio/ogg"), True),
+            (server.error_response(403, "The signature does not match"), True),
+            (server.error_response(404, "Not found"), True),
+            (server.Response(299, b"odd", "text/plain"), True),
+            (server.Response(200, b"x" * server.SINGLE_WRITE, "image/png"), True),
+            (server.Response(200, big, "image/png"), False),
+            (server.Response(200, b"a", "text/plain", headers={"Connection": "close"}), False),
+            (server.Response(200, b"a", "text/plain", headers={"Content-Encoding": "gzip"}), False),
+            (server.Response(204, b"never sent"), False),
+            (server.Response(304, b""), False),
+            (server.Response(200, b"ab", "text/plain", stream=lambda write: write(b"ab"), length=2), False),
+            (server.Response(200, b"abc", "text/plain", length=2), False),
+            (server.Response(200, b"a", "text/pl\u00e4in"), True),
+        )
+        for response, short in cases:
+            with self.subTest(status=response.status, headers=response.headers, length=response.length):
+                general = handler()
+                general._send(response)
+                plain = handler().plain_answer(response)
+                if short:
+                    self.assertEqual(undated(plain), undated(general.wfile.getvalue()))
+                else:
+                    self.assertIsNone(plain)
+        # A content type the head cannot carry is left to the general way, which refuses it.
+        unwritable = server.Response(200, b"a", "text/\u20ac")
+        self.assertIsNone(handler().plain_answer(unwritable))
+        with self.assertRaises(UnicodeEncodeError):
+            handler()._send(unwritable)
+
+    def test_signatures_are_the_keyed_hashes_of_path_and_expiry(self):
+        import hashlib
+        import hmac
+        for path, expires in (("/files/content/3/a%20b.wav", 1767225600), ("/files/x", 0), ("/caf\u00e9/\u20ac", 5)):
+            with self.subTest(path=path):
+                message = ("%s\n%d" % (path, expires)).encode("utf-8")
+                self.assertEqual(signing._signature(path, expires),
+                                 hmac.new(signing._KEY, message, hashlib.sha256).hexdigest())
 
     def test_addresses_without_a_query_are_signed_as_any_other(self):
         def general(url, expires):

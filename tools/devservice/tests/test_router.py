@@ -62,6 +62,21 @@ class RouterTest(unittest.TestCase):
         self.assertEqual(resolve(router, "POST", "/sounds/styles/4"), 405)
         self.assertEqual(resolve(router, "GET", "/sounds/styles/4/x"), 404)
 
+    def test_a_path_asked_again_gets_its_own_placeholders_and_routes_added_since(self):
+        router = Router()
+        router.add("GET", "/files/{kind}/{id}", handler("any file"))
+        first = router.find("GET", "/files/content/7")
+        first[1]["id"] = "changed by the first request"
+        self.assertEqual(resolve(router, "GET", "/files/content/7"), ("any file", {"kind": "content", "id": "7"}))
+        self.assertEqual(resolve(router, "GET", "/files/content/7/x"), 404)
+        self.assertEqual(resolve(router, "POST", "/files/content/7"), 405)
+        router.add("GET", "/files/content/{id}", handler("content"))
+        router.add("GET", "/files/content/{id}/{name}", handler("named"))
+        router.add("POST", "/files/content/{id}", handler("post"))
+        self.assertEqual(resolve(router, "GET", "/files/content/7"), ("content", {"id": "7"}))
+        self.assertEqual(resolve(router, "GET", "/files/content/7/x"), ("named", {"id": "7", "name": "x"}))
+        self.assertEqual(resolve(router, "POST", "/files/content/7"), ("post", {"id": "7"}))
+
     def test_the_same_route_twice_is_refused(self):
         router = Router()
         router.add("GET", "/a/{x}", handler("one"))
