@@ -390,8 +390,9 @@ juce::Image MediaLibHelper::getDefaultRectangularThumbnail()
 
 juce::Image MediaLibHelper::getDefaultVerticalThumbnail()
 {
-    // The square picture's look with the wave running across a tall card.
-    return defaultArtwork (0x5654'4445'4656'4552, 884, 1200, 80, 220.0f, 40.0f, 6.0f);
+    // The square picture's look with the wave running across a tall card; drawn at half the size of the card's
+    // original artwork (the cards show it at a fraction of that), which keeps 1 MiB instead of 4.
+    return defaultArtwork (0x5654'4445'4656'4552, 442, 600, 40, 110.0f, 40.0f, 3.0f);
 }
 
 juce::Image MediaLibHelper::getDefaulfUserImage()

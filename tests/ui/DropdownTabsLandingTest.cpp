@@ -1,9 +1,10 @@
 // The drop-down list, the tabs header and the landing pages.
 #include "app/VTUIModel.h"
 #include "core/UrlOpener.h"
+#include "core/VTRLUpdaterDelegate.h"
+#include "model/PictureReader.h"
 #include "server/ApplicationUpdater.h"
 #include "server/CurlShare.h"
-#include "core/VTRLUpdaterDelegate.h"
 #include "support/DevService.h"
 #include "support/TestEnvironment.h"
 #include "ui/lookandfeel/VTFonts.h"
@@ -13,6 +14,7 @@
 #include "ui/widgets/VTLandingPage.h"
 #include "ui/widgets/VTTabsHeader.h"
 
+#include <BinaryData.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,8 +37,11 @@ struct DropdownTabsLandingTest : public vt::test::DrawingTest
 /** Records the drop-down's events with the label's text at the time. */
 struct DropdownLog : public VTGenericDropdownList::Listener
 {
-    explicit DropdownLog (VTGenericDropdownList& d) : dropdown (d) {}
-    void valueChosen (const juce::String& value) override { events.add ("chosen " + value + " [" + dropdown.getLabel().getText() + "]"); }
+    explicit DropdownLog (VTGenericDropdownList& d) : dropdown (d) { }
+    void valueChosen (const juce::String& value) override
+    {
+        events.add ("chosen " + value + " [" + dropdown.getLabel().getText() + "]");
+    }
     void listBoxVisibilityChanged (bool visible) override
     {
         events.add (juce::String (visible ? "open" : "closed") + " [" + dropdown.getLabel().getText() + "]");
@@ -62,7 +67,7 @@ void clickThroughPeer (juce::Component& component, juce::Point<int> local)
 
 struct TabsLog : public VTTabsHeader::Listener
 {
-    explicit TabsLog (VTTabsHeader& h) : header (h) {}
+    explicit TabsLog (VTTabsHeader& h) : header (h) { }
     void tabSelected (const juce::String& name) override
     {
         names.add (name);
@@ -75,7 +80,7 @@ struct TabsLog : public VTTabsHeader::Listener
 
 struct LandingLog : public VTLandingPage::Listener
 {
-    LandingLog (juce::StringArray& l, juce::String n) : log (l), name (std::move (n)) {}
+    LandingLog (juce::StringArray& l, juce::String n) : log (l), name (std::move (n)) { }
     void closeButtonClicked() override { log.add (name); }
     juce::StringArray& log;
     juce::String name;
@@ -209,8 +214,8 @@ TEST_F (DropdownTabsLandingTest, DropdownArrowsFollowTheScrollPosition)
     {
         SCOPED_TRACE (c.y);
         list.getViewport()->setViewPosition (0, c.y);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return dropdown.getUpButton().isVisible() == c.up
-                                                       && dropdown.getDownButton().isVisible() == c.down; }))
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&] { return dropdown.getUpButton().isVisible() == c.up && dropdown.getDownButton().isVisible() == c.down; }))
             << "list height " << list.getHeight() << ", view y " << list.getViewport()->getViewPositionY() << ", view height "
             << list.getViewport()->getViewHeight();
     }
@@ -222,7 +227,8 @@ TEST_F (DropdownTabsLandingTest, DropdownArrowsFollowTheScrollPosition)
         dropdown.addItem (juce::String (i));
     dropdown.updateListBoxHeight();
     dropdown.setListBoxVisible (true);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !dropdown.getUpButton().isVisible() && !dropdown.getDownButton().isVisible(); }));
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return !dropdown.getUpButton().isVisible() && !dropdown.getDownButton().isVisible(); }));
     dropdown.setListBoxVisible (false);
 }
 
@@ -237,7 +243,7 @@ TEST_F (DropdownTabsLandingTest, TabsAreSizedCentredAndReportClicks)
 
     const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (17.5f);
     auto* general = header.getTab ("General");
-    EXPECT_EQ (general->getWidth(), (int) std::ceil (font.getStringWidthFloat ("General")) + 40);
+    EXPECT_EQ (general->getWidth(), (int)std::ceil (font.getStringWidthFloat ("General")) + 40);
     EXPECT_EQ (general->getHeight(), 36);
 
     const int widths[] = { 100, 130, 140, 150 };
@@ -276,7 +282,7 @@ TEST_F (DropdownTabsLandingTest, TabsAreSizedCentredAndReportClicks)
 TEST_F (DropdownTabsLandingTest, LandingCropTable)
 {
     const int iw = 2263, ih = 1550;
-    const auto ai = (float) iw / (float) ih;
+    const auto ai = (float)iw / (float)ih;
 
     // a = ai: the whole picture over the whole page.
     auto crop = VTLandingPage::computeCrop (ai * 1000.0f, 1000.0f, iw, ih, 1.2f);
@@ -286,17 +292,17 @@ TEST_F (DropdownTabsLandingTest, LandingCropTable)
 
     // a = 1.0: the left edge of the right-hand window of aspect 1.2.
     crop = VTLandingPage::computeCrop (800.0f, 800.0f, iw, ih, 1.2f);
-    const auto c = (int) (1.2f / ai * (float) iw);
-    EXPECT_EQ (crop.source, juce::Rectangle<int> (iw - c, 0, (int) (1.0f / ai * (float) iw), ih));
+    const auto c = (int)(1.2f / ai * (float)iw);
+    EXPECT_EQ (crop.source, juce::Rectangle<int> (iw - c, 0, (int)(1.0f / ai * (float)iw), ih));
     EXPECT_EQ (crop.destination, juce::Rectangle<float> (0.0f, 0.0f, 800.0f, 800.0f));
     crop = VTLandingPage::computeCrop (800.0f, 800.0f, 2262, ih, 1.22f);
-    EXPECT_EQ (crop.source.getX(), 2262 - (int) (1.22f / (2262.0f / (float) ih) * 2262.0f));
+    EXPECT_EQ (crop.source.getX(), 2262 - (int)(1.22f / (2262.0f / (float)ih) * 2262.0f));
 
     // a = 2.0: the whole picture flush right at full height; the children move by half the strip.
     crop = VTLandingPage::computeCrop (2000.0f, 1000.0f, iw, ih, 1.2f);
     EXPECT_EQ (crop.source, juce::Rectangle<int> (0, 0, iw, ih));
     EXPECT_NEAR (crop.destination.getX(), 2000.0f - ai * 1000.0f, 0.01f);
-    EXPECT_EQ (crop.margin, (int) ((2000.0f - ai * 1000.0f) / 2.0f));
+    EXPECT_EQ (crop.margin, (int)((2000.0f - ai * 1000.0f) / 2.0f));
 
     VTSoundLibraryLandingPage page (nullptr);
     page.setSize (2000, 1000);
@@ -305,6 +311,88 @@ TEST_F (DropdownTabsLandingTest, LandingCropTable)
     // The dark strip keeps the page colour; the picture starts to its right.
     const auto image = vt::test::paintComponent (page);
     EXPECT_EQ (image.getPixelAt (5, 500).getARGB(), 0xFF232426u);
+}
+
+TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOnPaintKeptAtTheDrawnSizeAndLetGoWhenHidden)
+{
+    int iw = 0, ih = 0;
+    ASSERT_TRUE (PictureReader::readDeclaredSize (BinaryData::LandingSoundLibrary_png,
+                                                  (size_t)BinaryData::LandingSoundLibrary_pngSize, iw, ih));
+    const auto full
+        = juce::ImageFileFormat::loadFrom (BinaryData::LandingSoundLibrary_png, (size_t)BinaryData::LandingSoundLibrary_pngSize);
+    ASSERT_EQ (full.getBounds(), juce::Rectangle<int> (iw, ih));
+
+    struct Case
+    {
+        int width, height;
+        float scale;
+    };
+    for (const auto& c :
+         { Case { 1000, 800, 1.0f }, Case { 2000, 1000, 1.0f }, Case { 700, 900, 1.0f }, Case { 900, 600, 2.0f } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height) + " @" + juce::String (c.scale));
+        VTSoundLibraryLandingPage page (nullptr);
+        page.setVisible (true);
+        page.setSize (c.width, c.height);
+        // Made and laid out from the declared size alone: nothing is decoded before the page is painted.
+        EXPECT_EQ (page.getPictureBounds(), full.getBounds());
+        EXPECT_FALSE (page.getDrawnPicture().isValid());
+
+        const auto crop = VTLandingPage::computeCrop ((float)c.width, (float)c.height, iw, ih, 1.22f);
+        const auto d = crop.destination;
+        const juce::Rectangle<int> target (juce::roundToInt (d.getX()), juce::roundToInt (d.getY()),
+                                           juce::roundToInt (d.getWidth()), juce::roundToInt (d.getHeight()));
+        juce::Image painted (juce::Image::ARGB, juce::roundToInt ((float)c.width * c.scale),
+                             juce::roundToInt ((float)c.height * c.scale), true);
+        {
+            juce::Graphics g (painted);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            page.paint (g); // the page alone: its labels would cover parts of the picture
+        }
+        // Kept: only the part drawn, at the size drawn in physical pixels.
+        ASSERT_TRUE (page.getDrawnPicture().isValid());
+        EXPECT_EQ (page.getDrawnPicture().getWidth(), juce::roundToInt ((float)target.getWidth() * c.scale));
+        EXPECT_EQ (page.getDrawnPicture().getHeight(), juce::roundToInt ((float)target.getHeight() * c.scale));
+
+        // What is on the page matches the whole picture drawn straight into the same place.
+        if (c.scale == 1.0f)
+        {
+            juce::Image reference (juce::Image::ARGB, c.width, c.height, true);
+            {
+                juce::Graphics g (reference);
+                g.drawImage (full, target.getX(), target.getY(), target.getWidth(), target.getHeight(), crop.source.getX(),
+                             crop.source.getY(), crop.source.getWidth(), crop.source.getHeight());
+            }
+            int worst = 0;
+            for (int y = target.getY() + 200; y < target.getBottom(); y += 37)
+                for (int x = target.getX() + 3; x < target.getRight(); x += 41)
+                {
+                    const auto a = painted.getPixelAt (x, y), b = reference.getPixelAt (x, y);
+                    worst = juce::jmax (worst, std::abs ((int)a.getRed() - (int)b.getRed()),
+                                        std::abs ((int)a.getGreen() - (int)b.getGreen()),
+                                        std::abs ((int)a.getBlue() - (int)b.getBlue()));
+                }
+            EXPECT_LE (worst, 1);
+        }
+
+        // A second paint keeps the same copy; a new size makes a new one; hiding lets it go.
+        const auto first = page.getDrawnPicture();
+        vt::test::paintComponent (page);
+        if (c.scale == 1.0f)
+        {
+            EXPECT_EQ (page.getDrawnPicture(), first);
+        }
+        page.setSize (c.width / 2, c.height / 2);
+        vt::test::paintComponent (page);
+        const auto half = VTLandingPage::computeCrop ((float)(c.width / 2), (float)(c.height / 2), iw, ih, 1.22f);
+        EXPECT_EQ (page.getDrawnPicture().getWidth(), juce::roundToInt (half.destination.getWidth()));
+        page.setVisible (false);
+        EXPECT_FALSE (page.getDrawnPicture().isValid());
+        page.setVisible (true);
+        EXPECT_FALSE (page.getDrawnPicture().isValid());
+        vt::test::paintComponent (page);
+        EXPECT_TRUE (page.getDrawnPicture().isValid());
+    }
 }
 
 TEST_F (DropdownTabsLandingTest, StartBrowsingTellsListenersLastFirstAndTheOtherButtonsTellNobody)
@@ -324,7 +412,12 @@ TEST_F (DropdownTabsLandingTest, StartBrowsingTellsListenersLastFirstAndTheOther
     VTPluginsLandingPage plugins;
     plugins.addListener (&first);
     juce::StringArray opened;
-    UrlOpener::setLauncher ([&] (const juce::StringArray& arguments) { opened.add (arguments[1]); return true; });
+    UrlOpener::setLauncher (
+        [&] (const juce::StringArray& arguments)
+        {
+            opened.add (arguments[1]);
+            return true;
+        });
     plugins.buttonClicked (&plugins.getChangeLogButton());
     EXPECT_EQ (opened, juce::StringArray (VTPluginsLandingPage::changelogUrl));
     EXPECT_TRUE (log.isEmpty());

@@ -265,6 +265,72 @@ TEST_F (HomeSectionsTest, SlideshowRingOrderStepsAndModelChanges)
     EXPECT_EQ (itemNames (slideshow), juce::StringArray ({ "Only", "Only", "Only" }));
 }
 
+TEST_F (HomeSectionsTest, SlideshowHoldsOnlyThePicturesNearItsItems)
+{
+    // A ring of ten packs whose pictures are all in place, three items at this width.
+    juce::Array<std::shared_ptr<VTSoundPack>> packs;
+    for (int i = 0; i < 10; ++i)
+    {
+        auto pack = slidePack ("P" + juce::String (i));
+        pack->rectThumbnail = std::make_shared<VTThumbnail>();
+        pack->rectThumbnail->setImage (juce::Image (juce::Image::RGB, 569, 247, true));
+        pack->rectThumbnail->setLoaded (true);
+        packs.add (pack);
+    }
+    setPacks (*model, packs);
+    HomePageSlideshow slideshow ("Slideshow", nullptr);
+    slideshow.setSize (1200, 247);
+    slideshow.modelChanged();
+    auto& content = slideshow.getContent();
+    ASSERT_EQ (content.getItems().size(), 3);
+
+    // The slides shown and the one beyond each end keep their pictures; the other five let theirs go.
+    const auto held = [&]
+    {
+        juce::StringArray names;
+        auto* slide = slideshow.getHead();
+        for (int i = 0; i < slideshow.getNumSlides(); ++i, slide = slide->right)
+            if (slide->thumbnail->getImage().isValid())
+                names.add (slide->pack->name);
+        names.sort (true);
+        return names;
+    };
+    const auto nearItems = [&]
+    {
+        juce::StringArray names;
+        for (auto* item : content.getItems())
+            names.addIfNotAlreadyThere (item->getSlide()->pack->name);
+        names.addIfNotAlreadyThere (content.getItems().getFirst()->getSlide()->left->pack->name);
+        names.addIfNotAlreadyThere (content.getItems().getLast()->getSlide()->right->pack->name);
+        names.sort (true);
+        return names;
+    };
+    EXPECT_EQ (held(), nearItems());
+    EXPECT_EQ (held().size(), 5);
+    for (auto* item : content.getItems())
+        EXPECT_TRUE (item->getImage().isValid()) << item->getSlide()->pack->name;
+
+    // A step keeps the next slide's picture, which was held before it moved in, and lets the far one go.
+    const auto incoming = content.getItems().getLast()->getSlide()->right->pack->name;
+    EXPECT_TRUE (held().contains (incoming));
+    content.next();
+    ASSERT_TRUE (waitForRest (slideshow));
+    EXPECT_EQ (content.getItems().getLast()->getSlide()->pack->name, incoming);
+    EXPECT_TRUE (content.getItems().getLast()->getImage().isValid());
+    EXPECT_LE (held().size(), 5);
+    for (const auto& name : held())
+        EXPECT_TRUE (nearItems().contains (name)) << name;
+
+    // A ring smaller than what is near the items keeps every picture.
+    setPacks (*model, { packs[0], packs[1] });
+    packs[0]->rectThumbnail->setImage (juce::Image (juce::Image::RGB, 569, 247, true));
+    packs[0]->rectThumbnail->setLoaded (true);
+    packs[1]->rectThumbnail->setImage (juce::Image (juce::Image::RGB, 569, 247, true));
+    packs[1]->rectThumbnail->setLoaded (true);
+    slideshow.modelChanged();
+    EXPECT_EQ (held(), juce::StringArray ({ "P0", "P1" }));
+}
+
 TEST_F (HomeSectionsTest, SlideshowDragsClicksWheelAndButtons)
 {
     setPacks (*model, { slidePack ("A"), slidePack ("B"), slidePack ("C") });
@@ -713,6 +779,7 @@ TEST_F (HomeSectionsTest, TheFeaturedListFillsTheSlideshowEachPictureFetchedOnce
         slideshow.getContent().next();
         ASSERT_TRUE (waitForRest (slideshow));
     }
+    ASSERT_TRUE (runMessageLoopUntil (allPictures, 15000)) << "pictures let go come back from the cache folder";
     holder.setSize (1800, 1800);
     page.parentSizeChanged();
     holder.setSize (1200, 1800);

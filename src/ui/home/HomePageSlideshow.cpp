@@ -7,6 +7,7 @@
 #include "ui/home/HomePageSoundLibraryOpener.h"
 #include "ui/widgets/VTRoundedButton.h"
 
+#include <set>
 #include <utility>
 
 namespace
@@ -170,6 +171,7 @@ void HomePageSlideshow::ContentComponent::recreateItems()
 
     computeRestBounds();
     setBounds (m_restBounds);
+    keepPicturesNearItems();
 }
 
 void HomePageSlideshow::ContentComponent::addItemToLeft (HomePageSlideshowItem* item, juce::Rectangle<int>& bounds)
@@ -266,6 +268,33 @@ void HomePageSlideshow::ContentComponent::resized()
     {
         m_items[j]->setSize (itemWidth, itemHeight);
         m_items[j]->setCentrePosition (itemWidth / 2 + slot * j, getHeight() / 2);
+    }
+    keepPicturesNearItems();
+}
+
+void HomePageSlideshow::ContentComponent::keepPicturesNearItems()
+{
+    if (m_items.isEmpty())
+        return;
+
+    std::set<HomePageSlide*> near;
+    for (auto* item : m_items)
+        near.insert (item->getSlide());
+    if (auto* first = m_items.getFirst()->getSlide(); first != nullptr && first->left != nullptr)
+        near.insert (first->left);
+    if (auto* last = m_items.getLast()->getSlide(); last != nullptr && last->right != nullptr)
+        near.insert (last->right);
+
+    auto* slide = m_owner.getHead();
+    for (int i = 0; i < m_owner.getNumSlides() && slide != nullptr; ++i, slide = slide->right)
+    {
+        if (slide->thumbnail == nullptr)
+            continue;
+        if (near.count (slide) != 0)
+            slide->thumbnail->load (false);
+        else if (slide->thumbnail->isLoaded() && !slide->thumbnail->isLoading())
+            // An item still showing it keeps its own reference; the cached file brings it back when needed.
+            slide->thumbnail->releaseImage();
     }
 }
 
@@ -671,7 +700,6 @@ void HomePageSlideshow::updateItems()
             slide->left = previous;
         }
         previous = slide;
-        slide->thumbnail->load (false);
     }
 
     if (!m_slides.isEmpty())

@@ -101,6 +101,9 @@ public:
         void snap();
         void animateTo (juce::Rectangle<int> destination, int ms);
         void deleteLastItem (juce::Rectangle<int>& bounds);
+        /** Keeps the pictures of the slides that items show and of the one beyond each end (loaded ahead of
+            the next step), and lets the others' pictures go: a ring of many packs holds a few pictures. */
+        void keepPicturesNearItems();
 
         juce::Point<int> m_lastMousePosition;
         juce::Rectangle<int> m_restBounds;

@@ -110,9 +110,20 @@ VTNotificationListItemComponent::VTNotificationListItemComponent (VTNotification
 {
     UIModel::VTUIModel::getInstance()->addListener (this);
 
-    const auto note = juce::ImageCache::getFromMemory (BinaryData::NotificationNote_png, BinaryData::NotificationNote_pngSize);
-    if (note.isValid())
-        m_icon = note.rescaled (iconSize, iconSize, juce::Graphics::mediumResamplingQuality);
+    // The note's artwork is far larger than the icon drawn: only the icon is kept, once for every row, in the
+    // framework's image cache; the whole artwork lives only while the icon is made.
+    static constexpr juce::int64 iconCacheKey = 0x5654'4e4f'5445'4943;
+    m_icon = juce::ImageCache::getFromHashCode (iconCacheKey);
+    if (!m_icon.isValid())
+    {
+        const auto note
+            = juce::ImageFileFormat::loadFrom (BinaryData::NotificationNote_png, (size_t)BinaryData::NotificationNote_pngSize);
+        if (note.isValid())
+        {
+            m_icon = note.rescaled (iconSize, iconSize, juce::Graphics::mediumResamplingQuality);
+            juce::ImageCache::addImageToCache (m_icon, iconCacheKey);
+        }
+    }
 
     m_lookAndFeel = std::make_unique<ItemLookAndFeel>();
 

@@ -3,6 +3,7 @@
 #include "app/VTAppColours.h"
 #include "core/UrlOpener.h"
 #include "core/VTXml.h"
+#include "model/PictureReader.h"
 #include "server/ApplicationUpdater.h"
 #include "ui/lookandfeel/VTFonts.h"
 
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr auto chevronRight = (VTIcomoonIcons::ICON) 0xE98B;
+constexpr auto chevronRight = (VTIcomoonIcons::ICON)0xE98B;
 const juce::Colour pageColour (0xFF232426);
 
 class LandingPageTopBar : public juce::Component
@@ -21,7 +22,8 @@ public:
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::transparentBlack); }
 };
 
-std::unique_ptr<juce::Label> createLabel (const juce::String& name, const juce::String& text, float height, const juce::Font& font)
+std::unique_ptr<juce::Label> createLabel (const juce::String& name, const juce::String& text, float height,
+                                          const juce::Font& font)
 {
     auto label = std::make_unique<juce::Label> (name, text);
     label->setFont (font.withHeight (height));
@@ -35,7 +37,7 @@ std::unique_ptr<juce::Label> createLabel (const juce::String& name, const juce::
 int widthToFit (const juce::Label& label, int width)
 {
     const auto border = label.getBorderSize().getLeftAndRight();
-    return juce::jmax (width, (int) std::ceil (label.getFont().getStringWidthFloat (label.getText())) + border + 2);
+    return juce::jmax (width, (int)std::ceil (label.getFont().getStringWidthFloat (label.getText())) + border + 2);
 }
 
 juce::Font tableFont (VTFonts::Names name)
@@ -51,27 +53,27 @@ VTLandingPage::Crop VTLandingPage::computeCrop (float w, float h, int iw, int ih
     if (w <= 0.0f || h <= 0.0f || iw <= 0 || ih <= 0)
         return crop;
 
-    const auto a = w / h, ai = (float) iw / (float) ih;
+    const auto a = w / h, ai = (float)iw / (float)ih;
     if (a > ai)
     {
         const auto d = juce::jmin (w, ai * h);
         crop.source = { 0, 0, iw, ih };
         crop.destination = { w - d, 0.0f, d, h };
-        crop.margin = (int) ((w - juce::jmin (w, (ai / a) * w)) / 2.0f);
+        crop.margin = (int)((w - juce::jmin (w, (ai / a) * w)) / 2.0f);
         return crop;
     }
 
     crop.destination = { 0.0f, 0.0f, w, h };
     if (a >= A)
     {
-        const auto c = juce::jmin (iw, (int) (a / ai * (float) iw));
+        const auto c = juce::jmin (iw, (int)(a / ai * (float)iw));
         crop.source = { iw - c, 0, c, ih };
     }
     else
     {
-        const auto c = juce::jmin (iw, (int) (A / ai * (float) iw));
+        const auto c = juce::jmin (iw, (int)(A / ai * (float)iw));
         const auto x0 = iw - c;
-        crop.source = { x0, 0, juce::jmin (c, (int) (a / ai * (float) iw)), ih };
+        crop.source = { x0, 0, juce::jmin (c, (int)(a / ai * (float)iw)), ih };
     }
     return crop;
 }
@@ -81,8 +83,8 @@ VTLandingPage::VTLandingPage()
     topBar = std::make_unique<LandingPageTopBar>();
     addAndMakeVisible (*topBar);
 
-    if (auto xml = VTXml::parse (juce::String::fromUTF8 (BinaryData::VantrelleLogoWide_svg,
-                                                                    BinaryData::VantrelleLogoWide_svgSize)))
+    if (auto xml
+        = VTXml::parse (juce::String::fromUTF8 (BinaryData::VantrelleLogoWide_svg, BinaryData::VantrelleLogoWide_svgSize)))
     {
         for (auto* path : xml->getChildWithTagNameIterator ("path"))
             path->setAttribute ("fill", "#FFFFFF");
@@ -107,27 +109,67 @@ void VTLandingPage::removeListener (Listener* listener)
     listeners.remove (listener);
 }
 
-void VTLandingPage::paintPage (juce::Graphics& g, const juce::Image& background, float cropThreshold, int logoInset)
+void VTLandingPage::setPicture (const void* data, int size)
+{
+    pictureData = data;
+    pictureBytes = juce::jmax (0, size);
+    pictureWidth = pictureHeight = 0;
+    if (pictureData == nullptr
+        || !PictureReader::readDeclaredSize (pictureData, (size_t)pictureBytes, pictureWidth, pictureHeight))
+        pictureWidth = pictureHeight = 0;
+    drawn = {};
+}
+
+void VTLandingPage::visibilityChanged()
+{
+    if (!isVisible())
+        drawn = {};
+}
+
+void VTLandingPage::paintPage (juce::Graphics& g, float cropThreshold, int logoInset)
 {
     g.fillAll (pageColour);
-    const auto crop = computeCrop ((float) getWidth(), (float) getHeight(), background.getWidth(), background.getHeight(),
-                                   cropThreshold);
+    const auto crop = computeCrop ((float)getWidth(), (float)getHeight(), pictureWidth, pictureHeight, cropThreshold);
     if (!crop.source.isEmpty())
     {
         const auto d = crop.destination;
-        g.drawImage (background, juce::roundToInt (d.getX()), juce::roundToInt (d.getY()), juce::roundToInt (d.getWidth()),
-                     juce::roundToInt (d.getHeight()), crop.source.getX(), crop.source.getY(), crop.source.getWidth(),
-                     crop.source.getHeight());
+        const juce::Rectangle<int> target (juce::roundToInt (d.getX()), juce::roundToInt (d.getY()),
+                                           juce::roundToInt (d.getWidth()), juce::roundToInt (d.getHeight()));
+        const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const auto width = juce::roundToInt ((float)target.getWidth() * scale);
+        const auto height = juce::roundToInt ((float)target.getHeight() * scale);
+
+        if (width > 0 && height > 0
+            && (!drawn.isValid() || drawnSource != crop.source || drawnWidth != width || drawnHeight != height))
+        {
+            // The whole picture lives only while its drawn part is made.
+            drawn = {};
+            const auto picture = juce::ImageFileFormat::loadFrom (pictureData, (size_t)pictureBytes);
+            if (picture.isValid())
+            {
+                drawn = juce::Image (picture.getFormat() == juce::Image::ARGB ? juce::Image::ARGB : juce::Image::RGB, width,
+                                     height, true);
+                juce::Graphics copy (drawn);
+                copy.drawImage (picture, 0, 0, width, height, crop.source.getX(), crop.source.getY(), crop.source.getWidth(),
+                                crop.source.getHeight());
+            }
+            drawnSource = crop.source;
+            drawnWidth = width;
+            drawnHeight = height;
+        }
+        if (drawn.isValid())
+            g.drawImage (drawn, target.getX(), target.getY(), target.getWidth(), target.getHeight(), 0, 0, drawn.getWidth(),
+                         drawn.getHeight());
     }
     if (logo != nullptr)
-        logo->drawWithin (g, juce::Rectangle<float> ((float) (crop.margin + logoInset), 50.0f, 146.0f, 42.0f),
+        logo->drawWithin (g, juce::Rectangle<float> ((float)(crop.margin + logoInset), 50.0f, 146.0f, 42.0f),
                           juce::RectanglePlacement::centred, 1.0f);
 }
 
-int VTLandingPage::layOutPage (const juce::Image& background)
+int VTLandingPage::layOutPage()
 {
     topBar->setBounds (0, 0, getWidth(), juce::jmin (getHeight(), 50));
-    return computeCrop ((float) getWidth(), (float) getHeight(), background.getWidth(), background.getHeight(), 1.0f).margin;
+    return computeCrop ((float)getWidth(), (float)getHeight(), pictureWidth, pictureHeight, 1.0f).margin;
 }
 
 //==============================================================================
@@ -135,7 +177,7 @@ const juce::String VTPluginsLandingPage::changelogUrl ("https://www.velkora.exam
 
 VTPluginsLandingPage::VTPluginsLandingPage()
 {
-    background = juce::ImageCache::getFromMemory (BinaryData::LandingPlugins_png, BinaryData::LandingPlugins_pngSize);
+    setPicture (BinaryData::LandingPlugins_png, BinaryData::LandingPlugins_pngSize);
 
     headlineLabel = createLabel ("m_headline1Label", "Update Velkora", 51.0f, tableFont (VTFonts::SofiaProSemiBold));
     headlineLabel->setColour (juce::Label::textColourId, juce::Colours::white);
@@ -165,7 +207,7 @@ VTPluginsLandingPage::~VTPluginsLandingPage()
 
 void VTPluginsLandingPage::paint (juce::Graphics& g)
 {
-    paintPage (g, background, 1.2f, 55);
+    paintPage (g, 1.2f, 55);
 }
 
 void VTPluginsLandingPage::resized()
@@ -173,12 +215,12 @@ void VTPluginsLandingPage::resized()
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    const auto m = layOutPage (background);
+    const auto m = layOutPage();
     headlineLabel->setBounds (m + 47, 123, widthToFit (*headlineLabel, 320), 54);
     installButton->setBounds (m + 55, 204, 160, 36);
     // The link's text, a gap and its 20-pixel chevron.
     const auto& look = changeLogButton->getIconWithTextLookAndFeel();
-    const auto linkWidth = (int) std::ceil (look.m_font.getStringWidthFloat (changeLogButton->getButtonText())) + 28;
+    const auto linkWidth = (int)std::ceil (look.m_font.getStringWidthFloat (changeLogButton->getButtonText())) + 28;
     changeLogButton->setBounds (m + 55, 256, juce::jmax (128, linkWidth), 20);
 }
 
@@ -193,7 +235,7 @@ void VTPluginsLandingPage::buttonClicked (juce::Button* button)
 //==============================================================================
 VTSoundLibraryLandingPage::VTSoundLibraryLandingPage (VTLaunchWindowSidePanel* panel) : sidePanel (panel)
 {
-    background = juce::ImageCache::getFromMemory (BinaryData::LandingSoundLibrary_png, BinaryData::LandingSoundLibrary_pngSize);
+    setPicture (BinaryData::LandingSoundLibrary_png, BinaryData::LandingSoundLibrary_pngSize);
 
     const auto semiBold = tableFont (VTFonts::SofiaProSemiBold);
     headline1Label = createLabel ("m_headline1Label", "Sounds", 68.0f, semiBold);
@@ -222,7 +264,7 @@ VTSoundLibraryLandingPage::~VTSoundLibraryLandingPage()
 
 void VTSoundLibraryLandingPage::paint (juce::Graphics& g)
 {
-    paintPage (g, background, 1.22f, 48);
+    paintPage (g, 1.22f, 48);
 }
 
 void VTSoundLibraryLandingPage::resized()
@@ -230,7 +272,7 @@ void VTSoundLibraryLandingPage::resized()
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    const auto m = layOutPage (background);
+    const auto m = layOutPage();
     headline1Label->setBounds (m + 48, 126, widthToFit (*headline1Label, 340), 80);
     headline2Label->setBounds (m + 48, 187, widthToFit (*headline2Label, 320), 80);
     descriptionLabel->setBounds (m + 48, 302, 274, 54);

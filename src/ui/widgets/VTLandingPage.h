@@ -10,7 +10,11 @@
 class VTLaunchWindowSidePanel;
 
 /** A full-size page over a tab of the main window: a dark page with a large picture on the right, the white
-    logo at the top left, an invisible top strip (the tabbed panel listens to its mouse) and a listener list. */
+    logo at the top left, an invisible top strip (the tabbed panel listens to its mouse) and a listener list.
+
+    The picture is an embedded PNG. Only its declared size is read when the page is made; it is decoded when
+    the page is painted, and only the part drawn is kept, at the size it is drawn (made again when the page's
+    size or scale changes). A hidden page lets that copy go. */
 class VTLandingPage : public juce::Component
 {
 public:
@@ -38,17 +42,34 @@ public:
     void removeListener (Listener* listener);
     juce::Component* getTopBar() const { return topBar.get(); }
 
+    /** The width and height the picture declares (0 × 0 without a picture). */
+    juce::Rectangle<int> getPictureBounds() const { return { pictureWidth, pictureHeight }; }
+    /** The copy of the picture kept for painting: the part drawn, at the size drawn in physical pixels; null
+        before the first paint and while the page is hidden. */
+    const juce::Image& getDrawnPicture() const { return drawn; }
+
+    void visibilityChanged() override;
+
 protected:
+    /** Sets the embedded PNG (data that lives as long as the program) shown on the right. */
+    void setPicture (const void* data, int size);
     /** Paints the dark page, the picture's crop and the logo. */
-    void paintPage (juce::Graphics& g, const juce::Image& background, float cropThreshold, int logoInset);
+    void paintPage (juce::Graphics& g, float cropThreshold, int logoInset);
     /** Places the top strip; the left offset of the other children (0 while the picture covers the page). */
-    int layOutPage (const juce::Image& background);
+    int layOutPage();
 
     juce::ListenerList<Listener> listeners;
 
 private:
     std::unique_ptr<juce::Component> topBar;
     std::unique_ptr<juce::Drawable> logo;
+
+    const void* pictureData = nullptr;
+    int pictureBytes = 0, pictureWidth = 0, pictureHeight = 0;
+    juce::Image drawn;
+    // What `drawn` was made for: the crop of the picture and the size in physical pixels.
+    juce::Rectangle<int> drawnSource;
+    int drawnWidth = 0, drawnHeight = 0;
 };
 
 /** The plugins tab's page: "Update Velkora", "Check for updates" and "View Changelog". */
@@ -70,7 +91,6 @@ public:
     void buttonClicked (juce::Button* button) override;
 
 private:
-    juce::Image background;
     std::unique_ptr<juce::Label> headlineLabel;
     std::unique_ptr<VTModalWindowsTextButton> installButton;
     std::unique_ptr<VTIconWithTextButton> changeLogButton;
@@ -92,7 +112,6 @@ public:
 
 private:
     VTLaunchWindowSidePanel* sidePanel;
-    juce::Image background;
     std::unique_ptr<juce::Label> headline1Label, headline2Label, descriptionLabel;
     std::unique_ptr<VTModalWindowsTextButton> startBrowsingButton;
 };
