@@ -1,6 +1,6 @@
 // The font table: every name's embedded face, copies, unknown names, and the table made again after deletion.
-#include "support/LogCapture.h"
 #include "ui/lookandfeel/VTFonts.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST_F (FontsTest, EveryNameHasItsEmbeddedFaceAtTheDefaultHeight)
         EXPECT_GT (font.getStringWidthFloat ("Harbex"), 0.0f);
         EXPECT_GT (font.getStringWidthFloat ("Harbex Harbex"), font.getStringWidthFloat ("Harbex"));
     }
-    EXPECT_EQ (table->size(), (size_t) VTFonts::numNames);
+    EXPECT_EQ (table->size(), (size_t)VTFonts::numNames);
 
     const auto sans = table->getLiberationSans();
     EXPECT_EQ (sans.getTypefaceName(), "Liberation Sans");
@@ -77,25 +77,30 @@ TEST_F (FontsTest, CopiesAreIndependentAndOutliveTheTable)
     EXPECT_FLOAT_EQ (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).getHeight(), 14.0f);
     EXPECT_EQ (copy.getTypefaceName(), other.getTypefaceName());
 
-    // A copy stays usable after the table is gone; a new table is built on the next request, whole.
+    // A copy stays usable after the table is gone; a new table makes each face when it is first asked for.
     const auto narrow = other.getStringWidthFloat ("Harbex");
     VTFonts::deleteInstance();
     EXPECT_EQ (VTFonts::getInstanceWithoutCreating(), nullptr);
     EXPECT_FLOAT_EQ (other.getStringWidthFloat ("Harbex"), narrow);
-    EXPECT_EQ (VTFonts::getInstance()->size(), (size_t) VTFonts::numNames);
+    EXPECT_EQ (VTFonts::getInstance()->size(), (size_t)0);
     EXPECT_EQ (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).getTypefaceName(), "League Spartan");
+    EXPECT_EQ (VTFonts::getInstance()->size(), (size_t)1);
+    // Asked again, the same face is handed out, not made again.
+    const auto again = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium);
+    EXPECT_EQ (again.getTypefacePtr(), VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).getTypefacePtr());
+    EXPECT_EQ (VTFonts::getInstance()->size(), (size_t)1);
 }
 
 TEST_F (FontsTest, AnUnknownNameGetsTheDefaultFontAndIsKept)
 {
     auto* table = VTFonts::getInstance();
-    const auto font = table->getFont ((VTFonts::Names) 42);
+    const auto font = table->getFont ((VTFonts::Names)42);
 
     EXPECT_EQ (font.getTypefaceName(), juce::Font().getTypefaceName());
     EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
-    EXPECT_EQ (table->size(), (size_t) VTFonts::numNames + 1);
-    table->getFont ((VTFonts::Names) 42);
-    EXPECT_EQ (table->size(), (size_t) VTFonts::numNames + 1);
+    EXPECT_EQ (table->size(), (size_t)1);
+    table->getFont ((VTFonts::Names)42);
+    EXPECT_EQ (table->size(), (size_t)1);
 }
 
 TEST_F (FontsTest, AFontThatCannotBeMadeIsLoggedWithItsName)

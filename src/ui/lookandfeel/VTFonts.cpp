@@ -10,25 +10,25 @@ namespace
 {
 /** The embedded file of each name, by its original file name. */
 const char* const fontFiles[VTFonts::numNames] = {
-    "Roboto-Bold.ttf",           // RobotoBold
-    "Roboto-Regular.ttf",        // RobotoRegular
-    "Roboto-Medium.ttf",         // RobotoMedium
-    "Roboto-Italic.ttf",         // RobotoItalic
-    "Roboto-Black.ttf",          // RobotoBlack
+    "Roboto-Bold.ttf", // RobotoBold
+    "Roboto-Regular.ttf", // RobotoRegular
+    "Roboto-Medium.ttf", // RobotoMedium
+    "Roboto-Italic.ttf", // RobotoItalic
+    "Roboto-Black.ttf", // RobotoBlack
     "texgyreadventor-regular.otf", // CenturyGothic
-    "Inter-Bold.otf",            // SFProTextBold
-    "Inter-ExtraBold.otf",       // SFProTextHeavy
-    "Inter-Light.otf",           // SFProTextLight
-    "Inter-LightItalic.otf",     // SFProTextLightItalic
-    "Inter-Medium.otf",          // SFProTextMedium
-    "Inter-MediumItalic.otf",    // SFProTextMediumItalic
-    "Inter-Regular.otf",         // SFProTextRegular
-    "Inter-SemiBold.otf",        // SFProTextSemibold
-    "Inter-Italic.otf",          // SofiaProRegularItalic
-    "LeagueSpartan-Medium.otf",  // SofiaProMedium
+    "Inter-Bold.otf", // SFProTextBold
+    "Inter-ExtraBold.otf", // SFProTextHeavy
+    "Inter-Light.otf", // SFProTextLight
+    "Inter-LightItalic.otf", // SFProTextLightItalic
+    "Inter-Medium.otf", // SFProTextMedium
+    "Inter-MediumItalic.otf", // SFProTextMediumItalic
+    "Inter-Regular.otf", // SFProTextRegular
+    "Inter-SemiBold.otf", // SFProTextSemibold
+    "Inter-Italic.otf", // SofiaProRegularItalic
+    "LeagueSpartan-Medium.otf", // SofiaProMedium
     "LeagueSpartan-SemiBold.otf", // SofiaProSemiBold
-    "Jura-Regular.otf",          // AnitaSemiSquare
-    "Comfortaa-Regular.ttf",     // EightOne
+    "Jura-Regular.otf", // AnitaSemiSquare
+    "Comfortaa-Regular.ttf", // EightOne
 };
 } // namespace
 
@@ -41,7 +41,7 @@ juce::Font VTFonts::makeFont (const juce::String& fileName)
 
         int size = 0;
         const auto* data = UIFonts::getNamedResource (UIFonts::namedResourceList[i], size);
-        auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
         if (typeface == nullptr || typeface->getName().isEmpty())
             break;
 
@@ -53,13 +53,7 @@ juce::Font VTFonts::makeFont (const juce::String& fileName)
     return {};
 }
 
-VTFonts::VTFonts()
-{
-    for (int name = 0; name < numNames; ++name)
-        m_fonts[(Names) name] = makeFont (fontFiles[name]);
-
-    m_liberationSans = makeFont ("LiberationSans-Regular.ttf");
-}
+VTFonts::VTFonts() = default;
 
 VTFonts::~VTFonts()
 {
@@ -68,5 +62,25 @@ VTFonts::~VTFonts()
 
 juce::Font VTFonts::getFont (Names name)
 {
-    return m_fonts[name];
+    const juce::ScopedLock sl (m_lock);
+    if (const auto found = m_fonts.find (name); found != m_fonts.end())
+        return found->second;
+
+    const auto font = name >= 0 && name < numNames ? makeFont (fontFiles[name]) : juce::Font();
+    m_fonts[name] = font;
+    return font;
+}
+
+juce::Font VTFonts::getLiberationSans() const
+{
+    const juce::ScopedLock sl (m_lock);
+    if (!m_liberationSans.has_value())
+        m_liberationSans = makeFont ("LiberationSans-Regular.ttf");
+    return *m_liberationSans;
+}
+
+size_t VTFonts::size() const
+{
+    const juce::ScopedLock sl (m_lock);
+    return m_fonts.size();
 }

@@ -2,10 +2,12 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <unordered_map>
 
-/** The table of the interface's text fonts: nineteen embedded typefaces, made once on first use and handed
-    out as copies by name. Which free font stands under each name is listed in the README ("Fonts"). */
+/** The table of the interface's text fonts: nineteen embedded typefaces, each made the first time its name
+    is asked for (a typeface keeps a copy of its file, so faces never asked for cost nothing) and handed out
+    as copies by name. Any thread. Which free font stands under each name is listed in the README ("Fonts"). */
 class VTFonts : public juce::DeletedAtShutdown
 {
 public:
@@ -42,22 +44,23 @@ public:
 
     /** The embedded Liberation Sans: what a few menus and the switches draw in where they name the "Arial"
         family (a family that this platform's exact font matching would not find), with the same metrics. */
-    juce::Font getLiberationSans() const { return m_liberationSans; }
+    juce::Font getLiberationSans() const;
 
     /** Makes the font of an embedded font file, by its file name; a file that is missing or that the platform
         cannot read is logged with its name and gives the default font. */
     static juce::Font makeFont (const juce::String& fileName);
 
-    /** The number of fonts stored, unknown names included. */
-    size_t size() const { return m_fonts.size(); }
+    /** The number of fonts made so far, unknown names included. */
+    size_t size() const;
 
     JUCE_DECLARE_SINGLETON (VTFonts, false)
 
 private:
     VTFonts();
 
+    mutable juce::CriticalSection m_lock;
     std::unordered_map<Names, juce::Font> m_fonts;
-    juce::Font m_liberationSans;
+    mutable std::optional<juce::Font> m_liberationSans;
 
     JUCE_DECLARE_NON_COPYABLE (VTFonts)
 };
