@@ -375,7 +375,8 @@ TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOnPaintKeptAtTheDrawnSiz
             EXPECT_LE (worst, 1);
         }
 
-        // A second paint keeps the same copy; a new size makes a new one; hiding lets it go.
+        // A second paint keeps the same copy; a new size stretches it while the size keeps changing, and makes a
+        // new one once the size has stood still; hiding lets it go.
         const auto first = page.getDrawnPicture();
         vt::test::paintComponent (page);
         if (c.scale == 1.0f)
@@ -384,8 +385,15 @@ TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOnPaintKeptAtTheDrawnSiz
         }
         page.setSize (c.width / 2, c.height / 2);
         vt::test::paintComponent (page);
+        EXPECT_EQ (page.getDrawnPicture(), first);
         const auto half = VTLandingPage::computeCrop ((float)(c.width / 2), (float)(c.height / 2), iw, ih, 1.22f);
-        EXPECT_EQ (page.getDrawnPicture().getWidth(), juce::roundToInt (half.destination.getWidth()));
+        EXPECT_TRUE (vt::test::runMessageLoopUntil (
+            [&]
+            {
+                vt::test::paintComponent (page);
+                return page.getDrawnPicture().getWidth() == juce::roundToInt (half.destination.getWidth());
+            },
+            5000));
         page.setVisible (false);
         EXPECT_FALSE (page.getDrawnPicture().isValid());
         page.setVisible (true);

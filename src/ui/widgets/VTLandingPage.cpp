@@ -123,7 +123,17 @@ void VTLandingPage::setPicture (const void* data, int size)
 void VTLandingPage::visibilityChanged()
 {
     if (!isVisible())
+    {
         drawn = {};
+        stopTimer();
+    }
+}
+
+void VTLandingPage::timerCallback()
+{
+    stopTimer();
+    remakeDue = true;
+    repaint();
 }
 
 void VTLandingPage::paintPage (juce::Graphics& g, float cropThreshold, int logoInset)
@@ -139,9 +149,23 @@ void VTLandingPage::paintPage (juce::Graphics& g, float cropThreshold, int logoI
         const auto width = juce::roundToInt ((float)target.getWidth() * scale);
         const auto height = juce::roundToInt ((float)target.getHeight() * scale);
 
-        if (width > 0 && height > 0
-            && (!drawn.isValid() || drawnSource != crop.source || drawnWidth != width || drawnHeight != height))
+        const bool outOfDate = drawnSource != crop.source || drawnWidth != width || drawnHeight != height;
+
+        // While the size changes, the copy made for an earlier size is stretched; it is made anew once the size
+        // has stood still for a moment (decoding the picture takes tens of milliseconds).
+        if (drawn.isValid() && outOfDate && !remakeDue
+            && (wantedSource != crop.source || wantedWidth != width || wantedHeight != height || !isTimerRunning()))
         {
+            wantedSource = crop.source;
+            wantedWidth = width;
+            wantedHeight = height;
+            startTimer (250);
+        }
+
+        if (width > 0 && height > 0 && (!drawn.isValid() || (outOfDate && remakeDue)))
+        {
+            stopTimer();
+            remakeDue = false;
             // The whole picture lives only while its drawn part is made.
             drawn = {};
             const auto picture = juce::ImageFileFormat::loadFrom (pictureData, (size_t)pictureBytes);

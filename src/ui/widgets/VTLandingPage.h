@@ -13,9 +13,10 @@ class VTLaunchWindowSidePanel;
     logo at the top left, an invisible top strip (the tabbed panel listens to its mouse) and a listener list.
 
     The picture is an embedded PNG. Only its declared size is read when the page is made; it is decoded when
-    the page is painted, and only the part drawn is kept, at the size it is drawn (made again when the page's
-    size or scale changes). A hidden page lets that copy go. */
-class VTLandingPage : public juce::Component
+    the page is painted, and only the part drawn is kept, at the size it is drawn. When the page's size or scale
+    changes, the copy is stretched until the size has stood still for a moment and then made again, so that a
+    window being resized does not decode the picture at every step. A hidden page lets that copy go. */
+class VTLandingPage : public juce::Component, private juce::Timer
 {
 public:
     class Listener
@@ -70,6 +71,13 @@ private:
     // What `drawn` was made for: the crop of the picture and the size in physical pixels.
     juce::Rectangle<int> drawnSource;
     int drawnWidth = 0, drawnHeight = 0;
+    // The crop and size last asked for while the copy was out of date; the timer runs from when they changed.
+    juce::Rectangle<int> wantedSource;
+    int wantedWidth = 0, wantedHeight = 0;
+    // The size stood still since it last changed: the next paint makes the copy for it.
+    bool remakeDue = false;
+
+    void timerCallback() override;
 };
 
 /** The plugins tab's page: "Update Velkora", "Check for updates" and "View Changelog". */
