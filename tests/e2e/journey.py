@@ -1471,6 +1471,7 @@ class Journey:
                     dump.write("\n".join(repr(c) for c in self.components()))
             except Exception:
                 pass
+            self.keep_thread_stacks()
         finally:
             self.finish()
         if failed:
@@ -1478,6 +1479,18 @@ class Journey:
             return 1
         print("The journey passed; screenshots and logs are in %s" % self.out, flush=True)
         return 0
+
+    def keep_thread_stacks(self):
+        """Where gdb is installed, the application's threads as they stand at the failure (a step that waits on a
+        stuck thread shows where it stopped)."""
+        if self.app is None or self.app.poll() is not None or shutil.which("gdb") is None:
+            return
+        try:
+            with open(os.path.join(self.out, "threads-at-failure.txt"), "w") as dump:
+                subprocess.run(["gdb", "-p", str(self.app.pid), "-batch", "-ex", "set pagination off",
+                                "-ex", "thread apply all bt 30"], stdout=dump, stderr=subprocess.STDOUT, timeout=60)
+        except Exception:
+            pass
 
     def finish(self):
         if self.client is not None:
