@@ -29,8 +29,8 @@
     library, the grouped failure messages and two retrying timers. One instance, made on first use and
     deleted at sign-out.
 
-    Lock order, outermost first: m_loadLock, then m_offlineSyncLock, then the locks of the local-files lists
-    and maps. The alert lock (m_alerts.getLock()) guards the failure records and m_pullTasks; the map of
+    Lock order, outermost first: m_loadLock, then m_offlineSyncLock, then m_editSendLock, then the locks of the
+    local-files lists and maps. The alert lock (m_alerts.getLock()) guards the failure records and m_pullTasks; the map of
     cancellable downloads is taken inside it when both are held. */
 class DownloadMediaFileTask;
 class VTHttpProgress;
@@ -210,6 +210,9 @@ public:
 
     juce::CriticalSection m_loadLock;
     juce::CriticalSection m_offlineSyncLock;
+    /** Held while an item's edit is read from it and sent, so that two edits of an item (a rename and the
+        synchronisation replaying a kept edit) reach the service in the order their fields were read. */
+    juce::CriticalSection m_editSendLock;
     juce::CriticalSection m_fileIdLock;
     /** Loads per category of filters that abort earlier loads; message thread only. */
     std::map<MediaType, juce::Array<std::shared_ptr<VTServerTask>>> m_loadingTasks;

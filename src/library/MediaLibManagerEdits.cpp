@@ -193,6 +193,8 @@ std::shared_ptr<VTServerTask> MediaLibManager::editFileNameAndAnswerAsync (VTMed
     return startEditTask (
         [this, item, name, answered] (VTServerTask*)
         {
+            // Ordered with the synchronisation's replay of a kept edit of the item (which reads its title).
+            const juce::ScopedLock sendLock (m_editSendLock);
             auto sent = sendEditSoundTelling (item->getLookupId(), MediaLibEditRules::singleParameter ("name", name));
 
             // The synchronisation replays edits of cloud items only: a local item's rename is not kept.

@@ -193,12 +193,16 @@ void MediaLibManager::pushPendingEdits (VTServerTask* task)
         item->setFileState (MediaFileState::Syncing, true);
 
         const bool favouriteOnly = !fullEdits && (item->m_factory || item->m_shared);
-        const bool pushed = favouriteOnly ? modifyFavorite (item) : editFile (item);
-
-        if (pushed)
         {
-            getDB()->removeEditedSound (item);
-            m_editedFiles.removeAllInstancesOf (item);
+            // A rename sent meanwhile comes before or after this edit, never between its reading and sending.
+            const juce::ScopedLock sendLock (m_editSendLock);
+            const bool pushed = favouriteOnly ? modifyFavorite (item) : editFile (item);
+
+            if (pushed)
+            {
+                getDB()->removeEditedSound (item);
+                m_editedFiles.removeAllInstancesOf (item);
+            }
         }
 
         item->clearFileState (true);

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <thread>
 
 using namespace vt::test;
 
@@ -571,9 +572,14 @@ TEST_F (MediaLibEditsTest, ARenameTellsItsOutcome)
         EXPECT_EQ (*told, c.outcome) << c.name;
         EXPECT_EQ (task->m_failed.load(), c.outcome == Outcome::notTaken) << c.name;
         EXPECT_EQ (folder->m_title, c.titleAfter) << c.name;
-        // A kept rename waits for the synchronisation, even when a later one reaches the service.
+        // A kept rename waits for the synchronisation. Once the service answers again, the synchronisation its
+        // return starts may replay it at any moment: after the later rename the edit is kept or already sent, and
+        // either way the later title is the one the service ends with (checked below).
         keptOnce = keptOnce || c.outcome == Outcome::keptForLater;
-        EXPECT_EQ (isPendingEdit (folder), keptOnce) << c.name;
+        if (c.outcome != Outcome::renamed)
+        {
+            EXPECT_EQ (isPendingEdit (folder), keptOnce) << c.name;
+        }
     }
 
     EXPECT_EQ (serviceRecord (folder->m_id)["title"].toString(), "Taken Name");
@@ -619,6 +625,32 @@ TEST_F (MediaLibEditsTest, AFolderRenamedWithoutTheServiceIsShownAndReachesItOnc
     EXPECT_FALSE (isPendingEdit (folder));
     EXPECT_TRUE (m.getDB()->getEditedSounds().isEmpty());
     EXPECT_EQ (folder->m_title, "Renamed Offline");
+}
+
+TEST_F (MediaLibEditsTest, ARenameSentWhileTheSynchronisationReplaysAKeptOneReachesTheServiceLast)
+{
+    auto& m = manager();
+    auto* folder = cloudFolder ("First Name");
+    const auto path = api ("sounds/" + juce::String (folder->m_id));
+
+    // A rename kept for later.
+    service->injectFault (faultRule (path, "reset", true, 1));
+    ASSERT_TRUE (finished (m.editFileNameAndAnswerAsync (folder, "Kept Name", nullptr)));
+    ASSERT_TRUE (isPendingEdit (folder));
+
+    // The synchronisation replays it, slowly; the user renames the folder again meanwhile.
+    service->clearFaults();
+    service->injectFault (faultRule (path, "delay_ms", 800, 1));
+    service->forgetRequests();
+    std::thread sync ([&m] { m.runOfflineSyncJob (nullptr); });
+    const bool replaySent = waitUntil ([&] { return !requestsTo (path, "PATCH").isEmpty(); }, 10000);
+    const bool renamed = finished (m.editFileNameAndAnswerAsync (folder, "Taken Name", nullptr));
+    sync.join();
+
+    ASSERT_TRUE (replaySent);
+    ASSERT_TRUE (renamed);
+    EXPECT_EQ (serviceRecord (folder->m_id)["title"].toString(), "Taken Name");
+    EXPECT_EQ (folder->snapshot().title, "Taken Name");
 }
 
 //==============================================================================
