@@ -58,6 +58,7 @@ const TableCreation rawTables[] = {
       -1 },
     { "TAGS_OFFLINE", "CREATE TABLE TAGS_OFFLINE (id integer primary key, data TEXT);", -1 },
     { "PACKS_OFFLINE", "CREATE TABLE PACKS_OFFLINE (id integer primary key, type integer, data TEXT);", -1 },
+    { "PACKS_OFFLINE_DONE", "CREATE TABLE PACKS_OFFLINE_DONE (id integer primary key, type integer, newId integer);", -1 },
     { "DOWNLOADED_SOUNDS",
       "CREATE TABLE DOWNLOADED_SOUNDS (id integer , parentId integer, type integer, data TEXT, primary key (id));", -1 },
     { "DOWNLOADED_PACKS", "CREATE TABLE DOWNLOADED_PACKS (id integer, type integer, data TEXT, primary key (id, type));", -1 },
@@ -84,7 +85,7 @@ const TableCreation rawTables[] = {
 
 // The tables that a file of another schema version loses.
 const char* const droppedOnVersionChange[]
-    = { "DOWNLOADED_SOUNDS", "VERSION",   "PACKS_OFFLINE", "PACK_CONTENT_OFFLINE", "PACK_CONTENT_REMOVED_OFFLINE", "CLIENT_SETTINGS",
+    = { "DOWNLOADED_SOUNDS", "VERSION",   "PACKS_OFFLINE", "PACKS_OFFLINE_DONE", "PACK_CONTENT_OFFLINE", "PACK_CONTENT_REMOVED_OFFLINE", "CLIENT_SETTINGS",
         "MEDIALOCALPATH",    "SOFTWARES", "TIPS",          "SOFTWARES_OSFILTER" };
 
 bool exec (sqlite3* handle, const char* sql)

@@ -191,14 +191,20 @@ public:
     // Offline packs, offline edits and downloads. A pack's key is -5 - id for a pack created offline, else
     // its id; an item's wire id is -100 - id for a local item, else its id.
 
-    /** Stores a pack created offline; returns its row id (the pack's new id), or 0. */
+    /** Stores a pack created offline; returns its row id (the pack's new id), or 0. An id is never given twice,
+        not even after its pack has gone: a change that still names the pack by it never reaches another. */
     long long addOfflinePack (std::shared_ptr<VTSoundPack> pack);
 
     /** Rewrites the JSON of the offline pack's row. */
     void updateOfflinePack (std::shared_ptr<VTSoundPack> pack);
 
-    /** The offline pack's contents move to the new id (or go with newId 0), then its row goes. */
+    /** The offline pack's contents of its own kind move to the new id (or go with newId 0), then its row goes,
+        all or nothing; what became of the id is kept for offlinePackFate. */
     void removeOfflinePack (long long offlinePackId, long long newId);
+
+    /** What became of an offline pack that is no longer stored: its id on the service, or 0 when it was deleted;
+        -1 while it is stored or when the id was never given. */
+    long long offlinePackFate (long long offlinePackId);
 
     /** The offline packs as objects with "id" (the row id as text) and "offline" 1. */
     juce::Array<juce::var> getOfflinePacks();

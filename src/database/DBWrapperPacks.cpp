@@ -87,8 +87,11 @@ long long DBWrapper::addOfflinePack (std::shared_ptr<VTSoundPack> pack)
     if (pack == nullptr)
         return 0;
 
-    return rawInsert ("INSERT OR REPLACE INTO PACKS_OFFLINE VALUES (?1, ?2, ?3);",
-                      { nullptr, typeOf (*pack), oneLineJson (pack->getData()) });
+    // Past every id given before, those of the packs that have gone included: a view, a queued task or a row that
+    // still names a pack by its offline key must never name the next pack made offline.
+    return rawInsert ("INSERT INTO PACKS_OFFLINE VALUES ((SELECT COALESCE (MAX (id), 0) + 1 FROM "
+                      "(SELECT id FROM PACKS_OFFLINE UNION ALL SELECT id FROM PACKS_OFFLINE_DONE)), ?1, ?2);",
+                      { typeOf (*pack), oneLineJson (pack->getData()) });
 }
 
 void DBWrapper::updateOfflinePack (std::shared_ptr<VTSoundPack> pack)
@@ -108,12 +111,28 @@ void DBWrapper::removeOfflinePack (long long offlinePackId, long long newId)
     if (!batch.isBegun())
         return;
 
-    const bool contentDone = newId != 0
-        ? rawExecute ("UPDATE PACK_CONTENT_OFFLINE SET packId = ?1 WHERE packId = ?2;", { newId, key })
-        : rawExecute ("DELETE FROM PACK_CONTENT_OFFLINE WHERE packId = ?1;", { key });
+    // Only the rows of the pack's own kind are its contents: a collection and a pack are never one another's.
+    const auto kind = rawQuery ("SELECT type FROM PACKS_OFFLINE WHERE id = ?1;", { offlinePackId });
 
-    if (contentDone && rawExecute ("DELETE FROM PACKS_OFFLINE WHERE id = ?1;", { offlinePackId }))
+    if (kind.empty())
+        return;
+
+    const auto contentKindOf = kind.front().at ("type").toString().getIntValue() == 1 ? 1LL : 0LL;
+    const bool contentDone = newId != 0
+        ? rawExecute ("UPDATE PACK_CONTENT_OFFLINE SET packId = ?1 WHERE packId = ?2 AND type = ?3;", { newId, key, contentKindOf })
+        : rawExecute ("DELETE FROM PACK_CONTENT_OFFLINE WHERE packId = ?1 AND type = ?2;", { key, contentKindOf });
+
+    if (contentDone
+        && rawExecute ("INSERT OR REPLACE INTO PACKS_OFFLINE_DONE SELECT id, type, ?2 FROM PACKS_OFFLINE WHERE id = ?1;",
+                       { offlinePackId, newId })
+        && rawExecute ("DELETE FROM PACKS_OFFLINE WHERE id = ?1;", { offlinePackId }))
         batch.commit();
+}
+
+long long DBWrapper::offlinePackFate (long long offlinePackId)
+{
+    const auto rows = rawQuery ("SELECT newId FROM PACKS_OFFLINE_DONE WHERE id = ?1;", { offlinePackId });
+    return rows.empty() ? -1 : rows.front().at ("newId").toString().getLargeIntValue();
 }
 
 juce::Array<juce::var> DBWrapper::getOfflinePacks()

@@ -5,6 +5,7 @@
 #include "model/PackFilterModel.h"
 #include "model/PackListModel.h"
 #include "server/OnlineChecker.h"
+#include "server/VTAPI.h"
 #include "server/VTServerTask.h"
 
 #include <juce_events/juce_events.h>
@@ -211,6 +212,10 @@ public:
     juce::CriticalSection m_packListLock;
     /** Held by a synchronisation run for its whole length. */
     juce::CriticalSection m_syncLock;
+    /** Held while a pack that waits offline is changed there, while the service's record a creation made takes
+        its place, and while a change that names a pack by its offline key is resolved and stored (lock order:
+        this lock, then m_packListLock). Never held over a request. Recursive. */
+    juce::CriticalSection m_offlinePackLock;
 
     JUCE_DECLARE_SINGLETON (SoundPacksManager, false)
     JUCE_DECLARE_NON_COPYABLE (SoundPacksManager)
@@ -248,6 +253,23 @@ private:
         was sent (less a margin for the clocks), and that no other pack has taken: what a creation whose answer
         was lost made. Empty when there is none; throws VTHttp::HttpException when the service cannot be asked. */
     std::shared_ptr<VTSoundPack> findSentCreation (const VTSoundPack& pack);
+
+    /** The record the creation made (madeId) takes the pack's place: the changes made to the pack since the
+        creation was sent are sent to it first, then the pack leaves the offline table, its contents following,
+        and takes the id. False when a change could not be sent: the pack waits, knowing the record. */
+    bool takeMadePack (const std::shared_ptr<VTSoundPack>& pack, juce::int64 madeId,
+                       const std::function<VTAPI::Params()>& formNow, VTHttpProgress* progress);
+
+    /** Sends an edit form to the pack or collection of that id; true when the service took it. A form refused as
+        too large is shown to the user. */
+    bool sendPackForm (PackType type, juce::int64 id, const VTAPI::Params& form, VTHttpProgress* progress);
+
+    /** The pack a change names: a pack made offline that the service has made since is named by its service id,
+        one deleted by the id 0; anything else as it is. The caller holds m_offlinePackLock. */
+    SoundPackId packNamedBy (const SoundPackId& pack);
+
+    /** Keeps the additions waiting, once each: the rows for the ids not waiting already. */
+    void keepAdditions (const SoundPackId& pack, const juce::Array<juce::int64>& ids);
 
     /** The ids that creations sent before have been matched with; under m_packListLock. */
     std::set<juce::int64> m_adoptedIds;

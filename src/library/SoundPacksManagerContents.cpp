@@ -45,17 +45,81 @@ juce::String uploadablePath (const juce::File& file, FoldersManager::FolderType 
 }
 } // namespace
 
+/** The preview and the two pictures a pack keeps on this machine, as the paths an upload of the pack sends. */
+std::array<juce::String, 3> keptPackFiles (const std::shared_ptr<VTSoundPack>& pack)
+{
+    return { uploadablePath (pack->getPreviewFile(), FoldersManager::FolderType::OFFLINE_FILES),
+             uploadablePath (getOfflineImage (pack), FoldersManager::FolderType::IMAGES_CACHE),
+             uploadablePath (getOfflineRecImage (pack), FoldersManager::FolderType::IMAGES_CACHE) };
+}
+
 //==============================================================================
-bool SoundPacksManager::addToPack (const SoundPackId& pack, const juce::Array<juce::int64>& ids)
+SoundPackId SoundPacksManager::packNamedBy (const SoundPackId& pack)
+{
+    // -5 - id for a pack made offline: ids from 1, so keys from -6.
+    if (pack.id > -6)
+        return pack;
+
+    const auto fate = m_db->offlinePackFate (-5 - pack.id);
+    return fate < 0 ? pack : SoundPackId { fate, pack.type };
+}
+
+void SoundPacksManager::keepAdditions (const SoundPackId& target, const juce::Array<juce::int64>& ids)
+{
+    const juce::ScopedLock sl (m_offlinePackLock);
+    const auto pack = packNamedBy (target);
+
+    if (pack.id == 0)
+        return;
+
+    const auto pending = m_db->getOfflinePackContent (pack.id, pack.type);
+
+    for (auto id : ids)
+    {
+        m_db->removeMediaRemovalOffline (pack.id, pack.type, id);
+
+        if (!pending.contains (id))
+            m_db->addMediaToPackOffline (pack.id, pack.type, id);
+    }
+}
+
+bool SoundPacksManager::addToPack (const SoundPackId& target, const juce::Array<juce::int64>& ids)
 {
     auto* media = MediaLibManager::getInstanceWithoutCreating();
 
     if (media == nullptr)
         return false;
 
+    auto pack = target;
+
+    if (target.id < 0)
+    {
+        // A change may name a pack by the key it had offline after the service has made it (a view or a task
+        // that took the key before): it goes to the record made. While the pack still waits, the change waits
+        // with it, stored under the lock that the pack's taking holds, so that it moves with the pack's contents.
+        const juce::ScopedLock sl (m_offlinePackLock);
+        pack = packNamedBy (target);
+
+        if (pack.id == 0)
+            return true;
+
+        if (pack.id < 0)
+        {
+            juce::Array<juce::int64> known;
+
+            for (auto id : ids)
+                if (findItem (*media, id) != nullptr)
+                    known.add (id);
+
+            keepAdditions (pack, known);
+            media->updateSoundsBinds (getPackById (pack), ids, false);
+            return true;
+        }
+    }
+
     // Items whose addition is still pending are sent even though their local binding already names the pack.
     const auto pendingIds = m_db->getOfflinePackContent (pack.id, pack.type);
-    juce::Array<juce::int64> toSend;
+    juce::Array<juce::int64> toSend, keptLocal;
 
     for (auto id : ids)
     {
@@ -66,8 +130,7 @@ bool SoundPacksManager::addToPack (const SoundPackId& pack, const juce::Array<ju
 
         if (pack.id <= 0 || id <= 0)
         {
-            m_db->removeMediaRemovalOffline (pack.id, pack.type, id);
-            m_db->addMediaToPackOffline (pack.id, pack.type, id);
+            keptLocal.add (id);
             continue;
         }
 
@@ -86,12 +149,10 @@ bool SoundPacksManager::addToPack (const SoundPackId& pack, const juce::Array<ju
     }
 
     // The change is kept as pending before the binding shows it and before it is sent, and forgotten only once
-    // the service has taken it: a process killed while the request is out sends it again at the next start.
-    for (auto id : toSend)
-    {
-        m_db->removeMediaRemovalOffline (pack.id, pack.type, id);
-        m_db->addMediaToPackOffline (pack.id, pack.type, id);
-    }
+    // the service has taken it: a process killed while the request is out sends it again at the next start. A
+    // change waiting already is not kept twice.
+    keptLocal.addArray (toSend);
+    keepAdditions (pack, keptLocal);
 
     auto record = getPackById (pack);
     media->updateSoundsBinds (record, ids, false);
@@ -136,8 +197,7 @@ void SoundPacksManager::addToPackAsync (const SoundPackId& pack, juce::Array<juc
             const bool ok = addToPack (pack, ids);
 
             if (!ok)
-                for (auto id : ids)
-                    m_db->addMediaToPackOffline (pack.id, pack.type, id);
+                keepAdditions (pack, ids);
 
             if (postAction != nullptr)
                 postAction->complete (ok);
@@ -148,27 +208,37 @@ void SoundPacksManager::addToPackAsync (const SoundPackId& pack, juce::Array<juc
         "addToPackAsync");
 }
 
-void SoundPacksManager::removeFromPackAsync (const SoundPackId& pack, juce::Array<juce::int64> ids)
+void SoundPacksManager::removeFromPackAsync (const SoundPackId& target, juce::Array<juce::int64> ids)
 {
     startTask (
-        [this, pack, ids] (VTServerTask*)
+        [this, target, ids] (VTServerTask*)
         {
             juce::Array<juce::int64> kept;
-
-            for (auto id : ids)
+            SoundPackId pack;
             {
-                if (pack.id <= 0 || id <= 0)
+                // Named by the key the pack had offline, it is the record the service made since, if any (see
+                // addToPack); the pending rows are written under the lock that the pack's taking holds.
+                const juce::ScopedLock sl (m_offlinePackLock);
+                pack = packNamedBy (target);
+
+                if (pack.id == 0)
+                    return true;
+
+                for (auto id : ids)
+                {
+                    if (pack.id <= 0 || id <= 0)
+                        m_db->removeMediaFromPackOffline (pack.id, pack.type, id);
+                    else
+                        kept.add (id);
+                }
+
+                // The removal is kept as pending before the binding shows it and before it is sent; the service's
+                // success forgets it, so that a failed or cut-off removal waits for the next synchronisation.
+                for (auto id : kept)
+                {
                     m_db->removeMediaFromPackOffline (pack.id, pack.type, id);
-                else
-                    kept.add (id);
-            }
-
-            // The removal is kept as pending before the binding shows it and before it is sent; the service's
-            // success forgets it, so that a failed or cut-off removal waits for the next synchronisation.
-            for (auto id : kept)
-            {
-                m_db->removeMediaFromPackOffline (pack.id, pack.type, id);
-                m_db->addMediaRemovalOffline (pack.id, pack.type, id);
+                    m_db->addMediaRemovalOffline (pack.id, pack.type, id);
+                }
             }
 
             auto record = getPackById (pack);
@@ -284,13 +354,22 @@ void SoundPacksManager::deletePackAsync (std::shared_ptr<VTSoundPack> pack)
     startTask (
         [this, pack] (VTServerTask*)
         {
-            if (pack->offline)
+            bool wasOffline = false;
             {
-                m_db->removeOfflinePack (pack->id, 0);
+                // Not while the service's record takes the pack's place: then the record is deleted.
+                const juce::ScopedLock sl (m_offlinePackLock);
+                wasOffline = pack->offline;
+
+                if (wasOffline)
                 {
-                    const juce::ScopedLock sl (m_packListLock);
+                    m_db->removeOfflinePack (pack->id, 0);
+                    const juce::ScopedLock listLock (m_packListLock);
                     m_offlinePacks.removeAllInstancesOf (pack);
                 }
+            }
+
+            if (wasOffline)
+            {
                 removePackFromModel (pack);
                 return true;
             }
@@ -330,11 +409,7 @@ void SoundPacksManager::runOfflineSync (VTServerTask* task)
     const juce::ScopedLock sl (m_syncLock);
     loadAddToCollections();
 
-    const auto files = [] (const std::shared_ptr<VTSoundPack>& pack) {
-        return std::array<juce::String, 3> { uploadablePath (pack->getPreviewFile(), FoldersManager::FolderType::OFFLINE_FILES),
-                                             uploadablePath (getOfflineImage (pack), FoldersManager::FolderType::IMAGES_CACHE),
-                                             uploadablePath (getOfflineRecImage (pack), FoldersManager::FolderType::IMAGES_CACHE) };
-    };
+    const auto files = keptPackFiles;
 
     juce::Array<std::shared_ptr<VTSoundPack>> created;
     {
@@ -434,6 +509,10 @@ void SoundPacksManager::syncContentByType (PackType type)
         if (packId <= 0 || itemIds.isEmpty() || type == PackType::FactoryCollection)
             continue;
 
-        sendRemoval ({ packId, type }, itemIds);
+        // A removal kept by a process that ended before the binding showed it: once the service has taken it,
+        // the binding is made to agree.
+        if (sendRemoval ({ packId, type }, itemIds))
+            if (auto* media = MediaLibManager::getInstanceWithoutCreating())
+                media->updateSoundsBinds (getPackById ({ packId, type }), itemIds, true);
     }
 }

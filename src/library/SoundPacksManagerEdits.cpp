@@ -16,6 +16,7 @@
 #include "server/TaskQueue.h"
 #include "server/VTHttp.h"
 
+#include <array>
 #include <map>
 
 namespace
@@ -63,6 +64,18 @@ juce::int64 sizeOf (const juce::String& path)
     const auto file = fileOf (path);
     return isExistingFile (file) ? file.getSize() : 0;
 }
+
+/** A digest of what a create or edit form carries: its text fields, and its files by name (the files it sends
+    are named by the digest of their content). Two forms of one digest make the same record. */
+juce::String formDigest (const VTAPI::Params& form)
+{
+    juce::String text;
+
+    for (const auto& [name, part] : form)
+        text << name << '\n' << (part.second == FilePart ? juce::File (part.first).getFileName() : part.first) << '\n';
+
+    return Fingerprint::ofData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
 } // namespace
 
 namespace
@@ -91,6 +104,8 @@ juce::File getOfflineRecImage (std::shared_ptr<VTSoundPack> pack)
 {
     return pack != nullptr ? offlinePicture (pack->getRectangularThumbnail()) : juce::File();
 }
+
+std::array<juce::String, 3> keptPackFiles (const std::shared_ptr<VTSoundPack>& pack);
 
 //==============================================================================
 void SoundPacksManager::addOrEditPackAsync (std::shared_ptr<VTSoundPack> pack, juce::File preview, juce::File image,
@@ -160,9 +175,22 @@ bool SoundPacksManager::runAddOrEdit (VTServerTask* task, std::shared_ptr<VTSoun
             postAction->complete (ok);
     };
 
-    if (pack->offline)
+    bool keptOffline = false;
     {
-        addOrEditPackOffline (pack, fileOf (previewPath), fileOf (imagePath), fileOf (rectImagePath));
+        // A pack that waits offline is changed there, and never while the synchronisation takes it from the
+        // service: the change is then either stored with it, which that synchronisation sends before the pack
+        // leaves the offline table, or made to the service's record.
+        const juce::ScopedLock sl (m_offlinePackLock);
+
+        if (pack->offline)
+        {
+            addOrEditPackOffline (pack, fileOf (previewPath), fileOf (imagePath), fileOf (rectImagePath));
+            keptOffline = true;
+        }
+    }
+
+    if (keptOffline)
+    {
         complete (true);
         propagatePackImage (pack);
         return true;
@@ -215,18 +243,26 @@ bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String
     if (pack == nullptr)
         return false;
 
-    juce::int64 insertedId = -1;
+    // A pack that waits offline is sent with the files it keeps now: a picture chosen meanwhile goes too.
+    const auto formNow = [&]
+    {
+        if (!pack->offline)
+            return PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath);
+
+        const auto kept = keptPackFiles (pack);
+        return PackRequests::packForm (*pack, kept[0], kept[1], kept[2]);
+    };
+    juce::int64 madeId = pack->offline ? pack->creationMadeId : 0;
 
     // A creation sent before whose answer never came may have made the pack: it is taken, not made twice.
-    if (pack->offline && pack->creationSentAt > 0)
+    if (madeId <= 0 && pack->offline && pack->creationSentAt > 0)
     {
         try
         {
             if (auto made = findSentCreation (*pack))
             {
-                insertedId = made->id;
-                VTLogger::writeToLog ("SoundPacksManager::addPack: took the pack that an earlier creation made: "
-                                          + juce::String (insertedId),
+                madeId = made->id;
+                VTLogger::writeToLog ("SoundPacksManager::addPack: took the pack that an earlier creation made: " + juce::String (madeId),
                                       LogLevel::Info);
             }
         }
@@ -236,22 +272,28 @@ bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String
         }
     }
 
-    if (insertedId <= 0)
+    if (madeId <= 0)
     {
-        // Noted before it goes: an answer lost on the way (a kill, a cut connection, a time-out) leaves the mark,
-        // which the pack kept offline carries to the next attempt.
-        pack->creationSentAt = juce::Time::currentTimeMillis();
+        const auto form = formNow();
+        {
+            // Noted before it goes: an answer lost on the way (a kill, a cut connection, a time-out) leaves the
+            // marks, which the pack kept offline carries to the next attempt: when, under which name and with
+            // what the creation was sent.
+            const juce::ScopedLock sl (m_offlinePackLock);
+            pack->creationSentAt = juce::Time::currentTimeMillis();
+            pack->creationSentName = pack->name;
+            pack->creationSentForm = formDigest (form);
 
-        if (pack->offline)
-            m_db->updateOfflinePack (pack);
+            if (pack->offline)
+                m_db->updateOfflinePack (pack);
+        }
 
         juce::var answer;
 
         try
         {
             const auto endpoint = pack->type == PackType::Pack ? VTAPI::createPack : VTAPI::createCollection;
-            answer = VTJson::parse (
-                VTAPI::call (endpoint, {}, PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath), progress));
+            answer = VTJson::parse (VTAPI::call (endpoint, {}, form, progress));
         }
         catch (const VTHttp::HttpException&)
         {
@@ -261,7 +303,10 @@ bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String
         if (answer.hasProperty ("success") && !(bool)answer["success"])
         {
             // The service answered that it made nothing.
+            const juce::ScopedLock sl (m_offlinePackLock);
             pack->creationSentAt = 0;
+            pack->creationSentName = {};
+            pack->creationSentForm = {};
 
             if (pack->offline)
                 m_db->updateOfflinePack (pack);
@@ -272,36 +317,99 @@ bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String
         if (!(bool)answer["success"])
             return false;
 
-        insertedId = answer.hasProperty ("inserted_id") ? answer["inserted_id"].toString().getLargeIntValue() : -1;
+        madeId = answer.hasProperty ("inserted_id") ? answer["inserted_id"].toString().getLargeIntValue() : -1;
 
-        if (insertedId <= 0)
+        if (madeId <= 0)
             return false;
     }
 
     {
         const juce::ScopedLock sl (m_packListLock);
-        m_adoptedIds.insert (insertedId);
+        m_adoptedIds.insert (madeId);
     }
 
-    pack->creationSentAt = 0;
+    if (!takeMadePack (pack, madeId, formNow, progress))
+        return false;
 
-    if (pack->offline)
-        m_db->removeOfflinePack (pack->id, insertedId);
-
-    {
-        const juce::ScopedLock sl (m_packListLock);
-
-        for (int i = m_offlinePacks.size(); --i >= 0;)
-            if (m_offlinePacks.getUnchecked (i) == pack)
-                m_offlinePacks.remove (i);
-    }
-
-    pack->id = (int)insertedId;
-    pack->offline = false;
     loadPack (pack);
     addPackById (pack);
     VTNotificationCenter::displayMessage ("New collection", "A new sound collection has been created", {}, 0);
     return true;
+}
+
+bool SoundPacksManager::takeMadePack (const std::shared_ptr<VTSoundPack>& pack, juce::int64 madeId,
+                                      const std::function<VTAPI::Params()>& formNow, VTHttpProgress* progress)
+{
+    {
+        // From here on the pack is never made again nor looked for: a kill leaves it waiting for its changes.
+        const juce::ScopedLock sl (m_offlinePackLock);
+
+        if (pack->offline && pack->creationMadeId != madeId)
+        {
+            pack->creationMadeId = (int)madeId;
+            m_db->updateOfflinePack (pack);
+        }
+    }
+
+    // The record the service made holds the form the creation sent. What the user changed since (a rename, a
+    // description, a picture) goes to that record before the pack leaves the offline table, so that a kill at any
+    // point leaves each change either waiting with the pack or done. A change stored while the edit is on its
+    // way is sent in the next round.
+    for (;;)
+    {
+        VTAPI::Params form;
+        juce::String digest;
+        {
+            const juce::ScopedLock sl (m_offlinePackLock);
+            form = formNow();
+            digest = formDigest (form);
+
+            if (digest == pack->creationSentForm)
+            {
+                if (pack->offline)
+                    m_db->removeOfflinePack (pack->id, madeId);
+
+                const juce::ScopedLock listLock (m_packListLock);
+
+                for (int i = m_offlinePacks.size(); --i >= 0;)
+                    if (m_offlinePacks.getUnchecked (i) == pack)
+                        m_offlinePacks.remove (i);
+
+                pack->id = (int)madeId;
+                pack->offline = false;
+                pack->creationSentAt = 0;
+                pack->creationSentName = {};
+                pack->creationSentForm = {};
+                pack->creationMadeId = 0;
+                return true;
+            }
+        }
+
+        if (!sendPackForm (pack->type, madeId, form, progress))
+            return false;
+
+        const juce::ScopedLock sl (m_offlinePackLock);
+        pack->creationSentForm = digest;
+
+        if (pack->offline)
+            m_db->updateOfflinePack (pack);
+    }
+}
+
+bool SoundPacksManager::sendPackForm (PackType type, juce::int64 id, const VTAPI::Params& form, VTHttpProgress* progress)
+{
+    try
+    {
+        const auto endpoint = type == PackType::Pack ? VTAPI::editPack : VTAPI::editCollection;
+        return (bool)VTJson::parse (VTAPI::call (endpoint, { juce::String (id) }, form, progress))["success"];
+    }
+    catch (const VTHttp::HttpException& error)
+    {
+        if (error.code == 413)
+            BlockingAlerts::showMessage ("Upload error", "Server rejected upload as too large");
+
+        return false;
+    }
 }
 
 std::shared_ptr<VTSoundPack> SoundPacksManager::findSentCreation (const VTSoundPack& pack)
@@ -311,7 +419,9 @@ std::shared_ptr<VTSoundPack> SoundPacksManager::findSentCreation (const VTSoundP
     const bool isPack = pack.type == PackType::Pack;
 
     VTAPI::Params params;
-    params.emplace ("name", std::make_pair (pack.name, TextPart));
+    // The pack was made under the name its creation carried; it may have been renamed since.
+    const auto sentName = pack.creationSentName.isNotEmpty() ? pack.creationSentName : pack.name;
+    params.emplace ("name", std::make_pair (sentName, TextPart));
     params.emplace ("page", std::make_pair (juce::String ("1"), TextPart));
     params.emplace ("num_per_page", std::make_pair (juce::String ("100"), TextPart));
     params.emplace ("sort", std::make_pair (juce::String ("recent"), TextPart));
@@ -340,7 +450,7 @@ std::shared_ptr<VTSoundPack> SoundPacksManager::findSentCreation (const VTSoundP
         element.getDynamicObject()->setProperty ("type", (int)(isPack ? PackType::Pack : PackType::Collection));
         auto candidate = std::make_shared<VTSoundPack> (element);
 
-        if (candidate->id <= 0 || candidate->name != pack.name || candidate->created < since
+        if (candidate->id <= 0 || candidate->name != sentName || candidate->created < since
             || (userId > 0 && candidate->userId != userId) || m_adoptedIds.count (candidate->id) > 0)
             continue;
 
@@ -364,26 +474,12 @@ bool SoundPacksManager::editPack (std::shared_ptr<VTSoundPack> pack, juce::Strin
     if (key < 0)
         return false;
 
-    try
-    {
-        const auto endpoint = pack->type == PackType::Pack ? VTAPI::editPack : VTAPI::editCollection;
-        const auto answer = VTJson::parse (VTAPI::call (
-            endpoint, { juce::String (key) }, PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath), progress));
-
-        if (!(bool)answer["success"])
-            return false;
-
-        m_db->removeEditedPack (pack);
-        loadPack (pack);
-        return true;
-    }
-    catch (const VTHttp::HttpException& error)
-    {
-        if (error.code == 413)
-            BlockingAlerts::showMessage ("Upload error", "Server rejected upload as too large");
-
+    if (!sendPackForm (pack->type, key, PackRequests::packForm (*pack, previewPath, imagePath, rectImagePath), progress))
         return false;
-    }
+
+    m_db->removeEditedPack (pack);
+    loadPack (pack);
+    return true;
 }
 
 bool SoundPacksManager::addOrEditPackOffline (std::shared_ptr<VTSoundPack> pack, juce::File preview, juce::File image,

@@ -127,7 +127,10 @@ std::shared_ptr<VTThumbnail> VTSoundPack::makeIfMissing (std::shared_ptr<VTThumb
     X (downloadSize, downloadSize)                                                                                               \
     X (items, items)                                                                                                             \
     X (offlineItems, offlineItems)                                                                                               \
-    X (creationSentAt, creationSentAt)
+    X (creationSentAt, creationSentAt)                                                                                           \
+    X (creationSentName, creationSentName)                                                                                       \
+    X (creationSentForm, creationSentForm)                                                                                       \
+    X (creationMadeId, creationMadeId)
 
 namespace
 {
@@ -274,6 +277,15 @@ VTSoundPack::Data VTSoundPack::readData (const juce::var& object, Data d)
 
     if (hasProperty (object, "creation_sent_at"))
         d.creationSentAt = (juce::int64)property (object, "creation_sent_at");
+
+    if (hasProperty (object, "creation_sent_name"))
+        d.creationSentName = textOf (property (object, "creation_sent_name"));
+
+    if (hasProperty (object, "creation_sent_form"))
+        d.creationSentForm = textOf (property (object, "creation_sent_form"));
+
+    if (hasProperty (object, "creation_made_id"))
+        d.creationMadeId = (int)property (object, "creation_made_id");
 
     if (const auto& preview = property (object, "preview_files"); preview.isObject())
     {
@@ -490,6 +502,15 @@ juce::var VTSoundPack::getData()
 
     if (d.creationSentAt > 0)
         object->setProperty ("creation_sent_at", d.creationSentAt);
+
+    if (d.creationSentName.isNotEmpty())
+        object->setProperty ("creation_sent_name", d.creationSentName);
+
+    if (d.creationSentForm.isNotEmpty())
+        object->setProperty ("creation_sent_form", d.creationSentForm);
+
+    if (d.creationMadeId > 0)
+        object->setProperty ("creation_made_id", d.creationMadeId);
 
     auto* preview = new juce::DynamicObject();
     preview->setProperty ("file", d.previewFile);

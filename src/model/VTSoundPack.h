@@ -121,6 +121,8 @@ public:
         int items = 0;
         int offlineItems = 0;
         juce::int64 creationSentAt = 0;
+        juce::String creationSentName, creationSentForm;
+        int creationMadeId = 0;
     };
 
     /** Applies a JSON object (a value that is not one reads as all keys absent). Writes only the fields whose
@@ -269,6 +271,13 @@ public:
         has come; 0 when never. Kept with an offline pack ("creation_sent_at"), so that a creation whose answer
         was lost is looked for on the service before it is sent again. */
     juce::int64 creationSentAt = 0;
+    /** The name and the form (SoundPacksManager's digest of its fields and files) that the creation sent; kept
+        with creationSentAt ("creation_sent_name", "creation_sent_form"), so that the pack made is found under
+        the name it was made with and the changes made since are sent to it. */
+    juce::String creationSentName, creationSentForm;
+    /** The service's id of the pack that the creation made, once known, while the pack still waits offline for
+        the changes made since to reach it ("creation_made_id"); 0 when not known. */
+    int creationMadeId = 0;
 
 private:
     std::shared_ptr<VTThumbnail> makeIfMissing (std::shared_ptr<VTThumbnail>& slot, ThumbnailType thumbnailType);

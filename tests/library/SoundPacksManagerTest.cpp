@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <regex>
 #include <set>
 #include <thread>
 #include <type_traits>
@@ -1190,4 +1191,224 @@ TEST_F (SoundPacksManagerTest, ACreationWhoseAnswerWasLostIsTakenFromTheServiceN
     EXPECT_FALSE (namesake->offline);
     EXPECT_NE (namesake->id, oldId);
     EXPECT_EQ (named (oldName), 2);
+}
+
+namespace
+{
+/** The editor's session for a test (packs are made by editors only); the demo account's comes back after. */
+class EditorSession
+{
+public:
+    EditorSession (const DevService& s, VTUser& u) : service (s), user (u)
+    {
+        token = service.signIn (DevService::editorEmail, DevService::editorPassword);
+        VTAPI::getInstance()->setToken (token);
+        const auto me = juce::JSON::parse (service.send ("GET", "api/v3/users/auth/me", {}, { "Authorization: Bearer " + token }).body);
+        user.id = (int)me["id"];
+        user.permissions = 2;
+    }
+
+    ~EditorSession()
+    {
+        VTAPI::getInstance()->setToken (service.signIn());
+        user.id = 1;
+        user.permissions = 0;
+    }
+
+    /** A sound of the editor's own that belongs to no pack. */
+    juce::int64 newSound (const juce::String& name) const
+    {
+        const auto body = juce::JSON::toString (jsonObject ({ { "filename", name + ".wav" }, { "title", name }, { "kind", "sound" },
+                                                              { "filetype", "sound" }, { "factory", false }, { "owner", (int)user.id } }));
+        return (juce::int64)juce::JSON::parse (service.send ("POST", "_test/library/sound", body, { "Content-Type: application/json" }).body)["id"];
+    }
+
+    /** The editor's packs (type 1) or own collections (type 0) whose name is one of the names. */
+    juce::Array<juce::var> named (PackType type, const juce::StringArray& names) const
+    {
+        VTAPI::Params params;
+        params.insert ({ "num_per_page", { "200", TextPart } });
+
+        if (type == PackType::Collection)
+            params.insert ({ "type", { "user", TextPart } });
+
+        const auto answer = juce::JSON::parse (VTAPI::call (type == PackType::Pack ? VTAPI::getPacks : VTAPI::getCollections, {}, params, nullptr));
+        juce::Array<juce::var> found;
+
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& pack : *results)
+                if (names.contains (pack["name"].toString()))
+                    found.add (pack);
+
+        return found;
+    }
+
+    /** The ids of the sounds the pack or collection holds on the service. */
+    static std::set<juce::int64> sounds (PackType type, int id)
+    {
+        VTAPI::Params params;
+        params.insert ({ "all", { "1", TextPart } });
+        const auto answer = juce::JSON::parse (VTAPI::call (type == PackType::Pack ? VTAPI::getPackSounds : VTAPI::getCollectionSounds,
+                                                            { juce::String (id) }, params, nullptr));
+        std::set<juce::int64> ids;
+
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& item : *results)
+                if (item.isObject())
+                    ids.insert ((juce::int64)item["id"]);
+
+        return ids;
+    }
+
+private:
+    const DevService& service;
+    VTUser& user;
+    juce::String token;
+};
+
+/** What the database still holds to be sent: offline packs, contents, removals and edits, one line each. */
+juce::StringArray pendingRows (DBWrapper& db)
+{
+    juce::StringArray rows;
+
+    for (const auto& pack : db.getOfflinePacks())
+        rows.add ("offline pack " + pack["id"].toString() + " " + pack["name"].toString());
+
+    for (auto type : { PackType::Collection, PackType::Pack })
+    {
+        for (const auto& [key, ids] : db.getOfflinePacksContent (type))
+            for (auto id : ids)
+                rows.add ("content " + juce::String ((int)type) + " " + juce::String (key) + " " + juce::String (id));
+
+        for (const auto& [key, ids] : db.getOfflinePacksRemovals (type))
+            for (auto id : ids)
+                rows.add ("removal " + juce::String ((int)type) + " " + juce::String (key) + " " + juce::String (id));
+    }
+
+    for (const auto& row : db.getEditedPacks())
+        rows.add ("edit " + row["id"].toString());
+
+    return rows;
+}
+} // namespace
+
+TEST_F (SoundPacksManagerTest, EditsMadeAfterACreationWhoseAnswerWasLostReachTheRecordItMadeOnce)
+{
+    auto& p = packs();
+    const EditorSession editor (*service, *user);
+    const auto s1 = editor.newSound ("First Filler"), s2 = editor.newSound ("Second Filler"), s3 = editor.newSound ("Pack Filler");
+    ASSERT_TRUE (s1 > 0 && s2 > 0 && s3 > 0);
+
+    for (auto id : { s1, s2, s3 })
+        libraryItem (id, false, "Sound " + juce::String (id) + ".wav");
+
+    const auto save = [&] (const PackPtr& pack)
+    {
+        auto action = std::make_shared<PostTaskAction>();
+        p.addOrEditPackAsync (pack, {}, {}, action);
+        ASSERT_TRUE (waitForAction (action));
+        EXPECT_FALSE (action->hasFailed());
+    };
+    const auto made = [] (PackType type, const char* name)
+    {
+        auto pack = std::make_shared<VTSoundPack>();
+        pack->type = type;
+        pack->name = name;
+        pack->visible = true;
+        return pack;
+    };
+    const auto cutCreation = [&] (const char* route)
+    { service->injectFault (faultRule (juce::String ("/api/v3/") + route, "truncate", true, 1, "POST")); };
+
+    // Made online; the service makes it, the answer is cut off: the collection waits offline, then is renamed.
+    cutCreation ("sounds/collection");
+    auto box = made (PackType::Collection, "Cut Box");
+    save (box);
+    ASSERT_TRUE (box->offline);
+    const SoundPackId boxKey { SoundPackId::keyOf (box->id, true), PackType::Collection };
+    box->name = "Renamed Box";
+    save (box);
+
+    // Filled: the synchronisation that follows takes the collection the lost creation made.
+    p.addToPackAsync (boxKey, { s1 }, nullptr);
+    waitForPacks();
+    EXPECT_FALSE (box->offline);
+
+    // A pack made next, its answer cut off as well, then described while it waits.
+    cutCreation ("sounds/pack");
+    auto pack = made (PackType::Pack, "Cut Pack");
+    save (pack);
+    ASSERT_TRUE (pack->offline);
+    const SoundPackId packKey { SoundPackId::keyOf (pack->id, true), PackType::Pack };
+    pack->description = "Described later";
+    save (pack);
+
+    // An addition to the collection queued while it still waited runs only now, under the key it had then; its
+    // synchronisation takes the pack. Then the pack is filled under the key it had when it was made.
+    p.addToPackAsync (boxKey, { s2 }, nullptr);
+    waitForPacks();
+    p.addToPackAsync (packKey, { s3 }, nullptr);
+    waitForPacks();
+    service->clearFaults();
+
+    const auto check = [&] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        const auto boxes = editor.named (PackType::Collection, { "Cut Box", "Renamed Box" });
+        ASSERT_EQ (boxes.size(), 1) << juce::JSON::toString (boxes);
+        EXPECT_EQ (boxes[0]["name"].toString(), "Renamed Box");
+        EXPECT_EQ ((int)boxes[0]["id"], box->id);
+        EXPECT_EQ (EditorSession::sounds (PackType::Collection, box->id), (std::set<juce::int64> { s1, s2 }));
+
+        const auto packsMade = editor.named (PackType::Pack, { "Cut Pack" });
+        ASSERT_EQ (packsMade.size(), 1) << juce::JSON::toString (packsMade);
+        EXPECT_EQ ((int)packsMade[0]["id"], pack->id);
+        EXPECT_EQ (packsMade[0]["description"].toString(), "Described later");
+        EXPECT_EQ (EditorSession::sounds (PackType::Pack, pack->id), (std::set<juce::int64> { s3 }));
+
+        EXPECT_FALSE (box->offline);
+        EXPECT_FALSE (pack->offline);
+        auto& db = *SoundPacksManager::getInstance()->m_db;
+        EXPECT_EQ (pendingRows (db), juce::StringArray()) << pendingRows (db).joinIntoString ("\n");
+    };
+    check ("after the run");
+
+    // The next start finds nothing to send and makes nothing.
+    service->forgetRequests();
+    SoundPacksManager::deleteInstance();
+    SoundPacksManager::getInstance();
+    waitForPacks();
+    check ("after a restart");
+    // No creation, edit or addition is sent again.
+    const std::regex change (".*/sounds/(pack|collection)(/edit)?(/[0-9]+)?(/sound/.*)?");
+
+    for (const auto& request : requestsTo ("sounds/", "POST"))
+        EXPECT_FALSE (std::regex_match (pathOf (request).toStdString(), change)) << pathOf (request);
+}
+
+TEST_F (SoundPacksManagerTest, ARemovalReplayedAtTheNextStartLeavesTheBindingAsTheServiceHasIt)
+{
+    auto& p = packs();
+    const auto collection = (juce::int64)ownCollections().begin()->first;
+    const auto soundId = soundOutside ((int)collection);
+    ASSERT_GT (soundId, 0);
+    auto* item = libraryItem (soundId, false, "Bound.wav");
+    ASSERT_TRUE (p.addToPack ({ collection, PackType::Collection }, { soundId }));
+    ASSERT_EQ (collectionSounds ((int)collection).count (soundId), 1u);
+    ASSERT_TRUE (item->isInCollection (collection));
+
+    // What a process killed inside removeFromPackAsync leaves: the removal pending, the binding not yet changed.
+    p.m_db->addMediaRemovalOffline (collection, PackType::Collection, soundId);
+    const auto storedCollections = [soundId]
+    { return juce::JSON::toString (downloadedRows (*SoundPacksManager::getInstance()->m_db)[soundId]["collections_id"], true); };
+    ASSERT_TRUE (storedCollections().contains (juce::String (collection))) << storedCollections();
+
+    // The next start sends the removal; the binding follows the service.
+    SoundPacksManager::deleteInstance();
+    SoundPacksManager::getInstance();
+    waitForPacks();
+    EXPECT_EQ (collectionSounds ((int)collection).count (soundId), 0u);
+    EXPECT_TRUE (SoundPacksManager::getInstance()->m_db->getOfflinePacksRemovals (PackType::Collection).empty());
+    EXPECT_FALSE (item->isInCollection (collection));
+    EXPECT_FALSE (storedCollections().contains (juce::String (collection))) << storedCollections();
 }
