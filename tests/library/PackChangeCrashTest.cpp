@@ -1,6 +1,7 @@
 // A collection change killed while its request is out is sent again by the next start, so that the service and
 // the library agree; a creation killed while its request is out, which the service carried out, is found on the
-// service by the next start instead of being made a second time.
+// service by the next start instead of being made a second time; and the edits made after a creation whose answer
+// was lost reach the record it made, once, wherever the run is killed.
 #include "support/DevService.h"
 #include "support/TestEnvironment.h"
 
@@ -26,10 +27,57 @@ juce::var rule (const juce::String& path, const juce::String& method, int delayM
     return juce::var (object);
 }
 
+/** The answer of the next creation at the path is cut short, after the service has made the record. */
+juce::var cutAnswer (const juce::String& path)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("path", path);
+    object->setProperty ("method", "POST");
+    object->setProperty ("truncate", true);
+    object->setProperty ("times", 1);
+    return juce::var (object);
+}
+
 class Account
 {
 public:
-    explicit Account (const DevService& s) : service (s), token (s.signIn()) { }
+    explicit Account (const DevService& s, const juce::String& email = DevService::demoEmail,
+                      const juce::String& password = DevService::demoPassword)
+        : service (s), token (s.signIn (email, password))
+    {
+    }
+
+    juce::var get (const juce::String& path) const
+    {
+        return juce::JSON::parse (service.send ("GET", path, {}, { "Authorization: Bearer " + token }).body);
+    }
+
+    /** The records of the kind ("packs" or "collections", the user's own) whose name is one of the names. */
+    juce::Array<juce::var> named (const juce::String& kind, const juce::StringArray& names) const
+    {
+        juce::Array<juce::var> found;
+        const auto answer = post ("api/v3/sounds/content/" + kind, "type=user&page=1&num_per_page=100");
+
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& pack : *results)
+                if (names.contains (pack["name"].toString()))
+                    found.add (pack);
+
+        return found;
+    }
+
+    std::set<juce::int64> packSounds (int id) const
+    {
+        std::set<juce::int64> ids;
+        const auto answer = post ("api/v3/sounds/pack/content/" + juce::String (id), "page=1&num_per_page=100&all=1");
+
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& sound : *results)
+                if (sound.isObject())
+                    ids.insert ((juce::int64)sound["id"]);
+
+        return ids;
+    }
 
     juce::var post (const juce::String& path, const juce::String& form) const
     {
@@ -81,15 +129,17 @@ private:
     juce::String token;
 };
 
-juce::StringArray helperArguments (const DevService& service, const juce::File& root, const juce::StringArray& mode)
+juce::StringArray helperArguments (const DevService& service, const juce::File& root, const juce::StringArray& mode,
+                                   bool editor = false)
 {
-    juce::StringArray arguments { VT_PACK_CHANGE_HELPER, service.environmentFile().getFullPathName(), DevService::demoEmail,
-                                  DevService::demoPassword, root.getFullPathName() };
+    juce::StringArray arguments { VT_PACK_CHANGE_HELPER, service.environmentFile().getFullPathName(),
+                                  editor ? DevService::editorEmail : DevService::demoEmail,
+                                  editor ? DevService::editorPassword : DevService::demoPassword, root.getFullPathName() };
     arguments.addArray (mode);
     return arguments;
 }
 
-bool runToTheEnd (const juce::StringArray& arguments)
+bool runToTheEnd (const juce::StringArray& arguments, juce::String* outputCopy = nullptr)
 {
     juce::ChildProcess helper;
 
@@ -100,6 +150,10 @@ bool runToTheEnd (const juce::StringArray& arguments)
     EXPECT_TRUE (helper.waitForProcessToFinish (120000));
     // A sanitizer's report, stacks and all, runs to many kilobytes: its head must not be cut off.
     EXPECT_EQ (helper.getExitCode(), 0u) << output.getLastCharacters (40000);
+
+    if (outputCopy != nullptr)
+        *outputCopy = output;
+
     return helper.getExitCode() == 0;
 }
 
@@ -186,6 +240,113 @@ TEST (PackChangeCrash, ChangesKilledWhileTheirRequestIsOutReachTheServiceOnceAtT
     EXPECT_TRUE (runToTheEnd (helperArguments (service, root, { "sync", juce::String (sound) })));
     EXPECT_TRUE (runToTheEnd (helperArguments (service, root, { "sync", juce::String (sound) })));
     EXPECT_EQ (account.named ("Interrupted Box"), 1);
+
+    EXPECT_GT (cutOff, 0) << "every helper ended before its kill";
+}
+
+TEST (PackChangeCrash, EditsAfterALostCreationAnswerReachTheRecordItMadeWhereverTheRunIsKilled)
+{
+    DevService service;
+    const Account editor (service, DevService::editorEmail, DevService::editorPassword);
+    const auto editorId = (int)editor.get ("api/v3/users/auth/me")["id"];
+    ASSERT_GT (editorId, 0);
+    const auto newSound = [&] (const juce::String& name)
+    {
+        const auto body = "{\"filename\": \"" + name + ".wav\", \"kind\": \"sound\", \"filetype\": \"sound\", "
+                          "\"factory\": false, \"owner\": " + juce::String (editorId) + "}";
+        return (juce::int64)juce::JSON::parse (service.send ("POST", "/_test/library/sound", body).body)["id"];
+    };
+
+    const auto seed = juce::Random::getSystemRandom().nextInt64();
+    juce::Random random (seed);
+    SCOPED_TRACE ("random seed " + juce::String (seed));
+    int scenarioMs = 0, cutOff = 0;
+
+    // Round 0 runs to its end and times the steps; each later round is killed at a random point of that time.
+    for (int round = 0; round < 7; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        const auto tag = juce::String (round) + "-" + juce::String::toHexString (random.nextInt());
+        const auto collectionSound = newSound ("Box Filler " + tag), packSound = newSound ("Pack Filler " + tag);
+        ASSERT_TRUE (collectionSound > 0 && packSound > 0);
+        const auto root = vt::test::makeTempFolder ("scenario");
+        const auto marksFile = root.getSiblingFile (root.getFileName() + "-marks.txt");
+
+        // Both creations are made by the service and their answers cut off.
+        service.injectFault (cutAnswer ("/api/v3/sounds/collection"));
+        service.injectFault (cutAnswer ("/api/v3/sounds/pack"));
+        const auto arguments = helperArguments (service, root,
+                                                { "scenario", tag, juce::String (collectionSound), juce::String (packSound),
+                                                  marksFile.getFullPathName() },
+                                                true);
+
+        if (round == 0)
+        {
+            const auto started = juce::Time::getMillisecondCounter();
+            ASSERT_TRUE (runToTheEnd (arguments));
+            scenarioMs = (int)(juce::Time::getMillisecondCounter() - started);
+        }
+        else
+        {
+            juce::ChildProcess helper;
+            ASSERT_TRUE (helper.start (arguments, 0));
+            EXPECT_TRUE (vt::test::waitUntil ([&] { return !helper.isRunning() || marksFile.loadFileAsString().contains ("start"); }, 60000));
+            vt::test::waitUntil ([&] { return !helper.isRunning(); }, random.nextInt (juce::jmax (1, scenarioMs)));
+            cutOff += helper.isRunning() ? 1 : 0;
+            helper.kill(); // SIGKILL
+            EXPECT_TRUE (helper.waitForProcessToFinish (10000));
+        }
+
+        service.clearFaults();
+        const auto marks = juce::StringArray::fromLines (marksFile.loadFileAsString());
+
+        // Started again, twice: everything the user was told is done reaches its record, nothing is made twice,
+        // and nothing is left to send.
+        for (int start = 0; start < 2; ++start)
+        {
+            juce::String output;
+            EXPECT_TRUE (runToTheEnd (helperArguments (service, root, { "sync", juce::String (collectionSound), juce::String (packSound) }, true),
+                                      &output));
+            EXPECT_TRUE (output.contains ("pending 0")) << output.getLastCharacters (2000) << "\nsteps: " << marks.joinIntoString (", ");
+        }
+
+        const auto steps = marks.joinIntoString (", ");
+        const auto boxes = editor.named ("collections", { "Box " + tag, "Box " + tag + " renamed" });
+        ASSERT_LE (boxes.size(), 1) << juce::JSON::toString (boxes) << "\nsteps: " << steps;
+
+        if (marks.contains ("created"))
+        {
+            ASSERT_EQ (boxes.size(), 1) << steps;
+        }
+
+        if (marks.contains ("renamed"))
+        {
+            EXPECT_EQ (boxes[0]["name"].toString(), "Box " + tag + " renamed") << steps;
+        }
+
+        if (marks.contains ("filled"))
+        {
+            EXPECT_EQ (editor.collectionSounds ((int)boxes[0]["id"]), std::set<juce::int64> { collectionSound }) << steps;
+        }
+
+        const auto packs = editor.named ("packs", { "Pack " + tag });
+        ASSERT_LE (packs.size(), 1) << juce::JSON::toString (packs) << "\nsteps: " << steps;
+
+        if (marks.contains ("pack"))
+        {
+            ASSERT_EQ (packs.size(), 1) << steps;
+        }
+
+        if (marks.contains ("described"))
+        {
+            EXPECT_EQ (packs[0]["description"].toString(), "Described " + tag) << steps;
+        }
+
+        if (marks.contains ("packfilled"))
+        {
+            EXPECT_EQ (editor.packSounds ((int)packs[0]["id"]), std::set<juce::int64> { packSound }) << steps;
+        }
+    }
 
     EXPECT_GT (cutOff, 0) << "every helper ended before its kill";
 }
