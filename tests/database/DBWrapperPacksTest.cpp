@@ -68,6 +68,32 @@ TEST_F (DBWrapperPacksTest, OfflinePackLifecycle)
     EXPECT_EQ (raw.value ("SELECT COUNT(*) FROM PACK_CONTENT_OFFLINE"), "2");
 }
 
+TEST_F (DBWrapperPacksTest, AnOfflinePackIdIsNeverGivenTwiceAndItsContentsMoveByKind)
+{
+    DBWrapper db;
+    const auto box = db.addOfflinePack (makePack (R"({"id": 0, "type": 0})"));
+    ASSERT_GT (box, 0);
+    const auto key = -5 - box;
+    db.addMediaToPackOffline (key, PackType::Collection, 11);
+    // A row of the other kind under the same key is no content of the collection.
+    db.addMediaToPackOffline (key, PackType::Pack, 12);
+    EXPECT_EQ (db.offlinePackFate (box), -1);
+
+    db.removeOfflinePack (box, 700);
+    EXPECT_EQ (db.offlinePackFate (box), 700);
+    RawFile raw (rawFile());
+    EXPECT_EQ (raw.rows ("SELECT packId, type, mediaId FROM PACK_CONTENT_OFFLINE ORDER BY mediaId"),
+               (std::vector<std::string> { "700|0|11", std::to_string (key) + "|1|12" }));
+
+    // The next packs made offline get ids of their own, also after one of them was deleted.
+    const auto pack = db.addOfflinePack (makePack (R"({"id": 0, "type": 1})"));
+    EXPECT_GT (pack, box);
+    db.removeOfflinePack (pack, 0);
+    EXPECT_EQ (db.offlinePackFate (pack), 0);
+    EXPECT_GT (db.addOfflinePack (makePack (R"({"id": 0, "type": 0})")), pack);
+    EXPECT_EQ (db.offlinePackFate (9999), -1);
+}
+
 TEST_F (DBWrapperPacksTest, CollectionKindsAreOneKindOfContent)
 {
     DBWrapper db;
