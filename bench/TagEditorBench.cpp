@@ -9,6 +9,7 @@
 //
 // One line of JSON per measure goes to standard output; bench/run-tag-editor runs it.
 #include "BenchFigures.h"
+#include "TurnMeter.h"
 #include "app/VTUIModel.h"
 #include "model/TagsListModel.h"
 #include "model/VTMediaLibFile.h"
@@ -25,38 +26,10 @@ namespace
 {
 using bench::figuresOf;
 using bench::nowMs;
+using bench::pump;
+using bench::TurnMeter;
 
 constexpr int libraryTags = 20000;
-
-void pump (int ms)
-{
-    const auto end = nowMs() + ms;
-    while (nowMs() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-}
-
-/** The longest gap between the ticks of a 1 ms timer while the message loop runs for a while. */
-struct TurnMeter : juce::Timer
-{
-    void timerCallback() override
-    {
-        const auto now = nowMs();
-        longest = std::max (longest, now - last);
-        last = now;
-    }
-
-    double measure (int ms)
-    {
-        longest = 0;
-        last = nowMs();
-        startTimer (1);
-        pump (ms);
-        stopTimer();
-        return longest;
-    }
-
-    double last = 0, longest = 0;
-};
 
 struct Backdrop : juce::Component
 {
