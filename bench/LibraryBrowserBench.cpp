@@ -11,6 +11,7 @@
 // One line of JSON per measure goes to standard output; bench/run-library-browser runs it under a virtual display.
 #include "BenchFigures.h"
 #include "SoundLibrary.h"
+#include "TurnMeter.h"
 #include "app/VTUIModel.h"
 #include "core/FoldersManager.h"
 #include "model/MediaLibListProxyModel.h"
@@ -34,6 +35,7 @@ constexpr int windowWidth = 1600, windowHeight = 1000;
 
 using bench::figuresOf;
 using bench::nowMs;
+using bench::TurnMeter;
 
 void pump (int ms)
 {
@@ -106,29 +108,6 @@ double frame (juce::Component& painted, juce::Image& image, const std::function<
     painted.paintEntireComponent (g, true);
     return nowMs() - start;
 }
-
-/** The longest gap between the ticks of a 1 ms timer while the message loop runs for a while. */
-struct TurnMeter : juce::Timer
-{
-    void timerCallback() override
-    {
-        const auto now = nowMs();
-        longest = std::max (longest, now - last);
-        last = now;
-    }
-
-    double measure (int ms)
-    {
-        longest = 0;
-        last = nowMs();
-        startTimer (1);
-        pump (ms);
-        stopTimer();
-        return longest;
-    }
-
-    double last = 0, longest = 0;
-};
 
 void printSteps (const char* measure, const std::vector<double>& ours, const std::vector<double>& reference)
 {

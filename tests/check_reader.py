@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Every JSON or XML text the application reads goes through its one reader (src/core/VTJson.h,
 src/core/VTXml.h), which bounds nesting and size before JUCE's recursive parser sees the text: no other file
-under src/ calls JUCE's parser of that kind.
+under src/ calls JUCE's parser of that kind. Likewise every job left to a thread nobody waits for starts
+through src/core/DetachedJob.h: no file under src/ starts a self-deleting juce::Thread.
 
-    check_reader.py json|xml"""
+    check_reader.py json|xml|thread"""
 
 import os
 import re
@@ -15,6 +16,8 @@ RULES = {
              re.compile(r"\bJSON\s*::\s*(parse|fromString)\b|\bJSONParser\b")),
     "xml": ("VTXml::parse / VTXml::parseFile", {os.path.join("core", "VTXml.cpp"), os.path.join("core", "VTXml.h")},
             re.compile(r"\bXmlDocument\b|\bparseXML(IfTagMatches)?\b")),
+    "thread": ("DetachedJob::start", {os.path.join("core", "DetachedJob.cpp"), os.path.join("core", "DetachedJob.h")},
+               re.compile(r"\bThread\s*::\s*launch\b")),
 }
 
 
@@ -34,11 +37,12 @@ def main(kind):
                     code = line.split("//", 1)[0]
                     if parser_call.search(code):
                         offenders.append("src/%s:%d: %s" % (relative, number, line.strip()))
+    what = "detached job" if kind == "thread" else "%s text" % kind.upper()
     if offenders:
-        print("%s read past %s:" % (kind.upper(), reader))
+        print("%s started past %s:" % (what, reader) if kind == "thread" else "%s read past %s:" % (kind.upper(), reader))
         print("\n".join(offenders))
         return 1
-    print("every %s text is read through %s" % (kind.upper(), reader.split(" ")[0].split("::")[0]))
+    print("every %s %s through %s" % (what, "starts" if kind == "thread" else "is read", reader.split(" ")[0].split("::")[0]))
     return 0
 
 

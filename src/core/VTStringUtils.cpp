@@ -129,3 +129,30 @@ juce::String VTStringUtils::escapedBytes (const char* bytes, size_t size)
 
     return text;
 }
+
+namespace
+{
+bool isControl (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+}
+} // namespace
+
+juce::String VTStringUtils::oneLine (const juce::String& text)
+{
+    bool any = false;
+    for (auto p = text.getCharPointer(); !p.isEmpty() && !any;)
+        any = isControl (p.getAndAdvance());
+
+    if (!any)
+        return text;
+
+    juce::String line;
+    line.preallocateBytes (text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        line += isControl (c) ? (juce::juce_wchar)' ' : c;
+    }
+    return line;
+}

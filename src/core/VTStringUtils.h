@@ -24,6 +24,10 @@ public:
         well-formed), so that JUCE's character access cannot run past its end. */
     static juce::String wellFormed (const juce::String& text);
 
+    /** The text for one line: every control character (line breaks, tabs, escapes, the C1 controls and the
+        line and paragraph separators) as a blank; the text itself when it holds none. */
+    static juce::String oneLine (const juce::String& text);
+
     /** The bytes for a log line: printable ASCII as it stands, every other byte as \xNN. */
     static juce::String escapedBytes (const char* bytes, size_t size);
 };

@@ -1,9 +1,8 @@
 #include "server/VTServerTask.h"
 
+#include "core/DetachedJob.h"
 #include "core/VTLogger.h"
 
-#include <system_error>
-#include <thread>
 
 VTServerTask::VTServerTask (std::function<bool (VTServerTask*)> job, const juce::String& name)
     : juce::Thread (name), juce::ThreadPoolJob (name), m_job (std::move (job))
@@ -78,13 +77,7 @@ void VTServerTask::releaseOffThread (std::shared_ptr<VTServerTask> self)
     if (juce::MessageManager::callAsync ([holder] { holder->reset(); }))
         return;
 
-    // A plain detached thread: a self-deleting juce::Thread (juce::Thread::launch) can end and destroy
-    // its start lock while the launching call still unlocks it.
-    try
-    {
-        std::thread ([holder] { holder->reset(); }).detach();
-    }
-    catch (const std::system_error&)
+    if (!DetachedJob::start ([holder] { holder->reset(); }))
     {
         VTLogger::writeToLog ("VTServerTask: could not hand over the release of a finished task", Error);
         jassertfalse;

@@ -26,6 +26,23 @@ TEST (VTStringUtils, CapitalizeWordsKeepsOtherLettersIntact)
     EXPECT_EQ (VTStringUtils::capitalizeWords (text), text);
 }
 
+TEST (VTStringUtils, OneLineDrawsEveryControlAsABlank)
+{
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "Kick\nSnare", "Kick Snare" },
+        { "Line\r\nbreak", "Line  break" },
+        { "Tab\tbed", "Tab bed" },
+        { "\x1b[31mRed\x1b[0m", " [31mRed [0m" },
+        { juce::String ("nul") + juce::String::charToString (1) + "x\x7f", "nul x " },
+        { juce::String::fromUTF8 (u8"a\u0085b\u2028c\u2029d"), "a b c d" },
+        { juce::String::fromUTF8 (u8"\u00e9t\u00e9 plain"), juce::String::fromUTF8 (u8"\u00e9t\u00e9 plain") },
+        { "", "" },
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (VTStringUtils::oneLine (text), expected) << text.replace ("\x1b", "ESC");
+}
+
 namespace
 {
 /** Ill-formed UTF-8: cut multi-byte sequences, overlong forms, lone continuation bytes, surrogates, values

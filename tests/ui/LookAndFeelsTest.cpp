@@ -10,6 +10,8 @@
 #include "ui/lookandfeel/VTModalWindowLookAndFeel.h"
 #include "ui/lookandfeel/VTSliderLookAndFeel.h"
 #include "ui/lookandfeel/VTSoundLibLookAndFeel.h"
+#include "ui/lookandfeel/VTUnderlinedLabelLookAndFeel.h"
+#include "ui/lookandfeel/AppLookAndFeel.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/VTIconWithTextButton.h"
@@ -380,4 +382,38 @@ TEST_F (LookAndFeelsTest, TagsFieldOutlineFollowsFocusAndEnabledState)
     tags.setAutocompletionListVisible (true);
     EXPECT_TRUE (tags.getTagsLookAndFeel().m_listBoxVisible);
     EXPECT_TRUE (vt::test::sameImage (paintComponent (tags), before));
+}
+
+// A label one line high shows a text with line breaks, tabs and escapes on that line, each control drawn as a blank
+// (the framework would break it into lines centred on the label, the first ones above it); a taller label still
+// breaks its lines.
+TEST_F (LookAndFeelsTest, OneLineLabelsDrawControlsAsBlanks)
+{
+    AppLookAndFeel app;
+    VTUnderlinedLabelLookAndFeel underlined;
+    VTSoundLibLookAndFeel soundLib;
+    const juce::String hostile ("Dusty\nHouse\r\nGrooves\t\x1b[31mVol 2");
+    const juce::String blanked ("Dusty House  Grooves  [31mVol 2");
+
+    const auto paintLabel = [] (juce::LookAndFeel& lookAndFeel, const juce::String& text, int height)
+    {
+        juce::Label label ("label", text);
+        label.setLookAndFeel (&lookAndFeel);
+        label.setFont (juce::Font (15.0f));
+        label.setColour (juce::Label::textColourId, juce::Colours::white);
+        label.setSize (300, height);
+        auto image = paintComponent (label);
+        label.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    for (auto* lookAndFeel : std::initializer_list<juce::LookAndFeel*> { &app, &underlined, &soundLib })
+    {
+        const auto shown = paintLabel (*lookAndFeel, hostile, 20);
+        EXPECT_TRUE (vt::test::sameImage (shown, paintLabel (*lookAndFeel, blanked, 20)));
+        EXPECT_FALSE (inkBounds (shown).isEmpty());
+
+        const auto tall = inkBounds (paintLabel (*lookAndFeel, "Dusty\nHouse", 60));
+        EXPECT_GT (tall.getHeight(), 20) << "two lines where two fit";
+    }
 }

@@ -7,10 +7,13 @@
 #include "library/SoundPacksManager.h"
 #include "model/PackListModel.h"
 #include "support/FeatureFlagSwitch.h"
+#include "support/LogCapture.h"
 #include "ui/support/ContentDialogsSupport.h"
 #include "ui/support/DialogTestSupport.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/Screens.h"
+
+#include <atomic>
 
 using namespace vt::test;
 
@@ -208,7 +211,7 @@ TEST_F (VTCreateSoundPackDialogTest, ChosenPicturesShowOrLeaveThePlaceholder)
     chooser.answers = { good };
     clickOn (window, content.getImageBrowseButton());
     EXPECT_EQ (content.getImageLink().getButtonText(), "good.png");
-    ASSERT_TRUE (content.getImageThumbnail().getImage().isValid());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return content.getImageThumbnail().getImage().isValid(); })) << "read off the message thread";
     const auto shot = content.getImageThumbnail().createComponentSnapshot ({ 0, 0, 55, 55 });
     EXPECT_EQ (shot.getPixelAt (27, 27), juce::Colours::orange) << "stretched over the thumbnail";
     EXPECT_LT (shot.getPixelAt (0, 0).getAlpha(), 0x80) << "clipped to round corners";
@@ -217,6 +220,146 @@ TEST_F (VTCreateSoundPackDialogTest, ChosenPicturesShowOrLeaveThePlaceholder)
     clickOn (window, content.getPreviewBrowseButton());
     EXPECT_EQ (content.getPreviewLink().getButtonText(), "Add a preview") << "a cancelled chooser changes nothing";
     EXPECT_TRUE (content.getPreviewPath().isEmpty());
+}
+
+namespace
+{
+/** Notes whether the picture reader's refusals were written on the message thread. */
+struct PictureRefusals : CapturingLogger
+{
+    void logMessage (const juce::String& message) override
+    {
+        if (message.contains ("Pictures: refused") && juce::MessageManager::existsAndIsCurrentThread())
+            onMessageThread = true;
+        CapturingLogger::logMessage (message);
+    }
+    std::atomic<bool> onMessageThread { false };
+};
+
+/** The CRC of a PNG chunk (over its type and data). */
+juce::uint32 pngCrc (const juce::uint8* data, size_t size)
+{
+    juce::uint32 crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+/** A well-formed PNG header declaring the size, followed by a few bytes of image data and the end chunk. */
+juce::MemoryBlock pngDeclaring (juce::uint32 width, juce::uint32 height)
+{
+    juce::MemoryOutputStream out;
+    const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    out.write (signature, sizeof (signature));
+    const auto chunk = [&out] (const char* type, const juce::MemoryBlock& data)
+    {
+        out.writeIntBigEndian ((int)data.getSize());
+        juce::MemoryBlock typed (type, 4);
+        typed.append (data.getData(), data.getSize());
+        out.write (typed.getData(), typed.getSize());
+        out.writeIntBigEndian ((int)pngCrc (static_cast<const juce::uint8*> (typed.getData()), typed.getSize()));
+    };
+    juce::MemoryOutputStream header;
+    header.writeIntBigEndian ((int)width);
+    header.writeIntBigEndian ((int)height);
+    const juce::uint8 rest[] = { 8, 6, 0, 0, 0 }; // 8 bits, RGBA, deflate, no filter, no interlace
+    header.write (rest, sizeof (rest));
+    chunk ("IHDR", header.getMemoryBlock());
+    const juce::uint8 idat[] = { 0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01 };
+    chunk ("IDAT", juce::MemoryBlock (idat, sizeof (idat)));
+    chunk ("IEND", {});
+    return out.getMemoryBlock();
+}
+
+/** A JPEG of a small picture cut after `keep` bytes; with a width and height, its frame header declares them. */
+juce::MemoryBlock cutJpeg (size_t keep, int width = 0, int height = 0)
+{
+    juce::Image picture (juce::Image::RGB, 64, 64, true);
+    juce::Graphics (picture).fillAll (juce::Colours::teal);
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream (picture, out);
+    auto bytes = out.getMemoryBlock();
+    auto* b = static_cast<juce::uint8*> (bytes.getData());
+    for (size_t i = 2; width > 0 && i + 8 < bytes.getSize(); ++i)
+        if (b[i] == 0xFF && (b[i + 1] == 0xC0 || b[i + 1] == 0xC2))
+        {
+            b[i + 5] = (juce::uint8)(height >> 8);
+            b[i + 6] = (juce::uint8)height;
+            b[i + 7] = (juce::uint8)(width >> 8);
+            b[i + 8] = (juce::uint8)width;
+            break;
+        }
+    bytes.setSize (juce::jmin (keep, bytes.getSize()));
+    return bytes;
+}
+
+} // namespace
+
+// Pictures the user picks are outside input: each goes through the bounded picture reader on a thread of its own.
+// One that declares a huge size is refused and leaves the placeholder; a JPEG cut short in its scan is read as far
+// as it goes (the framework's loader crashed on such a file).
+TEST_F (VTCreateSoundPackDialogTest, HostilePicturesAreRefusedOffTheMessageThread)
+{
+    AnsweredChooser chooser;
+    PictureRefusals log;
+    const auto folder = makeTempFolder ("hostile-pictures");
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool refused; // else read as far as it goes (the reader takes a JPEG cut in its scan, safely)
+    };
+    const std::vector<Case> cases {
+        { "huge.png", pngDeclaring (60000, 60000), true },
+        { "wide.png", pngDeclaring (1000000, 1), true },
+        { "huge-cut.jpg", cutJpeg (283, 60000, 60000), true },
+        { "cut.jpg", cutJpeg (283), false },
+    };
+
+    DialogWindow window;
+    auto* dialog = openPackDialog (window, PackType::Collection);
+    auto& content = dialog->getContent();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        chooser.answers = { file };
+        clickOn (window, content.getImageLink());
+        EXPECT_EQ (content.getImageLink().getButtonText(), juce::String (c.name));
+        EXPECT_EQ (content.getImagePath(), file.getFullPathName()) << "kept, for the save to refuse it again";
+        if (c.refused)
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return !log.recordsContaining (c.name).isEmpty(); }))
+                << "refused by the picture reader";
+            runMessageLoopFor (30);
+            EXPECT_FALSE (content.getImageThumbnail().getImage().isValid()) << "the placeholder stays";
+        }
+        else
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return content.getImageThumbnail().getImage().isValid(); }));
+            EXPECT_EQ (content.getImageThumbnail().getImage().getWidth(), 64);
+        }
+    }
+    EXPECT_FALSE (log.onMessageThread.load()) << "read off the message thread";
+
+    // A good picture picked after a hostile one shows.
+    const auto good = folder.getChildFile ("good.jpg");
+    {
+        juce::Image picture (juce::Image::RGB, 30, 20, true);
+        juce::Graphics (picture).fillAll (juce::Colours::orange);
+        juce::FileOutputStream out (good);
+        ASSERT_TRUE (juce::JPEGImageFormat().writeImageToStream (picture, out));
+    }
+    chooser.answers = { good };
+    clickOn (window, content.getImageBrowseButton());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return content.getImageThumbnail().getImage().isValid(); }));
+    EXPECT_EQ (content.getImageThumbnail().getImage().getWidth(), 30);
 }
 
 TEST_F (VTCreateSoundPackDialogTest, TheDescriptionGrowsAndShrinksWithTheTagList)

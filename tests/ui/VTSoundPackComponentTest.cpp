@@ -10,6 +10,7 @@
 #include "ui/packs/VTSoundPacksComponentView.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
+#include "ui/support/Screens.h"
 #include "ui/widgets/ItemIndicators.h"
 #include "ui/widgets/VTCallOutBox.h"
 
@@ -112,6 +113,43 @@ TEST_F (VTSoundPackComponentTest, BindingShowsTheCountSubtitleBadgeAndPreviewCon
     EXPECT_EQ (tile.getTitleLabel().getText(), "");
     EXPECT_FALSE (tile.getStatusLabel().isVisible());
     EXPECT_FALSE (tile.getCurrentThumbnailImage().isValid());
+}
+
+// A pack name with line breaks, tabs and escapes shows on the title's one line, each control as a blank: nothing
+// of it is drawn above the title's box over the artwork. The subtitle, painted by the tile, does the same.
+TEST_F (VTSoundPackComponentTest, ControlCharactersInTextsStayOnTheirLine)
+{
+    RecordingPackView view;
+    const auto tileOf = [&] (const juce::String& name, const juce::String& subtitle)
+    {
+        auto tile = std::make_unique<VTSoundPackComponent> (&view, shadows);
+        tile->setSize (180, 260);
+        auto pack = makeTilePack (7, name, PackType::Pack);
+        pack->subtitle = subtitle;
+        tile->setData (pack);
+        return tile;
+    };
+
+    auto hostile = tileOf ("Dusty\nHouse\r\nGrooves\t\x1b[31mVol 2", "Deep\nhouse\x1b[0m");
+    auto blanked = tileOf ("Dusty House  Grooves  [31mVol 2", "Deep house [0m");
+    const auto shown = paintComponent (*hostile);
+    EXPECT_TRUE (sameImage (shown, paintComponent (*blanked)));
+
+    // The title's ink lies in its box (the pixels above it are those of a tile without a name).
+    auto nameless = tileOf ({}, "Deep\nhouse\x1b[0m");
+    const auto without = paintComponent (*nameless);
+    const int titleTop = hostile->getTitleLabel().getY();
+    ASSERT_GT (titleTop, 20);
+    int differing = 0;
+    for (int y = 0; y < titleTop; ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            differing += shown.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+
+    juce::Component host;
+    host.setSize (hostile->getWidth(), hostile->getHeight());
+    host.addAndMakeVisible (*hostile);
+    renderScreens (host, "pack-tile-control-characters");
 }
 
 TEST_F (VTSoundPackComponentTest, ArtworkAreaAndTheWidePicture)

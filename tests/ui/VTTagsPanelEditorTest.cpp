@@ -5,6 +5,8 @@
 #include "ui/support/DrawingTest.h"
 #include "ui/support/TagsSupport.h"
 
+#include <map>
+
 using namespace vt::test;
 
 namespace tagseditor_test
@@ -110,6 +112,84 @@ TEST_F (TagsLocalBindingTest, MainTypeTagSetsTheItemsMainTypeAndItemsHearLater)
     EXPECT_EQ (log.changes, 0) << "told on the message thread afterwards, not during the call";
     EXPECT_TRUE (runMessageLoopUntil ([&] { return log.changes == 1; }));
     a.removeListener (&log);
+}
+
+/** Counts the selection notifications of the editor's lists and the chip rebuilds of its section. */
+struct NotificationCount : VTTagsPanelModels::TagsListboxModel::Listener, VTTagsPanelComponents::ActiveTagsSection::Listener
+{
+    void selectedTagsChanged() override { ++selections; }
+    void tagAdded() override { ++chipRebuilds; }
+    void tagRemoved (std::shared_ptr<VTMediaLibTag>) override { }
+    void allFiltersRemoved() override { }
+    int selections = 0, chipRebuilds = 0;
+};
+
+// A sound carrying hundreds of tags (thousands in use): the opening chooses them in the lists in one pass and makes
+// the chips once, and a change of one row rebuilds the chips once and keeps those of the other tags.
+TEST_F (TagsLocalBindingTest, ManyTagsAreChosenInOnePassAndTheChipsMadeOnce)
+{
+    constexpr int count = 400;
+    const int kinds[] = { 4, 2, 1, 5 }; // the four tag lists: Type, Mood, Genre, Instrument
+    auto library = std::make_shared<TagsListModel>();
+    Tags all;
+    for (int i = 0; i < count; ++i)
+        all.add (makeTag (i + 1, kinds[i % 4], "Tag " + juce::String (i)));
+    auto loopTag = makeTag (count + 1, 3, "Loop");
+    loopTag->mainType = TagMainType::Loop;
+    all.add (loopTag);
+    addTags (*library, all);
+
+    VTTagsPanelEditor editor (library);
+    deliverPosted();
+
+    VTMediaLibFile sound;
+    sound.m_tags = all;
+    sound.m_key = "c#";
+
+    NotificationCount counts[VTTagsPanelEditor::numModels], chips;
+    for (int i = 0; i < VTTagsPanelEditor::numModels; ++i)
+        editor.getListboxModel (i).addListener (&counts[i]);
+    editor.getActiveTagsSection().addListener (&chips);
+
+    editor.prepareForFiles ({ &sound });
+
+    // Every tag but the Type list's: that list keeps one, the last by id; the Loop and the key besides.
+    const int types = count / 4;
+    EXPECT_EQ (editor.getActiveTagsSection().getTags().size(), count - types + 1 + 1 + 1);
+    EXPECT_EQ (chips.chipRebuilds, 1) << "the chips are made once, not once per tag";
+    for (int i = 0; i < VTTagsPanelEditor::numModels; ++i)
+        EXPECT_LE (counts[i].selections, 1) << "list " << i << " tells its listeners once";
+    auto& typeList = editor.getListboxModel (VTTagsPanelEditor::typeModel);
+    ASSERT_EQ (typeList.getSelectedTags().size(), 1);
+    EXPECT_EQ (typeList.getSelectedTags()[0]->getLookupId(), count - 3);
+    EXPECT_TRUE (editor.getLoopsButton().getToggleState());
+
+    // One Mood row cleared: one notification, one rebuild; the chips of the other tags are the same components.
+    auto* view = editor.getActiveTagsSection().getTagsView();
+    std::map<const VTMediaLibTag*, juce::Component*> before;
+    for (int i = 0; i < view->getNumTagChips(); ++i)
+        before[view->getTagChip (i)->getTag().get()] = view->getTagChip (i);
+    for (auto& c : counts)
+        c.selections = 0;
+    chips.chipRebuilds = 0;
+
+    auto& moods = editor.getListboxModel (VTTagsPanelEditor::moodModel);
+    const auto cleared = moods.getTag (7);
+    moods.setSelected (7, false);
+    EXPECT_EQ (counts[VTTagsPanelEditor::moodModel].selections, 1);
+    EXPECT_EQ (chips.chipRebuilds, 1);
+    ASSERT_EQ (view->getNumTagChips(), (int)before.size() - 1);
+    int same = 0;
+    for (int i = 0; i < view->getNumTagChips(); ++i)
+    {
+        EXPECT_NE (view->getTagChip (i)->getTag(), cleared);
+        same += before[view->getTagChip (i)->getTag().get()] == view->getTagChip (i) ? 1 : 0;
+    }
+    EXPECT_EQ (same, view->getNumTagChips()) << "no chip made again";
+
+    for (int i = 0; i < VTTagsPanelEditor::numModels; ++i)
+        editor.getListboxModel (i).removeListener (&counts[i]);
+    editor.getActiveTagsSection().removeListener (&chips);
 }
 } // namespace tagseditor_test
 

@@ -2,10 +2,13 @@
 
 #include "app/MediaLibHelper.h"
 #include "audio/VTAudioFormatManager.h"
+#include "core/DetachedJob.h"
+#include "core/VTLogger.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
 #include "model/ImageCacher.h"
+#include "model/PictureReader.h"
 #include "model/VTThumbnail.h"
 #include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
@@ -350,9 +353,31 @@ void VTCreateSoundPackDialogContent::handleImagePreview()
                      return;
                  self->m_imagePath = file.getFullPathName();
                  self->m_imageLink.setButtonText (file.getFileName());
-                 // An image that does not decode leaves the placeholder showing.
-                 self->m_imageThumbnail.setImage (juce::ImageFileFormat::loadFrom (file));
+                 self->showPicture (file);
              });
+}
+
+void VTCreateSoundPackDialogContent::showPicture (const juce::File& file)
+{
+    // The placeholder shows until the picture is read, and stays when it cannot be. The picture is outside input
+    // (its header may declare gigabytes, its bytes may be cut short): read by the bounded reader, on a thread of
+    // its own; only the last pick's picture is shown.
+    m_imageThumbnail.setImage ({});
+    const auto pick = ++m_picturePicks;
+    juce::Component::SafePointer<VTCreateSoundPackDialogContent> self (this);
+    const bool started = DetachedJob::start (
+        [self, file, pick]
+        {
+            const auto picture = PictureReader::load (file);
+            juce::MessageManager::callAsync (
+                [self, picture, pick]
+                {
+                    if (self != nullptr && self->m_picturePicks == pick)
+                        self->m_imageThumbnail.setImage (picture);
+                });
+        });
+    if (!started)
+        VTLogger::writeToLog ("Create collection: no thread to read the chosen picture", LogLevel::Error);
 }
 
 void VTCreateSoundPackDialogContent::handleAudioPreview()

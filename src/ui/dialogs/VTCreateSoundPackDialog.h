@@ -88,6 +88,8 @@ private:
     void toggleDescription();
     void syncChanged();
     void handleImagePreview();
+    /** Shows the picture of the file in the image thumbnail once it is read (see the definition). */
+    void showPicture (const juce::File& file);
     void handleAudioPreview();
     void done();
     void saveFinished (bool failed);
@@ -119,6 +121,8 @@ private:
     VTModalWindowsLinkButton m_imageLink { "imageLabel", "Add an image", false };
     VTModalWindowsLinkButton m_previewLink { "audioPreviewLabel", "Add a preview", false };
     juce::String m_imagePath, m_previewPath;
+    /** Counts the pictures picked: a picture read for an earlier pick is not shown. */
+    int m_picturePicks = 0;
     VTIconWithTextToggleButton m_sync { "syncButton", (VTIcomoonIcons::ICON)0xE948, 23.0f, "Sync this collection",
                                         VTIconWithTextLookAndFeel::TEXT_RIGHT };
     VTModalWindowsTextButton m_create { "createButton", "DONE" };

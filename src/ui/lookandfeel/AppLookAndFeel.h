@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/lookandfeel/OneLineLabels.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The application's default drawing style for the stock widgets: buttons, toggle buttons and tick boxes,
     alerts, progress bars, text editors, popup menus, combo boxes, layout bars, table headers and call-out
     boxes. Fixed colours come from VTAppColours; menu items, plain progress bars and separators read the
-    current app theme at each paint. */
-class AppLookAndFeel : public juce::LookAndFeel_V3
+    current app theme at each paint. Labels are drawn as OneLineLabels says. */
+class AppLookAndFeel : public OneLineLabels::With<juce::LookAndFeel_V3>
 {
 public:
     AppLookAndFeel();

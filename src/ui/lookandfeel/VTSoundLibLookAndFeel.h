@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/lookandfeel/OneLineLabels.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The flat, light style of the sound-library screens: thin scroll bars, a square tick box with a check
     mark, white text editors with a top and a bottom rule, a white combo box with a small grey triangle, and
-    image buttons that draw nothing. */
-class VTSoundLibLookAndFeel : public juce::LookAndFeel_V3
+    image buttons that draw nothing; labels drawn as OneLineLabels says. */
+class VTSoundLibLookAndFeel : public OneLineLabels::With<juce::LookAndFeel_V3>
 {
 public:
     ~VTSoundLibLookAndFeel() override;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/VTNotificationListItemComponent.h"
 
+#include "core/VTStringUtils.h"
 #include "ui/collections/VTTreeView.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/mainwindow/VTMainWindowConstants.h"
@@ -67,7 +68,7 @@ public:
         if (name == TITLE_LABEL_NAME)
         {
             const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
-            g.drawText (label.getText(), area, juce::Justification::centredLeft, true);
+            g.drawText (VTStringUtils::oneLine (label.getText()), area, juce::Justification::centredLeft, true);
 
             const auto dotColour
                 = UIModel::VTUIModel::getInstance()->getAppColourTheme()->getNotificationPanelActionButtonColourOff();

@@ -2,6 +2,7 @@
 
 #include "app/MediaLibHelper.h"
 #include "app/VTDialogs.h"
+#include "core/DetachedJob.h"
 #include "core/FileSystemWatcher.h"
 #include "core/UrlOpener.h"
 #include "core/VTIcomoonIcons.h"
@@ -107,7 +108,11 @@ VTMediaItemsListBox::VTMediaItemsListBox (VTSoundLibraryHeaderBar* headerBar)
     m_showAlert = [] (const Alert& alert) { juce::AlertWindow::showMessageBox (alert.icon, alert.title, alert.message); };
     m_dragFilesOut = [] (const juce::StringArray& files) { FileSystemWatcher::performExternalDragDropOfFiles (files, false); };
     // The file manager is asked over the session bus, which may take a moment: never on the message thread.
-    m_revealFile = [] (const juce::File& file) { juce::Thread::launch ([file] { UrlOpener::revealFile (file); }); };
+    m_revealFile = [] (const juce::File& file)
+    {
+        if (!DetachedJob::start ([file] { UrlOpener::revealFile (file); }))
+            VTLogger::writeToLog ("VTMediaItemsListBox: no thread to show a file in its folder", LogLevel::Error);
+    };
 }
 
 VTMediaItemsListBox::~VTMediaItemsListBox()

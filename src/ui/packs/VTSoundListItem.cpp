@@ -63,13 +63,10 @@ juce::String typeGlyph (MediaMainType type)
 /** Draws a label's text on one line inside its bounds, never squashed. */
 void drawLabelText (juce::Graphics& g, const juce::Label& label, juce::Colour colour)
 {
-    auto text = label.getText();
+    // Control characters would draw as boxes or break the line; they show as blanks.
+    const auto text = VTStringUtils::oneLine (label.getText());
     if (text.isEmpty() || label.getWidth() <= 0)
         return;
-
-    // Control characters would draw as boxes or break the line; they show as blanks.
-    if (text.containsAnyOf ("\n\r\t") || text.containsNonWhitespaceChars() == false)
-        text = text.replaceCharacters ("\n\r\t", "   ");
 
     g.setColour (colour);
     g.setFont (label.getFont());

@@ -5,6 +5,7 @@
 #include "audio/AudioPlayManager.h"
 #include "audio/PlayerManagerHolder.h"
 #include "core/VTLogger.h"
+#include "core/VTStringUtils.h"
 #include "model/VTUser.h"
 #include "ui/collections/VTPopupMenu.h"
 #include "ui/lookandfeel/VTFonts.h"
@@ -52,12 +53,12 @@ juce::Image scaledDefaultArtwork (bool wide, int width, int height)
     return scaled;
 }
 
-/** Draws a label's text as the label would, with an ellipsis when it is too long. */
+/** Draws a label's text on one line as the label would (controls as blanks), with an ellipsis when it is too long. */
 void drawLabelText (juce::Graphics& g, const juce::Label& label)
 {
     g.setColour (label.findColour (juce::Label::textColourId));
     g.setFont (label.getFont());
-    g.drawText (label.getText(), label.getBounds(), label.getJustificationType(), true);
+    g.drawText (VTStringUtils::oneLine (label.getText()), label.getBounds(), label.getJustificationType(), true);
 }
 } // namespace
 

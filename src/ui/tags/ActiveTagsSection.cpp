@@ -3,6 +3,9 @@
 #include "core/VTIcomoonIcons.h"
 #include "ui/lookandfeel/VTFonts.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace VTTagsPanelComponents
 {
 namespace
@@ -400,10 +403,35 @@ void ActiveTagsSection::TagsView::addItem (std::shared_ptr<VTMediaLibTag> tag, b
 
 void ActiveTagsSection::TagsView::setTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags)
 {
+    // The chips of tags that stay are kept (thousands of chips are not made again for one more or one less), the
+    // others go; found by tag object through a hash, so that the whole change stays linear.
+    std::unordered_map<const VTMediaLibTag*, std::unique_ptr<TagItemComponent>> kept;
+    kept.reserve (m_tagItems.size());
+    for (auto& chip : m_tagItems)
+        kept.emplace (chip->getTag().get(), std::move (chip));
     m_tagItems.clear();
 
+    std::unordered_set<const VTMediaLibTag*> placed;
+    placed.reserve ((size_t)tags.size());
+    m_tagItems.reserve ((size_t)tags.size());
     for (auto& tag : tags)
-        addItem (tag, false);
+    {
+        if (!placed.insert (tag.get()).second)
+            continue;
+
+        if (const auto found = kept.find (tag.get()); found != kept.end())
+        {
+            m_tagItems.push_back (std::move (found->second));
+            kept.erase (found);
+            continue;
+        }
+
+        auto chip = std::make_unique<TagItemComponent> (*this, tag);
+        chip->setSize (m_itemWidth, m_itemHeight);
+        addAndMakeVisible (*chip);
+        m_tagItems.push_back (std::move (chip));
+    }
+    kept.clear();
 
     fitHeightToWidth();
     runLayout();

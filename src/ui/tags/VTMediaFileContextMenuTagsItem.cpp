@@ -1,6 +1,7 @@
 #include "ui/tags/VTMediaFileContextMenuTagsItem.h"
 
 #include "core/VTIcomoonIcons.h"
+#include "ui/lookandfeel/OneLineLabels.h"
 #include "ui/lookandfeel/VTFonts.h"
 
 namespace
@@ -68,30 +69,9 @@ void ScrollButton::paint (juce::Graphics& g)
 //==============================================================================
 void TagsLabelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    g.fillAll (label.findColour (juce::Label::backgroundColourId));
-
-    if (!label.isBeingEdited())
-    {
-        const auto alpha = enabledWithParents (label) ? 1.0f : 0.5f;
-        const auto font = getLabelFont (label);
-        const auto text = (highlighted && label.isEnabled()) ? theme().getPopupMenuItemFontColourOn()
-                                                             : label.findColour (juce::Label::textColourId);
-
-        g.setColour (text.withMultipliedAlpha (alpha));
-        g.setFont (font);
-
-        const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
-        g.drawFittedText (label.getText(), area, label.getJustificationType(),
-                          juce::jmax (1, (int)((float)area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
-
-        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
-    }
-    else if (label.isEnabled())
-    {
-        g.setColour (label.findColour (juce::Label::outlineColourId));
-    }
-
-    g.drawRect (label.getLocalBounds());
+    const auto text = (highlighted && label.isEnabled()) ? theme().getPopupMenuItemFontColourOn()
+                                                         : label.findColour (juce::Label::textColourId);
+    OneLineLabels::drawLabel (*this, g, label, text, enabledWithParents (label) ? 1.0f : 0.5f);
 }
 
 //==============================================================================

@@ -221,7 +221,6 @@ void VTTagsPanelEditor::prepareForFiles (const juce::Array<VTMediaLibFile*>& fil
         model->clearSelection (false);
     m_loopsButton->setToggleState (false, juce::dontSendNotification);
     m_oneShotsButton->setToggleState (false, juce::dontSendNotification);
-    m_activeTagsSection->getTagsView()->setTags ({});
     m_commonTags.clear();
     m_tempoChanged = false;
 
@@ -256,27 +255,15 @@ void VTTagsPanelEditor::prepareForFiles (const juce::Array<VTMediaLibFile*>& fil
             m_commonTags.add (entry.second);
     }
 
-    // Chosen in the lists (the chips follow); main types as chips of their own with their toggle on.
+    // Chosen in the lists, each in one pass (a sound may carry thousands of tags); main types as chips of their
+    // own with their toggle on. The lists tell their other listeners once each; the chips are made once, after.
+    juce::Array<std::shared_ptr<VTMediaLibTag>> chips, listed;
     for (const auto& tag : m_commonTags)
-    {
-        if (isMainTypeTag (tag))
-        {
-            m_activeTagsSection->getTagsView()->addItem (tag, true);
-            continue;
-        }
-
-        for (int i = 0; i < keyModel; ++i)
-        {
-            auto& model = *m_tagsListboxModels[i];
-            for (int row = 0; row < model.getNumRows(); ++row)
-                if (model.getTag (row) == tag)
-                    model.setSelected (row, true);
-        }
-    }
-    updateMainTypesButtons();
+        (isMainTypeTag (tag) ? chips : listed).add (tag);
 
     // The key they share, matched to the Key list whatever its case; what the list cannot show stays unchosen.
     m_key.clear();
+    std::shared_ptr<VTMediaLibTag> keyTag;
     if (!m_files.isEmpty())
     {
         const auto key = m_files.getFirst()->m_key.trim();
@@ -284,18 +271,28 @@ void VTTagsPanelEditor::prepareForFiles (const juce::Array<VTMediaLibFile*>& fil
         for (auto* file : m_files)
             shared = shared && file->m_key.trim().equalsIgnoreCase (key);
 
-        if (shared)
-        {
-            auto& keys = *m_tagsListboxModels[keyModel];
-            for (int row = 0; row < keys.getNumRows(); ++row)
-                if (auto tag = keys.getTag (row); tag != nullptr && tag->value.equalsIgnoreCase (key))
-                {
-                    keys.setSelected (row, true);
-                    m_key = tag->value;
-                    break;
-                }
-        }
+        auto& keys = *m_tagsListboxModels[keyModel];
+        for (int row = 0; shared && row < keys.getNumRows(); ++row)
+            if (auto tag = keys.getTag (row); tag != nullptr && tag->value.equalsIgnoreCase (key))
+            {
+                keyTag = tag;
+                m_key = tag->value;
+                break;
+            }
     }
+
+    {
+        const juce::ScopedValueSetter<bool> restoring (m_restoringSelection, true);
+        for (int i = 0; i < keyModel; ++i)
+            m_tagsListboxModels[i]->selectTags (listed, true);
+        if (keyTag != nullptr)
+            m_tagsListboxModels[keyModel]->selectTags ({ keyTag }, true);
+    }
+
+    for (auto* model : m_tagsListboxModels)
+        chips.addArray (model->getSelectedTags());
+    m_activeTagsSection->setTags (chips);
+    updateMainTypesButtons();
 
     // The knob starts at the tempo they share.
     int tempo = 0;
@@ -494,9 +491,8 @@ void VTTagsPanelEditor::updateMainTypesButtons()
 bool VTTagsPanelEditor::isShownInAList (const std::shared_ptr<VTMediaLibTag>& tag) const
 {
     for (auto* model : m_tagsListboxModels)
-        for (int row = 0; row < model->getNumRows(); ++row)
-            if (model->getTag (row) == tag)
-                return true;
+        if (model->showsTag (tag.get()))
+            return true;
     return false;
 }
 
@@ -509,6 +505,7 @@ void VTTagsPanelEditor::selectedTagsChanged()
     // search hides now: the user did not take them away. A hidden one of a list that chooses one row at a time
     // gives way to a row chosen there meanwhile.
     const auto chosenIn = [this] (int index) { return !m_tagsListboxModels[index]->getSelectedTags().isEmpty(); };
+    const bool typeChosen = chosenIn (typeModel), keyChosen = chosenIn (keyModel);
     juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
     for (const auto& tag : m_activeTagsSection->getTags())
     {
@@ -516,8 +513,7 @@ void VTTagsPanelEditor::selectedTagsChanged()
             continue;
         if (isMainTypeTag (tag))
             tags.add (tag);
-        else if (!isShownInAList (tag) && !(tag->type == TagType::Type && chosenIn (typeModel))
-                 && !(isKeyTag (tag) && chosenIn (keyModel)))
+        else if (!isShownInAList (tag) && !(tag->type == TagType::Type && typeChosen) && !(isKeyTag (tag) && keyChosen))
             tags.add (tag);
     }
 
@@ -530,12 +526,10 @@ void VTTagsPanelEditor::selectedTagsChanged()
 void VTTagsPanelEditor::modelChanged()
 {
     // A list's rows were made again (a search typed or cleared): a row of a chosen tag comes back chosen.
-    const auto chosen = m_activeTagsSection->getTags();
     const juce::ScopedValueSetter<bool> restoring (m_restoringSelection, true);
+    const auto chosen = m_activeTagsSection->getTags();
     for (auto* model : m_tagsListboxModels)
-        for (int row = 0; row < model->getNumRows(); ++row)
-            if (const auto tag = model->getTag (row); tag != nullptr && !model->isSelected (row) && chosen.contains (tag))
-                model->setSelected (row, true);
+        model->selectTags (chosen, true);
 }
 
 void VTTagsPanelEditor::tagRemoved (std::shared_ptr<VTMediaLibTag> tag)

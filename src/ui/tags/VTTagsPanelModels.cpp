@@ -4,6 +4,8 @@
 #include "core/VTStringUtils.h"
 #include "ui/lookandfeel/VTFonts.h"
 
+#include <unordered_set>
+
 namespace VTTagsPanelModels
 {
 namespace
@@ -311,6 +313,47 @@ juce::Array<std::shared_ptr<VTMediaLibTag>> TagsListboxModel::getSelectedTags() 
     return tags;
 }
 
+bool TagsListboxModel::selectTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags, bool notify)
+{
+    bool changed = false;
+
+    if (m_multipleSelection)
+    {
+        for (const auto& tag : tags)
+        {
+            const auto found = tag != nullptr ? m_rowOfTag.find (tag.get()) : m_rowOfTag.end();
+            if (found == m_rowOfTag.end())
+                continue;
+            auto* item = m_items.getUnchecked (found->second);
+            changed = changed || !item->selected;
+            item->selected = true;
+        }
+    }
+    else
+    {
+        int chosen = -1;
+        for (const auto& tag : tags)
+            if (const auto found = tag != nullptr ? m_rowOfTag.find (tag.get()) : m_rowOfTag.end(); found != m_rowOfTag.end())
+                chosen = found->second;
+
+        if (chosen >= 0)
+        {
+            for (int row = 0; row < m_items.size(); ++row)
+            {
+                auto* item = m_items.getUnchecked (row);
+                const bool selected = row == chosen;
+                changed = changed || item->selected != selected;
+                item->selected = selected;
+            }
+        }
+    }
+
+    if (changed && notify)
+        notifySelectedTagsChanged();
+
+    return changed;
+}
+
 void TagsListboxModel::select (const juce::String& name)
 {
     for (int row = 0; row < m_items.size(); ++row)
@@ -392,16 +435,30 @@ void TagsListboxModel::notifySelectedTagsChanged()
 
 void TagsListboxModel::rebuildRows()
 {
-    const auto previous = getSelectedTags();
+    // The selection by tag object, looked up by hash: a reload of thousands of rows with thousands chosen stays
+    // linear.
+    std::unordered_set<const VTMediaLibTag*> previous;
+    previous.reserve (m_rowOfTag.size());
+    for (auto* item : m_items)
+        if (item->selected && item->tag != nullptr)
+            previous.insert (item->tag.get());
+
     m_items.clear();
+    m_rowOfTag.clear();
 
     if (auto* proxy = m_proxyReference.get())
     {
-        for (auto& tag : proxy->getTags())
+        const auto tags = proxy->getTags();
+        m_items.ensureStorageAllocated (tags.size());
+        m_rowOfTag.reserve ((size_t)tags.size());
+
+        for (auto& tag : tags)
         {
             auto* item = m_items.add (new ItemData());
             item->tag = tag;
-            item->selected = tag != nullptr && previous.contains (tag);
+            item->selected = tag != nullptr && previous.count (tag.get()) > 0;
+            if (tag != nullptr)
+                m_rowOfTag.emplace (tag.get(), m_items.size() - 1);
         }
     }
 

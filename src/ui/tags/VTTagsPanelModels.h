@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 /** The models behind every list of tags the user picks from: a sorted, filtered view of the library's tags,
@@ -133,6 +134,13 @@ public:
     /** The selected rows' tags in row order. */
     juce::Array<std::shared_ptr<VTMediaLibTag>> getSelectedTags() const;
 
+    /** Selects the rows holding these very tag objects in one pass, the others left as they are; a list of single
+        selection takes the last of them that it shows (clearing the rest). With notify, tells the listeners once
+        when a flag changed. True when one did. */
+    bool selectTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags, bool notify);
+    /** True when a row holds this very tag object (a hash lookup). */
+    bool showsTag (const VTMediaLibTag* tag) const { return tag != nullptr && m_rowOfTag.count (tag) > 0; }
+
     /** Selects the first row whose tag value equals the name exactly (case-sensitive). */
     void select (const juce::String& name);
     /** Clears the row holding this very tag object, telling the listeners, when it is selected. */
@@ -161,6 +169,8 @@ private:
     template <typename Call> void callListeners (Call&& call);
 
     juce::OwnedArray<ItemData> m_items;
+    /** The row of each tag object, made with the rows (the first row when a list shows a tag twice). */
+    std::unordered_map<const VTMediaLibTag*, int> m_rowOfTag;
     SortFilterTagsListModel* m_sortFilterModel;
     juce::WeakReference<SortFilterTagsListModel> m_proxyReference;
     juce::Array<Listener*> m_listeners;

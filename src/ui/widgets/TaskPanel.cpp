@@ -1,10 +1,9 @@
 #include "ui/widgets/TaskPanel.h"
 
+#include "core/DetachedJob.h"
 #include "core/VTLogger.h"
 #include "ui/lookandfeel/VTSoundLibLookAndFeel.h"
 
-#include <system_error>
-#include <thread>
 
 namespace
 {
@@ -19,24 +18,17 @@ void leavePoolToFinish (std::shared_ptr<juce::ThreadPool> pool, juce::Array<std:
     auto held = std::make_shared<std::pair<std::shared_ptr<juce::ThreadPool>, juce::Array<std::shared_ptr<VTServerTask>>>> (
         std::move (pool), std::move (tasks));
 
-    // A plain detached thread: a self-deleting juce::Thread (juce::Thread::launch) can end and destroy its start
-    // lock while the launching call still unlocks it.
-    try
-    {
-        std::thread (
-            [held]
-            {
-                held->first->removeAllJobs (true, -1);
-                held->first.reset();
-                held->second.clear();
-            })
-            .detach();
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to wait on: keep the pool and its tasks for the rest of the run rather than block here.
+    const bool started = DetachedJob::start (
+        [held]
+        {
+            held->first->removeAllJobs (true, -1);
+            held->first.reset();
+            held->second.clear();
+        });
+
+    // No thread to wait on: keep the pool and its tasks for the rest of the run rather than block here.
+    if (!started)
         new std::shared_ptr<std::pair<std::shared_ptr<juce::ThreadPool>, juce::Array<std::shared_ptr<VTServerTask>>>> (held);
-    }
 }
 } // namespace
 
