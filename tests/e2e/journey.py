@@ -230,7 +230,7 @@ class Journey:
             env=self.env, stdout=self.service_log, stderr=subprocess.STDOUT)
         wait_for("the service emulator to start",
                  lambda: self.service.poll() is None and os.path.exists(os.path.join(self.service_data, "ready"))
-                 or self.service.poll() is not None, timeout=60)
+                 or self.service.poll() is not None, timeout=180)
         if self.service.poll() is not None:
             raise StepFailure("the service emulator ended at its start (exit code %s)" % self.service.returncode)
 
