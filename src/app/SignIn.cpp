@@ -26,6 +26,35 @@ juce::var storedProfile()
 {
     return DBWrapper().getUserInfo();
 }
+
+/** A failed sign-in: no token stays, and the log says why at Error. The cause names what went wrong only, never
+    the password, the token or the e-mail address. */
+SignIn::Outcome failed (const juce::String& cause)
+{
+    VTAPI::getInstance()->setToken ({});
+    VTLogger::writeToLog ("SignIn: the sign-in failed: " + cause, LogLevel::Error);
+    return {};
+}
+
+/** Why the stored record of that address did not give a token for an offline sign-in with the typed password
+    (empty when it did). */
+juce::String offlineRefusal (const juce::var& record, const juce::String& password, const juce::String& host)
+{
+    if (!record.isObject())
+        return PasswordManager::isAvailable() ? "no sign-in of this address is stored on this machine"
+                                              : "the credential store does not answer";
+
+    if (record.getProperty (hostKey, {}).toString() != host)
+        return "the stored sign-in is of another service";
+
+    if (!PasswordHash::verify (password, record.getProperty (passwordKey, {}).toString()))
+        return "the password does not match the stored sign-in";
+
+    if (record.getProperty (tokenKey, {}).toString().isEmpty())
+        return "the stored sign-in holds no token";
+
+    return {};
+}
 } // namespace
 
 namespace SignIn
@@ -78,6 +107,8 @@ Outcome tryLogin (const juce::String& email, const juce::String& password, const
 
     Outcome outcome;
     juce::var user;
+    // What the request that failed was doing, for the log.
+    juce::String asking = "signing in";
 
     try
     {
@@ -102,27 +133,31 @@ Outcome tryLogin (const juce::String& email, const juce::String& password, const
             else
             {
                 deleteRecord (email);
+                return failed ("the service's answer to the sign-in holds no token");
             }
         }
         else if (credentials.getProperty (hostKey, {}).toString() == currentHost())
         {
             // A record is only ever used with the service that issued its token.
             api->setToken (credentials.getProperty (tokenKey, {}).toString());
+
+            if (api->getToken().isEmpty())
+                return failed ("the stored sign-in holds no token");
+        }
+        else
+        {
+            return failed ("the stored sign-in is of another service");
         }
 
-        if (api->getToken().isNotEmpty())
+        asking = "asking for the user's profile";
+        const auto answer = VTAPI::call (VTAPI::currentUser, {}, {}, nullptr);
+
+        if (answer.isNotEmpty())
         {
-            const auto answer = VTAPI::call (VTAPI::currentUser, {}, {}, nullptr);
-            if (answer.isNotEmpty())
-            {
-                user = VTJson::fromString (answer);
-                // An answer that is not a profile is a failure, never a reason to use the stored one.
-                if (!user.isObject())
-                {
-                    api->setToken ({});
-                    return {};
-                }
-            }
+            user = VTJson::fromString (answer);
+            // An answer that is not a profile is a failure, never a reason to use the stored one.
+            if (!user.isObject())
+                return failed ("the service's answer about the user is not a profile");
         }
     }
     catch (const VTHttp::HttpException& error)
@@ -130,17 +165,26 @@ Outcome tryLogin (const juce::String& email, const juce::String& password, const
         if (!isUnreachable (error.code))
         {
             // Refused (401, 403, 422, ...): never an offline sign-in with what is stored.
-            api->setToken ({});
-            return {};
+            return failed ("the service refused it (HTTP " + juce::String (error.code) + ") when " + asking);
         }
+
+        const auto unreachable = "the service could not be reached (" + juce::String (error.code < 100 ? "transfer error " : "HTTP ")
+            + juce::String (error.code) + ") and ";
+
+        // A stored record's token stays for an offline sign-in; a typed password must match the stored record.
+        juce::String refusal;
 
         if (password.isNotEmpty())
         {
             const auto record = readRecord (email);
+            refusal = offlineRefusal (record, password, currentHost());
 
-            if (record.getProperty (hostKey, {}).toString() == currentHost()
-                && PasswordHash::verify (password, record.getProperty (passwordKey, {}).toString()))
+            if (refusal.isEmpty())
                 api->setToken (record.getProperty (tokenKey, {}).toString());
+        }
+        else if (api->getToken().isEmpty())
+        {
+            refusal = "no password was given";
         }
 
         outcome.offline = api->getToken().isNotEmpty();
@@ -152,11 +196,11 @@ Outcome tryLogin (const juce::String& email, const juce::String& password, const
             checker->startTimer (OnlineChecker::offlinePeriodMs);
         }
 
+        if (!outcome.offline)
+            return failed (unreachable + (refusal.isNotEmpty() ? refusal : juce::String ("no stored sign-in gives a token")));
+
         user = juce::var();
     }
-
-    if (api->getToken().isEmpty())
-        return {};
 
     FoldersManager::getInstance()->setUserFolders (email, api->getCurrentEnvironmentFile().getFileName(), libraryRootSetting);
 
@@ -164,10 +208,8 @@ Outcome tryLogin (const juce::String& email, const juce::String& password, const
         user = storedProfile();
 
     if (!user.isObject())
-    {
-        api->setToken ({});
-        return {};
-    }
+        return failed (outcome.offline ? "no profile of the user is stored on this machine for a sign-in without the service"
+                                       : "the service's answer about the user is empty and no profile is stored on this machine");
 
     UserInfoManager::getInstance()->updateCurrentUser (user);
     outcome.signedIn = true;

@@ -102,6 +102,11 @@ bool PasswordManager::GetPassword (const juce::String& service, const juce::Stri
     return true;
 }
 
+bool PasswordManager::isAvailable()
+{
+    return connectToService() != nullptr;
+}
+
 bool PasswordManager::AddPassword (const juce::String& service, const juce::String& account, const juce::String& password)
 {
     const auto secretService = connectToService();

@@ -17,6 +17,9 @@ public:
         and the password is left as it was. */
     static bool GetPassword (const juce::String& service, const juce::String& account, juce::String& password);
 
+    /** True when the Secret Service answers (a missing item can then be told from a store that cannot be asked). */
+    static bool isAvailable();
+
     /** Stores the password under that service and account, replacing an item that exists; true when stored. */
     static bool AddPassword (const juce::String& service, const juce::String& account, const juce::String& password);
 

@@ -414,7 +414,13 @@ private:
         // HTTP/2 where TLS offers it; plain http (only ever this machine) stays HTTP/1.1 without asking for an
         // upgrade on every request, which no local server takes and each would have to read.
         curl_easy_setopt (handle, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_2TLS);
-        curl_easy_setopt (handle, CURLOPT_PIPEWAIT, 1L);
+
+        // Over TLS a new transfer waits for the connection being made to say whether it multiplexes (it knows
+        // once the handshake is done). Over plain http it never does: a waiting transfer would not even be asked
+        // for until the first answer on that connection had come whole, so one answer held back by the server
+        // would hold back every transfer queued beside it, with no time limit of their own.
+        if (task->m_url.startsWithIgnoreCase ("https:"))
+            curl_easy_setopt (handle, CURLOPT_PIPEWAIT, 1L);
         curl_easy_setopt (handle, CURLOPT_URL, task->m_url.toRawUTF8());
         curl_easy_setopt (handle, CURLOPT_HTTPHEADER, m_headers);
         curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, staticCurlWriteToFile);

@@ -13,10 +13,13 @@
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
 #include "support/DevService.h"
+#include "support/LogCapture.h"
 #include "support/SharedState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <vector>
 #include <juce_cryptography/juce_cryptography.h>
 
 namespace
@@ -187,6 +190,101 @@ TEST_F (SignInTest, ARecordThatCannotBeStoredIsLoggedAtError)
     ASSERT_TRUE (helper.waitForProcessToFinish (60000));
     EXPECT_EQ (helper.getExitCode(), 0u) << output;
     EXPECT_TRUE (output.contains ("[Error]\nSignIn: the sign-in record could not be stored")) << output;
+}
+
+TEST_F (SignInTest, EachFailedSignInLogsItsCauseAtError)
+{
+    ASSERT_TRUE (secretServiceAnswers());
+    const juce::String email (vt::test::DevService::demoEmail), password (vt::test::DevService::demoPassword);
+    const auto host = VTAPI::getInstance()->getApiURL();
+    const juce::String storedToken ("a-stored-token-of-the-demo-user");
+
+    const auto store = [&] (const juce::String& recordHost)
+    {
+        ASSERT_TRUE (PasswordManager::AddPassword (SignIn::getServiceName(), SignIn::getAccount (email),
+                                                   SignIn::makeRecord (storedToken, password, recordHost)));
+    };
+    const auto fault = [this] (const juce::String& method, const juce::String& path, const juce::String& body)
+    {
+        auto* rule = new juce::DynamicObject();
+        rule->setProperty ("method", method);
+        rule->setProperty ("path", "/api/v3/" + path);
+        rule->setProperty ("body", body);
+        service->injectFault (juce::var (rule));
+    };
+    const auto credentials = [&] (const juce::String& token, const juce::String& recordHost)
+    {
+        return VTJson::fromString (SignIn::makeRecord (token, password, recordHost));
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        juce::String typed;
+        std::function<juce::var()> stored;
+        const char* cause;
+    };
+
+    // The service answers in the first cases and is gone from the first unreachable one on.
+    const std::vector<Case> cases {
+        { "a wrong password", [] {}, "wrong password", {}, "the service refused it (HTTP 401) when signing in" },
+        { "a login answer without a token", [&] { fault ("POST", "users/auth/login", "{\"token\": \"\"}"); }, password, {},
+          "the service's answer to the sign-in holds no token" },
+        { "an expired stored token", [] {}, {}, [&] { return credentials ("expired", host); },
+          "the service refused it (HTTP 401) when asking for the user's profile" },
+        { "a stored token of another service", [] {}, {}, [&] { return credentials (storedToken, "https://other.example/api/"); },
+          "the stored sign-in is of another service" },
+        { "a stored record without a token", [] {}, {}, [&] { return credentials ({}, host); }, "the stored sign-in holds no token" },
+        { "no record while unreachable", [&] { SignIn::deleteRecord (email); service = nullptr; }, password, {},
+          "and no sign-in of this address is stored on this machine" },
+        { "a record of another service while unreachable", [&] { store ("https://other.example/api/"); }, password, {},
+          "and the stored sign-in is of another service" },
+        { "a wrong password while unreachable", [&] { store (host); }, "wrong password", {},
+          "and the password does not match the stored sign-in" },
+        { "no password while unreachable", [] {}, {}, {}, "and no password was given" },
+        { "no stored profile while unreachable", [&] { store (host); }, password, {},
+          "no profile of the user is stored on this machine" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (service != nullptr)
+            service->clearFaults();
+
+        c.arrange();
+        vt::test::CapturingLogger log;
+        const vt::test::ScopedLogLevel level (LogLevel::Error);
+        EXPECT_FALSE (signIn (email, c.typed, c.stored != nullptr ? c.stored() : juce::var()).signedIn);
+
+        const auto causes = log.recordsContaining ("[Error]\nSignIn: the sign-in failed: ");
+        ASSERT_EQ (causes.size(), 1) << log.allText();
+        EXPECT_TRUE (causes[0].contains (c.cause)) << causes[0];
+
+        // Neither the password, nor a token, nor the address.
+        for (const auto& secret : { password, juce::String ("wrong password"), storedToken, email })
+            EXPECT_FALSE (log.allText().containsIgnoreCase (secret)) << log.allText();
+    }
+}
+
+TEST_F (SignInTest, AFailedSignInWithoutTheCredentialStoreSaysSo)
+{
+    // The service gone and no Secret Service on the bus: the offline check cannot be made, and the log says why.
+    const auto environment = FoldersManager::getPropertiesFolder().getChildFile ("Environments/LocalEnvironment");
+    service = nullptr;
+    juce::ChildProcess helper;
+    ASSERT_TRUE (helper.start (juce::StringArray { "/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
+                                                   VT_SIGN_IN_HELPER, environment.getFullPathName(),
+                                                   vt::test::DevService::demoEmail, vt::test::DevService::demoPassword },
+                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = helper.readAllProcessOutput();
+    ASSERT_TRUE (helper.waitForProcessToFinish (60000));
+    EXPECT_EQ (helper.getExitCode(), 1u) << output;
+    EXPECT_TRUE (output.contains ("[Error]\nSignIn: the sign-in failed: the service could not be reached")) << output;
+    EXPECT_TRUE (output.contains ("and the credential store does not answer")) << output;
+    EXPECT_FALSE (output.contains (vt::test::DevService::demoPassword)) << output;
 }
 
 TEST (SignInRules, UnreachableOnlyForTransportFailuresAndServerErrors)

@@ -1,8 +1,12 @@
 // Drops files on the window under a point of the test display as a file manager does, over the XDND protocol
 // (version 5, or the target's own when lower): enter, positions until the target answers, drop, the selection's "text/uri-list"
-// handed over, and the target's "finished" awaited (bounded):
-//     vt_e2e_drop X Y PATH...
-// Exit code 0 when the target took the drop, 1 when it refused it, 2 on a usage or protocol failure.
+// handed over, and the target's "finished" awaited:
+//     vt_e2e_drop [--hover] X Y PATH...
+// With --hover the drag only passes over the point and leaves again (no drop): the target's answers alone.
+// Each answer of the target is awaited for at most VT_E2E_DROP_ANSWER_SECONDS (30 unless set); the time each took is
+// written to the standard output ("answer N ms").
+// Exit code 0 when the target took the drop (or, hovering, accepted every position), 1 when it refused it, 2 on a
+// usage or protocol failure, 3 when the target did not answer in time.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -152,15 +156,21 @@ bool nextEvent (Display* display, std::chrono::steady_clock::time_point deadline
 
 int main (int argc, char** argv)
 {
-    if (argc < 4)
+    int first = 1;
+    const bool hover = argc > 1 && std::string (argv[1]) == "--hover";
+    if (hover)
+        ++first;
+    if (argc < first + 3)
     {
-        std::fprintf (stderr, "usage: %s X Y PATH...\n", argv[0]);
+        std::fprintf (stderr, "usage: %s [--hover] X Y PATH...\n", argv[0]);
         return 2;
     }
-    const int x = std::atoi (argv[1]), y = std::atoi (argv[2]);
+    const int x = std::atoi (argv[first]), y = std::atoi (argv[first + 1]);
     std::string uris;
-    for (int i = 3; i < argc; ++i)
+    for (int i = first + 2; i < argc; ++i)
         uris += fileUri (argv[i]) + "\r\n";
+    const char* limitText = std::getenv ("VT_E2E_DROP_ANSWER_SECONDS");
+    const auto answerTime = std::chrono::seconds (limitText != nullptr && std::atoi (limitText) > 0 ? std::atoi (limitText) : 30);
 
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
@@ -178,46 +188,65 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    using Clock = std::chrono::steady_clock;
+    const auto millisecondsSince = [] (Clock::time_point since)
+    { return (long long)std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - since).count(); };
+
     // As a file manager does: the lower of its own version (5) and the one the target speaks.
     const long version = std::min (5L, awareVersion (display, target, atoms));
     sendMessage (display, target, atoms.enter, (long)source, version << 24, (long)atoms.uriList, None, None);
-    // A drag comes from a little away and ends on the point, as a hand's does.
+    // A drag comes from a little away and ends on the point, as a hand's does. Each position is answered by a status
+    // (the target answers the enter with one too, taken by the first position's wait: statuses come in order).
     const int steps[][2] = { { x - 20, y - 10 }, { x - 5, y - 2 }, { x, y } };
-    bool accepted = false;
+    bool accepted = true;
+    int number = 0;
     for (const auto& step : steps)
     {
+        ++number;
+        const auto asked = Clock::now();
         sendMessage (display, target, atoms.position, (long)source, 0, ((long)step[0] << 16) | (step[1] & 0xffff), CurrentTime,
                      (long)atoms.actionCopy);
+        bool answered = false;
         XEvent event {};
-        while (nextEvent (display, deadline, event))
+        while (!answered && nextEvent (display, asked + answerTime, event))
         {
             if (event.type == SelectionRequest)
                 answerSelectionRequest (display, event.xselectionrequest, atoms, uris);
             else if (event.type == ClientMessage && event.xclient.message_type == atoms.status)
             {
-                accepted = (event.xclient.data.l[1] & 1) != 0;
-                break;
+                answered = true;
+                accepted = accepted && (event.xclient.data.l[1] & 1) != 0;
             }
         }
+        if (!answered)
+        {
+            sendMessage (display, target, atoms.leave, (long)source, 0, 0, 0, 0);
+            std::fprintf (stderr, "the target did not answer position %d within %lld s\n", number, (long long)answerTime.count());
+            XCloseDisplay (display);
+            return 3;
+        }
+        std::printf ("answer %lld ms\n", millisecondsSince (asked));
     }
-    if (!accepted)
+    if (!accepted || hover)
     {
         sendMessage (display, target, atoms.leave, (long)source, 0, 0, 0, 0);
-        std::fprintf (stderr, "the target refused the drop\n");
+        if (!accepted)
+            std::fprintf (stderr, "the target refused the drop\n");
         XCloseDisplay (display);
-        return 1;
+        return accepted ? 0 : 1;
     }
 
+    const auto dropped = Clock::now();
     sendMessage (display, target, atoms.drop, (long)source, 0, CurrentTime, 0, 0);
     bool handedOver = false;
     XEvent event {};
-    while (nextEvent (display, deadline, event))
+    while (nextEvent (display, dropped + answerTime, event))
     {
         if (event.type == SelectionRequest)
             handedOver = answerSelectionRequest (display, event.xselectionrequest, atoms, uris) || handedOver;
         else if (event.type == ClientMessage && event.xclient.message_type == atoms.finished)
         {
+            std::printf ("finished %lld ms\n", millisecondsSince (dropped));
             XCloseDisplay (display);
             return handedOver ? 0 : 1;
         }
@@ -225,5 +254,5 @@ int main (int argc, char** argv)
     std::fprintf (stderr, handedOver ? "no XdndFinished from the target\n" : "the target never asked for the files\n");
     XCloseDisplay (display);
     // Older targets do not send XdndFinished: the files were handed over all the same.
-    return handedOver ? 0 : 2;
+    return handedOver ? 0 : 3;
 }

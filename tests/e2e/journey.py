@@ -230,7 +230,7 @@ class Journey:
             env=self.env, stdout=self.service_log, stderr=subprocess.STDOUT)
         wait_for("the service emulator to start",
                  lambda: self.service.poll() is None and os.path.exists(os.path.join(self.service_data, "ready"))
-                 or self.service.poll() is not None, timeout=60)
+                 or self.service.poll() is not None, timeout=180)
         if self.service.poll() is not None:
             raise StepFailure("the service emulator ended at its start (exit code %s)" % self.service.returncode)
 
@@ -789,6 +789,19 @@ class Journey:
                     pass
         return found
 
+    def wait_for_files(self, what, expected, timeout=90):
+        """Waits for files with those fingerprints in the library; a failure says how many came, how many are still
+        being written (".vtdown"), and whether the application's message thread went round meanwhile."""
+        ticks = self.probe_tick()
+        try:
+            wait_for(what, lambda: expected <= set(self.library_files()), timeout=timeout, interval=0.5)
+        except StepFailure as failure:
+            found = self.library_files()
+            writing = sum(1 for paths in found.values() for path in paths if path.endswith(".vtdown"))
+            raise StepFailure("%s: %d of %d came, %d files still being written, the probe's timer went round %d times"
+                              % (failure, len(expected & set(found)), len(expected), writing,
+                                 self.probe_tick() - ticks))
+
     def step_7_download_pack(self):
         """Clears the search, opens the factory pack with the fewest sounds and downloads it from its header: the
         downloads show the task, every file lands in the library with the emulator's fingerprint, and the plugin
@@ -836,8 +849,8 @@ class Journey:
                              lambda m: m.get("type") == 5), timeout=20)
         self.screenshot("pack-downloading")
         expected = {s["hash"] for s in sounds if s["hash"]}
-        wait_for("the pack's %d files in the library with the emulator's fingerprints" % len(expected),
-                 lambda: expected <= set(self.library_files()), timeout=90, interval=0.5)
+        self.wait_for_files("the pack's %d files in the library with the emulator's fingerprints" % len(expected),
+                            expected)
         self.settle()
         self.screenshot("pack-downloaded")
         # The plugin hears of the downloads it starts itself: it downloads the next smallest pack of the row.
@@ -853,8 +866,7 @@ class Journey:
                  lambda: self.client.find(lambda m: m.get("type") == 5 and (m.get("body") or {}).get("packId")
                                           == other_pack), timeout=30)
         other_expected = {s["hash"] for s in other_sounds if s["hash"]}
-        wait_for("the pack %r's files in the library" % other_title,
-                 lambda: other_expected <= set(self.library_files()), timeout=90, interval=0.5)
+        self.wait_for_files("the pack %r's files in the library" % other_title, other_expected)
         wait_for("the plugin's pack download to end at 100 %", lambda: self.client.find(
             lambda m: m.get("type") == 5 and (m.get("body") or {}).get("packId") == other_pack
             and (m.get("body") or {}).get("progress", 0) >= 1.0), timeout=30)
@@ -1006,6 +1018,31 @@ class Journey:
                                          for i in range(22050 // 2)))
         return folder
 
+    def drop(self, x, y, folder, hover=False):
+        """Runs the XDND source on the point; its output gives the time each answer of the target took. A target that
+        does not answer is told apart from one that refuses: the failure then says whether the application's message
+        thread went round meanwhile (the probe's timer)."""
+        ticks = self.probe_tick()
+        result = subprocess.run([self.args.drop] + (["--hover"] if hover else []) + [str(x), str(y), folder],
+                                env=self.env, timeout=120, capture_output=True, text=True)
+        if result.returncode == 3:
+            result.stderr += " (the probe's timer went round %d times meanwhile)" % (self.probe_tick() - ticks)
+        return result
+
+    def hover_drops(self, x, y, folder, count):
+        """The drag passed over the list and taken away again `count` times (VT_E2E_DROP_STRESS): every position must
+        be answered and accepted; the slowest answer is printed."""
+        slowest = 0
+        for attempt in range(count):
+            result = self.drop(x, y, folder, hover=True)
+            if result.returncode != 0:
+                raise StepFailure("hovering drag %d of %d (%d): %s" % (attempt + 1, count, result.returncode,
+                                                                      result.stderr.strip()))
+            for line in result.stdout.splitlines():
+                if line.startswith("answer "):
+                    slowest = max(slowest, int(line.split()[1]))
+        print("         %d hovering drags answered, the slowest answer %d ms" % (count, slowest), flush=True)
+
     def step_8_drop_folder(self):
         """Drops a folder of local files on the library's list as a file manager does: the import dialog reports
         the import; "Upload those files", COMPLETE: the emulator holds every file under its SHA-256."""
@@ -1025,8 +1062,12 @@ class Journey:
         x = box.x + box.w // 2
         y = (max(box.y, window.y) + min(box.y + box.h, window.y + window.h)) // 2
         self.move(x, y)
-        result = subprocess.run([self.args.drop, str(x), str(y), folder], env=self.env,
-                                timeout=30, capture_output=True, text=True)
+        # The pointer's arrival may start work (a hover, a tooltip): the drag starts once the thread runs freely.
+        self.settle()
+        hovers = int(os.environ.get("VT_E2E_DROP_STRESS", "0"))
+        if hovers > 0:
+            self.hover_drops(x, y, folder, hovers)
+        result = self.drop(x, y, folder)
         if result.returncode != 0:
             raise StepFailure("the drop was not taken (%d): %s" % (result.returncode, result.stderr.strip()))
         wait_for("the import dialog", lambda: self.find(cls="VTImportFilesDialog") or self.find(cls="VTAlertWindow"),

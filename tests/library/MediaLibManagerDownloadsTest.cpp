@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 
 #include <set>
+#include <unistd.h>
 
 using namespace vt::test;
 
@@ -31,6 +32,52 @@ std::map<juce::int64, int> contentFetches (const juce::Array<juce::var>& request
     }
 
     return fetches;
+}
+
+/** Processes that only spin, as many as asked for, from construction until destruction (each ended by its own id, and
+    by itself once this process is gone): the threads of a pass are then preempted at any point, as on a loaded machine. */
+class BusyProcesses
+{
+public:
+    explicit BusyProcesses (int count)
+    {
+        const auto spin = "while kill -0 " + juce::String ((int)::getpid())
+            + " 2>/dev/null; do i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done; done";
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto process = std::make_unique<juce::ChildProcess>();
+
+            if (process->start (juce::StringArray { "/bin/sh", "-c", spin }, 0))
+                processes.push_back (std::move (process));
+        }
+    }
+
+    ~BusyProcesses()
+    {
+        for (auto& process : processes)
+        {
+            process->kill();
+            process->waitForProcessToFinish (10000);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+};
+
+/** This process's threads as gdb shows them, for a failure that waits on a stuck thread (empty without gdb). */
+juce::String threadStacks()
+{
+    juce::ChildProcess gdb;
+
+    if (!gdb.start (juce::StringArray { "gdb", "-p", juce::String ((int)::getpid()), "-batch", "-ex", "set pagination off",
+                                        "-ex", "thread apply all bt 30" }))
+        return {};
+
+    const auto stacks = gdb.readAllProcessOutput();
+    gdb.waitForProcessToFinish (60000);
+    return stacks;
 }
 
 juce::var element (juce::int64 id, const juce::String& fileName)
@@ -594,6 +641,38 @@ TEST_F (MediaLibPackDownloadsTest, AManySoundPackIsRecordedWhileItsLaterFilesAre
         EXPECT_EQ (found->second.fileSize, item->getItemAsFile().getSize());
         EXPECT_EQ (found->second.relativePath, item->m_relativePath.toString().toStdString());
     }
+}
+
+TEST_F (MediaLibPackDownloadsTest, PackDownloadsBesideBusyProcessesEachEndWithEveryFile)
+{
+    // The thread that makes and queues the transfers, the engine's and the recorder's, preempted anywhere by
+    // processes that only spin: every round's download ends, with every file on disk and recorded. A round that
+    // does not end shows where the threads stand.
+    auto& m = manager();
+    const BusyProcesses busy (juce::jlimit (2, 4, juce::SystemStats::getNumCpus()));
+
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        juce::Array<juce::int64> ids;
+        auto pack = testPack (89, ids);
+        auto task = m.downloadPackAsync (pack, "pack:busy:" + juce::String (round), nullptr);
+
+        if (!waitForTask (task, 120000 * sanitizerSlowdown))
+            FAIL() << "the download did not end; the threads:\n" << threadStacks();
+
+        task.reset();
+
+        for (auto id : ids)
+        {
+            auto* item = m.m_filesById.get (id, nullptr);
+            ASSERT_NE (item, nullptr) << id;
+            EXPECT_TRUE (item->getItemAsFile().existsAsFile()) << id;
+            EXPECT_EQ (item->m_localHash, item->m_hash) << id;
+        }
+    }
+
+    EXPECT_TRUE (alerts->lines().isEmpty()) << alerts->lines().joinIntoString ("\n");
 }
 
 /** The library's database on a full disk: installed before the test opens it, gone after the test has closed it. */

@@ -799,6 +799,43 @@ TEST_F (DownloadManagerTest, TasksQueuedWhileItRunsAreTakenWithOrWithoutAWake)
     EXPECT_LE (batch.peak, 16);
 }
 
+TEST_F (DownloadManagerTest, AnAnswerHeldBackHoldsBackNoOtherTransfer)
+{
+    // The service holds back the answer of the first file (as a loaded server may): the other transfers are
+    // asked for and come meanwhile, instead of waiting, not even asked for, until that one answer has come whole.
+    constexpr int heldMs = 60000;
+    injectFault (service, "/files/gen/4000/held", "delay_ms", heldMs);
+
+    auto engine = makeEngine();
+    Batch batch;
+    std::vector<std::unique_ptr<RecordingTask>> tasks;
+    tasks.push_back (std::make_unique<RecordingTask> (fileUrl (4000, "held")));
+    engine->addToQueue (tasks.back().get(), true);
+
+    for (int i = 0; i < 15; ++i)
+    {
+        tasks.push_back (std::make_unique<RecordingTask> (fileUrl (3000 + i, "beside" + juce::String (i)), &batch, i));
+        engine->addToQueue (tasks.back().get(), true);
+    }
+
+    const bool othersCame = waitUntil ([&] { return batch.finished.load() == 15; }, heldMs / 2);
+    const int came = batch.finished.load();
+    const bool heldStillRunning = tasks.front()->finishes == 0;
+
+    // The held transfer need not be waited for: the abort ends it.
+    abortAll = true;
+    ASSERT_TRUE (runAndWaitBounded (*engine));
+
+    EXPECT_TRUE (othersCame) << came << " of 15 came while the first answer was held back";
+    EXPECT_TRUE (heldStillRunning);
+
+    for (int i = 1; i <= 15; ++i)
+    {
+        EXPECT_FALSE (tasks[(size_t)i]->failed) << i;
+        expectContent (*tasks[(size_t)i], "beside" + juce::String (i - 1), (size_t)(3000 + i - 1));
+    }
+}
+
 TEST (DownloadFileTask, AddListenerIgnoresNullAndDuplicates)
 {
     struct Counter : DownloadFileTask::Listener
