@@ -4,13 +4,12 @@
 #include "core/VTLogger.h"
 #include "server/LogRedaction.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 std::mutex CURL_SH_LOCK[7];
 
@@ -26,56 +25,131 @@ std::mutex& logMutex()
     return *mutex;
 }
 
-/** What a share deleted while transfers still ran leaves behind: its share handle, cleaned up with the last of
-    those transfers' handles (releaseHandle). Guarded by leftoverMutex() (taken after the registry's lock, never
-    before it); both live for the whole process. */
-struct LeftoverShare
-{
-    CURLSH* shareHandle = nullptr;
-    std::vector<void*> handles;
-};
-
-std::mutex& leftoverMutex()
+/** Taken by the destructor before anything else, and by releaseHandle while it reads the instance and unregisters
+    its handle, so that a release finds the share either whole or gone, never half-destroyed. First in the lock
+    order; lives for the whole process. */
+std::mutex& lifetimeMutex()
 {
     static auto* mutex = new std::mutex();
     return *mutex;
 }
 
-std::vector<LeftoverShare>& leftoverShares()
+/** The easy handles bound to a share handle not cleaned up yet. libcurl refuses to clean up a share handle that an
+    easy handle still uses (CURLSHE_IN_USE) and then keeps it for good: a share handle whose CurlShare has gone
+    while easy handles used it is cleaned up after the last of them has been. */
+struct ShareHandleUsers
 {
-    static auto* leftovers = new std::vector<LeftoverShare>();
-    return *leftovers;
+    int easyHandles = 0;
+    bool ownerGone = false;
+};
+
+/** Every share handle not cleaned up yet, and the share handle each bound easy handle uses. Guarded by
+    bindingMutex(), taken last and never held across a libcurl call; both live for the whole process. */
+struct Bindings
+{
+    std::unordered_map<CURLSH*, ShareHandleUsers> shares;
+    std::unordered_map<CURL*, CURLSH*> boundTo;
+};
+
+std::mutex& bindingMutex()
+{
+    static auto* mutex = new std::mutex();
+    return *mutex;
 }
 
-/** Takes the handle out of a deleted share's leftovers; cleans up that share handle when it was the last. */
-void releaseFromLeftovers (CURL* handle)
+Bindings& bindings()
 {
-    CURLSH* emptied = nullptr;
+    static auto* all = new Bindings();
+    return *all;
+}
+
+CURLSH* newShareHandle()
+{
+    auto* shareHandle = curl_share_init();
+
+    if (shareHandle != nullptr)
     {
-        const std::lock_guard<std::mutex> lock (leftoverMutex());
-        auto& leftovers = leftoverShares();
+        const std::lock_guard<std::mutex> lock (bindingMutex());
+        bindings().shares[shareHandle] = {};
+    }
 
-        for (auto it = leftovers.begin(); it != leftovers.end(); ++it)
+    return shareHandle;
+}
+
+/** Cleans up a share handle no easy handle uses any more; one libcurl still refuses stays counted and is logged. */
+void cleanUpShareHandle (CURLSH* shareHandle)
+{
+    const auto result = curl_share_cleanup (shareHandle);
+
+    if (result != CURLSHE_OK)
+    {
+        VTLogger::writeToLog ("The curl share handle could not be cleaned up: " + juce::String (curl_share_strerror (result)),
+                              LogLevel::Error);
+        return;
+    }
+
+    const std::lock_guard<std::mutex> lock (bindingMutex());
+    bindings().shares.erase (shareHandle);
+}
+
+void bindToShare (CURL* handle, CURLSH* shareHandle)
+{
+    {
+        const std::lock_guard<std::mutex> lock (bindingMutex());
+        ++bindings().shares[shareHandle].easyHandles;
+        bindings().boundTo[handle] = shareHandle;
+    }
+
+    curl_easy_setopt (handle, CURLOPT_SHARE, shareHandle);
+}
+
+/** Cleans up the easy handle, then the share handle it was bound to when that one's CurlShare has gone and this
+    was its last easy handle. */
+void cleanUpEasyHandle (CURL* handle)
+{
+    // The binding is taken out before the clean-up: once cleaned up, the address may come back for a new handle.
+    CURLSH* shareHandle = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock (bindingMutex());
+        auto& boundTo = bindings().boundTo;
+
+        if (const auto found = boundTo.find (handle); found != boundTo.end())
         {
-            auto found = std::find (it->handles.begin(), it->handles.end(), handle);
-            if (found == it->handles.end())
-                continue;
-
-            it->handles.erase (found);
-            if (it->handles.empty())
-            {
-                emptied = it->shareHandle;
-                leftovers.erase (it);
-            }
-            break;
+            shareHandle = found->second;
+            boundTo.erase (found);
         }
     }
 
-    // The easy handle first: it may still be bound to the share handle.
+    // The easy handle first: until it is cleaned up, it uses the share handle.
     curl_easy_cleanup (handle);
 
-    if (emptied != nullptr)
-        curl_share_cleanup (emptied);
+    if (shareHandle == nullptr)
+        return;
+
+    bool lastUser = false;
+    {
+        const std::lock_guard<std::mutex> lock (bindingMutex());
+        auto& users = bindings().shares[shareHandle];
+        lastUser = --users.easyHandles == 0 && users.ownerGone;
+    }
+
+    if (lastUser)
+        cleanUpShareHandle (shareHandle);
+}
+
+/** The share handle's CurlShare goes: the share handle is cleaned up now, or by the last easy handle using it. */
+void releaseShareHandle (CURLSH* shareHandle)
+{
+    bool unused = false;
+    {
+        const std::lock_guard<std::mutex> lock (bindingMutex());
+        auto& users = bindings().shares[shareHandle];
+        users.ownerGone = true;
+        unused = users.easyHandles == 0;
+    }
+
+    if (unused)
+        cleanUpShareHandle (shareHandle);
 }
 
 juce::String prefixLines (const juce::String& text, const juce::String& prefix)
@@ -116,7 +190,7 @@ CurlShare::CurlShare()
 
     if (m_shareHandle == nullptr)
     {
-        m_shareHandle = curl_share_init();
+        m_shareHandle = newShareHandle();
         curl_share_setopt (m_shareHandle, CURLSHOPT_LOCKFUNC, lockCurl);
         curl_share_setopt (m_shareHandle, CURLSHOPT_UNLOCKFUNC, unlockCurl);
         curl_share_setopt (m_shareHandle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
@@ -127,9 +201,9 @@ CurlShare::CurlShare()
 
 CurlShare::~CurlShare()
 {
+    const std::lock_guard<std::mutex> lifetime (lifetimeMutex());
     FILE* logFile = nullptr;
     CURL* idleProbe = nullptr;
-    bool transfersRunning = false;
     {
         const std::lock_guard<std::mutex> lock (logMutex());
 
@@ -137,25 +211,12 @@ CurlShare::~CurlShare()
         std::swap (logFile, m_logFile);
 
         {
-            // A transfer still running elsewhere keeps the share handle until the last one is released. The
-            // probe's permanent handle counts as running only while the probe has it. Handed over under the
-            // registry's lock, so that a release finds its handle in one place or the other.
+            // Handles still running elsewhere are cleaned up by their releases, the probe's permanent handle too
+            // while the probe has it.
             const juce::ScopedLock handlesLock (m_handles.getLock());
-            std::vector<void*> running;
-
-            for (auto* handle : m_handles)
-                if (handle != m_onlineHandle || m_onlineHandleInUse)
-                    running.push_back (handle);
 
             if (!m_onlineHandleInUse)
                 idleProbe = std::exchange (m_onlineHandle, nullptr);
-
-            transfersRunning = !running.empty();
-            if (transfersRunning)
-            {
-                const std::lock_guard<std::mutex> leftoverLock (leftoverMutex());
-                leftoverShares().push_back ({ m_shareHandle, std::move (running) });
-            }
 
             m_handles.clear();
         }
@@ -164,13 +225,13 @@ CurlShare::~CurlShare()
     }
 
     if (idleProbe != nullptr)
-        curl_easy_cleanup (idleProbe);
+        cleanUpEasyHandle (idleProbe);
 
     if (logFile != nullptr)
         std::fclose (logFile);
 
-    if (!transfersRunning && m_shareHandle != nullptr)
-        curl_share_cleanup (m_shareHandle);
+    if (m_shareHandle != nullptr)
+        releaseShareHandle (m_shareHandle);
 }
 
 void CurlShare::setCertificateAuthorities (const juce::File& pemFile)
@@ -203,8 +264,8 @@ CURL* CurlShare::registeredRequestHandle (bool shared)
     if (handle == nullptr)
         return nullptr;
 
-    if (shared)
-        curl_easy_setopt (handle, CURLOPT_SHARE, m_shareHandle);
+    if (shared && m_shareHandle != nullptr)
+        bindToShare (handle, m_shareHandle);
 
     curl_easy_setopt (handle, CURLOPT_ACCEPT_ENCODING, "");
 
@@ -265,9 +326,10 @@ void CurlShare::releaseHandle (CURL* handle)
     if (handle == nullptr)
         return;
 
-    if (auto* share = getInstanceWithoutCreating())
     {
-        bool registered = false;
+        const std::lock_guard<std::mutex> lifetime (lifetimeMutex());
+
+        if (auto* share = getInstanceWithoutCreating())
         {
             const juce::ScopedLock sl (share->m_handles.getLock());
 
@@ -277,20 +339,22 @@ void CurlShare::releaseHandle (CURL* handle)
                 return;
             }
 
-            registered = share->m_handles.contains (handle);
             share->m_handles.removeAllInstancesOf (handle);
-        }
-
-        // Outside the registry's lock: a handle that logs as it closes takes the log lock, which comes first.
-        if (registered)
-        {
-            curl_easy_cleanup (handle);
-            return;
         }
     }
 
-    // A handle of a share that has gone since (or of none).
-    releaseFromLeftovers (handle);
+    if (auto* hook = releaseHook.load())
+        hook (handle);
+
+    // Outside every lock: a handle that logs as it closes takes the log lock. A handle of a share deleted since
+    // (or of none) is cleaned up the same way.
+    cleanUpEasyHandle (handle);
+}
+
+int CurlShare::getNumShareHandles()
+{
+    const std::lock_guard<std::mutex> lock (bindingMutex());
+    return (int)bindings().shares.size();
 }
 
 bool CurlShare::isCurlLogEnabled() const

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
 
 /** One mutex per kind of data that libcurl's share interface guards (curl_lock_data 0 to 6). */
@@ -53,6 +54,14 @@ public:
 
     /** The number of registered handles. */
     int getNumHandles() const { return m_handles.size(); }
+
+    /** The number of libcurl share handles made in this process and not yet cleaned up, whichever CurlShare
+        made them. */
+    static int getNumShareHandles();
+
+    /** Called by releaseHandle on the releasing thread once the handle has left the registry and before it is
+        cleaned up; null but in tests, which hold a request thread at that point. */
+    static inline std::atomic<void (*) (CURL*)> releaseHook { nullptr };
 
     /** Verifies servers against the certificates of this PEM file in place of the system's, for a local
         server with a certificate of its own; an empty file returns to the system's. Applies to handles

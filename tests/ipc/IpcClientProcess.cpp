@@ -89,13 +89,18 @@ void IpcClientProcess::readAnswers()
 
 juce::var IpcClientProcess::call (const juce::var& command, int timeoutMs)
 {
+    return call (command, [] { return juce::String(); }, timeoutMs);
+}
+
+juce::var IpcClientProcess::call (const juce::var& command, const ProgressMark& progress, int stallMs)
+{
     const auto text = (juce::JSON::toString (command, true) + "\n").toStdString();
 
     if (::write (toChild, text.data(), text.size()) != (ssize_t)text.size())
         return object ({ { "ok", false }, { "error", "the client does not take commands" } });
 
     juce::String answer;
-    const bool arrived = runMessageLoopUntil (
+    const bool arrived = runMessageLoopWhileProgressing (
         [&]
         {
             const juce::ScopedLock sl (lock);
@@ -107,7 +112,7 @@ juce::var IpcClientProcess::call (const juce::var& command, int timeoutMs)
             answers.pop_front();
             return true;
         },
-        timeoutMs);
+        progress, stallMs);
 
     if (!arrived)
         return object ({ { "ok", false }, { "error", "no answer" } });

@@ -3,6 +3,8 @@
 // The independent plugin client (tools/ipcclient/ipc_client.py) as a child process that the tests command line
 // by line: each command is a JSON object, each answer one JSON line. While a test waits for an answer the
 // message loop runs, so that the server's work on the message thread goes on.
+#include "support/TestEnvironment.h"
+
 #include <juce_core/juce_core.h>
 
 #include <deque>
@@ -22,6 +24,13 @@ public:
     /** Sends one command and returns its answer; an object {"ok": false, "error": "no answer"} when none came
         within the time (the client's own timeouts are shorter). */
     juce::var call (const juce::var& command, int timeoutMs = 20000);
+
+    /** The same, waiting for as long as the work moves on: no answer once the progress mark has stood still for
+        stallMs (see runMessageLoopWhileProgressing). */
+    juce::var call (const juce::var& command, const ProgressMark& progress, int stallMs);
+
+    /** The processor time the client has used so far (processorTicksOf). */
+    juce::int64 processorTicks() const { return processorTicksOf (pid); }
 
     /** Shorthands for the commands. */
     juce::var connect (const juce::String& name = "a");

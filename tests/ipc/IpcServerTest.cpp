@@ -725,9 +725,18 @@ TEST_F (IpcServerTest, APluginThatStopsReadingIsDisconnected)
     // send gives up after its time limit and the connection goes.
     vt::test::CapturingLogger log;
     vt::test::ScopedLogLevel level (Error);
-    const auto sent = client->call (object ({ { "op", "send_repeated" }, { "type", IpcMessage::GET_STATE }, { "count", 20000 } }), 30000);
+    // On a loaded machine the client takes long to make its frames and the server to take them in: the waits
+    // last while either moves on.
+    const auto moving = [&]
+    {
+        return juce::String (client->processorTicks()) + " " + juce::String ((juce::int64)server->getQueuedBytes()) + " "
+            + juce::String (log.getRecords().size());
+    };
+    const auto sent = client->call (object ({ { "op", "send_repeated" }, { "type", IpcMessage::GET_STATE }, { "count", 20000 } }),
+                                    moving, 30000);
     EXPECT_NE (sent["error"].toString(), "no answer");
-    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }, IpcCommon::SEND_TIMEOUT_MS + 20000));
+    EXPECT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return server->getNumConnections() == 0; }, moving,
+                                                           IpcCommon::SEND_TIMEOUT_MS + 20000));
     EXPECT_TRUE (log.getRecords().joinIntoString ("\n").contains ("the plugin has not read for"));
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using vt::test::DevService;
@@ -1079,10 +1080,14 @@ TEST_F (MediaLibManagerTest, DeletingAnOfflineTagMakesNoRequest)
     const auto modelSize = m.m_tagsModel->size();
 
     service->forgetRequests();
-    m.deleteTagAsync (tag);
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.getTagByName ("To Delete") == nullptr; }));
+    // The task's answer comes after its last step: the tag has left the list, the id map and the model.
+    std::optional<bool> deleted;
+    m.deleteTagAsync (tag, [&] (bool result) { deleted = result; });
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return deleted.has_value(); }));
+    EXPECT_TRUE (*deleted);
+    EXPECT_EQ (m.getTagByName ("To Delete"), nullptr);
     EXPECT_EQ (m.accessTagByID (-tag->id), nullptr);
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.m_tagsModel->size() == modelSize - 1; }));
+    EXPECT_EQ (m.m_tagsModel->size(), modelSize - 1);
     EXPECT_TRUE (requestsTo ("sounds/styles").isEmpty());
 }
 

@@ -157,18 +157,34 @@ protected:
         return *m;
     }
 
-    /** Runs the message loop until the pull task has ended and left the queue and the manager's lists... */
-    bool waitForTask (const std::shared_ptr<MediaLibPullTask>& task, int timeoutMs = 30000)
+    /** How far a pull task has come: its progress, bytes, finished sub-tasks, texts and state. */
+    static juce::String progressOf (MediaLibPullTask& task)
+    {
+        int finished = 0;
+        {
+            const juce::ScopedLock sl (task.m_finishedLock);
+            finished = task.m_finishedSubTasks.size();
+        }
+
+        return juce::StringArray { juce::String (task.m_progress.load()), juce::String ((juce::int64)task.m_processedDataSize.load()),
+                                   juce::String (finished), task.m_message.get(), task.m_filename.get(),
+                                   juce::String ((int)task.m_pending.load()), juce::String ((int)task.m_ended.load()) }
+            .joinIntoString ("|");
+    }
+
+    /** Runs the message loop until the pull task has ended and left the queue and the manager's lists, for as long
+        as the task moves on: gives up once it has stood still for stallMs... */
+    bool waitForTask (const std::shared_ptr<MediaLibPullTask>& task, int stallMs = 30000)
     {
         auto& m = manager();
-        return runMessageLoopUntil (
+        return runMessageLoopWhileProgressing (
             [&]
             {
                 const juce::ScopedLock sl (m.m_alerts.getLock());
                 // ...and every other holder has let go: the queue, the manager's lists.
                 return !task->m_pending && !m.m_pullTasks.contains (task) && task.use_count() == 1;
             },
-            timeoutMs);
+            [&] { return progressOf (*task); }, stallMs);
     }
 
     /** The manager's item for a service element (made and registered when new). */

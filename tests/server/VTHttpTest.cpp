@@ -422,11 +422,51 @@ TEST_F (VTHttpTest, TheProbeHandleGoesWithTheShareOnceHandedBack)
 TEST_F (VTHttpTest, DeletingTheShareWhileAHandleLivesKeepsWhatItUses)
 {
     CurlShare::deleteInstance();
+    const auto shareHandles = CurlShare::getNumShareHandles();
     auto* handle = CurlShare::getInstance()->getCurlHandle();
     CurlShare::deleteInstance();
 
-    // The handle still works with the share handle it was bound to.
+    // The handle still works with the share handle it was bound to, which goes with it.
     EXPECT_GT (fetchAndRelease (handle, echo ("survivor")), 0u);
+    EXPECT_EQ (CurlShare::getNumShareHandles(), shareHandles);
+}
+
+namespace
+{
+/** Holds the thread releasing a handle between the registry and the handle's clean-up, until told to go on. */
+std::atomic<bool> releaseHeld { false };
+std::atomic<bool> releaseMayGoOn { false };
+
+void holdRelease (CURL*)
+{
+    releaseHeld = true;
+    vt::test::waitUntil ([] { return releaseMayGoOn.load(); }, 60000);
+}
+} // namespace
+
+// The share goes (as it does at quit) while a request thread has taken its handle out of the registry but not
+// yet cleaned it up: libcurl refuses to clean up a share handle that an easy handle still uses, so the share
+// handle must go after that easy handle rather than be left behind.
+TEST_F (VTHttpTest, DeletingTheShareWhileARequestReleasesItsHandleLeavesNoShareHandle)
+{
+    CurlShare::deleteInstance();
+    const auto shareHandles = CurlShare::getNumShareHandles();
+    auto* handle = CurlShare::getInstance()->getCurlHandle();
+    EXPECT_EQ (CurlShare::getNumShareHandles(), shareHandles + 1);
+
+    releaseHeld = false;
+    releaseMayGoOn = false;
+    CurlShare::releaseHook = holdRelease;
+    std::thread request ([handle] { EXPECT_GT (fetchAndRelease (handle, echo ("released")), 0u); });
+
+    const bool held = vt::test::waitUntil ([] { return releaseHeld.load(); }, 60000);
+    CurlShare::deleteInstance();
+    releaseMayGoOn = true;
+    request.join();
+    CurlShare::releaseHook = nullptr;
+
+    ASSERT_TRUE (held);
+    EXPECT_EQ (CurlShare::getNumShareHandles(), shareHandles);
 }
 
 TEST_F (VTHttpTest, AnswersPastTheLimitFailClearly)

@@ -9,7 +9,9 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace vt::test
 {
@@ -19,6 +21,38 @@ size_t appendToString (char* data, size_t size, size_t count, void* target)
 {
     static_cast<std::string*> (target)->append (data, size * count);
     return size * count;
+}
+/** The process id of this process's child whose command line holds the argument; 0 when there is none. */
+int childProcessWithArgument (const juce::String& argument)
+{
+    const auto parent = (int)::getpid();
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto pid = entry.getFile().getFileName().getIntValue();
+
+        if (pid <= 0)
+            continue;
+
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+        fields.removeEmptyStrings();
+
+        // After the name: the state, then the parent's id.
+        if (fields.size() < 2 || fields[1].getIntValue() != parent)
+            continue;
+
+        // The arguments, each ended by a zero byte.
+        juce::MemoryBlock commandLine;
+        entry.getFile().getChildFile ("cmdline").loadFileAsData (commandLine);
+        std::string arguments (static_cast<const char*> (commandLine.getData()), commandLine.getSize());
+        std::replace (arguments.begin(), arguments.end(), '\0', '\n');
+
+        if (juce::String::fromUTF8 (arguments.data(), (int)arguments.size()).contains (argument))
+            return pid;
+    }
+
+    return 0;
 }
 } // namespace
 
@@ -39,15 +73,24 @@ DevService::DevService (const char* catalogue)
     if (!m_process.start (command, 0))
         throw std::runtime_error ("cannot start the service emulator");
 
+    // The first start of a catalogue also seeds its template, which takes long on a loaded machine: the wait
+    // lasts while the emulator works, and gives up once it has used no processor time for a while.
     const auto portFile = m_dataFolder.getChildFile ("port");
-    const bool started = waitUntil ([&] { return portFile.existsAsFile() || !m_process.isRunning(); }, 20000);
+    int pid = 0;
+    const auto working = [&]
+    {
+        if (pid <= 0)
+            pid = childProcessWithArgument (m_dataFolder.getFullPathName());
+        return juce::String (processorTicksOf (pid));
+    };
+    const bool started = waitWhileProgressing ([&] { return portFile.existsAsFile() || !m_process.isRunning(); }, working, 20000);
 
     if (!started || !portFile.existsAsFile())
         throw std::runtime_error ("the service emulator did not start");
 
     m_port = portFile.loadFileAsString().trim().getIntValue();
 
-    if (!waitUntil ([&] { return send ("GET", "probe").status == 204; }, 10000))
+    if (!waitWhileProgressing ([&] { return send ("GET", "probe").status == 204; }, working, 10000))
         throw std::runtime_error ("the service emulator does not answer");
 }
 

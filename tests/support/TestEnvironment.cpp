@@ -55,6 +55,67 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+namespace
+{
+bool waitOnProgress (const std::function<bool()>& condition, const ProgressMark& progress, int stallMs, int maxMs,
+                     const std::function<void()>& pause)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto lastMove = start;
+    auto mark = progress();
+
+    while (!condition())
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (auto newMark = progress(); newMark != mark)
+        {
+            mark = std::move (newMark);
+            lastMove = now;
+        }
+        else if (now - lastMove >= stallMs || now - start >= maxMs)
+        {
+            return condition();
+        }
+
+        pause();
+    }
+
+    return true;
+}
+} // namespace
+
+bool runMessageLoopWhileProgressing (const std::function<bool()>& condition, const ProgressMark& progress, int stallMs,
+                                     int maxMs)
+{
+    return waitOnProgress (condition, progress, stallMs, maxMs,
+                           [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); });
+}
+
+bool waitWhileProgressing (const std::function<bool()>& condition, const ProgressMark& progress, int stallMs, int maxMs)
+{
+    return waitOnProgress (condition, progress, stallMs, maxMs, [] { juce::Thread::sleep (1); });
+}
+
+juce::int64 processorTicksOf (int pid)
+{
+    // /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold spaces and brackets, so the fields are
+    // counted from the last closing bracket: utime and stime are the 14th and 15th fields.
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    const auto nameEnd = stat.lastIndexOfChar (')');
+
+    if (pid <= 0 || nameEnd < 0)
+        return -1;
+
+    auto fields = juce::StringArray::fromTokens (stat.substring (nameEnd + 1), " ", {});
+    fields.removeEmptyStrings();
+
+    if (fields.size() < 13)
+        return -1;
+
+    return fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+}
+
 bool makeFileNamedByBytes (const juce::File& folder, const char* name)
 {
     const auto path = folder.getFullPathName().toStdString() + "/" + name;

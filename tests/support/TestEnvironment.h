@@ -28,6 +28,24 @@ bool deliverPostedMessages (int timeoutMs = 5000);
 /** Waits off the message loop (for conditions set by other threads) until true or the deadline passes. */
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 
+/** How far some work has come, in any form: a wait on progress sees the work advance while this changes. */
+using ProgressMark = std::function<juce::String()>;
+
+/** Runs the message loop until the condition holds while the work keeps moving: gives up once the progress mark
+    has stood still for stallMs, or after maxMs in all. For work whose length depends on the machine's load
+    (a loaded machine slows the work down without stopping it); true when the condition held. */
+bool runMessageLoopWhileProgressing (const std::function<bool()>& condition, const ProgressMark& progress,
+                                     int stallMs = 10000, int maxMs = 600000);
+
+/** The same off the message loop (for conditions set by other threads or processes). */
+bool waitWhileProgressing (const std::function<bool()>& condition, const ProgressMark& progress, int stallMs = 10000,
+                           int maxMs = 600000);
+
+/** The processor time a process of this machine has used so far, in clock ticks (its own threads, not its
+    children); -1 when there is no such process. A process that is working moves it on, however loaded the
+    machine is; one that waits leaves it. */
+juce::int64 processorTicksOf (int pid);
+
 /** The temporary home folder of this test process (HOME and the XDG folders lie inside it). */
 juce::File getTestHome();
 
