@@ -1,5 +1,6 @@
 // The files of selected items that may leave the application in a drag (MediaLibHelper::filesForDragOut) against
-// a plain realpath and stat loop over the same paths, in one process, the way bench/run-drag-out compares them.
+// a plain loop over the same paths by the same method (each folder resolved once, each entry lstat'ed), in one
+// process, the way bench/run-drag-out compares them.
 //
 //   vt_drag_out_bench [items] [runs]     defaults 10000 and 31
 //
@@ -16,25 +17,61 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <vector>
 
 namespace
 {
-/** The reference: each path resolved by realpath, kept when it leads to a regular file below the folder. */
-size_t plainLoop (const std::vector<std::string>& paths, const std::string& prefix)
+/** The reference, by the same method as ours: each distinct folder resolved once by realpath and judged inside
+    the user's folder, then each entry lstat'ed; a regular file is kept when its folder lies inside, a link when
+    what it leads to in the end is a regular file inside. */
+size_t sameMethodLoop (const std::vector<std::string>& paths, const std::string& prefix)
 {
     size_t kept = 0;
     char resolved[PATH_MAX + 1];
+    std::unordered_map<std::string, bool> folderInside;
+    const auto isInside = [&prefix] (const char* text)
+    { return std::strlen (text) > prefix.size() && std::strncmp (text, prefix.c_str(), prefix.size()) == 0; };
+
     for (const auto& path : paths)
     {
-        struct stat status
+        struct stat entry
         {
         };
-        if (::realpath (path.c_str(), resolved) != nullptr && std::string (resolved).rfind (prefix, 0) == 0
-            && ::stat (resolved, &status) == 0 && S_ISREG (status.st_mode))
+        if (::lstat (path.c_str(), &entry) != 0)
+            continue;
+
+        if (S_ISLNK (entry.st_mode))
+        {
+            struct stat status
+            {
+            };
+            if (::realpath (path.c_str(), resolved) != nullptr && isInside (resolved) && ::stat (resolved, &status) == 0
+                && S_ISREG (status.st_mode))
+                ++kept;
+            continue;
+        }
+
+        if (!S_ISREG (entry.st_mode))
+            continue;
+
+        auto folder = path.substr (0, path.rfind ('/'));
+        auto known = folderInside.find (folder);
+        if (known == folderInside.end())
+        {
+            bool inside = false;
+            if (::realpath (folder.c_str(), resolved) != nullptr)
+            {
+                const std::string withSlash = std::string (resolved) + "/";
+                inside = withSlash == prefix || isInside (withSlash.c_str());
+            }
+            known = folderInside.emplace (std::move (folder), inside).first;
+        }
+        if (known->second)
             ++kept;
     }
     return kept;
@@ -83,7 +120,7 @@ int main (int argc, char** argv)
             }
             else
             {
-                referenceKept = plainLoop (paths, prefix);
+                referenceKept = sameMethodLoop (paths, prefix);
                 reference.push_back (bench::nowMs() - start);
             }
         }

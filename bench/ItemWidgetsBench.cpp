@@ -2,10 +2,11 @@
 // status badge, a size pie and a popularity glyph, scrolled over 100,000 item slots. Per frame the rows that
 // entered are bound to their items and the whole strip is painted; the same strip built of stock JUCE buttons
 // and labels is measured in the same run. Also the blurred header strip of a 1,000 x 1,000 thumbnail against
-// a plain separable blur of the same size-8 Gaussian over a copy of the same 1,000 x 500 strip (two float
-// passes, rows then columns), and against JUCE's square size-8 kernel over the same strip.
+// its same-work reference: a plain two-pass blur (rows, then columns) with the same 8 Gaussian taps over the
+// grey and alpha of the interior the strip keeps, giving the same picture (checked before timing); and JUCE's
+// square size-8 kernel over the whole 1,000 x 500 strip in four channels, shown for scale.
 //
-// Prints one "name milliseconds" line per measurement: frame-widgets, frame-stock, blur, separable-blur,
+// Prints one "name milliseconds" line per measurement: frame-widgets, frame-stock, blur, same-work-blur,
 // bare-blur. With 0 frames only the blurs are measured.
 #include "app/VTUIModel.h"
 #include "ui/lookandfeel/VTFonts.h"
@@ -16,7 +17,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <vector>
 
@@ -184,13 +187,21 @@ void runFrames (const char* name, int frames, Items& items)
     }
 }
 
-/** The reference: a copy of the strip blurred by the same size-8, radius-4 Gaussian as JUCE's kernel makes it,
-    taken apart into a row pass and a column pass over floats, with the kernel's edge rule (taps outside the
-    image count nothing). */
-juce::Image separableGaussian (const juce::Image& thumbnail)
+/** The same-work reference: a plain two-pass blur (along the rows, then down the columns) with the same 8 taps of
+    the size-8, radius-4 Gaussian, over exactly what the strip keeps: the grey level and the alpha of the
+    1,000 x 500 strip's interior left after its 24-pixel border is cut, read from the pixels the taps reach. The
+    grey is the pixel desaturated and darkened as the strip's are, so the picture is the same. */
+juce::Image sameWorkBlur (juce::Image thumbnail)
 {
-    auto strip = thumbnail.getClippedImage ({ 0, 250, 1000, 500 }).createCopy();
-    constexpr int taps = 8, before = 4, channels = 4;
+    constexpr int taps = 8, before = 4, border = 24, channels = 2;
+    const juce::Rectangle<int> strip (0, 250, 1000, 500);
+    static const auto darker = []
+    {
+        std::array<juce::uint8, 256> levels {};
+        for (int level = 0; level < 256; ++level)
+            levels[(size_t) level] = juce::Colour ((juce::uint8) level, (juce::uint8) level, (juce::uint8) level).darker (0.4f).getRed();
+        return levels;
+    }();
     float weights[taps];
     double sum = 0;
 
@@ -200,28 +211,39 @@ juce::Image separableGaussian (const juce::Image& thumbnail)
     for (auto& weight : weights)
         weight = (float) (weight / sum);
 
-    const int w = strip.getWidth(), h = strip.getHeight(), rowFloats = w * channels;
-    const juce::Image::BitmapData data (strip, juce::Image::BitmapData::readWrite);
-    std::vector<float> padded ((size_t) ((w + taps - 1) * channels), 0.0f);
-    std::vector<float> across ((size_t) ((h + taps - 1) * rowFloats), 0.0f);
+    const int outW = strip.getWidth() - 2 * border, outH = strip.getHeight() - 2 * border;
+    const int inW = outW + taps - 1, inH = outH + taps - 1, rowFloats = outW * channels;
+    const juce::Image::BitmapData src (thumbnail, strip.getX() + border - before, strip.getY() + border - before, inW, inH,
+                                       juce::Image::BitmapData::readOnly);
+    std::vector<float> grey ((size_t) (inW * channels));
+    std::vector<float> across ((size_t) (inH * rowFloats), 0.0f);
 
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < inH; ++y)
     {
-        const auto* line = data.getLinePointer (y);
+        const auto* line = src.getLinePointer (y);
 
-        for (int i = 0; i < rowFloats; ++i)
-            padded[(size_t) (before * channels + i)] = line[i];
+        for (int x = 0; x < inW; ++x)
+        {
+            auto pixel = *reinterpret_cast<const juce::PixelARGB*> (line + x * src.pixelStride);
+            pixel.desaturate();
+            const auto alpha = pixel.getAlpha();
+            grey[(size_t) (x * channels)] = alpha == 0xff ? darker[pixel.getRed()]
+                                                           : juce::Colour (pixel.getUnpremultiplied()).darker (0.4f).getPixelARGB().getRed();
+            grey[(size_t) (x * channels + 1)] = alpha;
+        }
 
-        float* dest = across.data() + (size_t) (y + before) * (size_t) rowFloats;
+        float* dest = across.data() + (size_t) y * (size_t) rowFloats;
 
         for (int k = 0; k < taps; ++k)
             for (int i = 0; i < rowFloats; ++i)
-                dest[i] += weights[k] * padded[(size_t) (i + k * channels)];
+                dest[i] += weights[k] * grey[(size_t) (i + k * channels)];
     }
 
+    juce::Image result (juce::Image::ARGB, outW, outH, false);
+    const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
     std::vector<float> column ((size_t) rowFloats);
 
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < outH; ++y)
     {
         std::fill (column.begin(), column.end(), 0.0f);
 
@@ -233,13 +255,32 @@ juce::Image separableGaussian (const juce::Image& thumbnail)
                 column[(size_t) i] += weights[k] * row[i];
         }
 
-        auto* line = data.getLinePointer (y);
+        auto* line = out.getLinePointer (y);
 
-        for (int i = 0; i < rowFloats; ++i)
-            line[i] = (juce::uint8) juce::jmin (0xff, juce::roundToInt (column[(size_t) i]));
+        for (int x = 0; x < outW; ++x)
+        {
+            auto* pixel = line + x * out.pixelStride;
+            const auto level = (juce::uint8) juce::jmin (0xff, juce::roundToInt (column[(size_t) (x * channels)]));
+            pixel[juce::PixelARGB::indexR] = pixel[juce::PixelARGB::indexG] = pixel[juce::PixelARGB::indexB] = level;
+            pixel[juce::PixelARGB::indexA] = (juce::uint8) juce::jmin (0xff, juce::roundToInt (column[(size_t) (x * channels + 1)]));
+        }
     }
 
-    return strip;
+    return result;
+}
+
+/** Whether two pictures are the same, pixel for pixel. */
+bool samePicture (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
 }
 
 void runBlur (int runs)
@@ -250,6 +291,13 @@ void runBlur (int runs)
         g.setGradientFill (juce::ColourGradient (juce::Colours::orange, 0, 0, juce::Colours::navy, 1000, 1000, false));
         g.fillAll();
     }
+    if (!samePicture (BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (thumbnail, 0, true),
+                      sameWorkBlur (thumbnail)))
+    {
+        std::cerr << "the same-work blur does not give the strip's picture\n";
+        std::exit (1);
+    }
+
     for (int run = 0; run < runs; ++run)
     {
         // The order turns round from run to run.
@@ -264,8 +312,8 @@ void runBlur (int runs)
             else
             {
                 const auto start = nowMs();
-                const auto strip = separableGaussian (thumbnail);
-                std::cout << "separable-blur " << (nowMs() - start) << "\n";
+                const auto strip = sameWorkBlur (thumbnail);
+                std::cout << "same-work-blur " << (nowMs() - start) << "\n";
             }
         }
 

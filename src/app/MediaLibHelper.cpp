@@ -16,11 +16,18 @@
 #include "model/PostImportTask.h"
 #include "model/VTFavoritesModel.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -624,8 +631,9 @@ juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibF
     const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
     // Each file by the rule of PathGuard::isContentInside (what the path leads to, links followed to the end,
     // lies strictly inside the folder), then taken only when that is a regular file. The folder is resolved
-    // once, and so is each folder the items lie in (a selection shares few): what is left per item is the
-    // entry itself, followed to the end only when it is a link.
+    // once, and so is each folder the items lie in (a selection shares few). Each such folder is opened once
+    // and its entries are looked at through it, so what is left per item is one name looked up in an open
+    // folder (not every element of its path again), followed to the end only when it is a link.
     const auto folder = realPathOf (userFolder.getFullPathName());
     if (userFolder == juce::File() || folder.isEmpty())
         return paths;
@@ -633,52 +641,100 @@ juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibF
     const auto prefix = folder.endsWithChar ('/') ? folder : folder + "/";
     const auto isInside = [&prefix] (const juce::String& resolved)
     { return resolved.length() > prefix.length() && resolved.startsWith (prefix); };
-    std::map<juce::String, bool> parentInside; // a parent folder's path -> whether it leads inside the folder
+
+    struct Entry
+    {
+        juce::String path;
+        int nameStart = 0; // where the entry's name starts in the path's UTF-8 text
+        int parent = 0;
+        bool kept = false;
+    };
+    struct Parent
+    {
+        std::string_view path; // into the UTF-8 text of its first entry's path, which the entries keep alive
+        int first = 0, count = 0;
+    };
+
+    std::vector<Entry> entries;
+    std::vector<Parent> parents;
+    std::unordered_map<std::string_view, int> parentIndex;
+    entries.reserve ((size_t)items.size());
 
     for (auto* item : items)
     {
         if (item == nullptr)
             continue;
 
-        const auto path = item->getItemAsFile (userFolder).getFullPathName();
-        const auto slash = path.lastIndexOfChar ('/');
-        if (path.isEmpty() || slash < 0 || slash == path.length() - 1)
+        auto path = item->getItemAsFile (userFolder).getFullPathName();
+        const std::string_view text (path.toRawUTF8());
+        const auto slash = text.rfind ('/');
+        if (text.empty() || slash == std::string_view::npos || slash == text.size() - 1)
             continue;
 
-        struct stat entry
-        {
-        };
-        if (::lstat (path.toRawUTF8(), &entry) != 0)
-            continue;
+        // The root's entries lie in "/".
+        const auto parentText = text.substr (0, std::max<size_t> (1, slash));
+        const auto known = parentIndex.emplace (parentText, (int)parents.size());
+        if (known.second)
+            parents.push_back ({ parentText, 0, 0 });
+        ++parents[(size_t)known.first->second].count;
+        entries.push_back ({ std::move (path), (int)slash + 1, known.first->second, false });
+    }
 
-        if (S_ISLNK (entry.st_mode))
+    // The entries grouped by their folder, in their order within it.
+    std::vector<int> order (entries.size());
+    for (size_t i = 0, start = 0; i < parents.size(); ++i)
+    {
+        parents[i].first = (int)start;
+        start += (size_t)parents[i].count;
+        parents[i].count = 0;
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        auto& parent = parents[(size_t)entries[i].parent];
+        order[(size_t)(parent.first + parent.count++)] = (int)i;
+    }
+
+    for (const auto& parent : parents)
+    {
+        const std::string parentPath (parent.path);
+        const auto resolvedParent = realPathOf (juce::String::fromUTF8 (parentPath.data(), (int)parentPath.size()));
+        const auto inside = resolvedParent.isNotEmpty() && (resolvedParent + "/" == prefix || isInside (resolvedParent + "/"));
+        const int handle = ::open (parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+
+        for (int k = parent.first; k < parent.first + parent.count; ++k)
         {
-            // A link: judged by where it leads in the end.
+            auto& entry = entries[(size_t)order[(size_t)k]];
+            const char* text = entry.path.toRawUTF8();
             struct stat status
             {
             };
-            const auto target = realPathOf (path);
-            if (isInside (target) && ::stat (target.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode))
-                paths.add (path);
-            continue;
+            // The name in the open folder: the same entry as the whole path names, since the folder is where
+            // the path's folder elements lead. Without the folder open, the whole path.
+            const auto looked = handle >= 0 ? ::fstatat (handle, text + entry.nameStart, &status, AT_SYMLINK_NOFOLLOW)
+                                            : ::lstat (text, &status);
+            if (looked != 0)
+                continue;
+
+            if (S_ISLNK (status.st_mode))
+            {
+                // A link: judged by where it leads in the end, wherever it lies.
+                const auto target = realPathOf (entry.path);
+                entry.kept = isInside (target) && ::stat (target.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+                continue;
+            }
+
+            // A regular file lies where its folder leads. (Its name has no "/", so "." and ".." cannot be the
+            // entry itself.)
+            entry.kept = inside && S_ISREG (status.st_mode);
         }
 
-        if (!S_ISREG (entry.st_mode))
-            continue;
-
-        // A regular file lies where its parent folder leads: resolved once per folder. (Its name has no "/",
-        // so "." and ".." cannot be the entry itself.)
-        const auto parentPath = path.substring (0, juce::jmax (1, slash));
-        auto known = parentInside.find (parentPath);
-        if (known == parentInside.end())
-        {
-            const auto resolvedParent = realPathOf (parentPath);
-            const auto inside
-                = resolvedParent.isNotEmpty() && (resolvedParent + "/" == prefix || isInside (resolvedParent + "/"));
-            known = parentInside.emplace (parentPath, inside).first;
-        }
-        if (known->second)
-            paths.add (path);
+        if (handle >= 0)
+            ::close (handle);
     }
+
+    paths.ensureStorageAllocated ((int)entries.size());
+    for (const auto& entry : entries)
+        if (entry.kept)
+            paths.add (entry.path);
     return paths;
 }

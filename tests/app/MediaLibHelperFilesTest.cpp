@@ -10,10 +10,58 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+namespace
+{
+/** The look-ups of paths this thread makes while `counting` is set, by kind: whole paths resolved or looked at
+    (every element of the path walked again) and names looked up in an open folder. */
+struct PathLookups
+{
+    bool counting = false;
+    int wholePaths = 0;
+    int namesInFolder = 0;
+};
+thread_local PathLookups pathLookups;
+
+template <typename Function> Function nextDefinition (const char* name)
+{
+    return reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
+}
+} // namespace
+
+// The C library's path look-ups, counted on the way through for the thread that asked.
+extern "C" char* realpath (const char* __restrict path, char* __restrict resolved) noexcept
+{
+    static const auto real = nextDefinition<char* (*) (const char*, char*)> ("realpath");
+    pathLookups.wholePaths += pathLookups.counting ? 1 : 0;
+    return real (path, resolved);
+}
+
+extern "C" int stat (const char* __restrict path, struct stat* __restrict status) noexcept
+{
+    static const auto real = nextDefinition<int (*) (const char*, struct stat*)> ("stat");
+    pathLookups.wholePaths += pathLookups.counting ? 1 : 0;
+    return real (path, status);
+}
+
+extern "C" int lstat (const char* __restrict path, struct stat* __restrict status) noexcept
+{
+    static const auto real = nextDefinition<int (*) (const char*, struct stat*)> ("lstat");
+    pathLookups.wholePaths += pathLookups.counting ? 1 : 0;
+    return real (path, status);
+}
+
+extern "C" int fstatat (int folder, const char* __restrict name, struct stat* __restrict status, int flags) noexcept
+{
+    static const auto real = nextDefinition<int (*) (int, const char*, struct stat*, int)> ("fstatat");
+    pathLookups.namesInFolder += pathLookups.counting ? 1 : 0;
+    return real (folder, name, status, flags);
+}
 
 namespace
 {
@@ -181,4 +229,40 @@ TEST_F (MediaLibHelperFilesTest, ADragOutKeepsOnlyRegularFilesInsideTheUsersFold
     all.add (nullptr);
     EXPECT_EQ (MediaLibHelper::filesForDragOut (all), expected);
     EXPECT_TRUE (MediaLibHelper::filesForDragOut ({}).isEmpty());
+}
+
+TEST_F (MediaLibHelperFilesTest, ADragOutWalksEachFolderOnceAndEachItemByItsNameAlone)
+{
+    const auto root = vt::test::makeTempFolder ("dragoutlookups");
+    FoldersManager::getInstance()->setUserFolders ("drag@velkora.example", "DefaultEnvironment", root.getFullPathName());
+    const auto user = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
+    ASSERT_TRUE (user.isDirectory());
+
+    // Items spread over a few folders, taken in an order that goes from folder to folder, a link among them.
+    constexpr int folders = 4, perFolder = 50;
+    std::vector<std::unique_ptr<VTMediaLibFile>> owned;
+    juce::Array<VTMediaLibFile*> items;
+    for (int i = 0; i < folders * perFolder; ++i)
+    {
+        const auto relative = "User/Folder " + juce::String (i % folders) + "/Sound " + juce::String (i) + ".wav";
+        ASSERT_TRUE (user.getChildFile (relative).create());
+        owned.push_back (std::make_unique<VTMediaLibFile>());
+        owned.back()->m_relativePath = RelativePath (relative);
+        items.add (owned.back().get());
+    }
+    ASSERT_TRUE (makeLink (user.getChildFile ("User/Folder 0/Sound 0.wav"), user.getChildFile ("User/Folder 1/alias.wav")));
+    owned.push_back (std::make_unique<VTMediaLibFile>());
+    owned.back()->m_relativePath = RelativePath ("User/Folder 1/alias.wav");
+    items.add (owned.back().get());
+
+    pathLookups = { true, 0, 0 };
+    const auto kept = MediaLibHelper::filesForDragOut (items);
+    const auto counted = pathLookups;
+    pathLookups.counting = false;
+
+    EXPECT_EQ (kept.size(), items.size());
+    // The user's folder and each item folder resolved once, the link followed (resolved and looked at); every
+    // other item is one name looked up in its open folder, whatever the number of items.
+    EXPECT_LE (counted.wholePaths, 1 + folders + 2);
+    EXPECT_EQ (counted.namesInFolder, items.size());
 }
