@@ -154,6 +154,7 @@ void VantrelleClientApplication::releaseInstanceLock()
 
 void VantrelleClientApplication::initialise (const juce::String&)
 {
+    m_xEventWatch = std::make_unique<XEventQueueWatch>();
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
 
     if (!takeInstanceLock())
@@ -227,6 +228,7 @@ void VantrelleClientApplication::showWarning (const juce::String& title, const j
 
 void VantrelleClientApplication::shutdown()
 {
+    m_xEventWatch = nullptr;
     detachOpenGL();
     m_mainWindow = nullptr;
     m_loginWindow = nullptr;

@@ -5,6 +5,7 @@
 #include "app/PluginServerPort.h"
 #include "app/VTLoginProtocol.h"
 #include "app/VTUIModel.h"
+#include "app/XEventQueueWatch.h"
 #include "core/ErrorTracking.h"
 #include "core/FeatureManager.h"
 #include "core/OpenGLChecker.h"
@@ -116,6 +117,8 @@ private:
     std::unique_ptr<ApplicationCommandDispatcher> m_commandDispatcher;
     std::unique_ptr<juce::ApplicationCommandManager> m_commandManager;
     std::unique_ptr<juce::LookAndFeel> m_lookAndFeel;
+    /** Reads window-system events left waiting in the X library's queue (drops from other programs). */
+    std::unique_ptr<XEventQueueWatch> m_xEventWatch;
     bool m_startHidden = false;
     std::shared_ptr<juce::OpenGLContext> m_openGLContext;
     std::unique_ptr<OpenGLChecker> m_openGLChecker;
