@@ -26,26 +26,6 @@ bool scanIsIdle (MediaLibManager& m)
     return !m.m_checkLocalFilesTimer.isTimerRunning() && !m.m_checkLocalFilesTask->isThreadRunning();
 }
 
-/** The files at or below the items (folders walked). */
-void filesBelow (const juce::Array<VTMediaLibFile*>& items, juce::Array<VTMediaLibFile*>& files)
-{
-    for (auto* item : items)
-    {
-        if (!item->m_isFolder)
-        {
-            files.add (item);
-            continue;
-        }
-
-        juce::Array<VTMediaLibFile*> content;
-        {
-            const juce::ScopedLock sl (item->m_contentLock);
-            content = item->m_content;
-        }
-        filesBelow (content, files);
-    }
-}
-
 /** The local files the database holds (rows that are not folders). */
 int localFilesStored (DBWrapper& db)
 {
@@ -88,23 +68,29 @@ bool importAndUpload (MediaLibManager& manager, const juce::File& folder, const 
         task = manager.m_pullTasks.getLast();
     }
 
+    // Read from the database, which is what a killed run leaves: uploaded files leave the local rows.
+    const int total = folder.findChildFiles (juce::File::findFiles, true).size();
+    auto db = manager.getDB();
     const auto report = [&]
     {
-        juce::Array<VTMediaLibFile*> items, files;
+        juce::Array<juce::var> rows;
+        db->getOfflineFiles (rows);
+        int local = 0, kept = 0;
+
+        for (const auto& row : rows)
+            if (row["type"].toString() != "folder")
+            {
+                ++local;
+                kept += (bool)row["synced"] ? 1 : 0;
+            }
+
+        bool exist = false;
         {
             const juce::ScopedLock sl (made->m_lock);
-            items = made->m_files;
+            exist = made->m_completed;
         }
-        filesBelow (items, files);
-        int notKept = 0, sent = 0;
-
-        for (auto* file : files)
-        {
-            notKept += file->m_local && !file->m_synced ? 1 : 0;
-            sent += file->m_local ? 0 : 1;
-        }
-
-        progress.replaceWithText (juce::String (files.size()) + " " + juce::String (notKept) + " " + juce::String (sent));
+        progress.replaceWithText (exist ? juce::String (total) + " " + juce::String (local - kept) + " " + juce::String (total - local)
+                                       : juce::String ("0 0 0"));
     };
 
     const bool ended = runUntil (
