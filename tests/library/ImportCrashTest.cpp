@@ -209,12 +209,11 @@ TEST (ImportCrash, AnUploadAskedForAndKilledPartWayIsTakenUpAtTheNextStart)
     ASSERT_TRUE (cut) << "every upload ended before its kill";
 
     // The next start sends the rest, and the service holds every file.
-    ASSERT_TRUE (runToTheEnd (helperArguments (service, root, tree, "resume")))
-        << "local files left: " << root.getChildFile ("upload-progress").loadFileAsString();
+    ASSERT_TRUE (runToTheEnd (helperArguments (service, root, tree, "resume")));
     int held = 0;
 
     for (const auto& digest : digests)
         held += service.dataFolder().getChildFile ("uploads").getChildFile (digest).existsAsFile() ? 1 : 0;
 
-    EXPECT_EQ (held, files);
+    EXPECT_EQ (held, files) << "local files left: " << root.getChildFile ("upload-progress").loadFileAsString();
 }

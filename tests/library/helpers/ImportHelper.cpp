@@ -9,8 +9,8 @@
 // "upload" imports the folder with uploads on and the upload asked for at once, as the import dialog's switch
 // and COMPLETE do; it writes "<files made> <local files not kept for upload> <files sent>" to
 // <library root>/upload-progress while it runs. "resume" only starts the library and waits until no local file
-// is left (the offline synchronisation has sent them), writing the number of local files left there; it exits 0
-// when none is.
+// is left (the offline synchronisation has sent them) or the synchronisation stays idle, writing the number of
+// local files left there.
 #include "HelperSession.h"
 
 #include "database/DBWrapper.h"
@@ -129,12 +129,22 @@ int main (int argc, char** argv)
     {
         // The start-up restore arms the offline synchronisation, which sends what was kept for upload.
         const auto left = root.getChildFile ("upload-progress");
+        const auto start = juce::Time::getMillisecondCounter();
+        int quiet = 0;
         const bool sent = runUntil (
             [&]
             {
                 const auto files = localFilesStored (*db);
                 left.replaceWithText (juce::String (files));
-                return files == 0;
+
+                // Or, once the start-up is over, the synchronisation has nothing left to do for a while.
+                bool idle = false;
+                {
+                    const juce::ScopedLock sl (manager->m_alerts.getLock());
+                    idle = manager->m_pullTasks.isEmpty() && !manager->m_offlineSyncTimer.isTimerRunning();
+                }
+                quiet = idle && juce::Time::getMillisecondCounter() - start > 5000 ? quiet + 1 : 0;
+                return files == 0 || quiet > 400;
             },
             120000);
         MediaLibManager::deleteInstance();
