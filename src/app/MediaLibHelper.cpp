@@ -476,12 +476,11 @@ bool MediaLibHelper::importFiles (const juce::StringArray& paths, VTMediaLibFile
     else if (isInUserFolder (target, manager->m_userFolder))
     {
         // The user's own folders, the top one and every one below it (a folder row the files were dropped on):
-        // the import dialog follows the import and asks whether to upload.
+        // the import dialog follows the import and offers what to do with its items.
         auto task = std::make_shared<PostImportTask>();
         task->m_numOfFiles = paths.size();
         task->m_folderName = paths.size() == 1 && files[0].isDirectory() ? files[0].getFileName() : juce::String();
-        task->m_uploadOnRequest
-            = showDialog (makeImportFilesDialog != nullptr ? makeImportFilesDialog (target, task) : nullptr, origin);
+        showDialog (makeImportFilesDialog != nullptr ? makeImportFilesDialog (target, task) : nullptr, origin);
         manager->addFilesAsync (files, target, {}, nullptr, task);
     }
     else
@@ -609,9 +608,49 @@ void MediaLibHelper::loadPacksAsync (MediaType type, std::shared_ptr<PackFilterM
 }
 
 //==============================================================================
+const juce::String MediaLibHelper::refusedDropTitle ("Not imported");
+
+juce::StringArray MediaLibHelper::dropAreas()
+{
+    juce::StringArray areas;
+    for (const auto& place : { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName(),
+                               juce::String ("/media"), juce::String ("/run/media"), juce::String ("/mnt") })
+        if (const auto real = realPathOf (place); real.isNotEmpty() && real != "/")
+            areas.addIfNotAlreadyThere (real);
+    return areas;
+}
+
+MediaLibHelper::DropCheck MediaLibHelper::checkDrop (const juce::StringArray& paths, const juce::StringArray& areas)
+{
+    DropCheck check;
+    for (const auto& path : paths)
+    {
+        const auto real = realPathOf (path);
+        if (real.isEmpty())
+            continue;
+
+        const bool inside = std::any_of (areas.begin(), areas.end(),
+                                         [&real] (const juce::String& area)
+                                         { return real == area || real.startsWith (area.endsWithChar ('/') ? area : area + "/"); });
+        if (!inside)
+        {
+            check.refused.add (path);
+            continue;
+        }
+
+        // A link is resolved here, once: the import takes the place it leads to as its root.
+        struct stat status
+        {
+        };
+        const bool isLink = ::lstat (path.toRawUTF8(), &status) == 0 && S_ISLNK (status.st_mode);
+        check.kept.add (isLink ? real : path);
+    }
+    return check;
+}
+
 juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
 {
-    juce::StringArray kept;
+    juce::StringArray existing;
     for (const auto& path : paths)
     {
         struct stat status
@@ -620,9 +659,25 @@ juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
         // stat follows links: a link to a pipe or a device is judged by what it leads to.
         if (path.isNotEmpty() && ::stat (path.toRawUTF8(), &status) == 0
             && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)))
-            kept.add (path);
+            existing.add (path);
     }
-    return kept;
+
+    auto check = checkDrop (existing, dropAreas());
+    if (!check.refused.isEmpty())
+    {
+        VTLogger::writeToLog ("Dropped files outside the home folder and the mounted volumes not imported: "
+                                  + check.refused.joinIntoString (", "),
+                              LogLevel::Error);
+        if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+        {
+            juce::Array<GroupedAlerts::ErrorMessage> records;
+            for (const auto& path : check.refused)
+                records.add ({ "Outside", path + " lies outside your home folder and the volumes you mounted",
+                               GroupedAlerts::ErrorMessage::None, {} });
+            manager->showAlertMessages (refusedDropTitle, records);
+        }
+    }
+    return check.kept;
 }
 
 juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibFile*>& items)

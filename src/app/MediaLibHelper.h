@@ -46,8 +46,29 @@ public:
     static bool importFiles (const juce::StringArray& paths, VTMediaLibFile* folder, juce::Component* origin);
 
     /** The dropped paths worth importing: existing regular files and folders (links followed), in their order;
-        devices, pipes, sockets, missing and empty paths are left out. */
+        devices, pipes, sockets, missing and empty paths are left out, and so are those that checkDrop refuses
+        (the user is then told which, in one alert of the media library manager). A dropped link is handed on as
+        the place it leads to, so the import never follows it again. */
     static juce::StringArray filesForDrop (const juce::StringArray& paths);
+
+    /** The places a drop may come from: the user's home folder and where the user's own volumes are mounted
+        (/media, /run/media, /mnt), each as the file system resolves it. */
+    static juce::StringArray dropAreas();
+
+    /** What checkDrop makes of dropped paths. */
+    struct DropCheck
+    {
+        juce::StringArray kept;    // each path as it is, or for a link the place it leads to
+        juce::StringArray refused; // as dropped
+    };
+
+    /** Judges each dropped path by where it really leads (links on the way and at its end resolved): kept when
+        that lies in one of the areas (or is one), refused otherwise (a system folder such as /etc, or a link
+        that leads there); a path that leads nowhere is left out of both. */
+    static DropCheck checkDrop (const juce::StringArray& paths, const juce::StringArray& areas);
+
+    /** The title of the alert that names refused drops. */
+    static const juce::String refusedDropTitle;
 
     /** The full paths of the items' own files that may leave the application in a drag: existing regular files
         (links followed) that lie inside the signed-in user's folder, in the items' order; nothing before sign-in

@@ -1,5 +1,6 @@
 #include "core/FoldersManager.h"
 
+#include "core/DeletionGate.h"
 #include "core/PathGuard.h"
 #include "core/VTLogger.h"
 #include "core/VTNotificationCenter.h"
@@ -18,6 +19,7 @@ JUCE_IMPLEMENT_SINGLETON (FoldersManager)
 
 const juce::String FoldersManager::SOUND_LIB_DIR_NAME { "Velkora" };
 const juce::String FoldersManager::MOVE_MARKER_NAME { ".unfinished-move" };
+const juce::String FoldersManager::REMOVAL_NOTE_NAME { ".removing-old-root" };
 
 const std::map<FoldersManager::FolderType, RelativePath> FoldersManager::RELATIVE_PATH {
     { FolderType::IMAGES_CACHE, ".misc/IMGSCACHE" },
@@ -64,23 +66,66 @@ fs::path besideRoot (const fs::path& root, const char* suffix, const std::string
     return root.parent_path() / ("." + root.filename().string() + suffix + random);
 }
 
+/** True for the name of an old root that a move put beside it ("." + its name + a suffix + the move's random hex
+    part): only such folders are ever removed beside a root. With a root name, only that root's. */
+bool isLeftoverName (const std::string& name, const std::string& rootName = {})
+{
+    for (const std::string suffix : { asideSuffix, removedSuffix })
+    {
+        size_t start = 0;
+
+        if (!rootName.empty())
+        {
+            const auto prefix = "." + rootName + suffix;
+
+            if (name.rfind (prefix, 0) != 0)
+                continue;
+
+            start = prefix.size();
+        }
+        else
+        {
+            const auto at = name.rfind (suffix);
+
+            if (name.empty() || name[0] != '.' || at == std::string::npos || at < 2)
+                continue;
+
+            start = at + suffix.size();
+        }
+
+        const auto hex = name.substr (start);
+
+        if (!hex.empty() && hex.size() <= 16 && hex.find_first_not_of ("0123456789abcdef") == std::string::npos)
+            return true;
+    }
+
+    return false;
+}
+
+/** Removes an old root that a move left beside its place, through the deletion gate; false when it stays. */
+bool removeLeftover (const fs::path& leftover)
+{
+    const juce::File entry (toText (leftover));
+    const bool gone = DeletionGate::deleteInside (entry, entry.getParentDirectory(), true);
+
+    VTLogger::writeToLog ((gone ? "FoldersManager: removed what a cut-off move left: " : "FoldersManager: could not remove what a cut-off move left: ")
+                              + entry.getFullPathName(),
+                          gone ? LogLevel::Info : LogLevel::Error);
+    return gone;
+}
+
 /** Removes what cut-off moves left beside the root: old roots stepped aside or being removed. */
 void sweepBeside (const fs::path& root)
 {
     std::error_code ec;
-    const auto aside = "." + root.filename().string() + asideSuffix;
-    const auto removed = "." + root.filename().string() + removedSuffix;
+    std::vector<fs::path> found;
 
     for (fs::directory_iterator it (root.parent_path(), ec), end; !ec && it != end; it.increment (ec))
-    {
-        const auto name = it->path().filename().string();
+        if (isLeftoverName (it->path().filename().string(), root.filename().string()))
+            found.push_back (it->path());
 
-        if (name.rfind (aside, 0) == 0 || name.rfind (removed, 0) == 0)
-        {
-            std::error_code removal;
-            fs::remove_all (it->path(), removal);
-        }
-    }
+    for (const auto& leftover : found)
+        removeLeftover (leftover);
 }
 
 juce::File defaultRoot()
@@ -363,6 +408,36 @@ void FoldersManager::computeFolders (FolderMap& folders)
         put (type);
 }
 
+void FoldersManager::finishNotedRemovals (const juce::File& root)
+{
+    const auto note = root.getChildFile (REMOVAL_NOTE_NAME);
+
+    if (!note.existsAsFile())
+        return;
+
+    bool left = false;
+
+    // The note is a file like any other: only absolute paths of an old root's leftover name are taken from it.
+    for (const auto& line : juce::StringArray::fromLines (note.loadFileAsString()))
+    {
+        if (!line.startsWithChar ('/'))
+            continue;
+
+        const auto path = fs::u8path (line.toStdString()).lexically_normal();
+
+        if (!isLeftoverName (path.filename().string()))
+            continue;
+
+        std::error_code ec;
+
+        if (fs::exists (fs::symlink_status (path, ec)) && !removeLeftover (path))
+            left = true;
+    }
+
+    if (!left)
+        note.deleteFile();
+}
+
 void FoldersManager::setUserFolders (const juce::String& email, const juce::String& environmentFileName,
                                      const juce::String& rootPathSetting)
 {
@@ -380,9 +455,16 @@ void FoldersManager::setUserFolders (const juce::String& email, const juce::Stri
     if (!root.exists())
     {
         const auto aside = "." + root.getFileName() + asideSuffix + "*";
+        const auto removing = std::string (".") + root.getFileName().toStdString() + removedSuffix;
 
+        // Only a folder that a move named so comes back (a folder the user named alike stays where it is).
         for (const auto& entry : juce::RangedDirectoryIterator (root.getParentDirectory(), false, aside, juce::File::findDirectories))
         {
+            const auto name = entry.getFile().getFileName().toStdString();
+
+            if (!isLeftoverName (name, root.getFileName().toStdString()) || name.rfind (removing, 0) == 0)
+                continue;
+
             if (entry.getFile().moveFileTo (root))
                 VTLogger::writeToLog ("FoldersManager: the library root of an interrupted move is back in its place", LogLevel::Info);
 
@@ -407,6 +489,9 @@ void FoldersManager::setUserFolders (const juce::String& email, const juce::Stri
 
     setLayout (std::move (layout));
     ready = true;
+
+    // A move killed while its old root was being removed: the rest of that old root goes now.
+    finishNotedRemovals (root);
 }
 
 void FoldersManager::updateFolders()
@@ -442,6 +527,14 @@ juce::File FoldersManager::getFolder (FolderType type, bool create)
     return folder;
 }
 
+juce::File FoldersManager::targetOfMove (const juce::File& newRoot)
+{
+    if (newRoot.getFullPathName().isEmpty())
+        return defaultRoot();
+
+    return newRoot.getFileName() == SOUND_LIB_DIR_NAME ? newRoot : newRoot.getChildFile (SOUND_LIB_DIR_NAME);
+}
+
 bool FoldersManager::moveRootPath (const juce::File& newRoot, const std::function<bool (const juce::File&)>& storeRoot)
 {
     const juce::ScopedLock sl (lock);
@@ -449,14 +542,7 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot, const std::functio
     const auto layout = getLayout();
     const auto currentRoot = layout->get (FolderType::ROOT);
 
-    juce::File target;
-
-    if (newRoot.getFullPathName().isEmpty())
-        target = defaultRoot();
-    else if (newRoot.getFileName() == SOUND_LIB_DIR_NAME)
-        target = newRoot;
-    else
-        target = newRoot.getChildFile (SOUND_LIB_DIR_NAME);
+    const auto target = targetOfMove (newRoot);
 
     // Copying a tree into itself (or the old root's deletion taking the new one along) would destroy the library.
     if (currentRoot.exists() && !isSameFolder (target, currentRoot) && isInsideEitherWay (target, currentRoot))
@@ -473,6 +559,9 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot, const std::functio
 
     if (layout->userName.isEmpty())
         return false;
+
+    // An earlier move into the current root that was cut off while its old root went: that goes first.
+    finishNotedRemovals (currentRoot);
 
     std::error_code ec;
     const auto from = toPath (currentRoot);
@@ -521,13 +610,20 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot, const std::functio
 
     // The old root steps aside (one rename) before the new root is stored: killed in between, the next sign-in
     // finds the stored root missing and puts it back (setUserFolders); killed later, the next start finds the
-    // library complete at the new root, and nothing of the old one is left where a later move may want to go.
+    // library complete at the new root, and removes the old one from the note the new root holds.
     const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).toStdString();
     const auto aside = besideRoot (from, asideSuffix, random);
+    // Renamed once more before it goes, so that nothing takes a half-removed root for one to put back.
+    const auto removing = besideRoot (from, removedSuffix, random);
+    const auto note = target.getChildFile (REMOVAL_NOTE_NAME);
     bool stepped = false;
 
     if (fs::exists (from, ec))
     {
+        if (!note.replaceWithText (toText (aside) + "\n" + toText (removing) + "\n"))
+            VTLogger::writeToLog ("FoldersManager::moveRootPath: the note of the old root's removal could not be written",
+                                  LogLevel::Error);
+
         fs::rename (from, aside, ec);
         stepped = !ec;
     }
@@ -540,42 +636,43 @@ bool FoldersManager::moveRootPath (const juce::File& newRoot, const std::functio
         if (stepped)
             fs::rename (aside, from, ec);
 
+        note.deleteFile();
         takeBack (copy);
         return false;
     }
 
-    ec.clear();
-
-    if (stepped)
-    {
-        // Renamed once more before it goes, so that nothing takes a half-removed root for one to put back.
-        const auto removing = besideRoot (from, removedSuffix, random);
-
-        if (fs::rename (aside, removing, ec); !ec)
-            fs::remove_all (removing, ec);
-        else
-            fs::remove_all (aside, ec);
-    }
-    else if (fs::exists (from))
-    {
-        fs::remove_all (from, ec);
-    }
-
-    marker.deleteFile();
-
-    // Remains of earlier cut-off moves beside the old root and beside the new one: none is in use any more.
-    sweepBeside (from);
-    sweepBeside (to);
-
-    if (ec)
-        VTLogger::writeToLog ({ "FoldersManager::moveRootPath: the old root was not removed completely: ", ec.message().c_str() },
-                              LogLevel::Error);
-
+    // The new root is the one in use from here on (also for the deletion gate, which keeps the folders in use).
     auto moved = std::make_shared<Layout> (*layout);
     moved->folders[FolderType::ROOT] = target;
     moved->folders[FolderType::CURRENT_USER] = childOrSelf (target, moved->environment).getChildFile (moved->userName);
     computeFolders (moved->folders);
     setLayout (std::move (moved));
+
+    ec.clear();
+    bool removed = true;
+
+    if (stepped)
+    {
+        if (fs::rename (aside, removing, ec); !ec)
+            removed = removeLeftover (removing);
+        else
+            removed = removeLeftover (aside);
+    }
+    else if (fs::exists (from, ec))
+    {
+        removed = DeletionGate::deleteInside (currentRoot, currentRoot.getParentDirectory(), true);
+    }
+
+    marker.deleteFile();
+
+    if (removed)
+        note.deleteFile();
+    else
+        VTLogger::writeToLog ("FoldersManager::moveRootPath: the old root was not removed completely", LogLevel::Error);
+
+    // Remains of earlier cut-off moves beside the old root and beside the new one: none is in use any more.
+    sweepBeside (from);
+    sweepBeside (to);
 
     listeners.callAsync (&Listener::folderChanged, FolderType::ROOT);
     return true;

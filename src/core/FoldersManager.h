@@ -80,8 +80,16 @@ public:
         and its contents are cleared before the next move into it. */
     bool moveRootPath (const juce::File& newRoot, const std::function<bool (const juce::File&)>& storeRoot = {});
 
+    /** Where moveRootPath (newRoot) puts the library: the default root for an empty file, newRoot itself when it
+        is named SOUND_LIB_DIR_NAME (case counts), else SOUND_LIB_DIR_NAME inside it. */
+    static juce::File targetOfMove (const juce::File& newRoot);
+
     /** The name of the marker file of an unfinished move in its target folder. */
     static const juce::String MOVE_MARKER_NAME;
+
+    /** The name of the note, in a new root, of where the old root goes while it is removed: a removal cut off
+        (a killed process) is finished from it at the next sign-in or move. */
+    static const juce::String REMOVAL_NOTE_NAME;
 
     /** Recomputes folders 2 to 20 from the current user's folder. */
     void updateFolders();
@@ -119,6 +127,9 @@ private:
     std::shared_ptr<const Layout> getLayout() const;
     void setLayout (std::shared_ptr<const Layout> layout);
     static void computeFolders (FolderMap& folders);
+
+    /** Finishes the removals of old roots that the note in this root names; the note goes once none is left. */
+    static void finishNotedRemovals (const juce::File& root);
 
     std::shared_ptr<const Layout> m_layout = std::make_shared<Layout>();
     std::atomic<bool> ready { false };

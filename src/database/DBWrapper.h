@@ -157,6 +157,9 @@ public:
     /** Rewrites the item's JSON and path. */
     void updateOfflineFile (VTMediaLibFile* item);
 
+    /** Rewrites the JSON and path of each item, in one transaction. */
+    void updateOfflineFiles (const juce::Array<VTMediaLibFile*>& items);
+
     /** Gives the item's row the new parent's id and local flag; its ancestor rows are the caller's. */
     void moveOfflineFile (VTMediaLibFile* item, VTMediaLibFile* newParent);
 

@@ -274,6 +274,22 @@ void DBWrapper::updateOfflineFile (VTMediaLibFile* item)
                 { item->getDataText(), storedPathOf (*item), static_cast<long long> (item->m_id) });
 }
 
+void DBWrapper::updateOfflineFiles (const juce::Array<VTMediaLibFile*>& items)
+{
+    RawBatch batch (*this);
+
+    if (!batch.isBegun())
+        return;
+
+    for (auto* item : items)
+        if (item != nullptr
+            && !rawExecute ("UPDATE SOUNDS_OFFLINE SET data = ?1, path = ?2 WHERE id = ?3",
+                            { item->getDataText(), storedPathOf (*item), static_cast<long long> (item->m_id) }))
+            return;
+
+    batch.commit();
+}
+
 void DBWrapper::moveOfflineFile (VTMediaLibFile* item, VTMediaLibFile* newParent)
 {
     if (item == nullptr || newParent == nullptr)

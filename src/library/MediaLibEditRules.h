@@ -59,12 +59,7 @@ bool mayChange (const VTMediaLibFile& item, const VTUser* user);
     itself or lies below it. Walks the folder's parents, at most as many steps as a tree can have. */
 bool wouldMakeCycle (const VTMediaLibFile* item, const VTMediaLibFile* folder);
 
-/** Deletes what the path names when that entry lies inside the folder (PathGuard::isEntryInside): a file or
-    a link (the link itself, never what it leads to), a folder only when it is empty or, with recursively,
-    with everything in it (links inside are removed, not followed). Nothing outside the folder is touched, and
-    neither is a fixed folder of the library (the folder itself, "User", "Factory" and the other folders the
-    folders manager places below it, and those it names now) or any folder that holds one: the one gate of
-    every deletion of the library. True when the entry is gone afterwards; false for an entry that stays. */
+/** The deletion gate (DeletionGate::deleteInside) for the library's items. */
 bool deleteInside (const juce::File& file, const juce::File& folder, bool recursively);
 
 /** The items without those whose direct parent is also in the list (removing the parent covers them), in

@@ -278,8 +278,28 @@ void MediaLibManager::startRunningTask (std::shared_ptr<VTServerTask> task)
         return;
     }
 
+    letEndedTasksGo();
     m_runningTasks.add (task);
     task->start();
+}
+
+void MediaLibManager::letEndedTasksGo()
+{
+    juce::Array<std::shared_ptr<VTServerTask>> ended;
+
+    {
+        const juce::ScopedLock sl (m_runningTasks.getLock());
+
+        for (int i = m_runningTasks.size(); --i >= 0;)
+        {
+            const auto& running = m_runningTasks.getReference (i);
+
+            if (running->m_ended && !running->isThreadRunning())
+                ended.add (m_runningTasks.removeAndReturn (i));
+        }
+    }
+
+    // Let go outside the lock: a task's last owner deletes it here.
 }
 
 void MediaLibManager::PullTaskGate::taskFinished (std::shared_ptr<VTServerTask> task)

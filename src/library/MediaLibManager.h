@@ -201,8 +201,12 @@ public:
     std::shared_ptr<MediaLibPullTask> makePullTask (std::function<bool (VTServerTask*)> job,
                                                     MediaLibPullTask::MediaTaskType type);
 
-    /** Appends the task to m_runningTasks and starts it on its own thread. */
+    /** Appends the task to m_runningTasks and starts it on its own thread; tasks there that have ended are let go. */
     void startRunningTask (std::shared_ptr<VTServerTask> task);
+
+    /** Lets go of the tasks of m_runningTasks that have ended (only running ones need stopping when the manager
+        goes). */
+    void letEndedTasksGo();
 
     //==============================================================================
     /** The time the library was last left, in milliseconds since 1970 UTC (see LibraryUpdateDate). */
@@ -284,6 +288,17 @@ public:
 
     /** Queues the upload of the items (local ones, and cloud ones whose file is on disk) as one task. */
     void uploadFiles (juce::Array<VTMediaLibFile*> items);
+
+    /** The user asked for the items to be uploaded (the import dialog's switch): queues the upload of what of
+        them is still to send (UploadRules::stillToSend), so that a file the import's own upload has sent is not
+        sent again. Nothing is queued when all of it is sent. */
+    void uploadRequested (const juce::Array<VTMediaLibFile*>& items);
+
+    /** Keeps the user's request to upload the items with them, on a task of its own: every local file at or below
+        them is marked synced and stored, and the offline synchronisation is armed. An upload that is cut off (the
+        application closed or killed) is so taken up again by the offline synchronisation, at the next start at
+        the latest. Files marked already are left as they are. */
+    void keepForUpload (const juce::Array<VTMediaLibFile*>& items);
 
     /** The transfer run of an upload or import task: plans, runs the sub-tasks in the task's pool, retries
         failures, reports them and tidies up. On the task's thread. */

@@ -147,22 +147,19 @@ bool MediaLibManager::runImportJob (juce::Array<juce::File> files, VTMediaLibFil
         return true;
     }
 
-    // With the import dialog up, the user chooses there whether to upload (the dialog gets the imported items);
-    // otherwise the setting decides.
-    const bool uploadOnRequest
-        = (first != nullptr && first->m_uploadOnRequest.load()) || (second != nullptr && second->m_uploadOnRequest.load());
-    const bool uploadAtOnce = static_cast<bool> (getDB()->getSetting (DBUserSetting::UPLOAD_MEDIA, true)) && !uploadOnRequest;
+    // An upload that the user has asked for in the import dialog already is kept with the items before the
+    // import's own one starts: cut off, both are taken up again by the offline synchronisation.
+    if (second != nullptr)
+        second->itemsCreated (items);
 
-    if (uploadAtOnce && online)
+    // The import's own upload follows the user's setting, whatever the dialog asks; the dialog's upload then sends
+    // only what this one has not.
+    if (static_cast<bool> (getDB()->getSetting (DBUserSetting::UPLOAD_MEDIA, true)) && online)
         addFiles (items, task);
 
+    // The follow-ups act on every item made, uploaded or not.
     if (second != nullptr)
-    {
-        if (uploadOnRequest)
-            second->taskCompleted (items);
-        else
-            second->taskCompleted (task);
-    }
+        second->taskCompleted (items);
 
     // The task may outlive the manager that owns the items (the task queue lets it go later): once the
     // follow-ups have them, it keeps no pointer to them.

@@ -72,23 +72,8 @@ std::shared_ptr<VTServerTask> MediaLibManager::loadSoundsAsync (std::shared_ptr<
         },
         "loadSoundsAsync");
 
-    // Tasks that have ended are let go here: loads are asked for again and again (the plugin may ask thousands
-    // of times), and only running tasks need stopping when the manager goes.
-    juce::Array<std::shared_ptr<VTServerTask>> ended;
-
-    {
-        const juce::ScopedLock sl (m_runningTasks.getLock());
-
-        for (int i = m_runningTasks.size(); --i >= 0;)
-        {
-            const auto& running = m_runningTasks.getReference (i);
-
-            if (running->m_ended && !running->isThreadRunning())
-                ended.add (m_runningTasks.removeAndReturn (i));
-        }
-    }
-
-    ended.clear();
+    // Loads are asked for again and again (the plugin may ask thousands of times): those that ended go here.
+    letEndedTasksGo();
     m_runningTasks.add (task);
 
     if (filter->abortPrevious)

@@ -108,6 +108,50 @@ void MediaLibManager::uploadFiles (juce::Array<VTMediaLibFile*> items)
     addPullTask (task);
 }
 
+void MediaLibManager::uploadRequested (const juce::Array<VTMediaLibFile*>& items)
+{
+    const auto left = UploadRules::stillToSend (items);
+
+    if (!left.isEmpty())
+        uploadFiles (left);
+}
+
+void MediaLibManager::keepForUpload (const juce::Array<VTMediaLibFile*>& items)
+{
+    if (items.isEmpty())
+        return;
+
+    // Not on the task queue: the import that made the items may hold it for its whole upload, and the request is
+    // to be kept while that runs.
+    startRunningTask (std::make_shared<VTServerTask> (
+        [this, items] (VTServerTask*)
+        {
+            juce::Array<VTMediaLibFile*> marked;
+            {
+                // An upload turns a local item into a cloud one under this lock: an item is marked and its local
+                // row written while it is still local.
+                const juce::ScopedLock sl (m_fileIdLock);
+
+                for (auto* file : UploadRules::localFilesBelow (items))
+                {
+                    if (!file->m_local || file->m_synced)
+                        continue;
+
+                    file->updateFields ([] (VTMediaLibFile::Data& d) { d.synced = true; });
+                    marked.add (file);
+                }
+
+                m_db->updateOfflineFiles (marked);
+            }
+
+            if (!marked.isEmpty())
+                m_offlineSyncTimer.arm (200);
+
+            return true;
+        },
+        "keepForUpload"));
+}
+
 bool MediaLibManager::runUploadJob (juce::Array<VTMediaLibFile*> items, MediaLibPullTask* task)
 {
     if (!isOnline())

@@ -3,6 +3,8 @@
 #include "library/LibraryFiles.h"
 #include "model/SoundFile.h"
 
+#include <unordered_set>
+
 //==============================================================================
 bool DownloadRules::fileExists (const VTMediaLibFile* item)
 {
@@ -227,4 +229,68 @@ juce::int64 UploadRules::uploadParent (const VTMediaLibFile& item, int permissio
 FileStatus UploadRules::fileStatus (const juce::File& file)
 {
     return FileStatus::of (file);
+}
+
+namespace
+{
+/** Walks the items and the content of their folders depth first (a chain of folders is bounded, so that a loop
+    that should never be there cannot keep the walk going). */
+template <typename Visit>
+void walkItems (const juce::Array<VTMediaLibFile*>& items, Visit&& visit, int depth = 0)
+{
+    if (depth > 1000)
+        return;
+
+    for (auto* item : items)
+    {
+        if (item == nullptr || !visit (*item) || !item->m_isFolder)
+            continue;
+
+        juce::Array<VTMediaLibFile*> content;
+        {
+            const juce::ScopedLock sl (item->m_contentLock);
+            content = item->m_content;
+        }
+
+        walkItems (content, visit, depth + 1);
+    }
+}
+} // namespace
+
+juce::Array<VTMediaLibFile*> UploadRules::stillToSend (const juce::Array<VTMediaLibFile*>& items)
+{
+    juce::Array<VTMediaLibFile*> left;
+    std::unordered_set<const VTMediaLibFile*> taken;
+
+    // An item that needs upload is taken whole (the upload plans a local folder's content itself); below a folder
+    // that is the service's already, the walk goes on.
+    walkItems (items,
+               [&] (VTMediaLibFile& item)
+               {
+                   if (needsUpload (item))
+                   {
+                       if (taken.insert (&item).second)
+                           left.add (&item);
+                       return false;
+                   }
+
+                   return item.m_isFolder;
+               });
+    return left;
+}
+
+juce::Array<VTMediaLibFile*> UploadRules::localFilesBelow (const juce::Array<VTMediaLibFile*>& items)
+{
+    juce::Array<VTMediaLibFile*> files;
+    std::unordered_set<const VTMediaLibFile*> taken;
+
+    walkItems (items,
+               [&] (VTMediaLibFile& item)
+               {
+                   if (!item.m_isFolder && item.m_local && taken.insert (&item).second)
+                       files.add (&item);
+
+                   return item.m_isFolder;
+               });
+    return files;
 }

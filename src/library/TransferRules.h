@@ -111,4 +111,13 @@ juce::int64 uploadParent (const VTMediaLibFile& item, int permissions);
 
 /** The file's size and modification time. */
 FileStatus fileStatus (const juce::File& file);
+
+/** What an upload of the items still has to send: each item that needs upload (a local folder takes its content
+    along), and below a folder the service has, the content that does. An item sent already is left out, so that
+    a second upload of the same items sends nothing twice. */
+juce::Array<VTMediaLibFile*> stillToSend (const juce::Array<VTMediaLibFile*>& items);
+
+/** The local files at or below the items (folders walked, the folders themselves left out): those an upload of
+    the items would send. */
+juce::Array<VTMediaLibFile*> localFilesBelow (const juce::Array<VTMediaLibFile*>& items);
 } // namespace UploadRules

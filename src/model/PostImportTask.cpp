@@ -29,10 +29,54 @@ void PostImportTask::complete (const juce::Array<VTMediaLibFile*>* files)
     if (files != nullptr && files != &m_files)
         m_files = *files;
 
+    if (!m_itemsKnown)
+    {
+        m_itemsKnown = true;
+        m_created = m_files;
+
+        if (m_uploadKeeper)
+            m_uploadKeeper (m_created);
+    }
+
     if (m_postAction)
         m_postAction();
 
     m_listeners.callAsync (&Listener::taskCompleted);
+}
+
+void PostImportTask::itemsCreated (const juce::Array<VTMediaLibFile*>& files)
+{
+    UploadKeeper keeper;
+    {
+        const juce::ScopedLock sl (m_lock);
+
+        if (m_itemsKnown)
+            return;
+
+        m_itemsKnown = true;
+        m_created = files;
+        keeper = m_uploadKeeper;
+    }
+
+    if (keeper)
+        keeper (files);
+}
+
+void PostImportTask::requestUpload (UploadKeeper keeper)
+{
+    juce::Array<VTMediaLibFile*> known;
+    {
+        const juce::ScopedLock sl (m_lock);
+        m_uploadKeeper = keeper;
+
+        if (!m_itemsKnown)
+            return;
+
+        known = m_created;
+    }
+
+    if (keeper)
+        keeper (known);
 }
 
 void PostImportTask::setPostAction (const std::function<bool()>& action)

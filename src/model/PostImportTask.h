@@ -3,7 +3,6 @@
 #include "core/VTMap.h"
 #include "model/MediaLibPullTask.h"
 
-#include <atomic>
 #include <functional>
 
 /** The follow-up of an import (or of a download): keeps the imported items, runs a follow-up action once,
@@ -32,6 +31,18 @@ public:
 
     /** The same with items known before the pull task ends. */
     void taskCompleted (const juce::Array<VTMediaLibFile*>& files);
+
+    /** What keeps an upload request with the items it concerns (so that it outlives the application's run). */
+    using UploadKeeper = std::function<void (const juce::Array<VTMediaLibFile*>&)>;
+
+    /** The import has made its items and has not uploaded them yet: an upload asked for already is kept with
+        them now. Called by the import, on its thread. */
+    void itemsCreated (const juce::Array<VTMediaLibFile*>& files);
+
+    /** The user asks for the imported items to be uploaded: the keeper is given them at once when they exist,
+        else as soon as the import has made them. It may be given the same items twice (a request and the
+        import's items arriving together), and must take that as one request. */
+    void requestUpload (UploadKeeper keeper);
 
     /** Replaces the action; on a completed task it runs at once. */
     void setPostAction (const std::function<bool()>& action);
@@ -64,12 +75,15 @@ public:
     /** The name of the one folder the user dropped, else empty; suggested as a folder or pack name. */
     juce::String m_folderName;
 
-    /** Set when the import dialog follows the import: the upload then waits for the user's choice there
-        instead of starting with the import. Atomic: set on the message thread, read by the import's worker. */
-    std::atomic<bool> m_uploadOnRequest { false };
-
 private:
     void complete (const juce::Array<VTMediaLibFile*>* files);
+
+    /** The items made so far (itemsCreated or the completion) and whether there are any yet; under m_lock. */
+    juce::Array<VTMediaLibFile*> m_created;
+    bool m_itemsKnown = false;
+
+    /** Set by requestUpload; under m_lock. */
+    UploadKeeper m_uploadKeeper;
 
     JUCE_DECLARE_NON_COPYABLE (PostImportTask)
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 
 namespace
 {
@@ -41,13 +42,13 @@ int countFiles (const juce::File& root)
     return n;
 }
 
-Listing makeLibrary (const juce::File& root)
+Listing makeLibrary (const juce::File& root, int setsOf150 = folders)
 {
     const auto user = root.getChildFile ("jo_doe_a_b");
     user.getChildFile (".misc").createDirectory();
     user.getChildFile (".misc/vantrelle.sqlite").replaceWithText ("the library's database");
 
-    for (int f = 0; f < folders; ++f)
+    for (int f = 0; f < setsOf150; ++f)
     {
         const auto folder = user.getChildFile ("Factory/Set " + juce::String (f));
         folder.createDirectory();
@@ -58,6 +59,20 @@ Listing makeLibrary (const juce::File& root)
     }
 
     return listing (root);
+}
+
+/** The folders beside the root whose names are those a move gives an old root on its way out: the root's name
+    after a dot, "-removed-" or "-moving-", and the move's random part in hexadecimal. */
+juce::StringArray leftoversBeside (const juce::File& root)
+{
+    const std::regex leftover ("\\." + root.getFileName().toStdString() + "-(removed|moving)-[0-9a-f]{1,16}");
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (root.getParentDirectory(), false, "*", juce::File::findDirectories))
+        if (const auto name = entry.getFile().getFileName(); std::regex_match (name.toStdString(), leftover))
+            names.add (name);
+
+    return names;
 }
 
 juce::String storedRoot()
@@ -186,4 +201,56 @@ TEST_F (LibraryMoveTest, AMoveWhoseNewRootCannotBeStoredLeavesTheLibraryAndTheSe
     EXPECT_EQ (storedRoot(), b.getFullPathName());
     EXPECT_TRUE (listing (b) == expected);
     EXPECT_FALSE (a.exists());
+}
+
+TEST_F (LibraryMoveTest, AMoveKilledWhileTheOldRootGoesLeavesNothingOfItAfterTheNextStart)
+{
+    const auto a = base.getChildFile ("A/Velkora");
+    const auto b = base.getChildFile ("B/Velkora");
+    const auto expected = makeLibrary (a, 20); // 3,000 files: their removal takes a while
+    storeRoot (a);
+
+    // Beside the roots, folders that are not an old root of ours: they stay, whatever the moves do.
+    const juce::File others[] = { base.getChildFile ("A/.Velkora-removed-keep"), base.getChildFile ("A/.Velkora-removed-"),
+                                  base.getChildFile ("B/.Velkora-moving-12ab34ef56ab78cd90"),
+                                  base.getChildFile ("B/.Other-removed-12ab"), base.getChildFile ("A/Velkora-removed-12ab") };
+    for (const auto& other : others)
+        ASSERT_TRUE (other.getChildFile ("mine.txt").create().wasOk());
+
+    const auto seed = juce::Random::getSystemRandom().nextInt64();
+    juce::Random random (seed);
+    SCOPED_TRACE ("random seed " + juce::String (seed));
+    int cutOff = 0;
+
+    // Killed once the old root has stepped aside (or somewhat later, while its files go), a few times over.
+    for (int round = 0; round < 12 && cutOff < 3; ++round)
+    {
+        const juce::File current (storedRoot());
+        ASSERT_TRUE (current == a || current == b) << current.getFullPathName();
+        const auto other = current == a ? b : a;
+        const int delayMs = random.nextInt (4);
+
+        juce::ChildProcess helper;
+        ASSERT_TRUE (helper.start (juce::StringArray { VT_LIBRARY_MOVE_HELPER, other.getFullPathName() }, 0));
+        vt::test::waitUntil ([&] { return !helper.isRunning() || !leftoversBeside (current).isEmpty(); }, 60000);
+        juce::Thread::sleep (delayMs);
+        helper.kill(); // SIGKILL
+        ASSERT_TRUE (helper.waitForProcessToFinish (10000));
+        const auto left = leftoversBeside (current);
+        cutOff += left.isEmpty() ? 0 : 1;
+
+        // The next start: the library is whole where the settings point, and nothing of the old root is left.
+        const juce::File root (storedRoot());
+        FoldersManager::getInstance()->setUserFolders ("jo.doe@a.b", "DefaultEnvironment", root.getFullPathName());
+        FoldersManager::deleteInstance();
+        EXPECT_TRUE (listing (root) == expected) << "round " << round << ": " << listing (root).size() << " files";
+        EXPECT_EQ (leftoversBeside (a), juce::StringArray()) << "round " << round << ", left before: " << left.joinIntoString (", ");
+        EXPECT_EQ (leftoversBeside (b), juce::StringArray()) << "round " << round << ", left before: " << left.joinIntoString (", ");
+        EXPECT_FALSE (root.getChildFile (FoldersManager::REMOVAL_NOTE_NAME).exists()) << "round " << round;
+    }
+
+    EXPECT_GT (cutOff, 0) << "every move ended before its kill";
+
+    for (const auto& other : others)
+        EXPECT_TRUE (other.getChildFile ("mine.txt").existsAsFile()) << other.getFullPathName();
 }

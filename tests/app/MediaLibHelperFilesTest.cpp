@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -143,9 +145,14 @@ TEST_F (MediaLibHelperFilesTest, ADropKeepsOnlyExistingRegularFilesAndFolders)
         EXPECT_EQ (MediaLibHelper::filesForDrop ({ c.path }).size(), c.kept ? 1 : 0) << c.what;
         all.add (c.path);
         if (c.kept)
-            expected.add (c.path);
+        {
+            char real[PATH_MAX + 1] {};
+            expected.add (c.path == linkToWav.getFullPathName() && ::realpath (wav.getFullPathName().toRawUTF8(), real) != nullptr
+                              ? juce::String::fromUTF8 (real)
+                              : c.path);
+        }
     }
-    // Together: the kept ones in their order.
+    // Together: the kept ones in their order, a link as the place it leads to.
     EXPECT_EQ (MediaLibHelper::filesForDrop (all), expected);
     EXPECT_TRUE (MediaLibHelper::filesForDrop ({}).isEmpty());
 

@@ -3,11 +3,15 @@
 // nearest dialog holder, and the import runs whether or not a dialog could be shown.
 #include "app/MediaLibHelper.h"
 #include "app/VTDialogs.h"
+#include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
 #include "library/TransferTestSupport.h"
 #include "model/MediaLibListModel.h"
 #include "model/PostImportTask.h"
 #include "server/VTAPI.h"
+
+#include <climits>
+#include <cstdlib>
 
 using namespace vt::test;
 
@@ -27,6 +31,7 @@ struct DialogHost : juce::Component, VTDialogHolder
 {
     DialogHost() { addChildComponent (mask); }
     ~DialogHost() override { deleteAllDialogs(); }
+    using VTDialogHolder::deleteAllDialogs;
     VTMaskComponent* getMaskComponent() override { return &mask; }
     juce::Component* getMainWindow() override { return this; }
 
@@ -47,6 +52,14 @@ struct MadeDialog
     VTMediaLibFile* folder;
     std::shared_ptr<PostImportTask> task;
 };
+
+/** The path as the file system resolves it (links followed). */
+juce::String realPath (const juce::File& file)
+{
+    char resolved[PATH_MAX + 1] {};
+    return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? juce::String::fromUTF8 (resolved)
+                                                                                 : juce::String();
+}
 
 juce::StringArray namesIn (VTMediaLibFile* folder)
 {
@@ -165,6 +178,162 @@ TEST_F (MediaLibHelperImportTest, WithoutAHolderNoDialogIsShownAndTheImportStill
     }
     names.sort (false);
     EXPECT_EQ (names, juce::StringArray ({ "hat.aif", "ride.aif" }));
+}
+
+// With the import dialog up, the import still uploads its items by the user's "Files uploads" setting; the upload
+// the dialog's switch asks for sends what that one has not, so that every file goes once; the request is kept
+// with the files (marked synced), for the offline synchronisation to take it up again when it is cut off.
+TEST_F (MediaLibHelperImportTest, WithTheDialogUpTheImportUploadsByTheSettingAndAnAskedUploadSendsEachFileOnce)
+{
+    auto& m = manager();
+    DialogHost host;
+    juce::Component inner;
+    host.addAndMakeVisible (inner);
+
+    // No import, upload, request keeping or synchronisation left running or armed.
+    const auto settled = [&]
+    {
+        {
+            const juce::ScopedLock sl (m.m_runningTasks.getLock());
+            for (const auto& task : m.m_runningTasks)
+                if (!task->m_ended || task->isThreadRunning())
+                    return false;
+        }
+        const juce::ScopedLock sl (m.m_alerts.getLock());
+        return m.m_pullTasks.isEmpty() && !m.m_offlineSyncTimer.isTimerRunning() && isIdle (*m.m_offlineSyncTask);
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool setting;
+    };
+    const Case cases[] = { { "uploads on", true }, { "uploads off", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        m.getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, c.setting);
+        service->forgetRequests();
+        const auto prefix = juce::String (c.setting ? "on " : "off ");
+        const auto first = dropFile (prefix + "tom.aif", prefix + "tom"), second = dropFile (prefix + "clap.aif", prefix + "clap");
+
+        dropAndWait ({ first.getFullPathName(), second.getFullPathName() }, nullptr, &inner);
+        ASSERT_FALSE (made.empty());
+        auto task = made.back().task;
+        EXPECT_EQ (host.dialogs.size(), 1) << "the dialog is up";
+        juce::Array<VTMediaLibFile*> items;
+        {
+            const juce::ScopedLock sl (task->m_lock);
+            ASSERT_TRUE (task->m_completed);
+            items = task->m_files;
+        }
+        ASSERT_EQ (items.size(), 2);
+        for (auto* item : items)
+            EXPECT_EQ ((bool)item->m_local, !c.setting) << item->m_fileName << ": the import's own upload follows the setting";
+        EXPECT_EQ (requestsTo ("/files/upload/", "PUT").size(), c.setting ? 2 : 0);
+
+        // "Upload those files" and COMPLETE, as the dialog does: the request is kept, the upload sends what is left.
+        task->requestUpload ([&m] (const juce::Array<VTMediaLibFile*>& files) { m.keepForUpload (files); });
+        m.uploadRequested (items);
+        EXPECT_TRUE (runMessageLoopUntil (settled, 30000));
+        for (auto* item : items)
+        {
+            EXPECT_FALSE (item->m_local) << item->m_fileName;
+            EXPECT_EQ ((bool)item->m_synced, !c.setting) << item->m_fileName << ": kept with the request while local";
+        }
+        EXPECT_EQ (requestsTo ("/files/upload/", "PUT").size(), 2) << "each file sent once";
+        EXPECT_TRUE (alerts->lines().isEmpty()) << alerts->lines().joinIntoString ("\n");
+        host.deleteAllDialogs();
+    }
+    m.getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, true);
+}
+
+// A dropped link is taken as the place it leads to; one that leads out of the home folder and the mounted volumes,
+// or a system folder dropped as it is, is refused, and the user is told which.
+TEST_F (MediaLibHelperImportTest, ADroppedLinkIsTakenWhereItLeadsAndOneToASystemFolderIsRefusedWithAMessage)
+{
+    auto& m = manager();
+    const auto takes = drops.getChildFile ("Takes");
+    const auto take = dropFile ("Takes/take.aif");
+    const auto takesLink = drops.getChildFile ("Takes link"), etcLink = drops.getChildFile ("System"),
+               chain = drops.getChildFile ("Chain");
+    ASSERT_TRUE (takes.createSymbolicLink (takesLink, true));
+    ASSERT_TRUE (juce::File ("/etc").createSymbolicLink (etcLink, true));
+    ASSERT_TRUE (etcLink.createSymbolicLink (chain, true)); // a link to a link to /etc
+
+    const auto kept
+        = MediaLibHelper::filesForDrop ({ takesLink.getFullPathName(), etcLink.getFullPathName(), chain.getFullPathName(),
+                                          "/etc", take.getFullPathName() });
+    juce::StringArray expected;
+    expected.add (realPath (takes));
+    expected.add (take.getFullPathName());
+    EXPECT_EQ (kept, expected)
+        << "the link handed on as its folder, the file as it is";
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !alerts->lines().isEmpty(); }, 5000));
+    {
+        const juce::ScopedLock sl (alerts->lock);
+        EXPECT_EQ (alerts->titles, juce::StringArray (MediaLibHelper::refusedDropTitle));
+    }
+    const auto lines = alerts->lines();
+    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].startsWith (etcLink.getFullPathName() + " lies outside your home folder")) << lines[0];
+    EXPECT_TRUE (lines[1].startsWith (chain.getFullPathName() + " ")) << lines[1];
+    EXPECT_TRUE (lines[2].startsWith ("/etc ")) << lines[2];
+
+    // Nothing at all when everything is refused: the import never starts.
+    EXPECT_TRUE (MediaLibHelper::filesForDrop ({ etcLink.getFullPathName() }).isEmpty());
+    juce::ignoreUnused (m);
+}
+
+TEST (MediaLibHelperDrop, EachPathIsJudgedByWhereItLeads)
+{
+    const auto base = makeTempFolder ("areas");
+    const auto home = base.getChildFile ("home"), volume = base.getChildFile ("media/stick"), other = base.getChildFile ("other");
+    for (const auto& folder : { home, volume, other })
+        ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (home.getChildFile ("a.aif").replaceWithText ("a"));
+    ASSERT_TRUE (other.getChildFile ("b.aif").replaceWithText ("b"));
+    ASSERT_TRUE (volume.createSymbolicLink (home.getChildFile ("To the stick"), true));
+    ASSERT_TRUE (other.createSymbolicLink (home.getChildFile ("To other"), true));
+    ASSERT_TRUE (other.createSymbolicLink (volume.getChildFile ("Back out"), true));
+    ASSERT_TRUE (home.createSymbolicLink (other.getChildFile ("Home from outside"), true));
+    const juce::StringArray areas { realPath (home), realPath (base.getChildFile ("media")) };
+
+    struct Case
+    {
+        juce::File path;
+        juce::String kept; // empty: refused
+    };
+    const Case cases[] = {
+        { home, home.getFullPathName() },
+        { home.getChildFile ("a.aif"), home.getChildFile ("a.aif").getFullPathName() },
+        { volume, volume.getFullPathName() },
+        { home.getChildFile ("To the stick"), realPath (volume) },
+        { home.getChildFile ("To other"), {} },
+        { home.getChildFile ("To other/b.aif"), {} },
+        { volume.getChildFile ("Back out"), {} },
+        { other.getChildFile ("Home from outside"), realPath (home) },
+        { other, {} },
+        { base, {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto check = MediaLibHelper::checkDrop ({ c.path.getFullPathName() }, areas);
+        if (c.kept.isEmpty())
+        {
+            EXPECT_TRUE (check.kept.isEmpty()) << c.path.getFullPathName();
+            EXPECT_EQ (check.refused, juce::StringArray (c.path.getFullPathName()));
+        }
+        else
+        {
+            EXPECT_EQ (check.kept, juce::StringArray (c.kept)) << c.path.getFullPathName();
+            EXPECT_TRUE (check.refused.isEmpty()) << c.path.getFullPathName();
+        }
+    }
+    // A path that leads nowhere is neither.
+    const auto gone = MediaLibHelper::checkDrop ({ home.getChildFile ("gone").getFullPathName() }, areas);
+    EXPECT_TRUE (gone.kept.isEmpty() && gone.refused.isEmpty());
 }
 
 TEST_F (MediaLibHelperImportTest, ARecordingAmongTheDropMakesEveryFilePreviewsAndImportsNothing)

@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <map>
 
@@ -145,4 +146,74 @@ TEST (ImportCrash, AnImportKilledAtRandomMomentsIsCompletedByTheNextImportAndThe
     const auto completed = library (root);
     EXPECT_EQ (completed.size(), clean.size());
     EXPECT_EQ (differences (completed, clean), "") << "items and their parents, completed vs clean";
+}
+
+namespace
+{
+/** "<files made> <local files not kept for upload> <files sent>" as the helper's upload mode writes it. */
+juce::Array<int> uploadProgressOf (const juce::File& root)
+{
+    juce::Array<int> numbers;
+
+    for (const auto& token : juce::StringArray::fromTokens (root.getChildFile ("upload-progress").loadFileAsString(), false))
+        numbers.add (token.getIntValue());
+
+    return numbers.size() == 3 ? numbers : juce::Array<int> { 0, 0, 0 };
+}
+} // namespace
+
+// An upload the user asked for in the import dialog, killed part-way: the files left are kept for upload with
+// the library, and the offline synchronisation of the next start sends them.
+TEST (ImportCrash, AnUploadAskedForAndKilledPartWayIsTakenUpAtTheNextStart)
+{
+    DevService service;
+    constexpr int files = 150;
+    const auto tree = vt::test::makeTempFolder ("upload").getChildFile ("Dropped takes");
+    juce::StringArray digests;
+    juce::Random random (files);
+
+    for (int n = 0; n < files; ++n)
+    {
+        juce::MemoryBlock bytes (32 * 1024);
+        random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+        const auto file = tree.getChildFile ("Take " + juce::String (n) + ".aif");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        digests.add (juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString());
+    }
+
+    // Killed once every file is made and kept for upload and a few are sent; a run that sent everything before
+    // its kill is tried again with a fresh library.
+    juce::File root;
+    bool cut = false;
+
+    for (int attempt = 0; attempt < 3 && !cut; ++attempt)
+    {
+        root = vt::test::makeTempFolder ("asked");
+        juce::ChildProcess helper;
+        ASSERT_TRUE (helper.start (helperArguments (service, root, tree, "upload"), 0));
+        const bool reached = vt::test::waitUntil (
+            [&]
+            {
+                const auto p = uploadProgressOf (root);
+                return !helper.isRunning() || (p[0] == files && p[1] == 0 && p[2] >= 3);
+            },
+            120000);
+        helper.kill(); // SIGKILL
+        ASSERT_TRUE (helper.waitForProcessToFinish (10000));
+        const auto p = uploadProgressOf (root);
+        ASSERT_TRUE (reached) << "made " << p[0] << ", not kept " << p[1] << ", sent " << p[2];
+        cut = p[2] < files;
+    }
+
+    ASSERT_TRUE (cut) << "every upload ended before its kill";
+
+    // The next start sends the rest, and the service holds every file.
+    ASSERT_TRUE (runToTheEnd (helperArguments (service, root, tree, "resume")));
+    int held = 0;
+
+    for (const auto& digest : digests)
+        held += service.dataFolder().getChildFile ("uploads").getChildFile (digest).existsAsFile() ? 1 : 0;
+
+    EXPECT_EQ (held, files) << "local files left: " << root.getChildFile ("upload-progress").loadFileAsString();
 }

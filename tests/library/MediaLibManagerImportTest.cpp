@@ -234,7 +234,8 @@ TEST_F (MediaLibImportTest, ImportsATreeByEachFolderOption)
         EXPECT_EQ (contentNames (target), c.targetContent);
         EXPECT_EQ (run.first->m_files.size(), c.option == 2 ? 3 : 1);
         EXPECT_TRUE (run.second->m_completed);
-        EXPECT_TRUE (run.second->m_files.isEmpty()); // nothing was uploaded
+        // Nothing was uploaded; the follow-up still learns every item made (the import dialog acts on them).
+        EXPECT_EQ (run.second->m_files, run.first->m_files);
 
         if (c.kitContent.isNotEmpty())
         {
@@ -761,7 +762,7 @@ TEST_F (MediaLibImportTest, OfflineTheNewItemsStayLocal)
 
     EXPECT_EQ (run.message, "Importing 1 file");
     EXPECT_TRUE (run.second->m_completed);
-    EXPECT_TRUE (run.second->m_files.isEmpty());
+    EXPECT_EQ (run.second->m_files, run.first->m_files) << "told of the item though it was not uploaded";
     ASSERT_EQ (run.first->m_files.size(), 1);
     EXPECT_TRUE (run.first->m_files.getFirst()->m_local);
     EXPECT_TRUE (requestsTo ("sounds/upload").isEmpty());

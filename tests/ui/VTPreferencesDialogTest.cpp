@@ -499,6 +499,7 @@ TEST_F (VTPreferencesDialogTest, TheGeneralTab)
         { "a file", aFile, false, true },
         { "a folder that cannot be written", readOnly, !canLock, canLock },
         { "a folder inside the library", root.getChildFile ("User"), false, true },
+        { "a folder that holds the library's parent", root.getParentDirectory().getParentDirectory(), true, false },
         { "a folder gone by OK", elsewhere.getChildFile ("gone"), false, true },
         { "the library's name in other letters (another folder here)", otherCase, true, false },
     };
@@ -541,6 +542,46 @@ TEST_F (VTPreferencesDialogTest, TheGeneralTab)
     readOnly.setReadOnly (false);
     elsewhere.deleteRecursively();
     otherCase.deleteRecursively();
+}
+
+// A library named like the library folder may go to any folder above it but its own parent, where it is already;
+// never into a folder inside it, nor into a folder of its name that holds it.
+TEST (VTPreferencesGeneralTabMoves, AFolderAboveTheLibraryIsAPlaceForItAndItsOwnParentMovesNothing)
+{
+    const auto home = makeTempFolder ("places");
+    const auto root = home.getChildFile ("Music/Velkora");
+    for (const auto& folder : { root.getChildFile ("User"), home.getChildFile ("Velkora Other"), home.getChildFile ("Deep/Velkora") })
+        ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (root.getChildFile ("Velkora").createDirectory());
+
+    struct Case
+    {
+        const char* what;
+        juce::File chosen;
+        const char* says; // empty: moved
+    };
+    const Case cases[] = {
+        { "a folder that holds the library's parent", home, "" },
+        { "another folder", home.getChildFile ("Velkora Other"), "" },
+        { "the library's own parent", root.getParentDirectory(), "Nothing was moved" },
+        { "the library itself", root, "" },
+        { "a folder inside the library", root.getChildFile ("User"), "inside" },
+        { "a folder of the library's name inside it", root.getChildFile ("Velkora"), "inside" },
+        { "a folder of the library's name elsewhere", home.getChildFile ("Deep/Velkora"), "" },
+        { "a folder that is gone", home.getChildFile ("Gone"), "no longer exists" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto why = VTPreferencesGeneralTab::whyNotMovedTo (c.chosen, root);
+        if (juce::String (c.says).isEmpty())
+        {
+            EXPECT_EQ (why, juce::String()) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE (why.contains (c.says)) << c.what << ": " << why;
+        }
+    }
 }
 
 TEST_F (VTPreferencesDialogTest, TheGeneralTabsSwitches)

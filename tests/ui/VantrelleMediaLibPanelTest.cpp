@@ -6,6 +6,7 @@
 // opened pack, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
+#include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
 #include "library/ManagersLoader.h"
 #include "library/MediaLibManager.h"
@@ -771,7 +772,7 @@ TEST_F (VantrelleMediaLibPanelTest, DemoOpenedPackFadesInWithTheTopBar)
     panel.setTopBar (&demoTab.topBar);
 }
 
-TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImportDialogThatUploadsOnlyWhenAsked)
+TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImportDialogAndUploadsByTheSettingOrWhenAsked)
 {
     SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
@@ -852,20 +853,33 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
     };
     const auto uploadStore = demo.service().dataFolder().getChildFile ("uploads");
 
+    const auto puts = [&]
+    {
+        int n = 0;
+        for (const auto& request : demo.service().recentRequests())
+            n += request["method"].toString() == "PUT" && request["path"].toString().startsWith ("/files/upload/") ? 1 : 0;
+        return n;
+    };
+
+    // The import's own upload follows the "Files uploads" setting; "Upload those files" sends what it has not.
     struct Case
     {
         const char* where;
-        bool onFolderRow, upload;
-    } cases[] = { { "beside the rows", false, false },
-                  { "on a folder row", true, false },
-                  { "beside the rows, uploaded", false, true },
-                  { "on a folder row, uploaded", true, true } };
+        bool onFolderRow, setting, upload;
+    } cases[] = { { "beside the rows, uploads off", false, false, false },
+                  { "on a folder row, uploads off", true, false, false },
+                  { "beside the rows, uploads off, asked", false, false, true },
+                  { "on a folder row, uploads off, asked", true, false, true },
+                  { "on a folder row, uploads on", true, true, false },
+                  { "beside the rows, uploads on and asked", false, true, true } };
     int caseNumber = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.where);
         alerts.clear();
         ++caseNumber;
+        manager->getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, c.setting);
+        demo.service().forgetRequests();
         // A folder of two short recordings from outside the library, as a file manager hands it over; every
         // recording of the test sounds different, so that the service has none of them yet.
         const auto takes = makeTempFolder ("outside").getChildFile ("Takes " + juce::String (caseNumber));
@@ -896,31 +910,35 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
 
         // The import dialog comes and reports the import; the files land where they were dropped.
         ASSERT_TRUE (runMessageLoopUntil ([&] { return findDialog() != nullptr; }, 5000));
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return holds (into, takes.getFileName()); }, 15000));
+        // (An uploaded item leaves its folder's local content: the folder lists it from the service from then on.)
+        const auto madeItem = [&] (const juce::String& name, VTMediaLibFile* parent = nullptr) -> VTMediaLibFile*
+        {
+            const juce::ScopedReadLock rl (manager->m_filesById.getLock());
+            for (const auto& entry : manager->m_filesById.getMap())
+                if (entry.second != nullptr && entry.second->m_fileName == name
+                    && (parent == nullptr || entry.second->getParent() == parent))
+                    return entry.second;
+            return nullptr;
+        };
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return holds (into, takes.getFileName()) || madeItem (takes.getFileName()) != nullptr; }, 15000));
         const auto completed = [&]
         {
             auto* dialog = findDialog();
             return dialog != nullptr && dialog->getContent().getStatusLabel().getText().contains ("completed");
         };
         EXPECT_TRUE (runMessageLoopUntil (completed, 15000));
-        // Nothing is uploaded before the user asks: no alert that files couldn't be uploaded.
+        // Before the user answers, the import has uploaded by the setting alone, and nothing failed.
         runMessageLoopFor (1500);
         EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
+        EXPECT_EQ (puts(), c.setting ? 2 : 0);
 
-        auto* folderItem = [&]() -> VTMediaLibFile*
-        {
-            const juce::ScopedLock sl (into->m_contentLock);
-            for (auto* item : into->m_content)
-                if (item->m_fileName == takes.getFileName())
-                    return item;
-            return nullptr;
-        }();
+        auto* folderItem = madeItem (takes.getFileName());
         ASSERT_NE (folderItem, nullptr);
+        EXPECT_EQ (folderItem->getParent(), into);
         juce::Array<VTMediaLibFile*> takeItems;
-        {
-            const juce::ScopedLock sl (folderItem->m_contentLock);
-            takeItems = folderItem->m_content;
-        }
+        for (const auto& recording : recordings)
+            if (auto* item = madeItem (recording.getFileName(), folderItem))
+                takeItems.add (item);
         ASSERT_EQ (takeItems.size(), recordings.size());
 
         // The user answers, with or without "Upload those files"; the dialog goes.
@@ -935,7 +953,7 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
         content.getSubmitButton().triggerClick();
         EXPECT_TRUE (runMessageLoopUntil ([&] { return findDialog() == nullptr; }, 5000));
 
-        if (c.upload)
+        if (c.upload || c.setting)
         {
             // The folder and both recordings reach the service, which holds each file under its SHA-256; the
             // items become the service's, with its ids and fingerprints.
@@ -967,7 +985,7 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
         }
         else
         {
-            // Answered without upload: still nothing is uploaded.
+            // Uploads off and answered without upload: still nothing is uploaded.
             runMessageLoopFor (1000);
             EXPECT_TRUE ((bool)folderItem->m_local);
             for (auto* item : takeItems)
@@ -976,7 +994,9 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
         EXPECT_TRUE (runMessageLoopUntil (transfersEnded, 30000));
         runMessageLoopFor (300);
         EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
+        EXPECT_EQ (puts(), c.setting || c.upload ? 2 : 0) << "each file sent once";
     }
+    manager->getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, true);
     manager->m_alerts.setWindowFactory (GroupedAlerts::makeAlertWindow);
     MediaLibHelper::makeImportFilesDialog = nullptr;
 }

@@ -26,13 +26,25 @@ juce::Array<VTMediaLibFile*> importedItems (const std::weak_ptr<PostImportTask>&
     return {};
 }
 
+/** The upload the user asked for: what the import's own upload (by the user's setting) has not sent. */
 void uploadOnMessageThread (juce::Array<VTMediaLibFile*> items)
 {
     juce::MessageManager::callAsync (
         [items]
         {
             if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
-                manager->uploadFiles (items);
+                manager->uploadRequested (items);
+        });
+}
+
+/** Keeps the request with the imported items as soon as they exist, so that an upload cut off is taken up again. */
+void keepUploadRequest (PostImportTask& task)
+{
+    task.requestUpload (
+        [] (const juce::Array<VTMediaLibFile*>& items)
+        {
+            if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+                manager->keepForUpload (items);
         });
 }
 
@@ -64,7 +76,7 @@ std::function<bool()> makeFolderAction (std::weak_ptr<PostImportTask> import, VT
                 if (folder != nullptr)
                     manager->moveMediaContentItems (items, folder);
                 if (upload)
-                    manager->uploadFiles (items);
+                    manager->uploadRequested (items);
             });
         return true;
     };
@@ -350,6 +362,8 @@ void VTImportFilesDialogContent::submit()
     if (m_task != nullptr)
     {
         std::weak_ptr<PostImportTask> import = m_task;
+        if (upload)
+            keepUploadRequest (*m_task);
         if (target == nullptr)
         {
             if (upload)

@@ -4,6 +4,7 @@
 #include "app/VTColourThemes.h"
 #include "app/VantrelleClientApplication.h"
 #include "core/FeatureManager.h"
+#include "core/PathGuard.h"
 
 namespace
 {
@@ -26,8 +27,12 @@ juce::String problemWith (const juce::File& folder, const juce::File& root)
         return "\"" + folder.getFullPathName() + "\" is a file, not a folder.";
     if (!folder.hasWriteAccess())
         return "The folder \"" + folder.getFullPathName() + "\" cannot be written to.";
-    if (root != juce::File() && (folder.isAChildOf (root) || root.isAChildOf (folder)))
-        return "The library cannot be moved into a folder inside it, or into one of the folders that contain it.";
+    // The move puts the library into a folder of its name there: only that folder and the library must not lie
+    // inside each other (a folder above the library is a place like any other).
+    const auto target = PathGuard::resolve (FoldersManager::targetOfMove (folder));
+    const auto current = PathGuard::resolve (root);
+    if (root != juce::File() && (target.isAChildOf (current) || current.isAChildOf (target)))
+        return "The library cannot be moved into a folder inside it, nor into a folder of its name that holds it.";
     return {};
 }
 } // namespace
@@ -143,6 +148,21 @@ void VTPreferencesGeneralTab::commitConfigurations()
     features->setBetaMode (m_betaModeButton->getToggleState());
 }
 
+juce::String VTPreferencesGeneralTab::whyNotMovedTo (const juce::File& chosen, const juce::File& root)
+{
+    if (chosen.getFullPathName() == root.getFullPathName())
+        return {};
+
+    // The library's own parent (or the library named by another path): it is there already.
+    if (root != juce::File() && PathGuard::resolve (FoldersManager::targetOfMove (chosen)) == PathGuard::resolve (root))
+        return "The library is in that folder already, at \"" + root.getFullPathName() + "\". Nothing was moved.";
+
+    if (const auto problem = problemWith (chosen, root); problem.isNotEmpty())
+        return problem + " The library stays where it is.";
+
+    return {};
+}
+
 void VTPreferencesGeneralTab::commitFoldersLocation()
 {
     const auto text = m_vantrelleLocationTextEditor->getText();
@@ -155,10 +175,10 @@ void VTPreferencesGeneralTab::commitFoldersLocation()
     if (chosen.getFullPathName() == root.getFullPathName())
         return;
 
-    if (const auto problem = problemWith (chosen, root); problem.isNotEmpty())
+    if (const auto problem = whyNotMovedTo (chosen, root); problem.isNotEmpty())
     {
         m_vantrelleLocationTextEditor->setText (root.getFullPathName(), juce::dontSendNotification);
-        messageSink() (problem + " The library stays where it is.");
+        messageSink() (problem);
         return;
     }
 

@@ -43,6 +43,12 @@ public:
     using MessageSink = std::function<void (const juce::String&)>;
     static MessageSink& messageSink();
 
+    /** Why the library at root is not moved to the chosen folder, or nothing when it is: a folder that is not a
+        folder (any more) or cannot be written, a move whose new place (the chosen folder, or the library's name
+        inside it) and the library lie inside each other, or the library's own place (its parent, for a library
+        of that name), where it is already. The same path as the root is no move and no message either. */
+    static juce::String whyNotMovedTo (const juce::File& chosen, const juce::File& root);
+
     /** Posts the move of the library root; replaceable for tests (the default asks the running application). */
     using RootMover = std::function<void (const juce::File&)>;
     static RootMover& rootMover();
