@@ -305,8 +305,18 @@ ActiveTagsSection::TagsView::~TagsView()
 
 void ActiveTagsSection::TagsView::runLayout()
 {
-    if (m_layout != nullptr)
-        m_layout->performLayout();
+    if (m_layout == nullptr)
+        return;
+
+    // Placing a chip of a showing view asks the window system whether the window is minimised, a round trip to
+    // the display server per chip: many chips are placed while the view is hidden, then it shows again once.
+    constexpr size_t manyChips = 64;
+    const bool hideWhilePlacing = m_tagItems.size() > manyChips && isVisible();
+    if (hideWhilePlacing)
+        setVisible (false);
+    m_layout->performLayout();
+    if (hideWhilePlacing)
+        setVisible (true);
 }
 
 void ActiveTagsSection::TagsView::fitHeightToWidth()
@@ -395,8 +405,11 @@ void ActiveTagsSection::TagsView::addItem (std::shared_ptr<VTMediaLibTag> tag, b
 
     if (relayout)
     {
+        // A new height lays the chips out through resized(): they are not placed twice.
+        const auto height = getHeight();
         fitHeightToWidth();
-        runLayout();
+        if (getHeight() == height)
+            runLayout();
         repaint();
     }
 }
@@ -433,8 +446,11 @@ void ActiveTagsSection::TagsView::setTags (const juce::Array<std::shared_ptr<VTM
     }
     kept.clear();
 
+    // A new height lays the chips out through resized(): thousands of chips are not placed twice.
+    const auto height = getHeight();
     fitHeightToWidth();
-    runLayout();
+    if (getHeight() == height)
+        runLayout();
     repaint();
 }
 
@@ -514,8 +530,11 @@ void ActiveTagsSection::TagsView::removeItem (ItemComponent* chip)
         removedTag = (*it)->getTag();
         m_tagItems.erase (it);
         tagRemoved = true;
+        // A new height lays the chips out through resized(): they are not placed twice.
+        const auto height = getHeight();
         fitHeightToWidth();
-        runLayout();
+        if (getHeight() == height)
+            runLayout();
         repaint();
     }
 
