@@ -1,7 +1,9 @@
 // The autocompletion list and the tree view against plain references, in the same run.
 //
-// 1. The list's guesses rebuilt at every keystroke (updateData) over a vocabulary of 10,000 tags, against a
-//    plain loop that collects the same texts with containsIgnoreCase. Words are typed a character at a time.
+// 1. The list's guesses rebuilt at every keystroke (updateData) over a vocabulary of 10,000 tags, against the
+//    best plain loop for the same filter: the vocabulary's lower-cased texts made once, and at each keystroke
+//    the typed text lower-cased and searched for in each (memmem), the matching texts collected. Words are
+//    typed a character at a time.
 // 2. A tree of 20,000 items (rows of 20 px, each shown by a label) in a 600-px view, moved down by a page (and
 //    painted) at 30 places spread from top to bottom, against JUCE's own TreeView with the same items.
 //
@@ -13,7 +15,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -117,6 +122,12 @@ int main (int argc, char** argv)
         list.setTotalStrings (vocabulary);
 
         const juce::StringArray words { "house", "techno", "hip hop", "lo-fi", "ambient", "drum and bass", "x", "soul" };
+        // Made once, as the list makes its own when given the vocabulary.
+        std::vector<std::string> folded;
+        folded.reserve ((size_t)vocabulary.size());
+        for (const auto& text : vocabulary)
+            folded.push_back (text.toLowerCase().toStdString());
+
         std::vector<Row> plainRows;
         size_t matches = 0;
         for (int run = 0; run < runs; ++run)
@@ -133,9 +144,10 @@ int main (int argc, char** argv)
 
                     start = nowMs();
                     plainRows.clear();
-                    for (const auto& text : vocabulary)
-                        if (text.containsIgnoreCase (typed))
-                            plainRows.push_back ({ 0, 0, text });
+                    const auto word = typed.toLowerCase().toStdString();
+                    for (size_t i = 0; i < folded.size(); ++i)
+                        if (::memmem (folded[i].data(), folded[i].size(), word.data(), word.size()) != nullptr)
+                            plainRows.push_back ({ 0, 0, vocabulary.getReference ((int)i) });
                     std::cout << "keystroke-plain " << (nowMs() - start) << "\n";
 
                     if ((size_t)list.getNumRows() != plainRows.size())

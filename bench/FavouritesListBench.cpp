@@ -1,6 +1,6 @@
 // The side menu's favourites list with 1,000 entries: the rebuild of every row after one insertion, and one
 // reordering step (two rows exchanged and the list laid out), each followed by a paint of a 196 x 600 view of
-// it; against the same 1,000 rows as plain juce::Labels in a stock juce::Viewport, rebuilt and painted alike.
+// it; against a stock juce::ListBox over the same 1,000 rows, updated after the same changes and painted alike.
 //
 //   vt_favourites_list_bench [repetitions]
 //
@@ -26,30 +26,40 @@ void paintInto (juce::Component& component)
     component.paintEntireComponent (g, false);
 }
 
-/** The reference: the same titles as plain labels, 32 px each, in a stock viewport. */
-struct PlainList
+/** The reference: a stock juce::ListBox over the same titles, 32 px a row, each row painted as a label paints
+    its text; a change of the titles is an updateContent of the list. */
+struct StockList : public juce::ListBoxModel
 {
-    PlainList()
+    StockList()
     {
-        viewport.setSize (width, viewHeight);
-        viewport.setViewedComponent (&holder, false);
+        list.setModel (this);
+        list.setRowHeight (32);
+        list.setSize (width, viewHeight);
     }
 
-    void rebuild (const juce::StringArray& titles)
+    ~StockList() override { list.setModel (nullptr); }
+
+    void update (const juce::StringArray& newTitles)
     {
-        labels.clear();
-        for (int i = 0; i < titles.size(); ++i)
-        {
-            auto* label = labels.add (new juce::Label ({}, titles[i]));
-            label->setBounds (0, 32 * i, width, 32);
-            holder.addAndMakeVisible (label);
-        }
-        holder.setSize (width, 32 * titles.size());
+        titles = newTitles;
+        list.updateContent();
+        list.repaint();
     }
 
-    juce::Viewport viewport;
-    juce::Component holder;
-    juce::OwnedArray<juce::Label> labels;
+    int getNumRows() override { return titles.size(); }
+
+    void paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool selected) override
+    {
+        if (selected)
+            g.fillAll (juce::Colours::darkgrey);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawFittedText (titles[row], juce::Rectangle<int> (w, h).reduced (5, 1), juce::Justification::centredLeft, 1);
+    }
+
+    juce::StringArray titles;
+    juce::Font font { 15.0f };
+    juce::ListBox list;
 };
 } // namespace
 
@@ -99,18 +109,28 @@ int main (int argc, char** argv)
         bench::printFigures ("favourites list: insertion rebuild", insertion);
         bench::printFigures ("favourites list: reorder step", reorder);
 
-        PlainList plain;
-        std::vector<double> plainRebuild;
+        StockList stock;
+        stock.update (titles);
+        std::vector<double> stockInsertion, stockReorder;
         for (int r = 0; r < repetitions; ++r)
         {
             titles.insert (r % entries, "Dropped pack");
-            const auto start = bench::nowMs();
-            plain.rebuild (titles);
-            paintInto (plain.viewport);
-            plainRebuild.push_back (bench::nowMs() - start);
+            auto start = bench::nowMs();
+            stock.update (titles);
+            paintInto (stock.list);
+            stockInsertion.push_back (bench::nowMs() - start);
             titles.remove (r % entries);
+            stock.update (titles);
+
+            const int row = r % (entries - 1);
+            start = bench::nowMs();
+            titles.getReference (row).swapWith (titles.getReference (row + 1));
+            stock.update (titles);
+            paintInto (stock.list);
+            stockReorder.push_back (bench::nowMs() - start);
         }
-        bench::printFigures ("plain labels: rebuild", plainRebuild);
+        bench::printFigures ("stock list box: insertion", stockInsertion);
+        bench::printFigures ("stock list box: reorder step", stockReorder);
     }
 
     MediaLibManager::deleteInstance();

@@ -4,6 +4,8 @@
 #include "core/VTJson.h"
 #include "ipc/IpcRequestArguments.h"
 
+#include <string_view>
+
 const juce::Identifier IpcMessage::typeKey ("type"), IpcMessage::hashKey ("hash"), IpcMessage::requestHashKey ("requestHash"),
     IpcMessage::bodyKey ("body");
 
@@ -40,10 +42,9 @@ IpcMessage IpcMessage::parse (const juce::MemoryBlock& payload)
 
 void IpcMessage::setBody (const juce::var& body)
 {
+    // The hash names the object, which stays the same one: it does not change with the body.
     if (auto* dynamicObject = object.getDynamicObject())
         dynamicObject->setProperty (bodyKey, body);
-
-    computeHash();
 }
 
 juce::String IpcMessage::toJson()
@@ -87,7 +88,32 @@ bool IpcMessage::isRequestType (int value)
 
 void IpcMessage::computeHash()
 {
-    // The identifier the plugin sees: the 64-bit string hash of the object's text form, which names the
-    // object's address, so messages alive at the same time differ.
-    hash = object.toString().hashCode64();
+    // The identifier the plugin sees: the 64-bit string hash (String::hashCode64) of the object's text form,
+    // which names the object's address ("Object 0x" and the address's low 32 bits in hex), so messages alive at
+    // the same time differ. Worked out from the address without making that text for every message.
+    if (!object.isObject() || object.getObject() == nullptr)
+    {
+        hash = object.toString().hashCode64();
+        return;
+    }
+
+    juce::uint64 result = 0;
+
+    for (const auto c : std::string_view ("Object 0x"))
+        result = 101 * result + (juce::uint64)c;
+
+    auto address = (juce::uint32)(juce::pointer_sized_int)object.getObject();
+    char digits[8];
+    int count = 0;
+
+    do
+    {
+        digits[count++] = "0123456789abcdef"[address & 15];
+        address >>= 4;
+    } while (address != 0);
+
+    while (count > 0)
+        result = 101 * result + (juce::uint64)digits[--count];
+
+    hash = (juce::int64)result;
 }

@@ -116,6 +116,7 @@ TEST (IpcMessageTest, WritesTheKeysInTheirOrderAndHashesTheObjectsText)
 
     IpcMessage reply (IpcMessage::GET_STATE, nullptr, -5);
     reply.setBody (object ({ { "b", 0.1 }, { "a", juce::var() } }));
+    EXPECT_EQ (reply.hash, reply.object.toString().hashCode64());
     const auto text = reply.toJson();
     EXPECT_EQ (text, "{\"type\": 9, \"requestHash\": -5, \"body\": {\"b\": 0.1, \"a\": null}, \"hash\": " + juce::String (reply.hash) + "}");
     EXPECT_FALSE (text.containsChar ('\n'));

@@ -3,6 +3,8 @@
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/VTModalWindowsTextEditor.h"
 
+#include <cstring>
+
 const juce::Colour VTObjectTextEditorListBox::highlightColour { 0xFF3B9BC8 };
 
 namespace
@@ -107,11 +109,14 @@ void VTObjectTextEditorListBox::updateData (const juce::String& searchText)
 {
     m_rows.clearQuick();
     m_searchText = searchText;
-    const auto word = searchText.toLowerCase();
+    // The lower-cased texts searched as bytes: the same matches as comparing characters (UTF-8 keeps a
+    // character's bytes together), found by the C library's substring search.
+    const auto word = searchText.toLowerCase().toStdString();
 
     for (int i = 0; i < m_texts.size(); ++i)
     {
-        if (word.isNotEmpty() && !m_lowerTexts.getReference (i).contains (word))
+        const auto& text = m_lowerTexts[(size_t)i];
+        if (!word.empty() && ::memmem (text.data(), text.size(), word.data(), word.size()) == nullptr)
             continue;
         const auto ids = i < m_ids.size() ? m_ids.getReference (i) : std::pair<int, int> { 0, 0 };
         m_rows.add ({ ids.first, ids.second, m_texts.getReference (i) });
@@ -129,7 +134,7 @@ void VTObjectTextEditorListBox::addItem (const juce::String& text, int id, int g
         return;
 
     m_texts.add (text);
-    m_lowerTexts.add (text.toLowerCase());
+    m_lowerTexts.push_back (text.toLowerCase().toStdString());
     m_ids.add (pair);
     m_rows.add ({ id, groupId, text });
 }
@@ -137,10 +142,10 @@ void VTObjectTextEditorListBox::addItem (const juce::String& text, int id, int g
 void VTObjectTextEditorListBox::setTotalStrings (const juce::Array<juce::String>& texts)
 {
     m_texts = texts;
-    m_lowerTexts.clearQuick();
-    m_lowerTexts.ensureStorageAllocated (texts.size());
+    m_lowerTexts.clear();
+    m_lowerTexts.reserve ((size_t)texts.size());
     for (const auto& text : texts)
-        m_lowerTexts.add (text.toLowerCase());
+        m_lowerTexts.push_back (text.toLowerCase().toStdString());
     updateData (m_searchText);
 }
 

@@ -5,7 +5,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 class ListBoxScrollerChecker;
 
@@ -99,7 +101,7 @@ private:
     juce::Array<Listener*> m_listeners;
     juce::Array<std::pair<int, int>> m_ids;
     juce::Array<juce::String> m_texts;
-    juce::Array<juce::String> m_lowerTexts; // m_texts lower-cased once, for the search at every keystroke
+    std::vector<std::string> m_lowerTexts; // m_texts lower-cased once (UTF-8), for the search at every keystroke
     juce::Array<Row> m_rows;
     juce::String m_searchText;
     int m_maxHeight = 190;
