@@ -21,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -86,6 +87,13 @@ std::string largestMappings (int count)
     return json + "}";
 }
 
+/** The bytes the allocator has handed out and not had back (what the program holds on its heaps), in KiB. */
+long heapInUseKb()
+{
+    const auto info = ::mallinfo2();
+    return (long)((info.uordblks + info.hblkhd) / 1024);
+}
+
 int threadCount()
 {
     return (int)readStatusKb ("Threads:");
@@ -115,7 +123,7 @@ double cpuMs()
 struct Start
 {
     double beganMs = -1, shownMs = -1, idleMs = -1;
-    long shownRssKb = -1, rssKb = -1;
+    long shownRssKb = -1, rssKb = -1, heapKb = -1;
     std::string mappings;
     int threads = -1;
     double idleShare = 0; // of one core, in the idle spell
@@ -260,10 +268,13 @@ void printResult (const Start& first, const Start& second)
                  first.shownMs - first.beganMs, first.idleMs - first.beganMs, probe->firstMessageRssKb, first.shownRssKb,
                  first.rssKb, first.threads, probe->maxLatencyBeforeShown, probe->maxLatencyAfterShown);
     std::printf (", \"idle_share\": %.4f, \"idle_bounded\": %d", first.idleShare, first.idleBounded ? 1 : 0);
+    std::printf (", \"heap_in_use_kb\": %ld", first.heapKb);
     std::printf (", \"largest_mappings_kb\": %s", first.mappings.c_str());
     if (second.idleMs > 0)
-        std::printf (", \"again_shown_ms\": %.1f, \"again_idle_ms\": %.1f, \"again_rss_kb\": %ld, \"again_threads\": %d",
-                     second.shownMs - second.beganMs, second.idleMs - second.beganMs, second.rssKb, second.threads);
+        std::printf (", \"again_shown_ms\": %.1f, \"again_idle_ms\": %.1f, \"again_rss_kb\": %ld, \"again_threads\": %d, "
+                     "\"again_heap_in_use_kb\": %ld, \"again_largest_mappings_kb\": %s",
+                     second.shownMs - second.beganMs, second.idleMs - second.beganMs, second.rssKb, second.threads,
+                     second.heapKb, second.mappings.c_str());
     std::printf ("}\n");
     std::fflush (stdout);
 }
@@ -294,6 +305,7 @@ void measureStart (Start& start, bool mainWindowOnly, double began, std::functio
             start.idleBounded = probe->idleBounded;
         }
         start.rssKb = readStatusKb ("VmRSS:");
+        start.heapKb = heapInUseKb();
         start.threads = threadCount();
         start.mappings = largestMappings (8);
         then();

@@ -313,7 +313,7 @@ TEST_F (DropdownTabsLandingTest, LandingCropTable)
     EXPECT_EQ (image.getPixelAt (5, 500).getARGB(), 0xFF232426u);
 }
 
-TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOnPaintKeptAtTheDrawnSizeAndLetGoWhenHidden)
+TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOffTheMessageThreadKeptAtTheDrawnSizeAndLetGoWhenHidden)
 {
     int iw = 0, ih = 0;
     ASSERT_TRUE (PictureReader::readDeclaredSize (BinaryData::LandingSoundLibrary_png,
@@ -344,11 +344,24 @@ TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOnPaintKeptAtTheDrawnSiz
                                            juce::roundToInt (d.getWidth()), juce::roundToInt (d.getHeight()));
         juce::Image painted (juce::Image::ARGB, juce::roundToInt ((float)c.width * c.scale),
                              juce::roundToInt ((float)c.height * c.scale), true);
+        const auto paintScaled = [&]
         {
             juce::Graphics g (painted);
             g.addTransform (juce::AffineTransform::scale (c.scale));
             page.paint (g); // the page alone: its labels would cover parts of the picture
-        }
+        };
+        // The paint does not decode: it returns with the page's colour where the picture goes, and the copy
+        // arrives through the message loop.
+        paintScaled();
+        EXPECT_FALSE (page.getDrawnPicture().isValid());
+        EXPECT_TRUE (page.isDecoding());
+        EXPECT_EQ (painted.getPixelAt (juce::roundToInt ((float)(target.getX() + 5) * c.scale),
+                                       juce::roundToInt ((float)(target.getCentreY()) * c.scale))
+                       .getARGB(),
+                   0xFF232426u);
+        ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return page.getDrawnPicture().isValid(); }, 10000));
+        EXPECT_FALSE (page.isDecoding());
+        paintScaled();
         // Kept: only the part drawn, at the size drawn in physical pixels.
         ASSERT_TRUE (page.getDrawnPicture().isValid());
         EXPECT_EQ (page.getDrawnPicture().getWidth(), juce::roundToInt ((float)target.getWidth() * c.scale));
@@ -399,7 +412,16 @@ TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOnPaintKeptAtTheDrawnSiz
         page.setVisible (true);
         EXPECT_FALSE (page.getDrawnPicture().isValid());
         vt::test::paintComponent (page);
-        EXPECT_TRUE (page.getDrawnPicture().isValid());
+        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return page.getDrawnPicture().isValid(); }, 10000));
+
+        // Hidden while its copy is being made: the late copy is not kept, and the page shown again gets one.
+        page.setVisible (false);
+        page.setVisible (true);
+        vt::test::paintComponent (page);
+        ASSERT_TRUE (page.isDecoding());
+        page.setVisible (false);
+        ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !page.isDecoding(); }, 10000));
+        EXPECT_FALSE (page.getDrawnPicture().isValid());
     }
 }
 

@@ -148,6 +148,31 @@ TEST_F (VTMediaItemsListBoxTest, TypeViewByCategoryAndPackView)
     EXPECT_TRUE (row->m_avatarButton->isVisible());
 }
 
+TEST_F (VTMediaItemsListBoxTest, OnlyTheRowsAreBufferedSoAScrollStepRepaintsNoCopyOfTheWholeList)
+{
+    juce::StringArray titles;
+    for (int i = 0; i < 200; ++i)
+        titles.add ("Sound " + juce::String (i));
+    Items items (titles);
+    VTMediaItemsListBox list (nullptr);
+    list.setVisible (true);
+    list.setSize (900, 600);
+    list.setMediaItemsModel (items.model, nullptr);
+    paintComponent (list);
+
+    // A scroll step moves every row: a cached image of the whole list would be cleared, painted and copied out
+    // in full at each step. The recycled rows keep theirs.
+    EXPECT_EQ (list.getCachedComponentImage(), nullptr);
+    list.getViewport()->setViewPosition (0, 8);
+    for (int row = 1; row < 10; ++row)
+    {
+        auto* component = list.getComponentForRowNumber (row);
+        ASSERT_NE (component, nullptr);
+        EXPECT_NE (component->getCachedComponentImage(), nullptr) << row;
+    }
+    paintComponent (list);
+}
+
 TEST_F (VTMediaItemsListBoxTest, LoadingAddsFiveAnimatedPlaceholdersNeverPaintedAsSelected)
 {
     Items items (titles);

@@ -102,7 +102,8 @@ VTMediaItemsListBox::VTMediaItemsListBox (VTSoundLibraryHeaderBar* headerBar)
     addMouseListener (&m_enterListener, true);
     applyColours();
     setOpaque (false);
-    setBufferedToImage (true); // the framework's standard cached image
+    // Not buffered to an image as a whole: every scroll step moves every row, so a cached image of the list would
+    // be cleared, painted again and copied out in full at each step, on top of the rows' own cached images.
 
     m_runMenu = [] (VTMediaFileContextMenu& menu, const VTPopupMenu::Options& options) { return menu.showMenu (options); };
     m_showAlert = [] (const Alert& alert) { juce::AlertWindow::showMessageBox (alert.icon, alert.title, alert.message); };

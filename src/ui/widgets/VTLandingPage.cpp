@@ -94,6 +94,9 @@ VTLandingPage::VTLandingPage()
 
 VTLandingPage::~VTLandingPage()
 {
+    // A copy being made ends first (its hand-over finds the page gone).
+    if (decoder.joinable())
+        decoder.join();
     listeners.clear();
     logo.reset();
     topBar.reset();
@@ -126,7 +129,53 @@ void VTLandingPage::visibilityChanged()
     {
         drawn = {};
         stopTimer();
+        hiddenAtRequest = decodeRequest;
     }
+}
+
+void VTLandingPage::startDecoding (juce::Rectangle<int> source, int width, int height)
+{
+    const int request = ++decodeRequest;
+    decoder = std::thread (
+        [page = juce::Component::SafePointer<VTLandingPage> (this), data = pictureData, bytes = pictureBytes, source,
+         width, height, request]
+        {
+            // The whole picture lives only while its drawn part is made.
+            juce::Image copy;
+            const auto picture = juce::ImageFileFormat::loadFrom (data, (size_t)bytes);
+            if (picture.isValid())
+            {
+                copy = juce::Image (picture.getFormat() == juce::Image::ARGB ? juce::Image::ARGB : juce::Image::RGB,
+                                    width, height, true, juce::SoftwareImageType());
+                juce::Graphics g (copy);
+                g.drawImage (picture, 0, 0, width, height, source.getX(), source.getY(), source.getWidth(),
+                             source.getHeight());
+            }
+            juce::MessageManager::callAsync (
+                [page, copy, source, width, height, request]
+                {
+                    if (page != nullptr)
+                        page->decodingFinished (copy, source, width, height, request);
+                });
+        });
+}
+
+void VTLandingPage::decodingFinished (juce::Image copy, juce::Rectangle<int> source, int width, int height, int request)
+{
+    if (decoder.joinable())
+        decoder.join(); // it has posted this as its last step
+    if (hiddenAtRequest >= request || !isVisible())
+    {
+        // Hidden since it was asked for: dropped; a page shown again meanwhile asks anew.
+        if (isVisible())
+            repaint();
+        return;
+    }
+    drawn = copy;
+    drawnSource = source;
+    drawnWidth = width;
+    drawnHeight = height;
+    repaint();
 }
 
 void VTLandingPage::timerCallback()
@@ -162,24 +211,14 @@ void VTLandingPage::paintPage (juce::Graphics& g, float cropThreshold, int logoI
             startTimer (250);
         }
 
-        if (width > 0 && height > 0 && (!drawn.isValid() || (outOfDate && remakeDue)))
+        // The copy is made off the message thread; until it arrives the page shows its colour (or stretches the
+        // copy made for an earlier size). One copy is made at a time: the paint after it arrives asks again when
+        // the size moved on meanwhile.
+        if (width > 0 && height > 0 && (!drawn.isValid() || (outOfDate && remakeDue)) && !decoder.joinable())
         {
             stopTimer();
             remakeDue = false;
-            // The whole picture lives only while its drawn part is made.
-            drawn = {};
-            const auto picture = juce::ImageFileFormat::loadFrom (pictureData, (size_t)pictureBytes);
-            if (picture.isValid())
-            {
-                drawn = juce::Image (picture.getFormat() == juce::Image::ARGB ? juce::Image::ARGB : juce::Image::RGB, width,
-                                     height, true);
-                juce::Graphics copy (drawn);
-                copy.drawImage (picture, 0, 0, width, height, crop.source.getX(), crop.source.getY(), crop.source.getWidth(),
-                                crop.source.getHeight());
-            }
-            drawnSource = crop.source;
-            drawnWidth = width;
-            drawnHeight = height;
+            startDecoding (crop.source, width, height);
         }
         if (drawn.isValid())
             g.drawImage (drawn, target.getX(), target.getY(), target.getWidth(), target.getHeight(), 0, 0, drawn.getWidth(),

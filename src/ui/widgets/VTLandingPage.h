@@ -6,16 +6,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <thread>
 
 class VTLaunchWindowSidePanel;
 
 /** A full-size page over a tab of the main window: a dark page with a large picture on the right, the white
     logo at the top left, an invisible top strip (the tabbed panel listens to its mouse) and a listener list.
 
-    The picture is an embedded PNG. Only its declared size is read when the page is made; it is decoded when
-    the page is painted, and only the part drawn is kept, at the size it is drawn. When the page's size or scale
-    changes, the copy is stretched until the size has stood still for a moment and then made again, so that a
-    window being resized does not decode the picture at every step. A hidden page lets that copy go. */
+    The picture is an embedded PNG. Only its declared size is read when the page is made; the first paint has it
+    decoded on a thread of its own (decoding takes a large share of a frame budget many times over), and only the
+    part drawn is kept, at the size it is drawn; the page shows its dark colour until that copy arrives. When the
+    page's size or scale changes, the copy is stretched until the size has stood still for a moment and then made
+    again, so that a window being resized does not decode the picture at every step. A hidden page lets that
+    copy go. */
 class VTLandingPage : public juce::Component, private juce::Timer
 {
 public:
@@ -46,8 +49,10 @@ public:
     /** The width and height the picture declares (0 × 0 without a picture). */
     juce::Rectangle<int> getPictureBounds() const { return { pictureWidth, pictureHeight }; }
     /** The copy of the picture kept for painting: the part drawn, at the size drawn in physical pixels; null
-        before the first paint and while the page is hidden. */
+        until the copy the first paint asked for has arrived, and while the page is hidden. */
     const juce::Image& getDrawnPicture() const { return drawn; }
+    /** Whether a copy of the picture is being made on the decoding thread. */
+    bool isDecoding() const { return decoder.joinable(); }
 
     void visibilityChanged() override;
 
@@ -77,7 +82,16 @@ private:
     // The size stood still since it last changed: the next paint makes the copy for it.
     bool remakeDue = false;
 
+    // The thread making a copy (joinable while one runs or its result has not been taken); what it makes is
+    // handed over on the message thread.
+    std::thread decoder;
+    // Counts the copies asked for: a result that arrives for an earlier request than the last is still taken
+    // (it is the best there is), one for a page that was hidden since is dropped.
+    int decodeRequest = 0, hiddenAtRequest = -1;
+
     void timerCallback() override;
+    void startDecoding (juce::Rectangle<int> source, int width, int height);
+    void decodingFinished (juce::Image copy, juce::Rectangle<int> source, int width, int height, int request);
 };
 
 /** The plugins tab's page: "Update Velkora", "Check for updates" and "View Changelog". */
