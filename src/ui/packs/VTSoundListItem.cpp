@@ -16,6 +16,8 @@
 #include "ui/widgets/ItemIndicators.h"
 #include "ui/widgets/VTIconWithTextButton.h"
 
+#include <cmath>
+
 namespace
 {
 const UIModel::VTAppColourTheme& theme()
@@ -715,7 +717,14 @@ void VTSoundListItem::resized()
     // Right section, from the right edge leftwards.
     const auto wide = W >= 735;
     const auto base = !wide ? 128 : (m_showPopularity ? 243 : 188);
-    const auto R = juce::jmin (W - L, base + (m_showCloudState ? 51 : 0) + (m_showCreator ? 47 : 0));
+    // The tempo column holds "888Bpm" whole in the label's font (ours runs wider than the one its 50 pixels were
+    // drawn for). The designed width of the section leaves the tempo less than its columns ask for when the row is
+    // wide: the section then grows to what its columns need, into the middle section.
+    const auto tempoWidth = juce::jmax (50, (int)std::ceil (m_tempoTagLabel->getFont().getStringWidthFloat ("888Bpm")));
+    const auto designed = base + (m_showCloudState ? 51 : 0) + (m_showCreator ? 47 : 0);
+    const auto needed = (m_showCreator ? 15 + 32 : 0) + (m_showCloudState ? 15 + 38 : 0) + (m_showPopularity && wide ? 15 + 40 : 0)
+        + (wide ? 30 + 10 + 5 + 65 : 0) + 15 + 28 + 15 + tempoWidth;
+    const auto R = juce::jmin (W - L, juce::jmax (designed, needed));
     RightPacker right { W - R, R };
     int c = 0;
 
@@ -771,7 +780,7 @@ void VTSoundListItem::resized()
     {
         const auto kx = right.take (15, 28, c);
         m_keyTagLabel->setBounds (kx, 0, c, H);
-        const auto tx = right.take (15, 50, c);
+        const auto tx = right.take (15, tempoWidth, c);
         m_tempoTagLabel->setBounds (tx, 0, c, H);
     }
 
