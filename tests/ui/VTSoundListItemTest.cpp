@@ -357,7 +357,18 @@ TEST_F (VTSoundListItemTest, RowsOfEveryTypeViewDayAndNight)
     holder.setSize (1000, y);
 
     const auto files = renderScreens (holder, "sound-rows");
-    EXPECT_EQ (files.size(), 2);
+    ASSERT_EQ (files.size(), 2);
+
+    // By day and by night: the line under the first row, and the second row's highlight at its left end.
+    juce::String why;
+    EXPECT_TRUE (screensShowThemeColourAt (
+        files, { 1, 46 }, [] (const UIModel::VTAppColourTheme& t) { return t.getDefaultHeaderBarOrItemLineSeparatorColour(); },
+        why))
+        << why;
+    EXPECT_TRUE (screensShowThemeColourAt (
+        files, { 1, 47 + 20 }, [] (const UIModel::VTAppColourTheme& t) { return t.getSoundItemHighlightedBackgroundColour(); },
+        why))
+        << why;
 }
 
 //==============================================================================
