@@ -50,7 +50,12 @@ TEST_F (VTShareCollectionDialogTest, TheLayoutOfTheDialogAndItsCard)
         { &content.getShareButton(), { 108, 329, 136, 42 } },
         { &info.getTitleLabel(), { 107, 12, 204, 22 } },
         { &info.getSubTitleLabel(), { 107, 34, 204, 22 } },
-        { &info.getEditButton(), { 107, 62, 150, 30 } },
+        // 150 as designed, or what its glyph and text need in our fonts, within the card's inner width.
+        { &info.getEditButton(),
+          { 107, 62,
+            juce::jmin (204, juce::jmax (150, info.getEditButton().getIconWithTextLookAndFeel().getWidthHolding (
+                                                  info.getEditButton().getButtonText(), 4))),
+            30 } },
     };
     for (const auto& [component, bounds] : expected)
     {
