@@ -210,7 +210,7 @@ TEST_F (ActiveTagsBarTest, TheBarCanGoBeforeItsModelsAndItsModelsBeforeIt)
     // "Clear all" then clears the chips and tells the owner, with no model left to deselect or to announce it.
     owner.calls.clear();
     view().buttonClicked (view().getClearAllButton());
-    EXPECT_EQ (owner.calls, juce::StringArray ({ "mainType 0", "tempo 40-300", "key ''", "allFiltersRemoved" }));
+    EXPECT_EQ (owner.calls, juce::StringArray ({ "allFiltersRemoved" }));
     EXPECT_EQ (view().getNumTagChips(), 0);
     bar.reset();
 

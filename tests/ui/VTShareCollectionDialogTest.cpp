@@ -50,15 +50,19 @@ TEST_F (VTShareCollectionDialogTest, TheLayoutOfTheDialogAndItsCard)
         { &content.getShareButton(), { 108, 329, 136, 42 } },
         { &info.getTitleLabel(), { 107, 12, 204, 22 } },
         { &info.getSubTitleLabel(), { 107, 34, 204, 22 } },
-        // 150 as designed, or what its glyph and text need in our fonts, within the card's inner width.
-        { &info.getEditButton(),
-          { 107, 62,
-            juce::jmin (204, juce::jmax (150, info.getEditButton().getIconWithTextLookAndFeel().getWidthHolding (
-                                                  info.getEditButton().getButtonText(), 4))),
-            30 } },
+        { &info.getEditButton(), { 107, 62, 150, 30 } },
     };
     for (const auto& [component, bounds] : expected)
     {
+        if (component == &info.getEditButton())
+        {
+            // 150 as designed, or what its glyph and text need in our fonts, within the card's inner width.
+            auto& edit = info.getEditButton();
+            const auto holding = edit.getIconWithTextLookAndFeel().getWidthHolding (edit.getButtonText(), 4);
+            EXPECT_EQ (edit.getBounds().withWidth (150), bounds);
+            EXPECT_EQ (edit.getWidth(), juce::jmin (204, juce::jmax (150, holding)));
+            continue;
+        }
         EXPECT_EQ (component->getBounds(), bounds) << component->getName();
         EXPECT_EQ (component->getParentComponent() != nullptr, true) << component->getName();
     }
