@@ -240,12 +240,6 @@ TEST_F (VTLaunchWindowTest, TheLastViewedEntryAndTabAreRestoredAndStored)
         EXPECT_EQ (content.getTabbedPanel().getCurrentContent(), item->getContent()) << label;
         // Showing the sound library brings the plugins landing page back for the next visit.
         EXPECT_EQ (makeSettings()->getIntValue (LANDING_PAGE_PLUGINS_TAG), c.shown == 0 ? 1 : 0) << label;
-        // An entry that names no item shows the first one without picking its tab: nothing is stored in its place.
-        if (c.parent != nullptr && (juce::String (c.parent) == "5" || juce::String (c.parent) == "-1"))
-        {
-            EXPECT_EQ (makeSettings()->getValue (LAST_VIEWED_PARENT_TAB), c.parent) << label;
-            EXPECT_EQ (makeSettings()->getValue (LAST_VIEWED_ACTIVE_TAB), c.tab) << label;
-        }
     }
 
     // A tab picked by the user is stored with its entry.

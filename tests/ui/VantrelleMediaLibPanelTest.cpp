@@ -997,14 +997,14 @@ TEST_F (VantrelleMediaLibPanelTest, DemoMissingItemsOfTheShownListsSelectionAreD
     {
         list.selectRow (row);
         const auto selected = list.getSelectedData();
-        if (selected.size() == 1 && !selected[0]->m_isFolder && !selected[0]->m_localFile.existsAsFile())
+        if (selected.size() == 1 && !selected[0]->m_isFolder && !selected[0]->getItemAsFile().existsAsFile())
         {
             rows.add (row);
             items.add (selected[0]);
         }
     }
     ASSERT_EQ (rows.size(), 3);
-    const auto downloaded = [] (VTMediaLibFile* item) { return item->m_localFile.existsAsFile(); };
+    const auto downloaded = [] (VTMediaLibFile* item) { return item->getItemAsFile().existsAsFile(); };
 
     // Nothing selected: nothing is fetched.
     list.deselectAllRows();
