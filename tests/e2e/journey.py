@@ -204,8 +204,6 @@ class Journey:
             # application's silent stand-in output at the real pace.
             "ALSA_CONFIG_PATH": os.path.join(self.home, "alsa.conf"),
         })
-        for name in ("VT_DEMO_EMAIL", "VT_DEMO_PASSWORD"):
-            self.env.pop(name, None)
         self.service = None
         self.service_log = None
         self.app = None

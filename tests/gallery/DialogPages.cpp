@@ -1,6 +1,7 @@
 // The in-window dialogs' page: the share, read-more and profile dialogs as they look in place, on packs and a
 // creator made here (artwork drawn by code).
 #include "GalleryPages.h"
+#include "TextFit.h"
 
 #include "model/VTSoundPack.h"
 #include "model/VTThumbnail.h"
@@ -48,9 +49,12 @@ std::unique_ptr<juce::Component> dialogsPage()
     auto sheet = std::make_unique<Sheet> (1300);
     sheet->heading ("In-window dialogs (without the mask)");
     sheet->add (shown (std::make_unique<VTShareCollectionDialog> (pack ({}, {}))), "share collection", 354, 398);
-    sheet->add (shown (std::make_unique<VTReadMoreDialog> (pack (
-                    {}, "Made for late sessions.\nWarm loops and one-shots, recorded through tape and trimmed to the beat."))),
-                "read more: the first line as heading", 600, 390);
+    auto& readMore = sheet->add (
+        shown (std::make_unique<VTReadMoreDialog> (
+            pack ({}, "Made for late sessions.\nWarm loops and one-shots, recorded through tape and trimmed to the beat."))),
+        "read more: the first line as heading", 600, 390);
+    // The pack's name is data that the dialog's one-line title shortens when long.
+    gallery::mayShortenNamed (readMore, "titleLabel");
     auto creator = std::make_shared<VTUser>();
     creator->firstName = "Ilse";
     creator->lastName = "Marten";

@@ -1,6 +1,8 @@
 // The widget gallery: every page in the day and the night theme, written as PNG files
-// (vt_gallery --out DIR) or shown in a window (vt_gallery).
+// (vt_gallery --out DIR) or shown in a window (vt_gallery); vt_gallery --check-texts reports every text of the
+// pages that does not show whole.
 #include "GalleryPages.h"
+#include "TextFit.h"
 
 #include "app/VTUIModel.h"
 #include "ui/lookandfeel/AppLookAndFeel.h"
@@ -50,6 +52,24 @@ int writePages (const juce::File& folder)
             }
         }
     }
+    return failures == 0 ? 0 : 1;
+}
+
+/** Lays every page out in the day theme and reports each text that does not show whole. */
+int checkTexts()
+{
+    UIModel::VTUIModel::getInstance()->setAppColourTheme (UIModel::VTAppColourTheme::DefaultDay);
+    int failures = 0;
+    for (const auto& page : gallery::pages())
+    {
+        auto component = page.build();
+        for (const auto& cut : gallery::findCutTexts (*component))
+        {
+            std::cerr << page.name << ": " << cut.component << " \"" << cut.text << "\": " << cut.why << "\n";
+            ++failures;
+        }
+    }
+    std::cout << (failures == 0 ? "Every text shows whole.\n" : "") << std::flush;
     return failures == 0 ? 0 : 1;
 }
 
@@ -117,6 +137,10 @@ int main (int argc, char* argv[])
         if (argc == 3 && juce::String (argv[1]) == "--out")
         {
             result = writePages (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+        }
+        else if (argc == 2 && juce::String (argv[1]) == "--check-texts")
+        {
+            result = checkTexts();
         }
         else
         {

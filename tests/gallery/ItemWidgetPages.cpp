@@ -1,6 +1,7 @@
 // Pages of the item widgets: download and play controls in their states, badges and indicators, placeholder
 // rows, the blurred header strip, context-menu entries and the two-way arrows.
 #include "GalleryPages.h"
+#include "TextFit.h"
 
 #include "app/MediaLibHelper.h"
 #include "app/VTUIModel.h"
@@ -277,7 +278,8 @@ std::unique_ptr<juce::Component> comboBoxPage()
     auto disabled = box ("Name");
     disabled->setEnabled (false);
     sheet->add (std::move (disabled), "disabled", 160, 30);
-    sheet->add (box ("A sort order with a much longer name"), "long text", 160, 30);
+    // Too long for its box on purpose: the box shortens it as designed.
+    gallery::mayShorten (sheet->add (box ("A sort order with a much longer name"), "long text", 160, 30));
     return sheet;
 }
 

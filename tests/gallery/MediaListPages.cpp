@@ -67,6 +67,9 @@ std::unique_ptr<juce::Component> mediaListPage()
     auto sheet = std::make_unique<Sheet> (1060);
     sheet->heading ("Media list: rows of a loading list, then its placeholders");
     sheet->add (std::make_unique<LoadingMediaList>(), "artwork and popularity view, second row selected", 1000, 47 * 9);
+    // As wide as the views of the main window at its default size and at the narrowest it allows.
+    sheet->add (std::make_unique<LoadingMediaList>(), "850 wide", 850, 47 * 5);
+    sheet->add (std::make_unique<LoadingMediaList>(), "528 wide", 528, 47 * 5);
 
     for (const auto frame : { 0, 10 })
     {

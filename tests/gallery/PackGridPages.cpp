@@ -2,6 +2,7 @@
 // (default artwork, a draft badge), a tile with its hover controls shown, and the empty grid's loading and
 // no-result screens.
 #include "GalleryPages.h"
+#include "TextFit.h"
 
 #include "model/PackListModel.h"
 #include "model/PackListProxyModel.h"
@@ -74,6 +75,9 @@ public:
         tile.setData (m_model->getDataPointer (1));
         tile.resized();
         tile.refreshControls (true);
+        // The packs' names are data, some long on purpose: the tiles shorten them as designed.
+        for (auto* grid : { (juce::Component*)&fixed, (juce::Component*)&variable, (juce::Component*)&tile })
+            gallery::mayShortenNamed (*grid, "titleLabel");
 
         heading ("Empty grids: loading, and a search that found nothing");
         add (emptyGrid (true, m_loading), "loading", 560, 300);

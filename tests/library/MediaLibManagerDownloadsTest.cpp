@@ -790,8 +790,9 @@ TEST_F (MediaLibPackDownloadsTest, ACollectionIsResolvedSoundBySound)
     manager();
     juce::Array<VTMediaLibFile*> inCollections;
 
-    // A catalogue sound in two collections and one pack.
-    for (const auto& e : serviceList ("factory", "sound", 40))
+    // A catalogue sound in two collections and one pack. The packs that other tests of the suite make come first
+    // in the list (they are the newest): the whole list is searched, the largest page the service gives.
+    for (const auto& e : serviceList ("factory", "sound", 500))
     {
         if ((int)e["pack_id"] > 0 && e["collections_id"].size() >= 2)
         {

@@ -187,14 +187,40 @@ TEST_F (ActiveTagsBarTest, ThemeSwitchRecoloursTheBarAndChipsButNotTheSearchFiel
 
 TEST_F (ActiveTagsBarTest, TheBarCanGoBeforeItsModelsAndItsModelsBeforeIt)
 {
+    // The bar goes first: it leaves both models' listeners, and a later selection reaches only those left.
+    ASSERT_EQ (models[0]->getNumListeners(), 2); // the bar and the owner
+    ASSERT_EQ (models[1]->getNumListeners(), 1);
     models[0]->select ("Bass");
     bar.reset();
-    models[0]->select ("Pad"); // nobody of the bar is called any more
+    EXPECT_EQ (models[0]->getNumListeners(), 1);
+    EXPECT_EQ (models[1]->getNumListeners(), 0);
+    owner.calls.clear();
+    models[0]->select ("Pad");
+    EXPECT_EQ (owner.calls, juce::StringArray ({ "selectedTagsChanged" }));
+
+    // A bar over one model (an absent one is skipped) shows its selection; then the models go first.
     bar = std::make_unique<ActiveTagsBar> (juce::Array<TagsListboxModel*> { models[0].get(), nullptr });
+    EXPECT_EQ (models[0]->getNumListeners(), 2);
+    bar->getActiveTagsSection()->addListener (&owner);
+    models[0]->notifySelectedTagsChanged();
+    EXPECT_EQ (valuesOf (bar->getActiveTagsSection()->getTags()), juce::StringArray ({ "Bass", "Pad" }));
     models.clear();
+    proxies.clear();
+
+    // "Clear all" then clears the chips and tells the owner, with no model left to deselect or to announce it.
+    owner.calls.clear();
+    view().buttonClicked (view().getClearAllButton());
+    EXPECT_EQ (owner.calls, juce::StringArray ({ "allFiltersRemoved" }));
+    EXPECT_EQ (view().getNumTagChips(), 0);
     bar.reset();
+
+    // A bar without models: "Clear all" is heard and leaves no chip.
     ActiveTagsBar none { juce::Array<TagsListboxModel*>() };
+    tagsbar_test::OwnerLog noneOwner;
+    none.getActiveTagsSection()->addListener (&noneOwner);
     none.getActiveTagsSection()->getTagsView()->buttonClicked (none.getActiveTagsSection()->getTagsView()->getClearAllButton());
+    EXPECT_TRUE (noneOwner.calls.contains ("allFiltersRemoved"));
+    EXPECT_EQ (none.getActiveTagsSection()->getTagsView()->getNumTagChips(), 0);
 }
 
 TEST_F (ActiveTagsBarTest, TheSearchFieldsGeometryAndPainting)

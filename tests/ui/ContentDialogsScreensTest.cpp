@@ -1,7 +1,7 @@
 // The folder, collection and import dialogs as the user meets them: the demo user signed in against the service
 // emulator, the Create demo view in a window that holds the dialogs, each dialog opened from the
 // page (or by an import) and rendered over the mask in day and night.
-#include "ui/dialogs/CreatePage.h"
+#include "ui/pages/CreatePage.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/dialogs/VTCreateSoundPackDialog.h"
 #include "ui/dialogs/VTImportFilesDialog.h"

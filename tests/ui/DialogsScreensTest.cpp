@@ -4,7 +4,7 @@
 #include "library/SoundPacksManager.h"
 #include "model/VTThumbnail.h"
 #include "support/TestEnvironment.h"
-#include "ui/dialogs/DialogsPage.h"
+#include "ui/pages/DialogsPage.h"
 #include "ui/dialogs/VTReadMoreDialog.h"
 #include "ui/dialogs/VTShareCollectionDialog.h"
 #include "ui/support/DialogTestSupport.h"

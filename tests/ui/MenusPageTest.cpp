@@ -1,6 +1,6 @@
 // The "Menus" demo view in the main window against the emulator: the bubble context menu with the demo user's collections in
 // its "Add to" sub-menu and the sort box, chosen from with keys and rendered open, day and night.
-#include "ui/collections/MenusPage.h"
+#include "ui/pages/MenusPage.h"
 #include "core/FoldersManager.h"
 #include "library/SoundPacksManager.h"
 #include "model/PackListModel.h"

@@ -170,6 +170,10 @@ TEST_F (PackGridLayoutTest, FixedGridEmptyModelTitleAndRemovals)
     EXPECT_EQ (titled.getContent().getHeight(), plain.getContent().getHeight() + 30);
     EXPECT_TRUE (titled.getTitleLabel().isVisible());
     EXPECT_EQ (titled.getTitleLabel().getBounds().getTopLeft(), juce::Point<int> (19, 10));
+    // The title's font is set by its point height, which is smaller than the font's whole height.
+    const auto titleFont = titled.getTitleLabel().getFont();
+    EXPECT_NEAR (titleFont.getHeightInPoints(), 28.0f, 0.01f);
+    EXPECT_GT (titleFont.getHeight(), 28.0f);
 
     // Removing item 1 of 5: the component that showed it and the ones after show the following items; the
     // one past the new end is hidden.

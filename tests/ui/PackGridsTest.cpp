@@ -18,7 +18,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTPopupMenuWindow.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
-#include "ui/packs/PacksPage.h"
+#include "ui/pages/PacksPage.h"
 #include "ui/packs/VTSoundPackComponent.h"
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"

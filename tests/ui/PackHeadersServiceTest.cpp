@@ -13,7 +13,7 @@
 #include "ui/collections/VTPopupMenuWindow.h"
 #include "ui/dialogs/VTCreateSoundPackDialog.h"
 #include "ui/dialogs/VTShareCollectionDialog.h"
-#include "ui/packs/HeadersPage.h"
+#include "ui/pages/HeadersPage.h"
 #include "ui/support/DialogTestSupport.h"
 #include "ui/support/HeadersSupport.h"
 #include "ui/support/Screens.h"

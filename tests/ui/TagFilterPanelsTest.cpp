@@ -7,7 +7,7 @@
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
 #include "ui/support/TagsSupport.h"
-#include "ui/tags/TagFiltersPage.h"
+#include "ui/pages/TagFiltersPage.h"
 #include "ui/tags/VTSplittedTagsPanel.h"
 #include "ui/tags/VTTagsFiltersManager.h"
 #include "ui/tags/VTTempoAndKeyPanel.h"

@@ -2,7 +2,7 @@
 // kinds, ticking tags fills the active filters bar, the search field filters the lists, the tempo bar and the
 // tempo chip follow each other; its screens (the bar with demo-tag chips, the tempo bar and the lists) day and
 // night.
-#include "ui/tags/TagFiltersPage.h"
+#include "ui/pages/TagFiltersPage.h"
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
 #include "support/TestEnvironment.h"

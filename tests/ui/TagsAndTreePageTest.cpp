@@ -1,7 +1,7 @@
 // The "Tags and tree" demo view in the main window with the demo user signed in: the editor's vocabulary is the library's
 // tags, the tree lists the newest row first; its screens (the page, and the chips with the open list) day and
 // night.
-#include "ui/collections/TagsAndTreePage.h"
+#include "ui/pages/TagsAndTreePage.h"
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
 #include "support/TestEnvironment.h"

@@ -33,6 +33,13 @@ struct SelectionLog : TagsListboxModel::Listener
     std::function<void()> onSelected;
 };
 
+/** A proxy that tells how many listeners it has. */
+struct ListenedProxy : SortFilterTagsListModel
+{
+    using SortFilterTagsListModel::SortFilterTagsListModel;
+    int numListeners() const { return m_listeners.size(); }
+};
+
 class TagsPanelModelsTest : public DrawingTest
 {
 protected:
@@ -337,17 +344,26 @@ TEST_F (TagsPanelModelsTest, ListenersMayLeaveOrDeleteTheModelDuringACall)
 
 TEST_F (TagsPanelModelsTest, TheListBoxModelLeavesItsProxyWhenItGoes)
 {
-    makeList();
+    auto listened = std::make_unique<tagmodels_test::ListenedProxy> (std::set<TagType> { TagType::Type }, tags);
+    auto& watched = *listened;
+    listened->setAcceptAllWithoutIds (true);
+    listened->filterChanged();
+    proxy = std::move (listened);
+    const auto before = watched.numListeners();
+    model = std::make_unique<TagsListboxModel> (proxy.get());
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return model->getNumRows() > 0; }));
+    EXPECT_EQ (watched.numListeners(), before + 1);
+
+    // The model goes: it is no longer among the proxy's listeners, and a change of the proxy reaches nobody.
     model.reset();
-    // A change of the proxy after the model went reaches nobody (under ASan a stale listener would be a
-    // use after free).
+    EXPECT_EQ (watched.numListeners(), before);
     proxy->filter ("k", proxy->getTagIds());
     deliverPosted();
     addTags (*tags, { makeTag (40, 4, "Kalimba") });
     deliverPosted();
     EXPECT_EQ (proxy->size(), 2);
 
-    // The other order (proxy first) is safe too.
+    // The other order (proxy first): the model finds its proxy gone and goes without touching it.
     makeList();
     proxy.reset();
     model.reset();

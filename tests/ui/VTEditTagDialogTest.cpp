@@ -338,6 +338,14 @@ TEST_F (ManageTagsTest, ScreensOfManageTagsWithTheUsersTags)
     dialog->getContent().getMoodTextEditor().setText ("mellow, airy", false);
     runMessageLoopFor (50);
     const auto files = renderScreens (window->top, "manage-tags");
-    EXPECT_EQ (files.size(), 2);
+    ASSERT_EQ (files.size(), 2);
+
+    // The dialog's own background by day and by night, just inside its left edge halfway down.
+    const auto area = window->top.getLocalArea (&dialog->getContent(), dialog->getContent().getLocalBounds());
+    juce::String why;
+    EXPECT_TRUE (screensShowThemeColourAt (
+        files, { area.getX() + 3, area.getCentreY() },
+        [] (const UIModel::VTAppColourTheme& t) { return t.getModalWindowBackgroundColour(); }, why))
+        << why;
 }
 } // namespace edittags_test

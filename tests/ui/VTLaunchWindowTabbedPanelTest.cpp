@@ -13,6 +13,7 @@
 #include "ui/mainwindow/VTLaunchWindowTabbedPanelItem.h"
 #include "ui/mainwindow/VTMainWindowConstants.h"
 #include "ui/support/SignedInTest.h"
+#include "ui/support/WindowedComponent.h"
 #include "ui/widgets/VTDetailNavigationPanel.h"
 #include "ui/widgets/VTHideChildrenOnResizeComponent.h"
 #include "ui/widgets/VTMainTopBar.h"
@@ -221,6 +222,34 @@ TEST_F (VTLaunchWindowTabbedPanelTest, TheLayoutGivesTopBarContentAndPlayerBarTh
     ASSERT_TRUE (runMessageLoopUntil (
         [&] { return panel.getContentHolder().getBounds() == juce::Rectangle<int> (0, 50, 854, 650); }, 2000));
     panel.resized();
+}
+
+TEST_F (VTLaunchWindowTabbedPanelTest, TheShownPlayerBarCastsThePanelsShadowBesidesItsOwn)
+{
+    VTLaunchWindowTabbedPanel panel (nullptr, settings.get(), &player);
+    TwoTabsItem item (&panel);
+    panel.addLayer (&item);
+    settings->setValue (LANDING_PAGE_SOUND_LIBRARY_TAG, "0");
+    panel.setActiveLayer (0, 0);
+    WindowedComponent window (panel, 854, 700);
+
+    // A shadow strip lies along the bar's top edge, as high as the shadow's radius (20), for every shadower
+    // that the bar owns: the panel's black one and the bar's own in the theme's colour.
+    const auto stripsAbove = [&panel]
+    {
+        const auto bar = panel.getPlayerBar().getBounds();
+        int strips = 0;
+        for (auto* child : panel.getChildren())
+            if (child != &panel.getPlayerBar() && child->isVisible()
+                && child->getBounds() == juce::Rectangle<int> (bar.getX(), bar.getY() - 20, bar.getWidth(), 20))
+                ++strips;
+        return strips;
+    };
+    EXPECT_EQ (stripsAbove(), 0);
+    panel.getPlayerBar().setVisible (true);
+    panel.resized();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return stripsAbove() >= 2; }, 2000)) << stripsAbove();
+    EXPECT_EQ (stripsAbove(), 2);
 }
 
 TEST_F (VTLaunchWindowTabbedPanelTest, LayersIgnoreIndicesOutOfRangeAndTheActiveLayerAgain)

@@ -15,7 +15,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/mainwindow/VTLaunchWindowInterface.h"
-#include "ui/packs/SoundsPage.h"
+#include "ui/pages/SoundsPage.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundListItem.h"
 #include "ui/support/DrawingTest.h"

@@ -13,7 +13,7 @@
 #include "model/MediaLibListProxyModel.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
-#include "ui/packs/SoundsPage.h"
+#include "ui/pages/SoundsPage.h"
 #include "ui/packs/VTMediaItemPlaceHolder.h"
 #include "ui/packs/VTSoundListItem.h"
 #include "ui/support/DrawingTest.h"

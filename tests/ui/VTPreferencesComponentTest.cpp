@@ -128,15 +128,23 @@ TEST_F (VTPreferencesComponentTest, BlockedToggleIgnoresClicksAndEnabledOneCalls
 
 TEST_F (VTPreferencesComponentTest, SpinnerCallPendingForADeletedComponentIsDropped)
 {
-    auto component = std::make_unique<VTPreferencesComponent>();
     auto task = std::make_shared<VTServerTask> ([] (VTServerTask*) { return true; }, "updateUserInfoAsync");
-    // Posted as a task's thread would, then the component goes before the message loop runs them.
-    component->taskStarted (task);
-    component->taskFinished (task);
-    component.reset();
+    // Posted as a task's thread would, then the component goes before the message loop runs them. The next
+    // component of the same kind is mostly made at the very address of the first: the calls must not reach it.
+    auto first = std::make_unique<VTPreferencesComponent>();
+    first->taskStarted (task);
+    first->taskFinished (task);
+    first.reset();
+    auto second = std::make_unique<VTPreferencesComponent>();
+    ShownWatcher watcher;
+    second->getRefreshSpinner().addComponentListener (&watcher);
+
     juce::WaitableEvent done;
     juce::MessageManager::callAsync ([&] { done.signal(); });
     EXPECT_TRUE (runMessageLoopUntil ([&] { return done.wait (0); }, 2000));
+    EXPECT_FALSE (watcher.shown);
+    EXPECT_FALSE (second->getRefreshSpinner().isVisible());
+    second->getRefreshSpinner().removeComponentListener (&watcher);
 }
 
 TEST_F (VTPreferencesComponentTest, RefreshReloadsTheUserAndTheStorageWhileTheSpinnerTurns)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vt::test;
 
 namespace
@@ -152,15 +154,27 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
         EXPECT_EQ (row->m_avatarButton->isVisible(), c.avatar);
         EXPECT_EQ (row->m_playerComponent->getBounds(), c.player);
         EXPECT_EQ (row->m_typeIconLabel->getBounds(), c.player.expanded (2, 0));
-        EXPECT_EQ (row->m_tempoTagLabel->getBounds(), c.tempo);
         EXPECT_EQ (row->m_keyTagLabel->getBounds(), c.key);
+        // The tempo column holds "888Bpm" whole in our font, which runs wider than the one the rules' 50 pixels
+        // were drawn for, where the middle has room to spare beyond the title and the actions; it ends left of the
+        // key, at most 15 and at least 4 away; the rest of the row keeps its places.
+        const auto tempoWidth
+            = juce::jmax (50, (int)std::ceil (row->m_tempoTagLabel->getFont().getStringWidthFloat ("888Bpm")));
+        const auto tempo = row->m_tempoTagLabel->getBounds();
+        EXPECT_GE (c.key.getX() - tempo.getRight(), 4);
+        EXPECT_LE (c.key.getX() - tempo.getRight(), 15);
+        EXPECT_GE (tempo.getWidth(), c.tempo.getWidth());
+        if (c.width < 735 || c.width >= 845)
+            EXPECT_EQ (tempo.getWidth(), tempoWidth);
+        // A wide row's right section starts at its tempo (which takes all the section leaves it), a narrow one's is
+        // 128 as designed.
+        const auto rightSection = c.width < 735 ? 128 : c.width - tempo.getX();
         EXPECT_EQ (row->m_titleLabel->getBounds(), c.title);
         EXPECT_EQ (row->getTitleX(), c.title.getX());
         EXPECT_EQ (row->getTitleRightX(), c.title.getX() + 100);
 
         // The action block follows the title: 22 in, then download 38, 13, add-to 32, 15, favourite 32, each cut
         // to what the block (at most 167) leaves; the tags take the middle up to the right section.
-        const auto rightSection = c.avatar ? 290 : c.cloud ? 239 : c.width < 735 ? 128 : 243;
         const auto block = c.title.getRight();
         const auto a = juce::jmin (167, c.width - rightSection - block);
         EXPECT_EQ (row->m_downloadComponent->getBounds(), juce::Rectangle<int> (block + 22, 0, 38, 47));
@@ -357,7 +371,18 @@ TEST_F (VTSoundListItemTest, RowsOfEveryTypeViewDayAndNight)
     holder.setSize (1000, y);
 
     const auto files = renderScreens (holder, "sound-rows");
-    EXPECT_EQ (files.size(), 2);
+    ASSERT_EQ (files.size(), 2);
+
+    // By day and by night: the line under the first row, and the second row's highlight at its left end.
+    juce::String why;
+    EXPECT_TRUE (screensShowThemeColourAt (
+        files, { 1, 46 }, [] (const UIModel::VTAppColourTheme& t) { return t.getDefaultHeaderBarOrItemLineSeparatorColour(); },
+        why))
+        << why;
+    EXPECT_TRUE (screensShowThemeColourAt (
+        files, { 1, 47 + 20 }, [] (const UIModel::VTAppColourTheme& t) { return t.getSoundItemHighlightedBackgroundColour(); },
+        why))
+        << why;
 }
 
 //==============================================================================

@@ -256,11 +256,11 @@ TEST_F (TagsLocalBindingTest, ProxyRowsStayThoseOfAFullSortWhateverTheListDid)
 #include "model/MediaLibListModel.h"
 #include "model/MediaLibListProxyModel.h"
 #include "ui/dialogs/VTEditTagDialog.h"
-#include "ui/packs/SoundsPage.h"
+#include "ui/pages/SoundsPage.h"
 #include "ui/support/DialogTestSupport.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
-#include "ui/tags/TagsPage.h"
+#include "ui/pages/TagsPage.h"
 #include "ui/tags/VTTagsPanelDialog.h"
 
 namespace tagseditor_test
@@ -770,6 +770,15 @@ TEST_F (TagsEditorTest, ScreensOfTheEditorOverTwoDemoSounds)
         const auto image = juce::ImageFileFormat::loadFrom (file);
         EXPECT_EQ (image.getWidth(), window->top.getWidth()) << file.getFullPathName();
     }
+
+    // The editor's background by day and by night near its top left corner: the first colour of the theme's
+    // gradient, nearly opaque over the dark mask.
+    const auto area = window->top.getLocalArea (editor.get(), editor->getLocalBounds());
+    juce::String why;
+    EXPECT_TRUE (screensShowThemeColourAt (
+        files, { area.getX() + 4, area.getY() + 12 },
+        [] (const UIModel::VTAppColourTheme& t) { return t.getEditTagsBackgroundColours().first; }, why, 16))
+        << why;
 }
 
 TEST_F (TagsEditorTest, TheTagsPageOpensManageTagsAndTheEditorOverTheSoundsSelectedBesideIt)

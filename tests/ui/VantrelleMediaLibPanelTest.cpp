@@ -1000,3 +1000,45 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
     manager->m_alerts.setWindowFactory (GroupedAlerts::makeAlertWindow);
     MediaLibHelper::makeImportFilesDialog = nullptr;
 }
+
+TEST_F (VantrelleMediaLibPanelTest, DemoMissingItemsOfTheShownListsSelectionAreDownloaded)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Factory"));
+    auto& list = demoTab.panel().getSoundList();
+
+    // Three sounds of the list, none on this computer yet.
+    juce::Array<int> rows;
+    juce::Array<VTMediaLibFile*> items;
+    for (int row = 0; row < list.getNumRows() && rows.size() < 3; ++row)
+    {
+        list.selectRow (row);
+        const auto selected = list.getSelectedData();
+        if (selected.size() == 1 && !selected[0]->m_isFolder && !selected[0]->getItemAsFile().existsAsFile())
+        {
+            rows.add (row);
+            items.add (selected[0]);
+        }
+    }
+    ASSERT_EQ (rows.size(), 3);
+    const auto downloaded = [] (VTMediaLibFile* item) { return item->getItemAsFile().existsAsFile(); };
+
+    // Nothing selected: nothing is fetched.
+    list.deselectAllRows();
+    demoTab.panel().getMissingItemsWithSelection();
+    runMessageLoopFor (500);
+    for (auto* item : items)
+        EXPECT_FALSE (downloaded (item)) << item->m_title;
+
+    // The first and the last of the three selected: those two are fetched, the one between is not.
+    list.selectRow (rows[0]);
+    list.selectRow (rows[2], true, false);
+    ASSERT_EQ (list.getSelectedData().size(), 2);
+    demoTab.panel().getMissingItemsWithSelection();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return downloaded (items[0]) && downloaded (items[2]); }, 15000));
+    EXPECT_FALSE (downloaded (items[1])) << items[1]->m_title;
+    ASSERT_TRUE (demoTab.settled());
+}

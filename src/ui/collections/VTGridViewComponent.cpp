@@ -22,7 +22,7 @@ VTGridViewComponent::VTGridViewComponent()
     UIModel::VTUIModel::getInstance()->addListener (this);
 
     m_titleLabel = std::make_unique<juce::Label> ("titleLabel", juce::String());
-    m_titleLabel->setFont (VTFonts::getInstance()->getFont (VTFonts::RobotoBold).withHeight (28.0f));
+    m_titleLabel->setFont (VTFonts::getInstance()->getFont (VTFonts::RobotoBold).withPointHeight (28.0f));
     m_titleLabel->setJustificationType (juce::Justification::topLeft);
 
     m_viewport = std::make_unique<VTAutoShowHideVerticalScrollbarViewport> ("viewport");

@@ -5,6 +5,8 @@
 const juce::String VTViewForEmptyScreenComponent::INFO_MESSAGE
     = "Make sure to spell the words correctly with less specific keywords";
 
+#include <cmath>
+
 namespace
 {
 constexpr int buttonWidth = 184;
@@ -220,7 +222,9 @@ void VTViewForEmptyScreenComponent::resized()
     const auto top = (getHeight() - contentH) / 2;
 
     const juce::Rectangle<int> icon (left + (contentW - iconSize) / 2, top, iconSize, iconSize);
-    m_iconLabel->setBounds (icon);
+    // A glyph wider than the square would not be drawn at all: the label widens about the square's centre.
+    const auto glyphWidth = (int)std::ceil (m_iconLabel->getFont().getStringWidthFloat (m_iconLabel->getText()));
+    m_iconLabel->setBounds (icon.withSizeKeepingCentre (juce::jmax (iconSize, glyphWidth + 2), iconSize));
     m_centredIconButton->setBounds (icon);
     m_mainLabel->setBounds (left + (contentW - main.x) / 2, icon.getBottom() + 20, main.x, main.y);
 

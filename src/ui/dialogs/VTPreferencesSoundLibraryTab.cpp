@@ -187,12 +187,14 @@ void VTPreferencesSoundLibraryTab::resized()
     m_filesImportLabel->setBounds (31, 38, 331, 28);
     m_filesUploadsLabel->setBounds (33, 80, uploadsWidth, 16);
     m_filesUploadsButton->setBounds (juce::jmax (102, 33 + textWidth (*m_filesUploadsLabel) + 12), 80, 40, 18);
-    m_filesUploadsNoteLabel->setBounds (33, 99, 408, 42);
+    // The two notes wrap onto a third line in our fonts: three lines of the label's font (16.5) fit above the next
+    // section's title.
+    m_filesUploadsNoteLabel->setBounds (33, 99, 408, 50);
     m_foldersImportLabel->setBounds (31, 150, 331, 28);
     for (size_t i = 0; i < m_modeButtons.size(); ++i)
     {
         m_modeButtons[i]->setBounds (25, 192 + 36 * (int)i, 40, 18);
         m_modeLabels[i]->setBounds (75, 192 + 36 * (int)i, juce::jmax (200, textWidth (*m_modeLabels[i])), 16);
     }
-    m_optionDescriptionLabel->setBounds (38, 307, 408, 42);
+    m_optionDescriptionLabel->setBounds (38, 307, 408, 50);
 }

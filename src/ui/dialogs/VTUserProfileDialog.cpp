@@ -156,17 +156,19 @@ public:
         row = top (30);
         m_showAllSoundsButton->setBounds (left (row, 120));
 
-        const std::pair<juce::Component*, int> links[] = { { m_facebookButton.get(), 89 },
-                                                           { m_soundcloudButton.get(), 101 },
-                                                           { m_instagramButton.get(), 90 },
-                                                           { m_websiteButton.get(), 80 } };
+        // A link whose glyph and text need more than its designed width in our fonts gets that much.
+        const std::pair<VTIconWithTextButton*, int> links[] = { { m_facebookButton.get(), 89 },
+                                                                { m_soundcloudButton.get(), 101 },
+                                                                { m_instagramButton.get(), 90 },
+                                                                { m_websiteButton.get(), 80 } };
         bool first = true;
         for (const auto& [button, width] : links)
         {
             top (first ? 20 : 15);
             first = false;
             row = top (20);
-            button->setBounds (left (row, width));
+            const auto holding = button->getIconWithTextLookAndFeel().getWidthHolding (button->getButtonText(), 4);
+            button->setBounds (left (row, juce::jmax (width, holding)));
         }
     }
 

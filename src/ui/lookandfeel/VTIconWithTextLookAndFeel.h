@@ -35,6 +35,10 @@ public:
         fonts in use (the glyph and text beside each other: TEXT_LEFT and TEXT_RIGHT). */
     int getWidthHolding (const juce::String& text, int gap) const;
 
+    /** Makes the text's font smaller, in half points and not below `smallest`, until the widest of the texts sits
+        beside the glyphs in the width (our fonts run wider than the ones the designed widths were drawn for). */
+    void fitFontToWidth (const juce::StringArray& texts, int width, float smallest = 12.0f);
+
     /** Background, colour, glyphs and text of a button in its on or off look. */
     void drawButton (juce::Graphics&, juce::Button&, bool on);
     void drawBackground (juce::Graphics&, juce::Button&, bool on, const juce::Colour& colour);

@@ -2,8 +2,6 @@
 
 #include "app/MediaLibHelper.h"
 #include "app/VantrelleClientApplication.h"
-#include "core/UrlPolicy.h"
-#include "server/VTAPI.h"
 #include "ui/dialogs/VTCreateSoundPackDialog.h"
 #include "ui/dialogs/VTImportFilesDialog.h"
 #include "ui/lookandfeel/AppLookAndFeel.h"
@@ -59,22 +57,6 @@ std::unique_ptr<juce::Component> ShellViews::createLoginWindow (VTLoginProtocol&
 {
     auto window = std::make_unique<VTLoginWindow>();
     window->setLoginProtocol (&protocol);
-
-    // The run script's demo sign-in: only ever against a service on this machine (the local emulator).
-    const auto email = juce::SystemStats::getEnvironmentVariable ("VT_DEMO_EMAIL", {});
-    const auto password = juce::SystemStats::getEnvironmentVariable ("VT_DEMO_PASSWORD", {});
-    const auto host = juce::URL (VTAPI::getInstance()->getApiURL()).getDomain();
-
-    if (email.isNotEmpty() && password.isNotEmpty() && UrlPolicy::isLoopbackHost (host))
-    {
-        window->getEmailEditor().setText (email, false);
-        window->getPasswordEditor().setText (password, false);
-        juce::MessageManager::callAsync ([target = juce::Component::SafePointer<VTLoginWindow> (window.get())]
-                                         {
-                                             if (target != nullptr)
-                                                 target->login();
-                                         });
-    }
 
     return window;
 }

@@ -129,11 +129,10 @@ void VTLaunchWindowInterface::restoreLastView()
     const int tab = readStoredInt (m_settings, LAST_VIEWED_ACTIVE_TAB, 0);
     auto& items = m_sidePanel->m_items;
 
+    // A stored entry that names no item shows the first one at its first tab: picking the tab is what puts the
+    // item's content in the tabbed panel.
     const int shown = juce::isPositiveAndBelow (parent, items.size()) ? parent : 0;
-    if (shown == parent)
-        items[shown]->setActiveTab (tab);
-    else
-        items[shown]->setActiveTab (0);
+    items[shown]->setActiveTab (shown == parent ? tab : 0);
     m_sidePanel->m_sideMenu->setActivePanel (shown, juce::dontSendNotification, false);
     m_sidePanel->activePanelChanged (shown);
 }

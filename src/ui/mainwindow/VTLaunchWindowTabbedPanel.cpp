@@ -21,6 +21,7 @@ VTLaunchWindowTabbedPanel::VTLaunchWindowTabbedPanel (VTLaunchWindowSidePanel* s
     : m_properties (settings)
 {
     UIModel::VTUIModel::getInstance()->addListener (this);
+    m_shadower = std::make_unique<juce::DropShadower> (juce::DropShadow (juce::Colour (0x66000000), 20, { 0, 0 }));
 
     m_topBar = std::make_unique<VTMainTopBar>();
     m_topBar->setName ("topBar");
@@ -44,6 +45,7 @@ VTLaunchWindowTabbedPanel::VTLaunchWindowTabbedPanel (VTLaunchWindowSidePanel* s
     m_playerBar->setSize (0, playerBarHeight);
     m_playerBar->addListener (this);
     addChildComponent (*m_playerBar);
+    m_shadower->setOwner (m_playerBar.get());
 
     m_topBar->addComponentListener (this);
 }
@@ -60,6 +62,7 @@ VTLaunchWindowTabbedPanel::~VTLaunchWindowTabbedPanel()
     for (auto& [key, page] : m_landingPages)
         page->removeListener (this);
     m_currentLandingPage = nullptr;
+    m_shadower.reset();
 
     m_landingPages.clear();
     m_playerBar.reset();

@@ -111,6 +111,8 @@ private:
     std::unique_ptr<VTMainTopBar> m_topBar;
     std::unique_ptr<VTLWTabbedPanelContentComponent> m_content;
     std::unique_ptr<VTSoundLibraryPlayerBar> m_playerBar;
+    /** The dark shadow the player bar casts over the content, besides the bar's own in the theme's colour. */
+    std::unique_ptr<juce::DropShadower> m_shadower;
     std::map<juce::String, std::unique_ptr<VTLandingPage>> m_landingPages;
     juce::PropertiesFile* m_properties;
     juce::Array<VTLaunchWindowTabbedPanelItem*> m_layers;

@@ -16,6 +16,8 @@
 #include "ui/widgets/ItemIndicators.h"
 #include "ui/widgets/VTIconWithTextButton.h"
 
+#include <cmath>
+
 namespace
 {
 const UIModel::VTAppColourTheme& theme()
@@ -712,7 +714,19 @@ void VTSoundListItem::resized()
     // Right section, from the right edge leftwards.
     const auto wide = W >= 735;
     const auto base = !wide ? 128 : (m_showPopularity ? 243 : 188);
-    const auto R = juce::jmin (W - L, base + (m_showCloudState ? 51 : 0) + (m_showCreator ? 47 : 0));
+    // The tempo column holds "888Bpm" whole in the label's font (ours runs wider than the one its 50 pixels were
+    // drawn for). Where the designed section leaves it less (the wide rows), the section grows into what the middle
+    // has beyond the title's and the actions' room, and the gap before the tempo narrows down to 4.
+    const auto tempoWidth = juce::jmax (50, (int)std::ceil (m_tempoTagLabel->getFont().getStringWidthFloat ("888Bpm")));
+    const auto designed = base + (m_showCloudState ? 51 : 0) + (m_showCreator ? 47 : 0);
+    const auto needed = (m_showCreator ? 15 + 32 : 0) + (m_showCloudState ? 15 + 38 : 0) + (m_showPopularity && wide ? 15 + 40 : 0)
+        + (wide ? 30 + 10 + 5 + 65 : 0) + 15 + 28 + 15 + tempoWidth;
+    const auto titleCap = W < 845 ? 139 : 139 + (W - 844) / 2;
+    const auto badgeRoom = (int)(64.0f * m_itemStatusLabel->m_scale * m_itemStatusLabel->m_secondScale);
+    const auto slack = juce::jmax (0, W - L - designed - (titleCap + 12 + badgeRoom + 167));
+    const auto grow = juce::jmin (juce::jmax (0, needed - designed), slack);
+    const auto tempoGap = 15 - juce::jlimit (0, 11, needed - designed - grow);
+    const auto R = juce::jmin (W - L, designed + grow);
     RightPacker right { W - R, R };
     int c = 0;
 
@@ -768,7 +782,7 @@ void VTSoundListItem::resized()
     {
         const auto kx = right.take (15, 28, c);
         m_keyTagLabel->setBounds (kx, 0, c, H);
-        const auto tx = right.take (15, 50, c);
+        const auto tx = right.take (tempoGap, tempoWidth, c);
         m_tempoTagLabel->setBounds (tx, 0, c, H);
     }
 

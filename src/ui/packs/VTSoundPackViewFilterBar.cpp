@@ -27,24 +27,11 @@ std::unique_ptr<VTIconWithTextToggleButton> makeTagButton (const char* name, con
     return button;
 }
 
-/** The designed widths were made for narrower type than ours: the text's font is made smaller, in half points
-    and not below 12, until the widest of the texts sits beside the glyphs in the width. */
+/** The designed widths were made for narrower type than ours: the text's font is made smaller until the widest
+    of the texts sits beside the glyphs in the width. */
 void fitFont (VTIconWithTextLookAndFeel& look, const juce::StringArray& texts, int width)
 {
-    const auto needed = [&look, &texts]
-    {
-        float widest = 0.0f;
-        for (const auto& text : texts)
-            widest = juce::jmax (widest, look.m_font.getStringWidthFloat (text));
-
-        if (look.m_textPosition == VTIconWithTextLookAndFeel::TEXT_AFTER_ICON)
-            return (float)look.m_textX + widest + (float)look.m_trailingIconGap + look.m_trailingIconHeight;
-
-        return look.getGlyphInkWidth() + 4.0f + widest;
-    };
-
-    while (needed() > (float)width && look.m_font.getHeight() > 12.0f)
-        look.m_font = look.m_font.withHeight (look.m_font.getHeight() - 0.5f);
+    look.fitFontToWidth (texts, width);
 }
 
 const UIModel::VTAppColourTheme& theme()

@@ -66,6 +66,13 @@ std::unique_ptr<VTIconWithTextToggleButton> filterButton (const juce::String& na
     return button;
 }
 
+/** The button's designed width, or the least width in which its glyph and text sit apart in our fonts (which run
+    wider than the ones the widths were drawn for), when that is more. */
+int widthFor (VTIconWithTextButtonBase<juce::ToggleButton>& button, int designed)
+{
+    return juce::jmax (designed, button.getIconWithTextLookAndFeel().getWidthHolding (button.getButtonText(), 4));
+}
+
 /** Places a slot of width w at the right end of the free span of width f starting at x0. */
 int slotX (int x0, int f, int w)
 {
@@ -172,6 +179,28 @@ VTSoundLibraryHeaderBar::VTSoundLibraryHeaderBar (juce::PropertiesFile* settings
         b->addListener (this);
         addAndMakeVisible (*b);
     }
+
+    // The designed widths were made for narrower type than ours: each group of buttons shares the smallest font
+    // that any of its texts needed to sit beside its glyph in its button's width, so that every place stays.
+    const auto fitGroup = [] (std::initializer_list<std::pair<juce::Button*, int>> group)
+    {
+        float shared = 16.5f;
+        for (const auto& [button, width] : group)
+        {
+            auto& look = dynamic_cast<VTIconWithTextLookAndFeel&> (button->getLookAndFeel());
+            look.fitFontToWidth ({ button->getButtonText() }, width);
+            shared = juce::jmin (shared, look.m_font.getHeight());
+        }
+        for (const auto& [button, width] : group)
+        {
+            auto& look = dynamic_cast<VTIconWithTextLookAndFeel&> (button->getLookAndFeel());
+            look.m_font = look.m_font.withHeight (shared);
+        }
+    };
+    fitGroup ({ { m_typeTagsButton.get(), 51 }, { m_moodTagsButton.get(), 55 }, { m_genreTagsButton.get(), 59 },
+                { m_tempoKeyButton.get(), 102 } });
+    fitGroup ({ { m_localButton.get(), 60 }, { m_cloudButton.get(), 66 } });
+    fitGroup ({ { m_sortButton.get(), 48 } });
 
     updateColours();
     onlineStateChanged (isOnlineNow());
@@ -884,8 +913,10 @@ void VTSoundLibraryHeaderBar::resized()
     int l = 0;
     if (narrow2)
     {
-        m_sortButton->setBounds (slotX (x0, e, 48), (H - 20) / 2, 48, 20);
-        l = juce::jmin (e, 48);
+        const auto sortWidth
+            = juce::jmax (48, m_sortButton->getIconWithTextLookAndFeel().getWidthHolding (m_sortButton->getButtonText(), 4));
+        m_sortButton->setBounds (slotX (x0, e, sortWidth), (H - 20) / 2, sortWidth, 20);
+        l = juce::jmin (e, sortWidth);
     }
     else if (!m_sortByLent)
     {
@@ -919,21 +950,21 @@ void VTSoundLibraryHeaderBar::resized()
         if (lc)
         {
             v = juce::jmax (0, v - 15);
-            auto width = juce::jmin (v, 66);
+            auto width = juce::jmin (v, widthFor (*m_cloudButton, 66));
             m_cloudButton->setBounds (x0 + v - width, 0, width, H);
             v = juce::jmax (0, v - width - 15);
-            width = juce::jmin (v, 60);
+            width = juce::jmin (v, widthFor (*m_localButton, 60));
             m_localButton->setBounds (x0 + v - width, 0, width, H);
             v = juce::jmax (0, v - width - 15);
         }
         if (m_tempoKeyButton->isVisible())
-            place (*m_tempoKeyButton, 102);
+            place (*m_tempoKeyButton, widthFor (*m_tempoKeyButton, 102));
         if (m_genreTagsButton->isVisible())
-            place (*m_genreTagsButton, 59);
+            place (*m_genreTagsButton, widthFor (*m_genreTagsButton, 59));
         if (m_moodTagsButton->isVisible())
         {
-            place (*m_moodTagsButton, 55);
-            place (*m_typeTagsButton, 51);
+            place (*m_moodTagsButton, widthFor (*m_moodTagsButton, 55));
+            place (*m_typeTagsButton, widthFor (*m_typeTagsButton, 51));
         }
 
         for (auto* bar : { m_listSearchBar.get(), m_gridSearchBar.get() })
@@ -949,14 +980,15 @@ void VTSoundLibraryHeaderBar::resized()
         const auto sortBoxVisible = !narrow2;
         const auto c = (W - 600) / 2 + (lc ? 27 : 105) + (sortBoxVisible ? 0 : 30);
         const auto y = (B - 24) / 2;
-        m_typeTagsButton->setBounds (c + 15, y, 51, 24);
-        m_moodTagsButton->setBounds (c + 81, y, 55, 24);
-        m_genreTagsButton->setBounds (c + 151, y, 59, 24);
-        m_tempoKeyButton->setBounds (c + 225, y, 102, 24);
+        // Each button keeps its place; a text that needs more room than the designed width widens its button.
+        m_typeTagsButton->setBounds (c + 15, y, widthFor (*m_typeTagsButton, 51), 24);
+        m_moodTagsButton->setBounds (c + 81, y, widthFor (*m_moodTagsButton, 55), 24);
+        m_genreTagsButton->setBounds (c + 151, y, widthFor (*m_genreTagsButton, 59), 24);
+        m_tempoKeyButton->setBounds (c + 225, y, widthFor (*m_tempoKeyButton, 102), 24);
         if (lc)
         {
-            m_localButton->setBounds (c + 357, y, 60, 24);
-            m_cloudButton->setBounds (c + 432, y, 66, 24);
+            m_localButton->setBounds (c + 357, y, widthFor (*m_localButton, 60), 24);
+            m_cloudButton->setBounds (c + 432, y, widthFor (*m_cloudButton, 66), 24);
         }
     }
 }

@@ -150,6 +150,7 @@ public:
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
+    int getNumListeners() const { return m_listeners.size(); }
 
     SortFilterTagsListModel* getSortFilterModel() const { return m_sortFilterModel; }
 

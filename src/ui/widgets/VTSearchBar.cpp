@@ -15,6 +15,7 @@ const UIModel::VTAppColourTheme& appTheme()
 // The layout of resized(): the magnifier's room at the left, the clear button's at the right, the gap before
 // it, and the field's own indent before its text.
 constexpr int magnifierRoom = 30, clearButtonRoom = 24, clearButtonGap = 6, textIndent = 4;
+constexpr float fontHeight = 18.5f, minimumFontHeight = 12.0f;
 } // namespace
 
 const juce::String VTSearchBar::hintText { "Search..." };
@@ -26,7 +27,7 @@ VTSearchBar::VTSearchBar()
     editorLookAndFeel = std::make_unique<juce::LookAndFeel_V3>();
     searchTextEditor = std::make_unique<juce::TextEditor> ("searchTextEditor");
     searchTextEditor->setLookAndFeel (editorLookAndFeel.get());
-    searchTextEditor->setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProRegularItalic).withHeight (18.5f));
+    searchTextEditor->setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProRegularItalic).withHeight (fontHeight));
     searchTextEditor->setMultiLine (false);
     searchTextEditor->setIndents (textIndent, 8);
     searchTextEditor->setBorder (juce::BorderSize<int> (0));
@@ -110,7 +111,8 @@ void VTSearchBar::paint (juce::Graphics& g)
 
 int VTSearchBar::getWidthHolding (const juce::String& text) const
 {
-    return magnifierRoom + textIndent + (int)std::ceil (searchTextEditor->getFont().getStringWidthFloat (text)) + clearButtonGap
+    return magnifierRoom + textIndent
+        + (int)std::ceil (searchTextEditor->getFont().withHeight (fontHeight).getStringWidthFloat (text)) + clearButtonGap
         + clearButtonRoom;
 }
 
@@ -122,5 +124,17 @@ void VTSearchBar::resized()
     const auto b = juce::jmin (rest, clearButtonRoom);
 
     closeButton->setBounds (w - b - (clearButtonRoom - b) / 2 - 5, (h - clearButtonRoom) / 2, clearButtonRoom, clearButtonRoom);
-    searchTextEditor->setBounds (left, -1, juce::jmax (0, rest - b - clearButtonGap), h);
+    const auto editorWidth = juce::jmax (0, rest - b - clearButtonGap);
+    searchTextEditor->setBounds (left, -1, editorWidth, h);
+
+    // Our font runs wider than the one the field's widths were drawn for: in a narrow field the text is made
+    // smaller, by half points and not below 12, until "Search..." shows whole.
+    auto font = searchTextEditor->getFont().withHeight (fontHeight);
+    while (font.getHeight() > minimumFontHeight && font.getStringWidthFloat (hintText) > (float)(editorWidth - textIndent) + 1.0f)
+        font = font.withHeight (font.getHeight() - 0.5f);
+    if (font.getHeight() != searchTextEditor->getFont().getHeight())
+    {
+        searchTextEditor->setFont (font);
+        searchTextEditor->applyFontToAllText (font);
+    }
 }

@@ -17,21 +17,21 @@
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
 #include "support/TestEnvironment.h"
-#include "ui/collections/CollectionsPage.h"
-#include "ui/collections/MenusPage.h"
-#include "ui/collections/TagsAndTreePage.h"
-#include "ui/dialogs/CreatePage.h"
-#include "ui/dialogs/DialogsPage.h"
-#include "ui/dialogs/PreferencesPage.h"
+#include "ui/pages/CollectionsPage.h"
+#include "ui/pages/MenusPage.h"
+#include "ui/pages/TagsAndTreePage.h"
+#include "ui/pages/CreatePage.h"
+#include "ui/pages/DialogsPage.h"
+#include "ui/pages/PreferencesPage.h"
 #include "ui/mainwindow/VTLWTabbedPanelContentComponent.h"
 #include "ui/mainwindow/VTLaunchWindowInterface.h"
 #include "ui/mainwindow/VTLaunchWindowTabContentComponent.h"
 #include "ui/mainwindow/VTLaunchWindowTabbedPanel.h"
-#include "ui/packs/HeadersPage.h"
-#include "ui/packs/PacksPage.h"
-#include "ui/packs/SoundsPage.h"
-#include "ui/tags/TagFiltersPage.h"
-#include "ui/tags/TagsPage.h"
+#include "ui/pages/HeadersPage.h"
+#include "ui/pages/PacksPage.h"
+#include "ui/pages/SoundsPage.h"
+#include "ui/pages/TagFiltersPage.h"
+#include "ui/pages/TagsPage.h"
 #include "ui/widgets/TaskPanel.h"
 
 #include <iostream>
@@ -148,6 +148,51 @@ juce::Array<juce::File> renderScreens (juce::Component& component, const juce::S
 
     model->setAppColourTheme (previous);
     return written;
+}
+
+bool screensShowThemeColourAt (const juce::Array<juce::File>& dayAndNight, juce::Point<int> point,
+                               const std::function<juce::Colour (const UIModel::VTAppColourTheme&)>& getter,
+                               juce::String& why, int tolerance)
+{
+    if (dayAndNight.size() != 2)
+    {
+        why = "the screens were not both written";
+        return false;
+    }
+
+    auto* model = UIModel::VTUIModel::getInstance();
+    const auto previous = model->getAppColourTheme()->getKind();
+    juce::Colour expected[2];
+    for (const auto night : { 0, 1 })
+    {
+        model->setAppColourTheme (night == 1 ? UIModel::VTAppColourTheme::Night : UIModel::VTAppColourTheme::DefaultDay);
+        expected[night] = getter (*model->getAppColourTheme());
+    }
+    model->setAppColourTheme (previous);
+
+    if (expected[0] == expected[1])
+    {
+        why = "the day and the night colours are the same";
+        return false;
+    }
+
+    bool same = true;
+    for (const auto night : { 0, 1 })
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (dayAndNight[night]);
+        const auto seen = image.isValid() && image.getBounds().contains (point) ? image.getPixelAt (point.x, point.y)
+                                                                                 : juce::Colours::transparentBlack;
+        const auto close = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+        const auto& e = expected[night];
+        if (! (close (seen.getRed(), e.getRed()) && close (seen.getGreen(), e.getGreen()) && close (seen.getBlue(), e.getBlue())
+               && close (seen.getAlpha(), e.getAlpha())))
+        {
+            same = false;
+            why << dayAndNight[night].getFileName() << " at " << point.toString() << ": " << seen.toDisplayString (true)
+                << " where " << e.toDisplayString (true) << " was expected. ";
+        }
+    }
+    return same;
 }
 
 namespace

@@ -3,6 +3,7 @@
 // Screens of the views as the user sees them: the demo user signed in against the service emulator in this
 // process, and a component, or a view shown in the real main window, rendered in the day and the night theme
 // into PNG files under the build's "screens" folder, for a developer to look at.
+#include "app/VTUIModel.h"
 #include "audio/PrelistenManager.h"
 #include "support/DevService.h"
 #include "support/SharedState.h"
@@ -51,6 +52,14 @@ juce::File screensFolder();
     screensFolder(), and prints both paths. The theme is put back afterwards. Returns the written files, day
     first (fewer when a file could not be written). */
 juce::Array<juce::File> renderScreens (juce::Component& component, const juce::String& name, int settleMs = 150);
+
+/** Whether the day and the night screens written by renderScreens show, at the point (in the rendered
+    component's coordinates), each the colour that the theme's getter gives (within the tolerance per channel).
+    The getter is asked in each theme; the two colours must differ, so that a screen drawn in the wrong theme
+    fails. Describes what it saw in `why` when it fails. */
+bool screensShowThemeColourAt (const juce::Array<juce::File>& dayAndNight, juce::Point<int> point,
+                               const std::function<juce::Colour (const UIModel::VTAppColourTheme&)>& getter,
+                               juce::String& why, int tolerance = 3);
 
 /** The real main-window content (side panel, tabbed panel, masks, the window's preview player) with a view shown
     as the tabbed panel's active content, where the view stands until its side-menu entry lands: the view finds

@@ -1,4 +1,4 @@
-#include "ui/tags/TagFiltersPage.h"
+#include "ui/pages/TagFiltersPage.h"
 
 #include "library/MediaLibManager.h"
 #include "model/VTUser.h"

@@ -1,4 +1,4 @@
-#include "ui/packs/SoundsPage.h"
+#include "ui/pages/SoundsPage.h"
 
 #include "app/MediaLibHelper.h"
 #include "audio/PlayerManagerHolder.h"
@@ -7,7 +7,7 @@
 #include "model/MediaLibListProxyModel.h"
 #include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
-#include "ui/packs/PackPageOpener.h"
+#include "ui/pages/PackPageOpener.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
 
 namespace

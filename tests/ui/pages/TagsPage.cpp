@@ -1,9 +1,9 @@
-#include "ui/tags/TagsPage.h"
+#include "ui/pages/TagsPage.h"
 
 #include "app/MediaLibHelper.h"
 #include "ui/dialogs/VTEditTagDialog.h"
 #include "ui/lookandfeel/VTFonts.h"
-#include "ui/packs/SoundsPage.h"
+#include "ui/pages/SoundsPage.h"
 #include "ui/tags/VTTagsPanelDialog.h"
 
 TagsPage::TagsPage() : m_editor (std::make_unique<VTTagsPanelEditor>())

@@ -1,4 +1,4 @@
-#include "ui/collections/CollectionsPage.h"
+#include "ui/pages/CollectionsPage.h"
 
 #include "library/MediaLibManager.h"
 #include "model/MediaLibFilterModel.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/PreferencesPage.h"
+#include "ui/pages/PreferencesPage.h"
 
 #include "app/MediaLibHelper.h"
 #include "app/VTColourThemes.h"

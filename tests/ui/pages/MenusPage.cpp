@@ -1,4 +1,4 @@
-#include "ui/collections/MenusPage.h"
+#include "ui/pages/MenusPage.h"
 
 #include "library/SoundPacksManager.h"
 #include "model/PackListModel.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/CreatePage.h"
+#include "ui/pages/CreatePage.h"
 
 #include "app/MediaLibHelper.h"
 #include "library/MediaLibManager.h"

@@ -1,4 +1,4 @@
-#include "ui/collections/TagsAndTreePage.h"
+#include "ui/pages/TagsAndTreePage.h"
 
 #include "library/MediaLibManager.h"
 #include "ui/lookandfeel/VTFonts.h"

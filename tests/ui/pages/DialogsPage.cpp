@@ -1,4 +1,4 @@
-#include "ui/dialogs/DialogsPage.h"
+#include "ui/pages/DialogsPage.h"
 
 #include "app/MediaLibHelper.h"
 #include "library/SoundPacksManager.h"

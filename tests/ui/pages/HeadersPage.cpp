@@ -1,4 +1,4 @@
-#include "ui/packs/HeadersPage.h"
+#include "ui/pages/HeadersPage.h"
 
 #include "app/MediaLibHelper.h"
 #include "library/MediaLibManager.h"

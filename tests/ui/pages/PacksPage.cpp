@@ -1,4 +1,4 @@
-#include "ui/packs/PacksPage.h"
+#include "ui/pages/PacksPage.h"
 
 #include "app/MediaLibHelper.h"
 #include "audio/PlayerManagerHolder.h"
@@ -6,7 +6,7 @@
 #include "model/PackListProxyModel.h"
 #include "model/VTUser.h"
 #include "ui/lookandfeel/VTFonts.h"
-#include "ui/packs/PackPageOpener.h"
+#include "ui/pages/PackPageOpener.h"
 
 namespace
 {

@@ -1,0 +1,171 @@
+#include "TextFit.h"
+
+#include "ui/lookandfeel/VTIconWithTextLookAndFeel.h"
+
+namespace gallery
+{
+namespace
+{
+juce::String withoutWhiteSpace (const juce::String& text)
+{
+    juce::String kept;
+    for (auto c : text)
+        if (! juce::CharacterFunctions::isWhitespace (c))
+            kept << juce::String::charToString (c);
+    return kept;
+}
+
+juce::String pathOf (const juce::Component& component, const juce::Component& root)
+{
+    juce::StringArray names;
+    for (auto* c = &component; c != nullptr && c != &root; c = c->getParentComponent())
+        names.insert (0, c->getName().isNotEmpty() ? c->getName() : juce::String ("(unnamed)"));
+    return names.joinIntoString ("/") + " at " + root.getLocalArea (&component, component.getLocalBounds()).toString();
+}
+
+/** True when the component and every parent below the root is visible and has an area (the root itself need not
+    be on the screen). */
+bool shows (const juce::Component& component, const juce::Component& root)
+{
+    for (auto* c = &component; c != nullptr && c != &root; c = c->getParentComponent())
+        if (! c->isVisible() || c->getWidth() <= 0 || c->getHeight() <= 0)
+            return false;
+    return true;
+}
+
+juce::String need (const juce::Font& font, const juce::String& text, int width)
+{
+    return "needs " + juce::String (font.getStringWidthFloat (text), 1) + " px in " + font.getTypefaceName() + " "
+         + juce::String (font.getHeight(), 1) + ", has " + juce::String (width);
+}
+
+void checkLabel (juce::Label& label, const juce::Component& root, std::vector<CutText>& found)
+{
+    if (label.isBeingEdited() || label.getText().isEmpty())
+        return;
+
+    auto& look = label.getLookAndFeel();
+    const auto font = look.getLabelFont (label);
+    const auto area = look.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    const auto lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
+    if (! fitsWhole (font, label.getText(), area, label.getJustificationType(), lines, label.getMinimumHorizontalScale()))
+        found.push_back ({ pathOf (label, root), label.getText(),
+                           need (font, label.getText(), area.getWidth()) + " on " + juce::String (lines) + " line(s)" });
+}
+
+void checkEditorHint (juce::TextEditor& editor, const juce::Component& root, std::vector<CutText>& found)
+{
+    const auto hint = editor.getTextToShowWhenEmpty();
+    if (hint.isEmpty() || editor.getTotalNumChars() > 0)
+        return;
+
+    const auto width = editor.getWidth() - editor.getLeftIndent();
+    if (! fitsOnOneLine (editor.getFont(), hint, width))
+        found.push_back ({ pathOf (editor, root), hint, need (editor.getFont(), hint, width) });
+}
+
+void checkGlyphButton (juce::Button& button, VTIconWithTextLookAndFeel& look, const juce::Component& root,
+                       std::vector<CutText>& found)
+{
+    const auto text = button.getButtonText();
+    if (text.isEmpty())
+        return;
+
+    using L = VTIconWithTextLookAndFeel;
+    switch (look.m_textPosition)
+    {
+        case L::TEXT_LEFT:
+        case L::TEXT_RIGHT:
+        {
+            // The glyph sits at one end and the text at the other: they must not meet.
+            const auto needed = look.getWidthHolding (text, 2);
+            if (button.getWidth() < needed)
+                found.push_back ({ pathOf (button, root), text,
+                                   "the glyph covers the text: needs a width of " + juce::String (needed) + ", has "
+                                       + juce::String (button.getWidth()) });
+            break;
+        }
+        case L::TEXT_AFTER_ICON:
+        {
+            const auto width = button.getWidth() - look.m_textX;
+            if (! fitsOnOneLine (look.m_font, text, width))
+                found.push_back ({ pathOf (button, root), text, need (look.m_font, text, width) });
+            break;
+        }
+        case L::TEXT_ONLY:
+        case L::TEXT_BELOW:
+        {
+            const juce::Rectangle<int> area (look.m_margin, 0, button.getWidth() - 2 * look.m_margin, button.getHeight());
+            if (! fitsWhole (look.m_font, text, area, juce::Justification::centred, 2, 1.0f))
+                found.push_back ({ pathOf (button, root), text, need (look.m_font, text, area.getWidth()) });
+            break;
+        }
+        case L::ICON_ONLY:
+        default:
+            break;
+    }
+}
+
+const juce::Identifier mayShortenProperty ("galleryMayShorten");
+
+void visit (juce::Component& component, const juce::Component& root, std::vector<CutText>& found)
+{
+    if (! shows (component, root) || component.getProperties().contains (mayShortenProperty))
+        return;
+
+    if (auto* label = dynamic_cast<juce::Label*> (&component))
+        checkLabel (*label, root, found);
+    else if (auto* editor = dynamic_cast<juce::TextEditor*> (&component))
+        checkEditorHint (*editor, root, found);
+    else if (auto* button = dynamic_cast<juce::Button*> (&component))
+        if (auto* look = dynamic_cast<VTIconWithTextLookAndFeel*> (&button->getLookAndFeel()))
+            checkGlyphButton (*button, *look, root, found);
+
+    for (auto* child : component.getChildren())
+        visit (*child, root, found);
+}
+} // namespace
+
+void mayShorten (juce::Component& component)
+{
+    component.getProperties().set (mayShortenProperty, true);
+}
+
+void mayShortenNamed (juce::Component& root, const juce::String& name)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getName() == name)
+            mayShorten (*child);
+        mayShortenNamed (*child, name);
+    }
+}
+
+bool fitsWhole (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area, juce::Justification justification,
+                int maximumLines, float minimumHorizontalScale)
+{
+    if (area.isEmpty())
+        return text.trim().isEmpty();
+
+    juce::GlyphArrangement arrangement;
+    arrangement.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                               (float) area.getHeight(), justification, maximumLines, minimumHorizontalScale);
+    juce::String shown;
+    for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+        shown << juce::String::charToString (arrangement.getGlyph (i).getCharacter());
+    return withoutWhiteSpace (shown) == withoutWhiteSpace (text);
+}
+
+bool fitsOnOneLine (const juce::Font& font, const juce::String& text, int width)
+{
+    // The framework shortens a line whose glyphs run more than a pixel past the width.
+    return font.getStringWidthFloat (text) <= (float) width + 1.0f;
+}
+
+std::vector<CutText> findCutTexts (juce::Component& root)
+{
+    std::vector<CutText> found;
+    visit (root, root, found);
+    return found;
+}
+} // namespace gallery
