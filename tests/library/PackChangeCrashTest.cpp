@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <set>
 
 using vt::test::DevService;
@@ -282,8 +285,15 @@ TEST (PackChangeCrash, EditsAfterALostCreationAnswerReachTheRecordItMadeWherever
 
         if (round == 0)
         {
+            // Timed from the helper's "start" mark, as the kills are: its start-up before the mark would stretch
+            // the span past the steps, and most kills would come after a helper that had already ended.
+            std::atomic<bool> ended { false };
+            bool ranWhole = false;
+            std::thread runner ([&] { ranWhole = runToTheEnd (arguments); ended = true; });
+            vt::test::waitUntil ([&] { return ended.load() || marksFile.loadFileAsString().contains ("start"); }, 60000);
             const auto started = juce::Time::getMillisecondCounter();
-            ASSERT_TRUE (runToTheEnd (arguments));
+            runner.join();
+            ASSERT_TRUE (ranWhole);
             scenarioMs = (int)(juce::Time::getMillisecondCounter() - started);
         }
         else
