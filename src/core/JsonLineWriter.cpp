@@ -91,6 +91,26 @@ void JsonLineWriter::beforeValue()
     }
 }
 
+void JsonLineWriter::restart (size_t prefix)
+{
+    m_text.assign (prefix, '\0');
+    m_hasElement.clear();
+    m_afterKey = false;
+}
+
+void JsonLineWriter::shrinkPast (size_t bytes)
+{
+    if (m_text.capacity() > bytes)
+        std::string().swap (m_text);
+}
+
+JsonLineWriter& JsonLineWriter::written (std::string_view json)
+{
+    beforeValue();
+    m_text.append (json.data(), json.size());
+    return *this;
+}
+
 JsonLineWriter& JsonLineWriter::open (char bracket)
 {
     beforeValue();

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 /** Writes one-line JSON text straight from values, without building juce::var trees first. The text is
@@ -24,6 +25,14 @@ public:
     /** Room for this many bytes of text, made at once. */
     void reserve (size_t bytes) { m_text.reserve (bytes); }
 
+    /** Starts a new text in the room of the last one: `prefix` zero bytes, which the caller fills in later (a
+        frame's header, say), then nothing yet. */
+    void restart (size_t prefix = 0);
+
+    /** Gives the text's room back once it has grown past `bytes`, so that a writer kept for reuse does not hold
+        on to the room of one big text. */
+    void shrinkPast (size_t bytes);
+
     /** The name of the next member: a literal of plain printable ASCII without quotes or backslashes, written
         as it is. */
     template <size_t N>
@@ -41,11 +50,15 @@ public:
     JsonLineWriter& boolean (bool flag);
     JsonLineWriter& null();
 
+    /** A value given as the JSON text this writer wrote for it earlier, copied as it is. */
+    JsonLineWriter& written (std::string_view json);
+
     /** Any value as juce::JSON::toString writes it (objects are written only when they are DynamicObjects). */
     JsonLineWriter& value (const juce::var& value);
 
     /** The text written so far. */
     const std::string& text() const noexcept { return m_text; }
+    std::string& text() noexcept { return m_text; }
     std::string take() { return std::move (m_text); }
 
     /** Appends a string's escaped form (without quotes) to out. */

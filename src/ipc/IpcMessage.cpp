@@ -88,32 +88,34 @@ bool IpcMessage::isRequestType (int value)
 
 void IpcMessage::computeHash()
 {
+    if (!object.isObject() || object.getObject() == nullptr)
+        hash = object.toString().hashCode64();
+    else
+        hash = hashOfObjectAt (object.getObject());
+}
+
+juce::int64 IpcMessage::hashOfObjectAt (const void* address)
+{
     // The identifier the plugin sees: the 64-bit string hash (String::hashCode64) of the object's text form,
     // which names the object's address ("Object 0x" and the address's low 32 bits in hex), so messages alive at
     // the same time differ. Worked out from the address without making that text for every message.
-    if (!object.isObject() || object.getObject() == nullptr)
-    {
-        hash = object.toString().hashCode64();
-        return;
-    }
-
     juce::uint64 result = 0;
 
     for (const auto c : std::string_view ("Object 0x"))
         result = 101 * result + (juce::uint64)c;
 
-    auto address = (juce::uint32)(juce::pointer_sized_int)object.getObject();
+    auto low = (juce::uint32)(juce::pointer_sized_int)address;
     char digits[8];
     int count = 0;
 
     do
     {
-        digits[count++] = "0123456789abcdef"[address & 15];
-        address >>= 4;
-    } while (address != 0);
+        digits[count++] = "0123456789abcdef"[low & 15];
+        low >>= 4;
+    } while (low != 0);
 
     while (count > 0)
         result = 101 * result + (juce::uint64)digits[--count];
 
-    hash = (juce::int64)result;
+    return (juce::int64)result;
 }

@@ -59,6 +59,9 @@ public:
     /** True for the types a plugin may send (1 to 19 without the push types). */
     static bool isRequestType (int type);
 
+    /** The identifier of a message whose object lives at the address (see the constructor). */
+    static juce::int64 hashOfObjectAt (const void* address);
+
     /** The envelope's keys. */
     static const juce::Identifier typeKey, hashKey, requestHashKey, bodyKey;
 

@@ -1,4 +1,5 @@
 // How a connection handles each request of the plugin: what it starts, and how and when it answers.
+#include "core/JsonLineWriter.h"
 #include "ipc/IpcListenerRelay.h"
 #include "ipc/IpcRequestArguments.h"
 #include "ipc/IpcServer.h"
@@ -398,17 +399,83 @@ void IpcServer::toggleFilesFavorite (const juce::var& body, juce::int64 requestH
     waitForTask (manager->modifyFavoriteAsync (items), IpcMessage::TOGGLE_FILES_FAVORITE, nullptr, requestHash);
 }
 
+bool IpcServer::StateReply::Profile::operator== (const Profile& other) const
+{
+    return id == other.id && permissions == other.permissions && maxAvailableStorage == other.maxAvailableStorage
+        && uploadSpaceUsed == other.uploadSpaceUsed && mediaLibrarySpaceUsed == other.mediaLibrarySpaceUsed
+        && email == other.email && name == other.name && firstName == other.firstName && lastName == other.lastName
+        && aboutMe == other.aboutMe && image == other.image;
+}
+
 void IpcServer::getState (juce::int64 requestHash)
 {
-    IpcMessage reply (IpcMessage::GET_STATE, nullptr, requestHash);
-    static const juce::Identifier foldersManager ("foldersManager"), currentUser ("currentUser"),
-        lastUpdateDate ("lastUpdateDate");
-    auto* body = new juce::DynamicObject();
-    body->setProperty (foldersManager, FoldersManager::getInstance()->getData());
-    body->setProperty (currentUser, UserInfoManager::getInstance()->getCurrentUser()->getData());
-    body->setProperty (lastUpdateDate, VTTime (MediaLibManager::lastUpdateDate.load()).toString());
-    reply.setBody (juce::var (body));
-    sendIpcMessage (reply);
+    // The body is written as text once and again only when what it is made of has changed: the folders, the
+    // profile's fields and the update date, each read before the body is made from them, so that a change while
+    // it is made leaves a difference for the next request to see.
+    auto folders = FoldersManager::getInstance()->getData();
+    const auto user = UserInfoManager::getInstance()->getCurrentUser();
+    StateReply::Profile profile;
+
+    if (user != nullptr)
+    {
+        profile.id = user->id.load();
+        profile.permissions = user->permissions.load();
+        profile.maxAvailableStorage = user->maxAvailableStorage.load();
+        profile.uploadSpaceUsed = user->uploadSpaceUsed.load();
+        profile.mediaLibrarySpaceUsed = user->mediaLibrarySpaceUsed.load();
+        profile.email = user->email.get();
+        profile.name = user->name.get();
+        profile.firstName = user->firstName.get();
+        profile.lastName = user->lastName.get();
+        profile.aboutMe = user->aboutMe.get();
+        profile.image = user->getThumbnail()->getURL();
+    }
+
+    const auto updated = MediaLibManager::lastUpdateDate.load();
+    auto& cached = stateReply;
+
+    const auto sameFolders = [&]
+    {
+        auto* now = folders.getDynamicObject();
+        auto* before = cached.folders.getDynamicObject();
+        return now != nullptr && before != nullptr && now->getProperties() == before->getProperties();
+    };
+
+    if (!cached.valid || user == nullptr || updated != cached.lastUpdateDate || !(profile == cached.profile)
+        || !sameFolders())
+    {
+        static const juce::Identifier foldersManager ("foldersManager"), currentUser ("currentUser"),
+            lastUpdateDate ("lastUpdateDate");
+        auto* body = new juce::DynamicObject();
+        const juce::var keeper (body);
+        body->setProperty (foldersManager, folders);
+        body->setProperty (currentUser, user != nullptr ? user->getData() : juce::var());
+        body->setProperty (lastUpdateDate, VTTime (updated).toString());
+
+        JsonLineWriter writer;
+        writer.value (keeper);
+        cached.body = writer.take();
+        cached.folders = std::move (folders);
+        cached.profile = std::move (profile);
+        cached.lastUpdateDate = updated;
+        cached.valid = true;
+        ++cached.bodyWrites;
+    }
+
+    // The reply as IpcMessage writes it, keys in its order, from the body's text; the connection's state reply
+    // object names it.
+    auto& writer = startFrame();
+    writer.beginObject()
+        .key ("type")
+        .integer (IpcMessage::GET_STATE)
+        .key ("requestHash")
+        .integer (requestHash)
+        .key ("body")
+        .written (cached.body)
+        .key ("hash")
+        .integer (IpcMessage::hashOfObjectAt (&cached))
+        .endObject();
+    sendFrame (writer);
 }
 
 void IpcServer::cancelDownload (const juce::var& body, juce::int64 requestHash)

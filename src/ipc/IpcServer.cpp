@@ -16,6 +16,12 @@
 #include <thread>
 #include <unistd.h>
 
+namespace
+{
+/** The room a thread's frame buffer keeps for its next message; a bigger message's room is given back. */
+constexpr size_t keptFrameRoom = 64 * 1024;
+} // namespace
+
 class IpcServer::ReaderThread : public juce::Thread
 {
 public:
@@ -432,25 +438,44 @@ bool IpcServer::sendIpcMessage (const IpcMessage& message)
     if (auto* dynamicObject = object.getDynamicObject())
         dynamicObject->setProperty (IpcMessage::hashKey, message.hash);
 
-    // The header (magic and length, little-endian), then the framework's one-line JSON text as JsonLineWriter
-    // writes it.
-    JsonLineWriter writer;
-    writer.reserve (1024);
+    // The framework's one-line JSON text as JsonLineWriter writes it.
+    auto& writer = startFrame();
     writer.value (object);
-    const auto& text = writer.text();
-    const auto length = (std::uint32_t)text.size();
-    std::string block;
-    block.reserve (IpcCommon::HEADER_SIZE + text.size());
+    return sendFrame (writer);
+}
 
-    for (const auto number : { IpcCommon::MAGIC, length })
-        for (int shift = 0; shift < 32; shift += 8)
-            block.push_back ((char)((number >> shift) & 0xff));
+JsonLineWriter& IpcServer::startFrame()
+{
+    // One writer per thread, its text used again for the next frame.
+    thread_local JsonLineWriter writer;
+    writer.restart (IpcCommon::HEADER_SIZE);
+    return writer;
+}
 
-    block += text;
-    const std::string_view frame (block.data(), block.size());
+bool IpcServer::sendFrame (JsonLineWriter& writer)
+{
+    const bool sent = sendFrame (writer.text());
+    // A big frame's room is given back rather than kept by the thread.
+    writer.shrinkPast (keptFrameRoom);
+    return sent;
+}
+
+bool IpcServer::sendFrame (std::string& frame)
+{
+    if (!attached || shuttingDown || frame.size() < IpcCommon::HEADER_SIZE)
+        return false;
+
+    // The header: magic and length, little-endian.
+    const auto length = (std::uint32_t)(frame.size() - IpcCommon::HEADER_SIZE);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        frame[(size_t)i] = (char)((IpcCommon::MAGIC >> (8 * i)) & 0xff);
+        frame[(size_t)(4 + i)] = (char)((length >> (8 * i)) & 0xff);
+    }
 
     const juce::ScopedLock sl (sendLock);
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)IpcCommon::SEND_TIMEOUT_MS;
+    std::optional<juce::uint32> deadline;
     size_t sent = 0;
 
     // The whole frame must be taken within the time limit, however little the peer reads now and then.
@@ -469,10 +494,15 @@ bool IpcServer::sendIpcMessage (const IpcMessage& message)
 
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
+            // The clock is read only once the peer falls behind: most frames go at once.
             const auto now = juce::Time::getMillisecondCounter();
+
+            if (!deadline.has_value())
+                deadline = now + (juce::uint32)IpcCommon::SEND_TIMEOUT_MS;
+
             pollfd writable { socketHandle, POLLOUT, 0 };
 
-            if (now < deadline && (::poll (&writable, 1, (int)(deadline - now)) >= 0 || errno == EINTR))
+            if (now < *deadline && (::poll (&writable, 1, (int)(*deadline - now)) >= 0 || errno == EINTR))
                 continue;
 
             VTLogger::writeToLog ("Plugin connection closed: the plugin has not read for "

@@ -14,8 +14,10 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <set>
 
+class JsonLineWriter;
 class VTIpcServer;
 class IpcListenerRelay;
 
@@ -73,6 +75,10 @@ public:
     /** True while a sound load of this connection runs or waits. */
     bool hasSoundLoad() const;
 
+    /** How many times the body of the state reply has been written as text: once, and again only after the
+        folders, the user's profile or the library's update date changed. */
+    int getStateBodyWrites() const noexcept { return stateReply.bodyWrites.load(); }
+
     //==============================================================================
     // What the relay hands on (the services' listener callbacks).
     void taskFinished (std::shared_ptr<VTServerTask> task);
@@ -88,6 +94,14 @@ public:
 
 private:
     class ReaderThread;
+
+    /** The calling thread's writer, emptied but for the room of a frame header: the message's JSON goes after
+        it, and sendFrame sends the whole. */
+    static JsonLineWriter& startFrame();
+    bool sendFrame (JsonLineWriter& writer);
+    /** Fills in the frame header in the first IpcCommon::HEADER_SIZE bytes of `frame` (the JSON text follows
+        them) and sends the frame whole, in one call while the peer keeps reading, under the send lock. */
+    bool sendFrame (std::string& frame);
 
     void readLoop();
     /** False when the payload cannot be kept (the queue is full): the connection then closes. */
@@ -159,6 +173,29 @@ private:
         juce::int64 requestHash = 0;
     };
     std::optional<WaitingLoad> waitingSoundLoad;
+
+    /** The state reply's body as text and what it was written from; on the reader thread, under processLock.
+        Its address names every state reply of the connection (IpcMessage::hashOfObjectAt). */
+    struct StateReply
+    {
+        /** The user's profile fields that VTUser::getData writes. */
+        struct Profile
+        {
+            int id = 0, permissions = 0;
+            juce::uint64 maxAvailableStorage = 0, uploadSpaceUsed = 0, mediaLibrarySpaceUsed = 0;
+            juce::String email, name, firstName, lastName, aboutMe, image;
+
+            bool operator== (const Profile& other) const;
+        };
+
+        juce::var folders;
+        Profile profile;
+        juce::int64 lastUpdateDate = 0;
+        bool valid = false;
+        std::string body;
+        std::atomic<int> bodyWrites { 0 };
+    };
+    StateReply stateReply;
 
     /** Packs the connection listens to for a download it asked for. */
     juce::CriticalSection packsLock;

@@ -6,6 +6,8 @@
 #include "library/ManagerTestFixture.h"
 #include "library/SoundPacksManager.h"
 #include "library/TransferRules.h"
+#include "library/UserInfoManager.h"
+#include "model/VTTime.h"
 #include "support/LogCapture.h"
 
 #include <arpa/inet.h>
@@ -234,6 +236,73 @@ TEST_F (IpcServerTest, AConnectionMadeWhileSignedInGetsTheFoldersThenTheOnlineSt
     const auto state = client->recvType (IpcMessage::GET_STATE);
     EXPECT_EQ ((juce::int64)state["message"]["requestHash"], 0);
     EXPECT_TRUE (namesOf (state["skipped"]).isEmpty());
+}
+
+TEST_F (IpcServerTest, TheStateReplyIsItsTreesTextAndFollowsEveryChangeOfWhatItHolds)
+{
+    signIn();
+    connect();
+    auto user = UserInfoManager::getInstance()->getCurrentUser();
+    ASSERT_NE (user, nullptr);
+    const auto writes = [&]
+    {
+        int count = 0;
+        server->forEachConnection ([&] (IpcServer& c) { count = c.getStateBodyWrites(); });
+        return count;
+    };
+
+    // Each step changes one thing the state holds; the reply must be, byte for byte, the text of the reply tree
+    // built from the values of now, and its body is written again only after a change.
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "nothing", [] {} },
+        { "the name", [&] { user->name = juce::String::fromUTF8 ("Zo\xc3\xab \"Q\" \xf0\x9f\x8e\xb5\n"); } },
+        { "the e-mail address", [&] { user->email = "other@velkora.example"; } },
+        { "the first name", [&] { user->firstName = "First"; } },
+        { "the last name", [&] { user->lastName = "Last"; } },
+        { "the text about the user", [&] { user->aboutMe = "About\tme"; } },
+        { "the picture", [&] { user->getThumbnail()->setThumbnailURL ("https://127.0.0.1/u/9.png"); } },
+        { "the id", [&] { user->id = 77; } },
+        { "the rights", [&] { user->permissions = 2; } },
+        { "the storage", [&] { user->maxAvailableStorage = 18446744073709551615ull; } },
+        { "the upload space", [&] { user->uploadSpaceUsed = 5; } },
+        { "the library space", [&] { user->mediaLibrarySpaceUsed = 6; } },
+        { "the update date", [] { MediaLibManager::lastUpdateDate = MediaLibManager::lastUpdateDate.load() + 86400000; } },
+        { "the folders", [&] { FoldersManager::getInstance()->setUserFolders ("moved@velkora.example", "LocalEnvironment",
+                                                                              vt::test::makeTempFolder ("moved").getFullPathName()); } },
+    };
+    juce::int64 request = 100;
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        const auto before = writes();
+
+        for (int repeat = 0; repeat < 3; ++repeat)
+        {
+            client->send (IpcMessage::GET_STATE, ++request);
+            const auto reply = client->recvReply (IpcMessage::GET_STATE, request);
+            ASSERT_TRUE ((bool)reply["ok"]) << step.what;
+
+            IpcMessage expected (IpcMessage::GET_STATE, nullptr, request);
+            auto* body = new juce::DynamicObject();
+            body->setProperty ("foldersManager", FoldersManager::getInstance()->getData());
+            body->setProperty ("currentUser", user->getData());
+            body->setProperty ("lastUpdateDate", VTTime (MediaLibManager::lastUpdateDate.load()).toString());
+            expected.setBody (juce::var (body));
+            expected.hash = (juce::int64)reply["message"]["hash"];
+            EXPECT_EQ (reply["text"].toString(), expected.toJson()) << step.what;
+        }
+
+        EXPECT_LE (writes() - before, 1) << step.what;
+    }
+
+    // A change of anything brought one new body at most; repeats brought none.
+    EXPECT_LE (writes(), 1 + (int)std::size (steps));
 }
 
 TEST_F (IpcServerTest, PayloadsThatAreNoRequestsAreIgnoredAndTheConnectionStays)

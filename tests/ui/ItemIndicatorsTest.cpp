@@ -21,6 +21,24 @@ struct PlaceholderRow : MediaItemPlaceHolder
     void paint (juce::Graphics&) override { ++paints; }
     int paints = 0;
 };
+
+/** Sharp edges, fine stripes and noise in colour; opaque or partly transparent (ARGB), or without alpha. */
+juce::Image noisyPicture (juce::Image::PixelFormat format, bool translucent, int width = 300, int height = 260)
+{
+    juce::Image image (format, width, height, true);
+    juce::Random random (7);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto level = (juce::uint8)((x / 3) % 2 == 0 ? 230 : 20);
+            const auto colour = juce::Colour ((juce::uint8)(x < 150 ? level : random.nextInt (256)), (juce::uint8)(y * 255 / 260),
+                                              (juce::uint8)random.nextInt (256),
+                                              (juce::uint8)(translucent ? 40 + (x + y) % 216 : 255));
+            data.setPixelColour (x, y, colour);
+        }
+    return image;
+}
 } // namespace
 
 TEST_F (ItemIndicatorsTest, BadgesTakeTheirTextWidthAndColour)
@@ -284,24 +302,6 @@ TEST_F (ItemIndicatorsTest, TheBlurredStripIsTheSquareGaussianWithinOneLevel)
         return blurred.getClippedImage ({ 24, 24, strip.getWidth() - 48, strip.getHeight() - 48 });
     };
 
-    // Sharp edges, fine stripes and noise in colour; opaque, partly transparent, and without alpha.
-    const auto picture = [] (juce::Image::PixelFormat format, bool translucent)
-    {
-        juce::Image image (format, 300, 260, true);
-        juce::Random random (7);
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto level = (juce::uint8)((x / 3) % 2 == 0 ? 230 : 20);
-                const auto colour = juce::Colour ((juce::uint8)(x < 150 ? level : random.nextInt (256)), (juce::uint8)(y * 255 / 260),
-                                                  (juce::uint8)random.nextInt (256),
-                                                  (juce::uint8)(translucent ? 40 + (x + y) % 216 : 255));
-                data.setPixelColour (x, y, colour);
-            }
-        return image;
-    };
-
     struct Case
     {
         juce::Image::PixelFormat format;
@@ -310,7 +310,7 @@ TEST_F (ItemIndicatorsTest, TheBlurredStripIsTheSquareGaussianWithinOneLevel)
     for (const auto& c : { Case { juce::Image::ARGB, false, true }, Case { juce::Image::ARGB, false, false },
                            Case { juce::Image::ARGB, true, true }, Case { juce::Image::RGB, false, true } })
     {
-        const auto source = picture (c.format, c.translucent);
+        const auto source = noisyPicture (c.format, c.translucent);
         const auto expected = squareKernelStrip (source, c.darken);
         const auto actual = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (source, 0, c.darken);
         ASSERT_EQ (actual.getBounds(), expected.getBounds());
@@ -323,5 +323,36 @@ TEST_F (ItemIndicatorsTest, TheBlurredStripIsTheSquareGaussianWithinOneLevel)
             for (int x = 0; x < a.width * a.pixelStride; ++x)
                 largest = juce::jmax (largest, std::abs ((int)a.getLinePointer (y)[x] - (int)e.getLinePointer (y)[x]));
         EXPECT_LE (largest, 1) << "format " << (int)c.format << (c.translucent ? " translucent" : "") << (c.darken ? " dark" : "");
+    }
+}
+
+TEST_F (ItemIndicatorsTest, TheBlurredStripKeepsItsPictureByteForByte)
+{
+    // The digests (64-bit FNV-1a over the pixel bytes, row by row) of the strips the plain two-pass blur made
+    // when they were first taken: a faster blur must give the very same bytes. Widths whose strip is no multiple
+    // of four pixels wide are among them.
+    struct Case
+    {
+        juce::Image::PixelFormat format;
+        bool translucent, darken;
+        int width;
+        juce::uint64 digest;
+    };
+    for (const auto& c : { Case { juce::Image::ARGB, false, true, 300, 16519613585677053165ull }, Case { juce::Image::ARGB, false, false, 301, 14039239878614346053ull },
+                           Case { juce::Image::ARGB, true, true, 302, 16762847408934058620ull }, Case { juce::Image::ARGB, true, false, 300, 3848083945565159408ull },
+                           Case { juce::Image::RGB, false, true, 303, 16606382612977591748ull }, Case { juce::Image::RGB, false, false, 300, 2386693916556815ull } })
+    {
+        const auto strip = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (
+            noisyPicture (c.format, c.translucent, c.width, 300), 0, c.darken);
+        ASSERT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 0, c.width - 48, c.width / 2 - 48));
+        ASSERT_EQ (strip.getFormat(), c.format);
+
+        const juce::Image::BitmapData data (strip, juce::Image::BitmapData::readOnly);
+        juce::uint64 digest = 0xcbf29ce484222325ull;
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width * data.pixelStride; ++x)
+                digest = (digest ^ data.getLinePointer (y)[x]) * 0x100000001b3ull;
+        EXPECT_EQ (digest, c.digest) << "format " << (int)c.format << (c.translucent ? " translucent" : "")
+                                     << (c.darken ? " dark" : "") << ", " << c.width << " wide";
     }
 }

@@ -4,8 +4,13 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -52,45 +57,109 @@ std::array<juce::uint8, 256> darkerLevels()
     return levels;
 }
 
+/** The grey level of an opaque pixel from the sum of its red, green and blue (0 to 765): desaturated, and
+    darkened when asked, as Image::desaturate and Colour::darker do it. */
+struct OpaqueLevels
+{
+    explicit OpaqueLevels (bool darken)
+    {
+        static const auto darker = darkerLevels();
+
+        for (int sum = 0; sum < (int)levels.size(); ++sum)
+            levels[(size_t)sum] = darken ? darker[(size_t)(sum / 3)] : (juce::uint8)(sum / 3);
+    }
+
+    std::array<juce::uint8, 766> levels {};
+};
+
 /** A source pixel desaturated and, when asked, darkened, exactly as Image::desaturate and a per-pixel
     Colour::darker through the image's pixel access do it. Its red, green and blue are then the same level
     (premultiplied), so only that level and the alpha (for pixels with one) go out. */
-template <typename Pixel> void grey (const Pixel& source, bool darken, const std::array<juce::uint8, 256>& darker, float* out)
+template <typename Pixel> void grey (const Pixel& source, bool darken, const OpaqueLevels& opaque, float* out)
 {
-    auto pixel = source;
-    pixel.desaturate();
-
-    if (darken)
+    if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
     {
-        if (pixel.getAlpha() == 0xff)
+        if (source.getAlpha() != 0xff)
         {
-            const auto level = darker[pixel.getRed()];
-            juce::PixelARGB opaque (0xff, level, level, level);
-            pixel.set (opaque);
-        }
-        else if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
-        {
-            pixel.set (juce::Colour (pixel.getUnpremultiplied()).darker (darkening).getPixelARGB());
+            auto pixel = source;
+            pixel.desaturate();
+
+            if (darken)
+                pixel.set (juce::Colour (pixel.getUnpremultiplied()).darker (darkening).getPixelARGB());
+
+            out[0] = pixel.getRed();
+            out[1] = pixel.getAlpha();
+            return;
         }
     }
 
-    out[0] = pixel.getRed();
+    out[0] = opaque.levels[(size_t)(source.getRed() + source.getGreen() + source.getBlue())];
 
     if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
-        out[1] = pixel.getAlpha();
+        out[1] = 0xff;
+}
+
+/** One output value of the blur: the taps' weighted sum, added up from the first tap to the last as a running
+    sum from zero would be (the order fixes the rounding). `at` is the first tap's value, `stride` the distance to
+    the next one. */
+inline float blurred (const std::array<float, taps>& weights, const float* at, size_t stride)
+{
+    float sum = weights[0] * at[0];
+
+    for (size_t k = 1; k < (size_t)taps; ++k)
+        sum += weights[k] * at[k * stride];
+
+    return sum;
+}
+
+/** Writes a row of blurred grey levels and alphas (two floats per pixel) as ARGB pixels: each rounded to the
+    nearest level, ties to even, and held at 255, as roundToInt and jmin would. */
+void writeGreyAlphaRow (const float* values, int width, juce::uint8* line)
+{
+    int x = 0;
+
+#if defined(__SSE2__)
+    // Four pixels at a time: the conversions round to nearest even as roundToInt does, and the packing holds the
+    // (never negative) values at 255.
+    const __m128i lowThree = _mm_set1_epi32 ((int)0xff00ffff);
+    const __m128i lowByte = _mm_set1_epi32 (0xff);
+
+    for (; juce::PixelARGB::indexA == 3 && x + 4 <= width; x += 4)
+    {
+        const __m128i first = _mm_cvtps_epi32 (_mm_loadu_ps (values + 2 * x));
+        const __m128i second = _mm_cvtps_epi32 (_mm_loadu_ps (values + 2 * x + 4));
+        const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (first, second), _mm_setzero_si128());
+        // Per pixel the level twice and the alpha twice, then the second alpha replaced by the level: in memory
+        // level, level, level, alpha, which is B, G, R, A.
+        const __m128i doubled = _mm_unpacklo_epi8 (bytes, bytes);
+        const __m128i pixels
+            = _mm_or_si128 (_mm_and_si128 (doubled, lowThree), _mm_slli_epi32 (_mm_and_si128 (doubled, lowByte), 16));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + 4 * x), pixels);
+    }
+#endif
+
+    for (; x < width; ++x)
+    {
+        auto* pixel = line + 4 * x;
+        const auto level = (juce::uint8)juce::jmin (0xff, juce::roundToInt (values[2 * x]));
+        pixel[juce::PixelARGB::indexR] = pixel[juce::PixelARGB::indexG] = pixel[juce::PixelARGB::indexB] = level;
+        pixel[juce::PixelARGB::indexA] = (juce::uint8)juce::jmin (0xff, juce::roundToInt (values[2 * x + 1]));
+    }
 }
 
 /** The blurred inner area of the strip in `area` of the source, as pixels of `Pixel`'s format: each needed row
-    made grey into floats, blurred along the row, then the rows blurred down the columns. The grey level is
-    blurred once for the three colour channels, which hold the same values and so get the same results. The
-    area keeps a margin wider than the blur's reach on every side, so every tap falls inside it. */
+    made grey into floats and blurred along the row, then each output row blurred down the columns from those
+    rows and written out. The grey level is blurred once for the three colour channels, which hold the same
+    values and so get the same results. The area keeps a margin wider than the blur's reach on every side, so
+    every tap falls inside it. */
 template <typename Pixel>
 juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darken, juce::Image::PixelFormat format)
 {
     // The grey level, and the alpha where the format has one.
     constexpr int channels = std::is_same_v<Pixel, juce::PixelARGB> ? 2 : 1;
-    const auto weights = gaussianRow();
-    static const auto darker = darkerLevels();
+    static const auto weights = gaussianRow();
+    static const OpaqueLevels darkened (true), plain (false);
+    const auto& opaque = darken ? darkened : plain;
 
     const int outW = area.getWidth() - 2 * border;
     const int outH = area.getHeight() - 2 * border;
@@ -100,48 +169,44 @@ juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darke
 
     const juce::Image::BitmapData src (source, area.getX() + border - before, area.getY() + border - before, inW, rows,
                                        juce::Image::BitmapData::readOnly);
-    std::vector<float> greyRow ((size_t)(inW * channels));
-    std::vector<float> across ((size_t)(rows * rowFloats));
+    // Every value of both buffers is written before it is read: no clearing.
+    std::unique_ptr<float[]> greyRow (new float[(size_t)(inW * channels)]);
+    std::unique_ptr<float[]> across (new float[(size_t)rows * (size_t)rowFloats]);
 
     for (int y = 0; y < rows; ++y)
     {
         const auto* line = src.getLinePointer (y);
 
         for (int x = 0; x < inW; ++x)
-            grey (*reinterpret_cast<const Pixel*> (line + x * src.pixelStride), darken, darker, greyRow.data() + x * channels);
+            grey (*reinterpret_cast<const Pixel*> (line + x * src.pixelStride), darken, opaque, greyRow.get() + x * channels);
 
-        float* dest = across.data() + (size_t)y * (size_t)rowFloats;
+        float* dest = across.get() + (size_t)y * (size_t)rowFloats;
 
-        std::fill (dest, dest + rowFloats, 0.0f);
-
-        for (int k = 0; k < taps; ++k)
-        {
-            const float weight = weights[(size_t)k];
-            const float* taken = greyRow.data() + k * channels;
-
-            for (int i = 0; i < rowFloats; ++i)
-                dest[i] += weight * taken[i];
-        }
+        for (int i = 0; i < rowFloats; ++i)
+            dest[i] = blurred (weights, greyRow.get() + i, (size_t)channels);
     }
 
     juce::Image result (format, outW, outH, false);
     const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
-    std::vector<float> column ((size_t)rowFloats);
+    std::unique_ptr<float[]> column (new float[(size_t)rowFloats]);
 
     for (int y = 0; y < outH; ++y)
     {
-        std::fill (column.begin(), column.end(), 0.0f);
+        const float* top = across.get() + (size_t)y * (size_t)rowFloats;
 
-        for (int k = 0; k < taps; ++k)
-        {
-            const float weight = weights[(size_t)k];
-            const float* row = across.data() + (size_t)(y + k) * (size_t)rowFloats;
-
-            for (int i = 0; i < rowFloats; ++i)
-                column[(size_t)i] += weight * row[i];
-        }
+        for (int i = 0; i < rowFloats; ++i)
+            column[(size_t)i] = blurred (weights, top + i, (size_t)rowFloats);
 
         auto* line = out.getLinePointer (y);
+
+        if constexpr (channels == 2)
+        {
+            if (out.pixelStride == 4)
+            {
+                writeGreyAlphaRow (column.get(), outW, line);
+                continue;
+            }
+        }
 
         for (int x = 0; x < outW; ++x)
         {
