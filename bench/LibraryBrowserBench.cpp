@@ -12,8 +12,11 @@
 #include "BenchFigures.h"
 #include "SoundLibrary.h"
 #include "TurnMeter.h"
+#include "app/VTAppColours.h"
 #include "app/VTUIModel.h"
 #include "core/FoldersManager.h"
+#include "core/VTIcomoonIcons.h"
+#include "library/MediaLibManager.h"
 #include "model/MediaLibListProxyModel.h"
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/home/SoundPageViewport.h"
@@ -21,15 +24,12 @@
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundListItem.h"
-#include "ui/widgets/ItemIndicators.h"
-#include "ui/widgets/VTIconWithTextButton.h"
-#include "ui/widgets/VTSoundItemDownloadComponent.h"
-#include "app/VTAppColours.h"
-#include "core/VTIcomoonIcons.h"
-#include "library/MediaLibManager.h"
 #include "ui/tags/VTSamplesTab.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "ui/widgets/ItemIndicators.h"
+#include "ui/widgets/VTIconWithTextButton.h"
 #include "ui/widgets/VTSearchBar.h"
+#include "ui/widgets/VTSoundItemDownloadComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,10 +124,11 @@ struct StockModel : juce::ListBoxModel
         {
             g.setColour (colour);
             g.setFont (iconFont.withHeight (size));
-            g.drawFittedText (juce::String::charToString ((juce::juce_wchar)codePoint), area, juce::Justification::centred, 1, 1.0f);
+            g.drawFittedText (juce::String::charToString ((juce::juce_wchar)codePoint), area, juce::Justification::centred, 1,
+                              1.0f);
         };
-        const auto text = [&] (const juce::String& t, const juce::Font& font, juce::Rectangle<int> area,
-                               juce::Justification justification)
+        const auto text
+            = [&] (const juce::String& t, const juce::Font& font, juce::Rectangle<int> area, juce::Justification justification)
         {
             g.setFont (font);
             g.drawFittedText (t, area, justification, 1, 1.0f);
@@ -140,7 +141,8 @@ struct StockModel : juce::ListBoxModel
         glyph (oneShot ? 0xE9BC : 0xE9CD, 24.0f, columns.type, off);
 
         g.setColour (off);
-        const auto status = VTSoundListItem::badgeStatus (item.m_created.time, item.m_modified.time, MediaLibManager::lastUpdateDate.load(), now);
+        const auto status = VTSoundListItem::badgeStatus (item.m_created.time, item.m_modified.time,
+                                                          MediaLibManager::lastUpdateDate.load(), now);
         text (VTSoundListItem::displayTitle (item.m_title, false), titleFont, status != 0 ? columns.title : columns.wideTitle,
               juce::Justification::centredLeft);
         if (status != 0)
@@ -165,11 +167,10 @@ struct StockModel : juce::ListBoxModel
             text (VTMediaLibFile::formatFileSize ((juce::uint64)item.m_totalSize), smallFont, columns.size,
                   juce::Justification::centredRight);
 
-        glyph (popularityIcons[10], 34.0f, columns.popularity.withWidth (columns.popularity.getWidth()),
+        glyph (popularityIcons[10], 34.0f, columns.popularity,
                theme->getPopularityIconBackgroundColour());
-        const auto level = std::isfinite (item.m_relativePopularity)
-            ? (int)juce::jlimit (0.0f, 10.0f, item.m_relativePopularity)
-            : 0;
+        const auto level
+            = std::isfinite (item.m_relativePopularity) ? (int)juce::jlimit (0.0f, 10.0f, item.m_relativePopularity) : 0;
         if (level > 0)
             glyph (popularityIcons[level], 34.0f, columns.popularity, theme->getPopularityIconColour());
     }
@@ -276,9 +277,9 @@ int main (int argc, char* argv[])
                 return 1;
             }
             stockModel.columns = StockModel::columnsOf (*shown);
-            stockModel.artwork = VTSoundListItem::defaultArtwork().rescaled (
-                stockModel.columns.artwork.getWidth(), stockModel.columns.artwork.getHeight(),
-                juce::Graphics::mediumResamplingQuality);
+            stockModel.artwork = VTSoundListItem::defaultArtwork().rescaled (stockModel.columns.artwork.getWidth(),
+                                                                             stockModel.columns.artwork.getHeight(),
+                                                                             juce::Graphics::mediumResamplingQuality);
         }
         juce::Component referenceWindow;
         referenceWindow.setSize (windowWidth, windowHeight);

@@ -24,8 +24,7 @@ juce::Font rowFont (float height)
 }
 
 /** A plain label and a prepared one alike: font, justification, border and colour. */
-void setUp (juce::Label& label, const juce::String& text, int width, int height, juce::Justification justification,
-            int border)
+void setUp (juce::Label& label, const juce::String& text, int width, int height, juce::Justification justification, int border)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (rowFont (15.5f));

@@ -511,9 +511,9 @@ TEST_F (VTSoundListItemTest, APaintLaysOutNoTextAgainUnlessTheRowShowsAnotherTex
     const auto layouts = [&]
     {
         auto count = row->m_popularityComponent->getLayoutCount();
-        for (auto* label : { row->m_titleLabel.get(), row->m_typeIconLabel.get(), row->m_tagsLabel.get(),
-                             row->m_tempoTagLabel.get(), row->m_keyTagLabel.get(), row->m_sizeLabel.get(),
-                             row->m_cloudIconLabel.get() })
+        for (auto* label :
+             { row->m_titleLabel.get(), row->m_typeIconLabel.get(), row->m_tagsLabel.get(), row->m_tempoTagLabel.get(),
+               row->m_keyTagLabel.get(), row->m_sizeLabel.get(), row->m_cloudIconLabel.get() })
             count += label->getLayoutCount();
         return count;
     };

@@ -844,10 +844,9 @@ void VTSoundListItem::paint (juce::Graphics& g)
         g.fillRect (0, H - 1, W, 1);
     }
 
-    m_titleLabel->drawTextAt (g,
-                              isSamplePlaying() ? VTAppColours::DefaultHighlightColour
-                                                : m_titleLabel->findColour (juce::Label::textColourId),
-                              m_titleLabel->getPosition());
+    m_titleLabel->drawTextAt (
+        g, isSamplePlaying() ? VTAppColours::DefaultHighlightColour : m_titleLabel->findColour (juce::Label::textColourId),
+        m_titleLabel->getPosition());
     m_tagsLabel->drawTextAt (g, m_tagsLabel->findColour (juce::Label::textColourId), m_tagsLabel->getPosition());
 
     if (m_file != nullptr && m_file->m_isFolder && m_folderImage.isValid())

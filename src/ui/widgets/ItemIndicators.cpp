@@ -56,9 +56,9 @@ void ItemStatusLabel::paint (juce::Graphics& g)
     {
         m_laidOut = std::move (key);
         m_glyphs.clear();
-        if (m_text.isNotEmpty() && ! getLocalBounds().isEmpty())
+        if (m_text.isNotEmpty() && !getLocalBounds().isEmpty())
             m_glyphs.addFittedText (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (height), m_text, 0.0f,
-                                0.0f, (float) getWidth(), (float) getHeight(), juce::Justification::centred, 1, 1.0f);
+                                    0.0f, (float)getWidth(), (float)getHeight(), juce::Justification::centred, 1, 1.0f);
     }
     g.setColour (juce::Colours::white);
     m_glyphs.draw (g);
@@ -140,9 +140,9 @@ void VTPopularityComponent::paint (juce::Graphics& g)
         const auto layOut = [&] (juce::GlyphArrangement& glyphs, int codePoint)
         {
             glyphs.clear();
-            if (codePoint != 0 && ! getLocalBounds().isEmpty())
-                glyphs.addFittedText (font, juce::String::charToString ((juce::juce_wchar) codePoint), 0.0f, 0.0f,
-                                      (float) getWidth(), (float) getHeight(), juce::Justification::centredLeft, 1, 1.0f);
+            if (codePoint != 0 && !getLocalBounds().isEmpty())
+                glyphs.addFittedText (font, juce::String::charToString ((juce::juce_wchar)codePoint), 0.0f, 0.0f,
+                                      (float)getWidth(), (float)getHeight(), juce::Justification::centredLeft, 1, 1.0f);
         };
         layOut (m_background, popularityIcons[10]);
         layOut (m_bars, m_level > 0 ? popularityIcons[m_level] : 0);
