@@ -12,19 +12,27 @@
 #include "BenchFigures.h"
 #include "SoundLibrary.h"
 #include "TurnMeter.h"
+#include "app/VTAppColours.h"
 #include "app/VTUIModel.h"
 #include "core/FoldersManager.h"
+#include "core/VTIcomoonIcons.h"
+#include "library/MediaLibManager.h"
 #include "model/MediaLibListProxyModel.h"
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/home/SoundPageViewport.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "ui/packs/VTMediaItemsListBox.h"
+#include "ui/packs/VTSoundListItem.h"
 #include "ui/tags/VTSamplesTab.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "ui/widgets/ItemIndicators.h"
+#include "ui/widgets/VTIconWithTextButton.h"
 #include "ui/widgets/VTSearchBar.h"
+#include "ui/widgets/VTSoundItemDownloadComponent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -54,9 +62,42 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-/** The reference's rows: title, tempo, key and size painted by the model. */
+/** The reference's rows: what a row of the library panel shows, painted by the model in the plainest way, each text
+    laid out as it is drawn. The columns are those of one of the panel's rows at the same width (taken once): the
+    artwork in rounded corners, the type glyph, the title, the badge, the download, add-to and favourite glyphs, the
+    main tag, tempo, key, size and the popularity bars, in the same fonts and colours. */
 struct StockModel : juce::ListBoxModel
 {
+    struct Columns
+    {
+        juce::Rectangle<int> artwork, type, title, wideTitle, badge, download, addTo, favourite, tags, tempo, key, size,
+            popularity;
+        float badgeFontHeight = 15.0f, badgeCorner = 3.0f;
+    };
+
+    /** The columns of a bound row of the panel (with its badge shown). */
+    static Columns columnsOf (VTSoundListItem& row)
+    {
+        Columns c;
+        c.artwork = row.m_thumbnailImage->getBounds();
+        c.type = row.m_typeIconLabel->getBounds();
+        c.title = row.m_titleLabel->getBounds();
+        c.badge = row.m_itemStatusLabel->getBounds();
+        c.wideTitle = c.title.withRight (c.badge.getRight());
+        c.download = row.m_downloadComponent->getBounds();
+        c.addTo = row.m_addToButton->getBounds();
+        c.favourite = row.m_favoriteButton->getBounds();
+        c.tags = row.m_tagsLabel->getBounds();
+        c.tempo = row.m_tempoTagLabel->getBounds();
+        c.key = row.m_keyTagLabel->getBounds();
+        c.size = row.m_sizeLabel->getBounds();
+        c.popularity = row.m_popularityComponent->getBounds();
+        const auto& badge = *row.m_itemStatusLabel;
+        c.badgeFontHeight = badge.m_fontHeight * badge.m_scale * badge.m_secondScale;
+        c.badgeCorner = 3.0f * badge.m_scale;
+        return c;
+    }
+
     int getNumRows() override { return (int)items->size(); }
 
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
@@ -65,20 +106,82 @@ struct StockModel : juce::ListBoxModel
             return;
         const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
         const auto& item = *(*items)[(size_t)row];
-        g.fillAll (selected ? theme->getSoundItemHighlightedBackgroundColour() : theme->getSoundItemBackgroundColour());
+        if (const auto fill = selected ? theme->getSoundItemHighlightedBackgroundColour() : theme->getSoundItemBackgroundColour();
+            !fill.isTransparent())
+            g.fillAll (fill);
         g.setColour (theme->getDefaultHeaderBarOrItemLineSeparatorColour());
         g.fillRect (0, height - 1, width, 1);
-        g.setColour (theme->getSoundItemFontColourOff());
-        g.setFont (titleFont);
-        g.drawText (item.m_title, 126, 0, 300, height, juce::Justification::centredLeft, true);
-        g.setFont (smallFont);
-        g.drawText (juce::String (item.m_tempo) + "Bpm", width - 300, 0, 50, height, juce::Justification::centredLeft, true);
-        g.drawText (item.m_key, width - 240, 0, 28, height, juce::Justification::centredLeft, true);
+
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            juce::Path corners;
+            corners.addRoundedRectangle (columns.artwork.toFloat(), 7.0f);
+            g.reduceClipRegion (corners);
+            g.drawImageAt (artwork, columns.artwork.getX(), columns.artwork.getY());
+        }
+
+        const auto glyph = [&] (int codePoint, float size, juce::Rectangle<int> area, juce::Colour colour)
+        {
+            g.setColour (colour);
+            g.setFont (iconFont.withHeight (size));
+            g.drawFittedText (juce::String::charToString ((juce::juce_wchar)codePoint), area, juce::Justification::centred, 1,
+                              1.0f);
+        };
+        const auto text
+            = [&] (const juce::String& t, const juce::Font& font, juce::Rectangle<int> area, juce::Justification justification)
+        {
+            g.setFont (font);
+            g.drawFittedText (t, area, justification, 1, 1.0f);
+        };
+
+        const auto off = theme->getSoundItemDefaultOffFontColour();
+        const auto plain = theme->getSoundItemDefaultFontColour();
+        const auto action = theme->getSoundItemActionIconColour();
+        const auto oneShot = item.m_mainType == MediaMainType::OneShots;
+        glyph (oneShot ? 0xE9BC : 0xE9CD, 24.0f, columns.type, off);
+
+        g.setColour (off);
+        const auto status = VTSoundListItem::badgeStatus (item.m_created.time, item.m_modified.time,
+                                                          MediaLibManager::lastUpdateDate.load(), now);
+        text (VTSoundListItem::displayTitle (item.m_title, false), titleFont, status != 0 ? columns.title : columns.wideTitle,
+              juce::Justification::centredLeft);
+        if (status != 0)
+        {
+            g.setColour (juce::Colour (status == 1 ? ItemStatusLabel::BG_COLOUR_NEW : ItemStatusLabel::BG_COLOUR_UPDATED));
+            g.fillRoundedRectangle (columns.badge.toFloat(), columns.badgeCorner);
+            g.setColour (juce::Colours::white);
+            text (status == 1 ? "NEW" : "UPDATED", titleFont.withHeight (columns.badgeFontHeight), columns.badge,
+                  juce::Justification::centred);
+        }
+
+        glyph (0xE92A, 25.0f, columns.download, action);
+        glyph (0xE9BF, 26.0f, columns.addTo, action);
+        glyph (0xE929, 26.0f, columns.favourite, item.m_favourite ? VTAppColours::DefaultHighlightColour : action);
+
+        g.setColour (plain);
+        text (VTMediaLibFile::formatTags (item.m_tags), smallFont, columns.tags, juce::Justification::centredLeft);
+        if (item.m_tempo >= 1)
+            text (juce::String (item.m_tempo) + "Bpm", smallFont, columns.tempo, juce::Justification::centredLeft);
+        text (item.m_key, smallFont, columns.key, juce::Justification::centredLeft);
+        if (item.m_totalSize >= 0)
+            text (VTMediaLibFile::formatFileSize ((juce::uint64)item.m_totalSize), smallFont, columns.size,
+                  juce::Justification::centredRight);
+
+        glyph (popularityIcons[10], 34.0f, columns.popularity,
+               theme->getPopularityIconBackgroundColour());
+        const auto level
+            = std::isfinite (item.m_relativePopularity) ? (int)juce::jlimit (0.0f, 10.0f, item.m_relativePopularity) : 0;
+        if (level > 0)
+            glyph (popularityIcons[level], 34.0f, columns.popularity, theme->getPopularityIconColour());
     }
 
     std::vector<std::unique_ptr<VTMediaLibFile>>* items = nullptr;
+    Columns columns;
+    juce::Image artwork;
+    juce::int64 now = juce::Time::currentTimeMillis();
     juce::Font titleFont { VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (17.0f) };
     juce::Font smallFont { VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (15.5f) };
+    juce::Font iconFont { VTIcomoonIcons::getFont() };
 };
 
 /** One wheel notch down over a point of a window: to the component under it, which hands what it does not use to
@@ -161,10 +264,29 @@ int main (int argc, char* argv[])
 
         StockModel stockModel;
         stockModel.items = &library.items;
+        {
+            auto& soundList = panel.getSoundList();
+            VTSoundListItem* shown = nullptr;
+            for (int row = 0; row < proxy->size() && row < 40 && shown == nullptr; ++row)
+                if (auto* item = dynamic_cast<VTSoundListItem*> (soundList.getComponentForRowNumber (row)))
+                    if (item->m_itemStatusLabel->isVisible())
+                        shown = item;
+            if (shown == nullptr)
+            {
+                std::fprintf (stderr, "no row of the panel shows its badge\n");
+                return 1;
+            }
+            stockModel.columns = StockModel::columnsOf (*shown);
+            stockModel.artwork = VTSoundListItem::defaultArtwork().rescaled (stockModel.columns.artwork.getWidth(),
+                                                                             stockModel.columns.artwork.getHeight(),
+                                                                             juce::Graphics::mediumResamplingQuality);
+        }
         juce::Component referenceWindow;
         referenceWindow.setSize (windowWidth, windowHeight);
         juce::ListBox reference ("reference", &stockModel);
         reference.setRowHeight (panel.getSoundList().getRowHeight());
+        reference.setColour (juce::ListBox::backgroundColourId,
+                             UIModel::VTUIModel::getInstance()->getAppColourTheme()->getDefaultGridViewBackgroundColour());
         referenceWindow.addAndMakeVisible (reference);
         reference.setBounds (referenceWindow.getLocalBounds());
         referenceWindow.setVisible (true);
@@ -194,6 +316,28 @@ int main (int argc, char* argv[])
         if (page.getViewPositionY() == 0)
             std::fprintf (stderr, "the page never scrolled\n");
         printSteps ("wheel notch, sound page of 100000", ours, stock);
+
+        // VT_BENCH_SHOTS=<folder>: the last frame of each list as a picture, to compare what the two paint.
+        if (const auto shots = juce::SystemStats::getEnvironmentVariable ("VT_BENCH_SHOTS", {}); shots.isNotEmpty())
+        {
+            const juce::File folder (shots);
+            folder.createDirectory();
+            for (auto [name, painted] : { std::pair<const char*, juce::Component*> { "library-panel.png", &panel },
+                                          std::pair<const char*, juce::Component*> { "stock-list.png", &referenceWindow } })
+            {
+                juce::Image shot (juce::Image::RGB, windowWidth, windowHeight, true);
+                juce::Graphics g (shot);
+                painted->paintEntireComponent (g, true);
+                juce::PNGImageFormat png;
+                juce::FileOutputStream out (folder.getChildFile (name));
+                if (out.openedOk())
+                {
+                    out.setPosition (0);
+                    out.truncate();
+                    png.writeImageToStream (shot, out);
+                }
+            }
+        }
 
         // A search keystroke: the field's change reaches the panel and the proxy filters the 100,000 rows off the
         // message thread; then a sort change while that rebuild runs.

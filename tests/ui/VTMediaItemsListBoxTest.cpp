@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vt::test;
 
 namespace
@@ -148,7 +150,7 @@ TEST_F (VTMediaItemsListBoxTest, TypeViewByCategoryAndPackView)
     EXPECT_TRUE (row->m_avatarButton->isVisible());
 }
 
-TEST_F (VTMediaItemsListBoxTest, OnlyTheRowsAreBufferedSoAScrollStepRepaintsNoCopyOfTheWholeList)
+TEST_F (VTMediaItemsListBoxTest, AScrollStepPaintsTheRowsStraightInAndLaysOutNoTextOfARowThatStaysBound)
 {
     juce::StringArray titles;
     for (int i = 0; i < 200; ++i)
@@ -160,17 +162,28 @@ TEST_F (VTMediaItemsListBoxTest, OnlyTheRowsAreBufferedSoAScrollStepRepaintsNoCo
     list.setMediaItemsModel (items.model, nullptr);
     paintComponent (list);
 
-    // A scroll step moves every row: a cached image of the whole list would be cleared, painted and copied out
-    // in full at each step. The recycled rows keep theirs.
+    // A scroll step moves every row: a cached image of the list or of a row would be cleared, painted and copied
+    // out in full at each step. Neither the list nor its rows keep one; a row's laid-out texts are what it keeps.
+    const auto layoutsOf = [&] (int row)
+    {
+        auto* item = dynamic_cast<VTSoundListItem*> (list.getComponentForRowNumber (row));
+        return item == nullptr ? -1 : item->m_titleLabel->getLayoutCount() + item->m_tempoTagLabel->getLayoutCount();
+    };
+    std::vector<int> before;
+    for (int row = 1; row < 10; ++row)
+        before.push_back (layoutsOf (row));
+
     EXPECT_EQ (list.getCachedComponentImage(), nullptr);
     list.getViewport()->setViewPosition (0, 8);
+    paintComponent (list);
     for (int row = 1; row < 10; ++row)
     {
         auto* component = list.getComponentForRowNumber (row);
         ASSERT_NE (component, nullptr);
-        EXPECT_NE (component->getCachedComponentImage(), nullptr) << row;
+        EXPECT_EQ (component->getCachedComponentImage(), nullptr) << row;
+        EXPECT_GT (layoutsOf (row), 0) << row;
+        EXPECT_EQ (layoutsOf (row), before[(size_t)row - 1]) << row;
     }
-    paintComponent (list);
 }
 
 TEST_F (VTMediaItemsListBoxTest, LoadingAddsFiveAnimatedPlaceholdersNeverPaintedAsSelected)

@@ -5,6 +5,7 @@
 #include "app/VTAppColours.h"
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
+#include "model/VTMediaLibTag.h"
 #include "ui/collections/LoadingAnimating.h"
 #include "ui/packs/VTMediaItemPlaceHolder.h"
 #include "ui/support/DrawingTest.h"
@@ -500,4 +501,43 @@ TEST_F (VTSoundListItemTest, AnItemsChangeReachesItsRowWhichTheListBindsAgainAtE
     row->setData (other.get(), false);
     EXPECT_EQ (row->m_titleLabel->getText(), "Pad");
     EXPECT_EQ (row->getData(), other.get());
+}
+
+TEST_F (VTSoundListItemTest, APaintLaysOutNoTextAgainUnlessTheRowShowsAnotherText)
+{
+    auto item = makeItem ("kick.wav");
+    item->m_tags.add (std::make_shared<VTMediaLibTag> (1, TagType::Type, "Kick", juce::StringArray(), 0));
+    auto row = makeRow (*item, 1600, ThumbnailPopularity);
+    const auto layouts = [&]
+    {
+        auto count = row->m_popularityComponent->getLayoutCount();
+        for (auto* label :
+             { row->m_titleLabel.get(), row->m_typeIconLabel.get(), row->m_tagsLabel.get(), row->m_tempoTagLabel.get(),
+               row->m_keyTagLabel.get(), row->m_sizeLabel.get(), row->m_cloudIconLabel.get() })
+            count += label->getLayoutCount();
+        return count;
+    };
+
+    paintComponent (*row);
+    const auto first = layouts();
+    EXPECT_GE (first, 6); // title, glyph, tag, tempo, key, size, the bars
+
+    // Painted again, hovered, or bound again to its item at a scroll step: the texts stand.
+    paintComponent (*row);
+    row->setHighlight (true, true);
+    paintComponent (*row);
+    row->setData (item.get(), false);
+    paintComponent (*row);
+    EXPECT_EQ (layouts(), first);
+
+    // Another item with another title, tempo and size: those are laid out again, once.
+    auto other = makeItem ("snare.wav");
+    other->m_tempo = 90;
+    other->m_totalSize = 5 * 1024 * 1024;
+    row->setData (other.get(), false);
+    paintComponent (*row);
+    const auto second = layouts();
+    EXPECT_GT (second, first);
+    paintComponent (*row);
+    EXPECT_EQ (layouts(), second);
 }

@@ -30,17 +30,17 @@ bool isNightTheme()
     return UIModel::VTUIModel::getInstance()->getAppColourTheme()->getKind() == UIModel::VTAppColourTheme::Night;
 }
 
-std::unique_ptr<juce::Label> createTextLabel (const juce::String& name, const juce::String& text, float height)
+std::unique_ptr<PreparedTextLabel> createTextLabel (const juce::String& name, const juce::String& text, float height)
 {
-    auto label = std::make_unique<juce::Label> (name, text);
+    auto label = std::make_unique<PreparedTextLabel> (name, text);
     label->setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (height));
     label->setJustificationType (juce::Justification::centredLeft);
     return label;
 }
 
-std::unique_ptr<juce::Label> createIconLabel (const juce::String& name, int glyph, float height)
+std::unique_ptr<PreparedTextLabel> createIconLabel (const juce::String& name, int glyph, float height)
 {
-    auto label = std::make_unique<juce::Label> (name, juce::String::charToString ((juce::juce_wchar)glyph));
+    auto label = std::make_unique<PreparedTextLabel> (name, juce::String::charToString ((juce::juce_wchar)glyph));
     label->setFont (VTIcomoonIcons::getFont().withHeight (height));
     label->setJustificationType (juce::Justification::centred);
     return label;
@@ -60,19 +60,6 @@ juce::String typeGlyph (MediaMainType type)
     default:
         return {};
     }
-}
-
-/** Draws a label's text on one line inside its bounds, never squashed. */
-void drawLabelText (juce::Graphics& g, const juce::Label& label, juce::Colour colour)
-{
-    // Control characters would draw as boxes or break the line; they show as blanks.
-    const auto text = VTStringUtils::oneLine (label.getText());
-    if (text.isEmpty() || label.getWidth() <= 0)
-        return;
-
-    g.setColour (colour);
-    g.setFont (label.getFont());
-    g.drawFittedText (text, label.getBounds(), label.getJustificationType(), 1, 1.0f);
 }
 
 /** A step of the right-hand columns: the gap, then up to n pixels of what remains, placed from the right. */
@@ -282,6 +269,14 @@ VTSoundListItem::VTSoundListItem (int row, VTMediaItemsListBox* listBox) : VTMed
     m_tagsLabel = createTextLabel ("tagsLabel", {}, 15.5f);
     addChildComponent (*m_tagsLabel);
 
+    // The row paints these two within their whole bounds on one line, never squashed.
+    for (auto* label : { m_titleLabel.get(), m_tagsLabel.get() })
+    {
+        label->setBorderSize (juce::BorderSize<int> (0));
+        label->setMinimumHorizontalScale (1.0f);
+        label->setOneLine (true);
+    }
+
     m_itemStatusLabel = std::make_unique<ItemStatusLabel>();
     addChildComponent (*m_itemStatusLabel);
 
@@ -371,7 +366,6 @@ VTSoundListItem::VTSoundListItem (int row, VTMediaItemsListBox* listBox) : VTMed
         watched->addMouseListener (m_sizeMouseListener.get(), true);
 
     setOpaque (false);
-    setBufferedToImage (true); // the framework's standard cached image
     m_clickDelay = std::make_unique<DelayRunner> (400);
 }
 
@@ -850,10 +844,10 @@ void VTSoundListItem::paint (juce::Graphics& g)
         g.fillRect (0, H - 1, W, 1);
     }
 
-    drawLabelText (g, *m_titleLabel,
-                   isSamplePlaying() ? VTAppColours::DefaultHighlightColour
-                                     : m_titleLabel->findColour (juce::Label::textColourId));
-    drawLabelText (g, *m_tagsLabel, m_tagsLabel->findColour (juce::Label::textColourId));
+    m_titleLabel->drawTextAt (
+        g, isSamplePlaying() ? VTAppColours::DefaultHighlightColour : m_titleLabel->findColour (juce::Label::textColourId),
+        m_titleLabel->getPosition());
+    m_tagsLabel->drawTextAt (g, m_tagsLabel->findColour (juce::Label::textColourId), m_tagsLabel->getPosition());
 
     if (m_file != nullptr && m_file->m_isFolder && m_folderImage.isValid())
         g.drawImageAt (m_folderImage, m_folderImageBounds.getX(), m_folderImageBounds.getY());

@@ -5,6 +5,7 @@
 #include "model/VTMediaLibFile.h"
 #include "model/VTThumbnail.h"
 #include "ui/packs/VTMediaItemComponent.h"
+#include "ui/widgets/PreparedTextLabel.h"
 #include "ui/widgets/VTSoundItemDownloadComponent.h"
 #include "ui/widgets/VTSoundItemPlayerComponent.h"
 
@@ -21,7 +22,9 @@ class VTSizeIndicator;
 /** One library item (sound, instrument, sound source or folder) as a 47-pixel row of the media list: artwork,
     play control, title, badge, main tag, download, add-to and favourite controls, tempo, key, size, popularity,
     cloud state and the creator's avatar. The type view chooses the optional columns. The title and tag labels
-    are never shown: the row paints their texts. Message thread. */
+    are never shown: the row paints their texts. Every label keeps its laid-out text, so that painting a row
+    lays out no text unless one changed. The row paints straight into the list (no image of its own: a scroll
+    step moves every row, which would clear, paint and copy out every row's image). Message thread. */
 class VTSoundListItem : public VTMediaItemComponent,
                         public juce::Button::Listener,
                         public VTSoundItemDownloadComponent::Listener,
@@ -94,20 +97,20 @@ public:
     juce::Rectangle<int> m_folderImageBounds;
     std::unique_ptr<juce::ImageComponent> m_thumbnailImage; ///< a CustomImageComponent
     std::unique_ptr<VTSoundItemPlayerComponent> m_playerComponent;
-    std::unique_ptr<juce::Label> m_titleLabel;
-    std::unique_ptr<juce::Label> m_typeIconLabel;
-    std::unique_ptr<juce::Label> m_tagsLabel;
+    std::unique_ptr<PreparedTextLabel> m_titleLabel;
+    std::unique_ptr<PreparedTextLabel> m_typeIconLabel;
+    std::unique_ptr<PreparedTextLabel> m_tagsLabel;
     std::unique_ptr<ItemStatusLabel> m_itemStatusLabel;
     std::unique_ptr<VTSoundItemDownloadComponent> m_downloadComponent;
     std::unique_ptr<VTIconWithTextButton> m_addToButton;
     std::unique_ptr<VTIconWithTextButton> m_favoriteButton;
-    std::unique_ptr<juce::Label> m_tempoTagLabel;
-    std::unique_ptr<juce::Label> m_keyTagLabel;
-    std::unique_ptr<juce::Label> m_sizeLabel;
+    std::unique_ptr<PreparedTextLabel> m_tempoTagLabel;
+    std::unique_ptr<PreparedTextLabel> m_keyTagLabel;
+    std::unique_ptr<PreparedTextLabel> m_sizeLabel;
     std::unique_ptr<VTSizeIndicator> m_sizeIndicator;
     std::unique_ptr<juce::Component> m_sizeActiveComponent;
     std::unique_ptr<VTPopularityComponent> m_popularityComponent;
-    std::unique_ptr<juce::Label> m_cloudIconLabel;
+    std::unique_ptr<PreparedTextLabel> m_cloudIconLabel;
     std::unique_ptr<LoadingAnimating> m_cloudLoadingAnimation;
     std::unique_ptr<AvatarIconLookAndFeel> m_avatarLookAndFeel;
     std::unique_ptr<juce::ImageButton> m_avatarButton;

@@ -51,9 +51,17 @@ void ItemStatusLabel::paint (juce::Graphics& g)
 {
     g.setColour (m_backgroundColour);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 3.0f * m_scale);
+    const auto height = m_fontHeight * m_scale * m_secondScale;
+    if (auto key = std::make_tuple (m_text, height, getLocalBounds()); key != m_laidOut)
+    {
+        m_laidOut = std::move (key);
+        m_glyphs.clear();
+        if (m_text.isNotEmpty() && !getLocalBounds().isEmpty())
+            m_glyphs.addFittedText (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (height), m_text, 0.0f,
+                                    0.0f, (float)getWidth(), (float)getHeight(), juce::Justification::centred, 1, 1.0f);
+    }
     g.setColour (juce::Colours::white);
-    g.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (m_fontHeight * m_scale * m_secondScale));
-    g.drawFittedText (m_text, getLocalBounds(), juce::Justification::centred, 1, 1.0f);
+    m_glyphs.draw (g);
 }
 
 //==============================================================================
@@ -124,15 +132,27 @@ VTPopularityComponent::~VTPopularityComponent() = default;
 void VTPopularityComponent::paint (juce::Graphics& g)
 {
     const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
-    g.setFont (VTIcomoonIcons::getFont().withHeight (34.0f));
-    const auto draw = [&] (int codePoint, juce::Colour colour)
+    if (auto key = std::make_pair (m_level, getLocalBounds()); key != m_laidOut)
     {
-        g.setColour (colour);
-        g.drawFittedText (juce::String::charToString ((juce::juce_wchar) codePoint), getLocalBounds(),
-                          juce::Justification::centredLeft, 1, 1.0f);
-    };
+        m_laidOut = key;
+        ++m_layouts;
+        const auto font = VTIcomoonIcons::getFont().withHeight (34.0f);
+        const auto layOut = [&] (juce::GlyphArrangement& glyphs, int codePoint)
+        {
+            glyphs.clear();
+            if (codePoint != 0 && !getLocalBounds().isEmpty())
+                glyphs.addFittedText (font, juce::String::charToString ((juce::juce_wchar)codePoint), 0.0f, 0.0f,
+                                      (float)getWidth(), (float)getHeight(), juce::Justification::centredLeft, 1, 1.0f);
+        };
+        layOut (m_background, popularityIcons[10]);
+        layOut (m_bars, m_level > 0 ? popularityIcons[m_level] : 0);
+    }
 
-    draw (popularityIcons[10], theme->getPopularityIconBackgroundColour());
+    g.setColour (theme->getPopularityIconBackgroundColour());
+    m_background.draw (g);
     if (m_level > 0)
-        draw (popularityIcons[m_level], m_active ? theme->getPopularityIconActiveColour() : theme->getPopularityIconColour());
+    {
+        g.setColour (m_active ? theme->getPopularityIconActiveColour() : theme->getPopularityIconColour());
+        m_bars.draw (g);
+    }
 }

@@ -6,6 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <tuple>
+#include <utility>
 
 /** The state of an item's or pack's badge: 0 none, 1 new, 2 updated, 3 draft. */
 using ItemStatus = int;
@@ -40,6 +42,9 @@ private:
 
     juce::String m_text { "NEW" };
     juce::Colour m_backgroundColour { BG_COLOUR_NEW };
+    /** The text laid out for m_laidOut (text, font height, size), kept between paints. */
+    juce::GlyphArrangement m_glyphs;
+    std::tuple<juce::String, float, juce::Rectangle<int>> m_laidOut;
 };
 
 /** A small pie showing how much of an item's components is on disk, with its own floating tooltip. */
@@ -92,9 +97,16 @@ public:
     void paint (juce::Graphics& g) override;
     void appColourThemeChanged() override { repaint(); }
 
+    /** How many times the bars have been laid out. */
+    int getLayoutCount() const noexcept { return m_layouts; }
+
 private:
     int m_level = 0;
     bool m_active = false;
+    /** The background bars and those of the level, laid out for m_laidOut (level, size), kept between paints. */
+    juce::GlyphArrangement m_background, m_bars;
+    std::pair<int, juce::Rectangle<int>> m_laidOut { -1, {} };
+    int m_layouts = 0;
 };
 
 /** Glyphs by popularity level: 0 none, level n U+E911 + n. */
