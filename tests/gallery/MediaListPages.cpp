@@ -70,6 +70,9 @@ std::unique_ptr<juce::Component> mediaListPage()
     // As wide as the views of the main window at its default size and at the narrowest it allows.
     sheet->add (std::make_unique<LoadingMediaList>(), "850 wide", 850, 47 * 5);
     sheet->add (std::make_unique<LoadingMediaList>(), "528 wide", 528, 47 * 5);
+    // The narrowest rows that show the size and popularity columns leave the least room for the tempo.
+    for (const auto width : { 735, 750, 770 })
+        sheet->add (std::make_unique<LoadingMediaList>(), juce::String (width) + " wide", width, 47 * 4);
 
     for (const auto frame : { 0, 10 })
     {

@@ -108,10 +108,74 @@ void checkGlyphButton (juce::Button& button, VTIconWithTextLookAndFeel& look, co
 
 const juce::Identifier mayShortenProperty ("galleryMayShorten");
 
+/** A control the user reads or clicks: a button, a combo box, a text editor, or a field that holds one (a search
+    field). */
+bool isControl (const juce::Component& component)
+{
+    if (dynamic_cast<const juce::Button*> (&component) != nullptr || dynamic_cast<const juce::ComboBox*> (&component) != nullptr
+        || dynamic_cast<const juce::TextEditor*> (&component) != nullptr)
+        return true;
+    for (auto* child : component.getChildren())
+        if (dynamic_cast<const juce::TextEditor*> (child) != nullptr)
+            return true;
+    return false;
+}
+
+/** The text a control shows, for the report. */
+juce::String textOf (const juce::Component& component)
+{
+    if (auto* button = dynamic_cast<const juce::Button*> (&component))
+        return button->getButtonText();
+    if (auto* label = dynamic_cast<const juce::Label*> (&component))
+        return label->getText();
+    if (auto* box = dynamic_cast<const juce::ComboBox*> (&component))
+        return box->getText();
+    return {};
+}
+
+/** A text, or a field the user types into or picks from, that is meant to show but was laid out with no room at
+    all (a glyph-only button may give way in a narrow row). */
+void checkRoom (juce::Component& component, const juce::Component& root, std::vector<CutText>& found)
+{
+    const auto text = textOf (component);
+    const auto isField = isControl (component) && dynamic_cast<const juce::Button*> (&component) == nullptr;
+    if ((text.isNotEmpty() || isField) && (component.getWidth() <= 0 || component.getHeight() <= 0))
+        found.push_back ({ pathOf (component, root), text, "is shown but given no room" });
+}
+
+/** Controls side by side in one parent must not lie over each other. */
+void checkOverlaps (juce::Component& parent, const juce::Component& root, std::vector<CutText>& found)
+{
+    std::vector<juce::Component*> controls;
+    for (auto* child : parent.getChildren())
+        if (child->isVisible() && ! child->getBounds().isEmpty() && ! child->getProperties().contains (mayShortenProperty)
+            && isControl (*child))
+            controls.push_back (child);
+
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            // One control set inside another (a close button in the corner of a panel) is placed there on purpose.
+            if (const auto a = controls[i]->getBounds(), b = controls[j]->getBounds();
+                a.intersects (b) && ! a.contains (b) && ! b.contains (a))
+                found.push_back ({ pathOf (*controls[j], root), textOf (*controls[j]),
+                                   "lies over " + pathOf (*controls[i], root)
+                                       + (textOf (*controls[i]).isNotEmpty() ? " \"" + textOf (*controls[i]) + "\"" : juce::String()) });
+}
+
 void visit (juce::Component& component, const juce::Component& root, std::vector<CutText>& found)
 {
-    if (! shows (component, root) || component.getProperties().contains (mayShortenProperty))
+    if (component.getProperties().contains (mayShortenProperty))
         return;
+    if (&component != &root && component.isVisible() && component.getParentComponent() != nullptr
+        && shows (*component.getParentComponent(), root) && (component.getWidth() <= 0 || component.getHeight() <= 0))
+    {
+        checkRoom (component, root, found);
+        return;
+    }
+    if (! shows (component, root))
+        return;
+
+    checkOverlaps (component, root, found);
 
     if (auto* label = dynamic_cast<juce::Label*> (&component))
         checkLabel (*label, root, found);

@@ -2,7 +2,8 @@
 
 // Whether the texts of a page show whole: every label, every empty text editor's hint and every glyph-and-text
 // button, measured in the font it draws with and laid out as it lays its text out. A text that the component
-// would shorten (an ellipsis in place of its end, lines dropped) or that its glyph would cover is reported.
+// would shorten (an ellipsis in place of its end, lines dropped) or that its glyph would cover is reported, and so
+// is a shown text or control laid out with no room, and a control that lies over another one beside it.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>

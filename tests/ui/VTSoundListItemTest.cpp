@@ -103,7 +103,7 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
           { 86, 0, 30, 47 },
           { 492, 0, 20, 47 },
           { 527, 0, 28, 47 },
-          { 126, 0, 215, 47 } },
+          { 126, 0, 176, 47 } },
         // Cloud state only: no artwork, 188 + 51.
         { 735,
           CloudState,
@@ -165,8 +165,8 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
         EXPECT_GE (c.key.getX() - tempo.getRight(), 4);
         EXPECT_LE (c.key.getX() - tempo.getRight(), 15);
         EXPECT_GE (tempo.getWidth(), c.tempo.getWidth());
-        if (c.width < 735 || c.width >= 845)
-            EXPECT_EQ (tempo.getWidth(), tempoWidth);
+        // Where the middle has no room to spare, the title gives up what the tempo needs.
+        EXPECT_EQ (tempo.getWidth(), tempoWidth);
         // A wide row's right section starts at its tempo (which takes all the section leaves it), a narrow one's is
         // 128 as designed.
         const auto rightSection = c.width < 735 ? 128 : c.width - tempo.getX();

@@ -61,21 +61,26 @@ int VTIconWithTextLookAndFeel::getWidthHolding (const juce::String& text, int ga
     return 2 * m_margin + dw + (int) std::ceil (getGlyphInkWidth() + (float) gap + m_font.getStringWidthFloat (text));
 }
 
+int VTIconWithTextLookAndFeel::getWidthFitting (const juce::StringArray& texts) const
+{
+    return (int) std::ceil (widthNeeded (texts));
+}
+
+float VTIconWithTextLookAndFeel::widthNeeded (const juce::StringArray& texts) const
+{
+    float widest = 0.0f;
+    for (const auto& text : texts)
+        widest = juce::jmax (widest, m_font.getStringWidthFloat (text));
+
+    if (m_textPosition == TEXT_AFTER_ICON)
+        return (float) m_textX + widest + (float) m_trailingIconGap + m_trailingIconHeight;
+
+    return (float) (2 * m_margin) + getGlyphInkWidth() + 4.0f + widest;
+}
+
 void VTIconWithTextLookAndFeel::fitFontToWidth (const juce::StringArray& texts, int width, float smallest)
 {
-    const auto needed = [this, &texts]
-    {
-        float widest = 0.0f;
-        for (const auto& text : texts)
-            widest = juce::jmax (widest, m_font.getStringWidthFloat (text));
-
-        if (m_textPosition == TEXT_AFTER_ICON)
-            return (float) m_textX + widest + (float) m_trailingIconGap + m_trailingIconHeight;
-
-        return (float) (2 * m_margin) + getGlyphInkWidth() + 4.0f + widest;
-    };
-
-    while (needed() > (float) width && m_font.getHeight() > smallest)
+    while (widthNeeded (texts) > (float) width && m_font.getHeight() > smallest)
         m_font = m_font.withHeight (m_font.getHeight() - 0.5f);
 }
 

@@ -35,6 +35,10 @@ public:
         fonts in use (the glyph and text beside each other: TEXT_LEFT and TEXT_RIGHT). */
     int getWidthHolding (const juce::String& text, int gap) const;
 
+    /** The least button width that holds the widest of the texts whole beside the glyphs, in the fonts in use (the
+        measure that fitFontToWidth fits to). */
+    int getWidthFitting (const juce::StringArray& texts) const;
+
     /** Makes the text's font smaller, in half points and not below `smallest`, until the widest of the texts sits
         beside the glyphs in the width (our fonts run wider than the ones the designed widths were drawn for). */
     void fitFontToWidth (const juce::StringArray& texts, int width, float smallest = 12.0f);
@@ -69,6 +73,7 @@ public:
     int m_iconYOffset = 0;
 
 private:
+    float widthNeeded (const juce::StringArray& texts) const;
     /** How far the text and glyph areas widen into a rounded background's inset: x offset and width change. */
     std::pair<int, int> cornerAdjustment() const;
     void drawText (juce::Graphics&, const juce::Button&, bool on, juce::Justification justification);

@@ -715,10 +715,15 @@ void VTSoundListItem::resized()
     const auto designed = base + (m_showCloudState ? 51 : 0) + (m_showCreator ? 47 : 0);
     const auto needed = (m_showCreator ? 15 + 32 : 0) + (m_showCloudState ? 15 + 38 : 0) + (m_showPopularity && wide ? 15 + 40 : 0)
         + (wide ? 30 + 10 + 5 + 65 : 0) + 15 + 28 + 15 + tempoWidth;
-    const auto titleCap = W < 845 ? 139 : 139 + (W - 844) / 2;
+    // Where the middle has no room to spare either (wide rows up to about 790 pixels), the title, whose names are
+    // shortened when long, gives up the rest of what the tempo and its full gap need, down to 100 pixels.
+    auto titleCap = W < 845 ? 139 : 139 + (W - 844) / 2;
     const auto badgeRoom = (int)(64.0f * m_itemStatusLabel->m_scale * m_itemStatusLabel->m_secondScale);
     const auto slack = juce::jmax (0, W - L - designed - (titleCap + 12 + badgeRoom + 167));
-    const auto grow = juce::jmin (juce::jmax (0, needed - designed), slack);
+    auto grow = juce::jmin (juce::jmax (0, needed - designed), slack);
+    const auto fromTitle = juce::jlimit (0, juce::jmax (0, titleCap - 100), needed - designed - grow);
+    titleCap -= fromTitle;
+    grow += fromTitle;
     const auto tempoGap = 15 - juce::jlimit (0, 11, needed - designed - grow);
     const auto R = juce::jmin (W - L, designed + grow);
     RightPacker right { W - R, R };
@@ -791,7 +796,7 @@ void VTSoundListItem::resized()
         m_itemStatusLabel->setItemStatus (status);
     }
 
-    const auto T = W < 845 ? 139 : 139 + (W - 844) / 2;
+    const auto T = titleCap;
     const auto S = (int)(64.0f * m_itemStatusLabel->m_scale * m_itemStatusLabel->m_secondScale);
     auto rest = M;
     auto blockX = L;

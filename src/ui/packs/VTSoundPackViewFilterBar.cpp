@@ -8,6 +8,7 @@
 #include "ui/tags/VTSplittedTagsPanel.h"
 #include "ui/tags/VTTagsFiltersManager.h"
 #include "ui/tags/VTTempoAndKeyPanel.h"
+#include "ui/lookandfeel/VTButtonRow.h"
 #include "ui/widgets/VTCallOutBox.h"
 #include "ui/widgets/VTRoundedButton.h"
 #include "ui/widgets/VTSearchBar.h"
@@ -86,6 +87,9 @@ VTSoundPackViewFilterBar::VTSoundPackViewFilterBar (VTSoundLibraryHeaderBar* hea
         button->getIconWithTextLookAndFeel().m_font = button->getIconWithTextLookAndFeel().m_font.withHeight (shared);
     auto& mainLook = m_mainTypeButton->getIconWithTextLookAndFeel();
     mainLook.m_font = mainLook.m_font.withHeight (juce::jmin (shared, mainLook.m_font.getHeight()));
+    m_designedFontHeights[m_mainTypeButton.get()] = mainLook.m_font.getHeight();
+    for (auto* button : { m_typeButton.get(), m_moodButton.get(), m_genreButton.get(), m_tempoKeyButton.get() })
+        m_designedFontHeights[button] = shared;
 
     m_sortButton = std::make_unique<VTIconWithTextButton> ("sortButton", (VTIcomoonIcons::ICON)0xE9F9, 20.0f, juce::String(),
                                                            VTIconWithTextLookAndFeel::TEXT_RIGHT);
@@ -208,20 +212,28 @@ void VTSoundPackViewFilterBar::resized()
         x += taken;
         return taken;
     };
-    const auto place = [&] (juce::Component& c, int before, int width)
-    {
-        take (before);
-        const auto start = x;
-        c.setBounds (start, rowY, take (width), 24);
-    };
 
+    // The buttons keep their designed places where the bar has room for them and the sort control; a narrower bar
+    // shares its room out among them, their texts stepping down together, so that none is cut off at the right.
+    const bool hasSortControl = m_sortByComboBox != nullptr && m_sortByComboBox->getParentComponent() == this;
+    std::vector<VTButtonRowSlot> row;
+    int offset = 0;
+    const auto add = [&] (auto& button, const juce::StringArray& texts, int before, int width)
+    {
+        row.push_back ({ &button, &button.getIconWithTextLookAndFeel(), texts, offset + before, width, m_designedFontHeights[&button] });
+        offset += before + width;
+    };
     if (m_mainTypeButton->isVisible())
-        place (*m_mainTypeButton, mainGap, 120);
-    place (*m_typeButton, gap, 49);
-    place (*m_moodButton, gap, 55);
+        add (*m_mainTypeButton, { m_mainTypeButton->getButtonText(), MAIN_TYPE_FILTER_ORIGINAL_TEXT, "Loops", "One Shots" }, mainGap, 120);
+    add (*m_typeButton, { m_typeButton->getButtonText() }, gap, 49);
+    add (*m_moodButton, { m_moodButton->getButtonText() }, gap, 55);
     if (m_genreButton->isVisible())
-        place (*m_genreButton, gap, 56);
-    place (*m_tempoKeyButton, gap, 98);
+        add (*m_genreButton, { m_genreButton->getButtonText() }, gap, 56);
+    add (*m_tempoKeyButton, { m_tempoKeyButton->getButtonText() }, gap, 98);
+
+    const auto rowRight = right - (hasSortControl ? 22 + (W >= 784 ? 72 : 20) : 0);
+    layOutButtonRow (row, x, x + juce::jmin (8, row.front().designedX), juce::jmax (x, rowRight), rowY, 24, 4);
+    x = juce::jmax (x, m_tempoKeyButton->getRight());
 
     if (m_sortByComboBox == nullptr || m_sortByComboBox->getParentComponent() != this)
         return;

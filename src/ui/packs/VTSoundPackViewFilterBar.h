@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <memory>
 
 class VTCallOutBox;
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<VTIconWithTextToggleButton> m_typeButton, m_moodButton, m_genreButton, m_tempoKeyButton;
     VTMulticheckedComboBox* m_sortByComboBox = nullptr;
     std::unique_ptr<VTIconWithTextButton> m_sortButton;
+    std::map<juce::Component*, float> m_designedFontHeights; ///< each filter button's text size before a narrow bar steps it down
     VTSoundLibraryHeaderBar* m_headerBar;
     juce::Array<MediaMainType> m_mainTypesInUse;
     juce::Array<Listener*> m_listeners;

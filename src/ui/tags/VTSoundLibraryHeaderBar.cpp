@@ -8,6 +8,7 @@
 #include "core/VTXml.h"
 #include "library/MediaLibManager.h"
 #include "ui/collections/LoadingAnimating.h"
+#include "ui/lookandfeel/VTButtonRow.h"
 #include "ui/lookandfeel/VTCallOutBoxLookAndFeels.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/tags/VTSplittedTagsPanel.h"
@@ -201,6 +202,9 @@ VTSoundLibraryHeaderBar::VTSoundLibraryHeaderBar (juce::PropertiesFile* settings
                 { m_tempoKeyButton.get(), 102 } });
     fitGroup ({ { m_localButton.get(), 60 }, { m_cloudButton.get(), 66 } });
     fitGroup ({ { m_sortButton.get(), 48 } });
+    for (auto* b : { m_typeTagsButton.get(), m_moodTagsButton.get(), m_genreTagsButton.get(), m_tempoKeyButton.get(),
+                     m_localButton.get(), m_cloudButton.get() })
+        m_designedFontHeights[b] = b->getIconWithTextLookAndFeel().m_font.getHeight();
 
     updateColours();
     onlineStateChanged (isOnlineNow());
@@ -938,6 +942,14 @@ void VTSoundLibraryHeaderBar::resized()
 
     if (m_showLogoAndTitle)
     {
+        for (auto& [button, height] : m_designedFontHeights)
+            if (auto* look = dynamic_cast<VTIconWithTextLookAndFeel*> (&button->getLookAndFeel());
+                look != nullptr && look->m_font.getHeight() != height)
+            {
+                look->m_font = look->m_font.withHeight (height);
+                button->repaint();
+            }
+
         auto v = juce::jmax (0, e - l - 15);
         const auto place = [&] (juce::Component& c, int wanted)
         {
@@ -980,15 +992,36 @@ void VTSoundLibraryHeaderBar::resized()
         const auto sortBoxVisible = !narrow2;
         const auto c = (W - 600) / 2 + (lc ? 27 : 105) + (sortBoxVisible ? 0 : 30);
         const auto y = (B - 24) / 2;
-        // Each button keeps its place; a text that needs more room than the designed width widens its button.
-        m_typeTagsButton->setBounds (c + 15, y, widthFor (*m_typeTagsButton, 51), 24);
-        m_moodTagsButton->setBounds (c + 81, y, widthFor (*m_moodTagsButton, 55), 24);
-        m_genreTagsButton->setBounds (c + 151, y, widthFor (*m_genreTagsButton, 59), 24);
-        m_tempoKeyButton->setBounds (c + 225, y, widthFor (*m_tempoKeyButton, 102), 24);
+        // Each button keeps its place; a text that needs more room than the designed width widens its button. The
+        // row stays between the search field and the sort control: a narrow bar moves it in, and one narrower than
+        // the row shares its room out among the buttons, whose texts step down together.
+        std::vector<VTButtonRowSlot> row;
+        const auto add = [this, &row, c, y] (VTIconWithTextToggleButton& button, int x, int width)
+        {
+            button.setBounds (c + x, y, widthFor (button, width), 24);
+            if (button.isVisible())
+                row.push_back ({ &button, &button.getIconWithTextLookAndFeel(), { button.getButtonText() }, x, width,
+                                 m_designedFontHeights[&button] });
+        };
+        add (*m_typeTagsButton, 15, 51);
+        add (*m_moodTagsButton, 81, 55);
+        add (*m_genreTagsButton, 151, 59);
+        add (*m_tempoKeyButton, 225, 102);
         if (lc)
         {
-            m_localButton->setBounds (c + 357, y, widthFor (*m_localButton, 60), 24);
-            m_cloudButton->setBounds (c + 432, y, widthFor (*m_cloudButton, 66), 24);
+            add (*m_localButton, 357, 60);
+            add (*m_cloudButton, 432, 66);
         }
+
+        auto left = x0;
+        for (auto* bar : { m_listSearchBar.get(), m_gridSearchBar.get() })
+            if (bar->getParentComponent() == this && bar->isVisible())
+                left = juce::jmax (left, bar->getRight() + 8);
+        auto right = x0 + e - l;
+        if (narrow2)
+            right = juce::jmin (right, m_sortButton->getX());
+        else if (!m_sortByLent && m_sortByComboBox->getParentComponent() == this)
+            right = juce::jmin (right, m_sortByComboBox->getX());
+        layOutButtonRow (row, c, left, right - 8, y, 24, 4);
     }
 }

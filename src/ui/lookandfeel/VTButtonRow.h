@@ -1,0 +1,28 @@
+#pragma once
+
+// A row of glyph-and-text buttons laid out at their designed places when the room allows, and shared out across
+// the room when it does not: each button keeps its text whole beside its glyphs, the texts step down together in
+// half points (not below the smallest size) until the row fits, and the room left is shared among the gaps in
+// proportion to the designed ones. No button vanishes and none lies over another.
+#include "ui/lookandfeel/VTIconWithTextLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+struct VTButtonRowSlot
+{
+    juce::Component* button;
+    VTIconWithTextLookAndFeel* look;
+    juce::StringArray texts; ///< the texts the button must hold whole
+    int designedX;           ///< from the row's designed start
+    int designedWidth;
+    float designedFontHeight;
+};
+
+/** Places the slots' buttons in the row (y, height) between left and right. At the designed start, the row keeps
+    its designed places (each button widened to hold its texts when its width is too narrow for our fonts); when it
+    reaches past one end it moves in as a whole; when it is wider than the room it is shared out as described
+    above, with gaps of at least `smallestGap`. */
+void layOutButtonRow (const std::vector<VTButtonRowSlot>& slots, int designedStart, int left, int right, int y, int height,
+                      int smallestGap = 6, float smallestFont = 12.0f);
