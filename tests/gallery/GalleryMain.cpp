@@ -8,6 +8,7 @@
 #include "ui/lookandfeel/AppLookAndFeel.h"
 #include "ui/lookandfeel/VTFonts.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -55,20 +56,53 @@ int writePages (const juce::File& folder)
     return failures == 0 ? 0 : 1;
 }
 
+/** A text known not to show whole, with the reason; the check fails when it shows whole again, so that the
+    entry goes. */
+struct KnownCut
+{
+    const char* page;
+    const char* component; ///< the report's path, without its bounds
+    const char* text;
+    const char* why;
+};
+
+const KnownCut knownCuts[] = {
+    { "filter-bars", "(unnamed)/(unnamed)/tempoKeyButton", "Tempo & Key",
+      "in the narrowest window the pack filter bar's designed widths add up to 695 px in a 528-px bar: with every "
+      "text at the 12-pt floor and the gaps at their least, the row still lacks about 44 px" },
+};
+
 /** Lays every page out in the day theme and reports each text that does not show whole. */
 int checkTexts()
 {
     UIModel::VTUIModel::getInstance()->setAppColourTheme (UIModel::VTAppColourTheme::DefaultDay);
     int failures = 0;
+    std::vector<const KnownCut*> seen;
     for (const auto& page : gallery::pages())
     {
         auto component = page.build();
         for (const auto& cut : gallery::findCutTexts (*component))
         {
+            const auto path = cut.component.upToFirstOccurrenceOf (" at ", false, false);
+            const auto known = std::find_if (std::begin (knownCuts), std::end (knownCuts), [&] (const KnownCut& k) {
+                return page.name == juce::String (k.page) && path == k.component && cut.text == k.text;
+            });
+            if (known != std::end (knownCuts))
+            {
+                seen.push_back (known);
+                continue;
+            }
             std::cerr << page.name << ": " << cut.component << " \"" << cut.text << "\": " << cut.why << "\n";
             ++failures;
         }
     }
+    for (const auto& known : knownCuts)
+        if (std::find (seen.begin(), seen.end(), &known) == seen.end())
+        {
+            std::cerr << known.page << ": " << known.component << " \"" << known.text
+                      << "\" shows whole now: remove it from the known cuts\n";
+            ++failures;
+        }
     std::cout << (failures == 0 ? "Every text shows whole.\n" : "") << std::flush;
     return failures == 0 ? 0 : 1;
 }
