@@ -7,10 +7,21 @@
 // Makes a user folder of `items` downloaded sounds in 100 folders, one library item per file, then times both
 // over all items, interleaved run by run (which goes first alternating). Prints one JSON line with the medians
 // and 95th percentiles in milliseconds and the number of files each kept.
+//
+// Then the gesture as the media list sees it, under a display: all items selected in a list on the desktop, a
+// press on the first row's title, a drag past the threshold and at once out of the window (before the files can
+// be known), driven through the window's peer from the message loop. A second JSON line gives the message
+// thread's longest hold from the press to the drag's start (the longest gap between the ticks of a 1 ms timer,
+// the events' own handling included) and the time from the press to the drag's start, per run (a first gesture
+// not counted). The same gesture with one item selected follows as its reference.
 #include "BenchFigures.h"
 #include "app/MediaLibHelper.h"
+#include "app/VTUIModel.h"
 #include "core/FoldersManager.h"
+#include "model/MediaLibListModel.h"
 #include "model/VTMediaLibFile.h"
+#include "ui/lookandfeel/VTFonts.h"
+#include "ui/packs/VTMediaItemsListBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -76,7 +87,140 @@ size_t sameMethodLoop (const std::vector<std::string>& paths, const std::string&
     }
     return kept;
 }
+/** The list as the main window holds it, driven through its peer. */
+struct ListWindow : juce::Component, juce::DragAndDropContainer
+{
+    ListWindow()
+    {
+        list.setBounds (0, 0, 900, VTMediaItemsListBox::rowHeight * 10);
+        addAndMakeVisible (list);
+        setBounds (40, 40, 900, VTMediaItemsListBox::rowHeight * 10 + 60);
+        addToDesktop (0);
+        setVisible (true);
+        toFront (true);
+    }
+
+    void send (juce::Point<int> inWindow, juce::ModifierKeys mods)
+    {
+        juce::Desktop::setMousePosition (localPointToGlobal (inWindow));
+        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+        getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow.toFloat(), mods,
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                     time += 30);
+    }
+
+    VTMediaItemsListBox list { nullptr };
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** The longest gap between the ticks of a 1 ms timer, from start() to the last tick or now. */
+struct HoldMeter : juce::Timer
+{
+    void timerCallback() override
+    {
+        const auto now = bench::nowMs();
+        longest = std::max (longest, now - last);
+        last = now;
+    }
+    void start()
+    {
+        longest = 0;
+        last = bench::nowMs();
+        startTimer (1);
+    }
+    double stop()
+    {
+        stopTimer();
+        return std::max (longest, bench::nowMs() - last);
+    }
+    double last = 0, longest = 0;
+};
+
+/** Drags the first `selected` items out of a list of all of them `runs` times; prints the hold and the time to
+    the drag's start. */
+bool measureGesture (const juce::Array<VTMediaLibFile*>& items, int selected, int runs)
+{
+    const auto pump = [] (int ms)
+    {
+        const auto end = bench::nowMs() + ms;
+        while (bench::nowMs() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    };
+
+    ListWindow window;
+    auto& list = window.list;
+    auto model = std::make_shared<MediaLibListModel>();
+    model->m_items.addArray (items);
+    list.setMediaItemsModel (model, nullptr);
+    pump (200);
+
+    // What the default does on the message thread before the system takes the drag over: the framework looks at
+    // each URI (made on the worker with the files) and joins them into the list it offers.
+    int handed = -1;
+    double startedAt = 0;
+    list.m_dragFilesOut = [&] (const juce::StringArray& files, const juce::StringArray& uris)
+    {
+        juce::StringArray offered;
+        offered.ensureStorageAllocated (uris.size());
+        for (const auto& uri : uris)
+            offered.add (uri.matchesWildcard ("?*://*", false) ? uri : "file://" + uri);
+        handed = offered.joinIntoString ("\r\n").isNotEmpty() && uris.size() == files.size() ? files.size() : 0;
+        startedAt = bench::nowMs();
+    };
+
+    std::vector<double> holds, starts;
+    HoldMeter meter;
+    // The first gesture, not counted, makes what a process makes once (cursors, the drag images' fonts).
+    for (int run = -1; run < runs; ++run)
+    {
+        // The drag below the list scrolled it: the next press is on the first row again.
+        list.getViewport()->setViewPosition (0, 0);
+        list.selectRangeOfRows (0, selected - 1, true);
+        pump (30);
+        for (const auto end = bench::nowMs() + 5000; list.getComponentForRowNumber (0) == nullptr && bench::nowMs() < end;)
+            pump (10);
+        auto* row = dynamic_cast<VTMediaItemComponent*> (list.getComponentForRowNumber (0));
+        const juce::Point<int> from { (row != nullptr ? row->getTitleRightX() : 200) - 30, 23 };
+        const juce::Point<int> outside { 300, window.getHeight() + 40 };
+
+        handed = -1;
+        meter.start();
+        const auto pressedAt = bench::nowMs();
+        // Each event in a turn of its own, as the system delivers them.
+        juce::MessageManager::callAsync ([&] { window.send (from, juce::ModifierKeys::leftButtonModifier); });
+        juce::MessageManager::callAsync ([&] { window.send (from + juce::Point<int> (0, 8), juce::ModifierKeys::leftButtonModifier); });
+        juce::MessageManager::callAsync ([&] { window.send (outside, juce::ModifierKeys::leftButtonModifier); });
+        const auto deadline = bench::nowMs() + 10000;
+        while (handed < 0 && bench::nowMs() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        const auto hold = meter.stop();
+        if (run >= 0)
+        {
+            holds.push_back (hold);
+            starts.push_back (startedAt - pressedAt);
+        }
+        window.send (outside, {});
+        window.time += 1000;
+        pump (30);
+        if (run >= 0 && handed != selected)
+        {
+            std::fprintf (stderr, "run %d: %d files handed over\n", run, handed);
+            return false;
+        }
+    }
+
+    const auto h = bench::figuresOf (holds), t = bench::figuresOf (starts);
+    std::printf ("{\"gesture_items\": %d, \"runs\": %d, \"hold\": [%.3f, %.3f, %.3f], \"start\": [%.3f, %.3f, %.3f]}\n",
+                 selected, runs, h.p50, h.p95, h.max, t.p50, t.p95, t.max);
+    std::fflush (stdout);
+    list.setMediaItemsModel (nullptr, nullptr);
+    window.removeFromDesktop();
+    return true;
+}
 } // namespace
+
+// After JUCE's headers: Xlib's macros would clash with them.
+#include <X11/Xlib.h>
 
 int main (int argc, char** argv)
 {
@@ -131,7 +275,14 @@ int main (int argc, char** argv)
                  "\"ours_kept\": %zu, \"reference_kept\": %zu}\n",
                  count, runs, a.p50, a.p95, a.max, b.p50, b.p95, b.max, oursKept, referenceKept);
 
+    ::XSetErrorHandler ([] (::Display*, ::XErrorEvent*) { return 0; });
+    // All the items, then one of them: the same gesture's own cost on this machine at this load, in the same run.
+    const bool gestureDone = measureGesture (items, items.size(), std::max (1, runs / 3))
+                             && measureGesture (items, 1, std::max (1, runs / 3));
+
     owned.clear();
     root.deleteRecursively();
-    return oursKept == (size_t)count && referenceKept == (size_t)count ? 0 : 1;
+    UIModel::VTUIModel::deleteInstance();
+    VTFonts::deleteInstance();
+    return gestureDone && oursKept == (size_t)count && referenceKept == (size_t)count ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "app/MediaLibHelper.h"
 
+#include "app/DragOutFiles.h"
 #include "app/VTDialogs.h"
 #include "audio/AudioPlayManager.h"
 #include "audio/AudioPlayThread.h"
@@ -682,8 +683,27 @@ juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
 
 juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibFile*>& items)
 {
+    return DragOutFiles::keptOf (DragOutFiles::pathsOf (items));
+}
+
+DragOutFiles::Paths DragOutFiles::pathsOf (const juce::Array<VTMediaLibFile*>& items)
+{
+    Paths request;
+    request.userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    if (request.userFolder == juce::File())
+        return request;
+
+    request.paths.ensureStorageAllocated (items.size());
+    for (auto* item : items)
+        if (item != nullptr)
+            request.paths.add (item->getItemAsFile (request.userFolder).getFullPathName());
+    return request;
+}
+
+juce::StringArray DragOutFiles::keptOf (const Paths& request)
+{
     juce::StringArray paths;
-    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    const auto& userFolder = request.userFolder;
     // Each file by the rule of PathGuard::isContentInside (what the path leads to, links followed to the end,
     // lies strictly inside the folder), then taken only when that is a regular file. The folder is resolved
     // once, and so is each folder the items lie in (a selection shares few). Each such folder is opened once
@@ -713,14 +733,10 @@ juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibF
     std::vector<Entry> entries;
     std::vector<Parent> parents;
     std::unordered_map<std::string_view, int> parentIndex;
-    entries.reserve ((size_t)items.size());
+    entries.reserve ((size_t)request.paths.size());
 
-    for (auto* item : items)
+    for (auto path : request.paths)
     {
-        if (item == nullptr)
-            continue;
-
-        auto path = item->getItemAsFile (userFolder).getFullPathName();
         const std::string_view text (path.toRawUTF8());
         const auto slash = text.rfind ('/');
         if (text.empty() || slash == std::string_view::npos || slash == text.size() - 1)

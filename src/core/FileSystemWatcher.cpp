@@ -29,7 +29,24 @@ juce::String toFileUri (const juce::String& path)
 
 void FileSystemWatcher::performExternalDragDropOfFiles (const juce::StringArray& files, bool)
 {
-    if (files.isEmpty())
+    performExternalDragDropOfUris (fileUrisOf (files));
+}
+
+juce::StringArray FileSystemWatcher::fileUrisOf (const juce::StringArray& files)
+{
+    juce::StringArray uris;
+    uris.ensureStorageAllocated (files.size());
+
+    for (const auto& file : files)
+        if (const auto uri = toFileUri (file); uri.isNotEmpty())
+            uris.add (uri);
+
+    return uris;
+}
+
+void FileSystemWatcher::performExternalDragDropOfUris (const juce::StringArray& uris)
+{
+    if (uris.isEmpty())
         return;
 
     juce::Component* source = nullptr;
@@ -46,14 +63,7 @@ void FileSystemWatcher::performExternalDragDropOfFiles (const juce::StringArray&
     if (source == nullptr || source->getPeer() == nullptr)
         return;
 
-    juce::StringArray uris;
-
-    for (const auto& file : files)
-        if (const auto uri = toFileUri (file); uri.isNotEmpty())
-            uris.add (uri);
-
-    if (!uris.isEmpty())
-        juce::DragAndDropContainer::performExternalDragDropOfFiles (uris, false, source);
+    juce::DragAndDropContainer::performExternalDragDropOfFiles (uris, false, source);
 }
 
 //==============================================================================

@@ -67,6 +67,11 @@ public:
         the second argument is not used. Call on the message thread during a mouse drag. */
     static void performExternalDragDropOfFiles (const juce::StringArray& files, bool canMoveFiles);
 
+    /** The files as the escaped file URIs a drag hands over (a path that is not absolute left out); any thread. */
+    static juce::StringArray fileUrisOf (const juce::StringArray& files);
+    /** As performExternalDragDropOfFiles, with the files' URIs made already (fileUrisOf). */
+    static void performExternalDragDropOfUris (const juce::StringArray& uris);
+
     /** The file name ending of a download in progress. */
     static const juce::String DOWNLOAD_SUFFIX;
 

@@ -251,6 +251,29 @@ TEST_F (TagsPanelModelsTest, ASelectionFollowsTheTagObjectAcrossFiltersAndRemova
     EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "Kick" }));
 }
 
+TEST_F (TagsPanelModelsTest, RowsThatComeBackTheSameAreNotMadeAgain)
+{
+    makeList();
+    model->select ("Kick");
+    calls.clear();
+
+    // The proxy rebuilt with the rows the list shows, taken at once by the list as an editor does: the change the
+    // proxy posts tells no listener (which would choose every chosen tag again) and keeps the selection.
+    proxy->filterChanged();
+    model->modelChanged();
+    deliverPosted();
+    EXPECT_TRUE (calls.isEmpty()) << calls.joinIntoString (", ");
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "Kick" }));
+
+    // A tag given another name is a change, though the tags are the same objects in the same order.
+    auto kick = model->getSelectedTags()[0];
+    kick->value = "Kick Drum";
+    proxy->filterChanged();
+    deliverPosted();
+    EXPECT_TRUE (calls.contains ("first model"));
+    EXPECT_EQ (valuesOf (model->getSelectedTags()), juce::StringArray ({ "Kick Drum" }));
+}
+
 TEST_F (TagsPanelModelsTest, TagsAsTheServiceMaySendThem)
 {
     // Blank values, duplicates by name and by id, a very long name, control characters, unknown kinds.

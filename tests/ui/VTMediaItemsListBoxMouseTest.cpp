@@ -26,6 +26,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -209,7 +211,7 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesLeaveTheWindowOnlyWhenTheyMay)
     runMessageLoopFor (30);
 
     juce::Array<juce::StringArray> dragged;
-    list.m_dragFilesOut = [&] (const juce::StringArray& files) { dragged.add (files); };
+    list.m_dragFilesOut = [&] (const juce::StringArray& files, const juce::StringArray&) { dragged.add (files); };
 
     const auto dragOut = [&] (juce::Array<int> rows)
     {
@@ -221,9 +223,9 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesLeaveTheWindowOnlyWhenTheyMay)
         window.dragTo (from + juce::Point<int> (0, 8));
         window.dragTo (from + juce::Point<int> (0, 12));
         EXPECT_TRUE (list.m_internalDragActive);
-        // Out past the window's bottom edge.
+        // Out past the window's bottom edge: the drag starts once the files are known, the button still down.
         window.dragTo ({ 300, window.getHeight() + 40 });
-        EXPECT_FALSE (list.m_internalDragActive);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !list.m_internalDragActive; }, 5000));
         EXPECT_FALSE (list.m_externalDragActive);
         window.release ({ 300, window.getHeight() + 40 });
         juce::DragAndDropContainer* container = &window;
@@ -236,6 +238,100 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesLeaveTheWindowOnlyWhenTheyMay)
 
     dragOut ({ 1, 2 });
     EXPECT_EQ (dragged.size(), 1) << "nothing may leave: no drag at all";
+}
+
+TEST_F (VTMediaItemsListBoxMouseTest, ADragOutStartsWhenItsFilesAreFoundWhileTheButtonIsDown)
+{
+    const auto root = vt::test::makeTempFolder ("dragout-wait");
+    FoldersManager::getInstance()->setUserFolders ("wait@velkora.example", "DefaultEnvironment", root.getFullPathName());
+    const auto user = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
+    OwnItems items (4);
+    juce::StringArray onDisk;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto relative = "User/sound " + juce::String (i) + ".aif";
+        items.owned[(size_t)i]->m_relativePath = RelativePath (relative);
+        ASSERT_TRUE (user.getChildFile (relative).create());
+        onDisk.add (user.getChildFile (relative).getFullPathName());
+    }
+    ListWindow window;
+    auto& list = window.list;
+    list.setMediaItemsModel (items.model, nullptr);
+    runMessageLoopFor (30);
+
+    // The searches are held here, to run when the test says: none runs on the message thread meanwhile.
+    std::vector<std::function<void()>> searches;
+    list.m_runDragOutJob = [&] (std::function<void()> job)
+    {
+        searches.push_back (std::move (job));
+        return true;
+    };
+    juce::Array<juce::StringArray> dragged;
+    list.m_dragFilesOut = [&] (const juce::StringArray& files, const juce::StringArray&) { dragged.add (files); };
+    // Runs the held searches in turn on a thread of their own and waits until their answers have reached the list.
+    const auto finishSearch = [&]
+    {
+        ASSERT_FALSE (searches.empty());
+        auto jobs = std::move (searches);
+        searches.clear();
+        std::thread worker ([&jobs] { for (auto& job : jobs) job(); });
+        worker.join();
+        bool answered = false;
+        juce::MessageManager::callAsync ([&] { answered = true; });
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return answered; }, 5000));
+    };
+    const juce::Point<int> outside { 300, window.getHeight() + 40 };
+    const auto startGesture = [&] (int toRow)
+    {
+        window.click (window.plainSpot (0));
+        window.click (window.plainSpot (toRow), shiftKey);
+        const auto from = window.titleSpot (0);
+        window.press (from);
+        window.dragTo (from + juce::Point<int> (0, 8));
+        EXPECT_TRUE (list.m_internalDragActive);
+        EXPECT_EQ (searches.size(), 1u) << "the search starts with the gesture";
+    };
+
+    // Found while the pointer is still inside: the drag starts as the pointer leaves, with every file.
+    startGesture (3);
+    finishSearch();
+    EXPECT_TRUE (dragged.isEmpty());
+    window.dragTo (outside);
+    ASSERT_EQ (dragged.size(), 1);
+    EXPECT_EQ (dragged[0], onDisk);
+    window.release (outside);
+
+    // Outside before the files are known: it waits, then starts with the button still down.
+    startGesture (1);
+    window.dragTo (outside);
+    window.dragTo (outside + juce::Point<int> (10, 0));
+    EXPECT_EQ (dragged.size(), 1) << "nothing is looked at on the message thread";
+    EXPECT_TRUE (list.m_externalDragActive);
+    finishSearch();
+    ASSERT_EQ (dragged.size(), 2);
+    EXPECT_EQ (dragged[1], juce::StringArray (onDisk[0], onDisk[1]));
+    EXPECT_FALSE (list.m_internalDragActive);
+    window.release (outside);
+
+    // Released before the files are known: no drag, and the late answer starts none.
+    startGesture (2);
+    window.dragTo (outside);
+    window.release (outside);
+    EXPECT_FALSE (list.m_internalDragActive);
+    EXPECT_FALSE (list.m_externalDragActive);
+    finishSearch();
+    EXPECT_EQ (dragged.size(), 2);
+
+    // The selection changed by the time the pointer left: a new search, for what is selected then (the answer to
+    // the first one comes first and is dropped).
+    startGesture (3);
+    list.deselectRow (3);
+    window.dragTo (outside);
+    EXPECT_EQ (searches.size(), 2u);
+    finishSearch();
+    ASSERT_EQ (dragged.size(), 3);
+    EXPECT_EQ (dragged[2], juce::StringArray (onDisk[0], onDisk[1], onDisk[2]));
+    window.release (outside);
 }
 
 //==============================================================================

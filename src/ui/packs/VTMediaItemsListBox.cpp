@@ -1,5 +1,6 @@
 #include "ui/packs/VTMediaItemsListBox.h"
 
+#include "app/DragOutFiles.h"
 #include "app/MediaLibHelper.h"
 #include "app/VTDialogs.h"
 #include "core/DetachedJob.h"
@@ -107,7 +108,9 @@ VTMediaItemsListBox::VTMediaItemsListBox (VTSoundLibraryHeaderBar* headerBar)
 
     m_runMenu = [] (VTMediaFileContextMenu& menu, const VTPopupMenu::Options& options) { return menu.showMenu (options); };
     m_showAlert = [] (const Alert& alert) { juce::AlertWindow::showMessageBox (alert.icon, alert.title, alert.message); };
-    m_dragFilesOut = [] (const juce::StringArray& files) { FileSystemWatcher::performExternalDragDropOfFiles (files, false); };
+    m_dragFilesOut = [] (const juce::StringArray&, const juce::StringArray& uris)
+    { FileSystemWatcher::performExternalDragDropOfUris (uris); };
+    m_runDragOutJob = [] (std::function<void()> job) { return DetachedJob::start (std::move (job)); };
     // The file manager is asked over the session bus, which may take a moment: never on the message thread.
     m_revealFile = [] (const juce::File& file)
     {
@@ -410,6 +413,7 @@ juce::Component* VTMediaItemsListBox::refreshComponentForRow (int row, bool isRo
 
 void VTMediaItemsListBox::itemRemoved (int)
 {
+    m_dragOutStale = true;
     if (getNumSelectedRows() > 0)
         deselectAllRows();
     modelChanged();
@@ -422,6 +426,7 @@ void VTMediaItemsListBox::itemAdded (int)
 
 void VTMediaItemsListBox::modelChanged()
 {
+    m_dragOutStale = true;
     updateEmptyScreen();
     updateContent();
     repaint();
@@ -721,11 +726,15 @@ void VTMediaItemsListBox::mouseDrag (const juce::MouseEvent& e)
         m_itemDragArmed = false;
         m_draggedItems = getSelectedData();
         m_internalDragActive = true;
+        m_dragCursorOwner = e.eventComponent;
         e.eventComponent->setMouseCursor (copyingCursor());
+        // The files that may leave are looked for at once, so that they are known by the time the pointer
+        // leaves the window: thousands of them take longer than a frame.
+        findDragOutFiles (m_draggedItems);
         return;
     }
 
-    if (!m_internalDragActive || m_externalDragActive)
+    if (!m_internalDragActive)
         return;
 
     const auto onScreen = localPointToGlobal (position);
@@ -733,6 +742,8 @@ void VTMediaItemsListBox::mouseDrag (const juce::MouseEvent& e)
 
     if (top != nullptr && top->getScreenBounds().contains (onScreen))
     {
+        // Back inside before the files were known: the drag stays inside.
+        m_externalDragActive = false;
         if (position.x < 0 || position.x >= getWidth())
             return;
         const auto row = itemRowAt (position);
@@ -744,14 +755,79 @@ void VTMediaItemsListBox::mouseDrag (const juce::MouseEvent& e)
     }
 
     // The pointer left the window: the selected items' files become a system drag (only files that may
-    // leave: existing regular files inside the user's folder).
+    // leave: existing regular files inside the user's folder), as soon as they are known.
+    if (m_externalDragActive)
+        return;
     m_externalDragActive = true;
-    const auto files = MediaLibHelper::filesForDragOut (getSelectedData());
+    if (m_dragOutStale)
+        findDragOutFiles (getSelectedData());
+    startDragOutWhenReady();
+}
+
+void VTMediaItemsListBox::selectedRowsChanged (int)
+{
+    m_dragOutStale = true;
+}
+
+void VTMediaItemsListBox::findDragOutFiles (const juce::Array<VTMediaLibFile*>& items)
+{
+    m_dragOutStale = false;
+    m_dragOutReady = false;
+    m_dragOutFiles.clear();
+    m_dragOutUris.clear();
+    const auto search = ++m_dragOutSearch;
+
+    // The items are the message thread's: only their paths go to the search, which asks the file system alone.
+    auto job = [self = juce::Component::SafePointer<VTMediaItemsListBox> (this), search,
+                request = DragOutFiles::pathsOf (items)]
+    {
+        auto files = DragOutFiles::keptOf (request);
+        auto uris = FileSystemWatcher::fileUrisOf (files);
+        juce::MessageManager::callAsync (
+            [self, search, files = std::move (files), uris = std::move (uris)]() mutable
+            {
+                if (auto* list = self.getComponent())
+                    list->dragOutFilesFound (search, std::move (files), std::move (uris));
+            });
+    };
+    if (m_runDragOutJob == nullptr || !m_runDragOutJob (job))
+        job();
+}
+
+void VTMediaItemsListBox::dragOutFilesFound (int search, juce::StringArray files, juce::StringArray uris)
+{
+    if (search != m_dragOutSearch || !m_internalDragActive)
+        return;
+    m_dragOutFiles = std::move (files);
+    m_dragOutUris = std::move (uris);
+    m_dragOutReady = true;
+    startDragOutWhenReady();
+}
+
+void VTMediaItemsListBox::startDragOutWhenReady()
+{
+    if (!m_externalDragActive || !m_dragOutReady)
+        return;
+
+    // The button is still down (a release ends the wait), so the system drag can take the pointer over.
+    const auto files = std::move (m_dragOutFiles);
+    const auto uris = std::move (m_dragOutUris);
+    forgetDragOut();
     if (!files.isEmpty() && m_dragFilesOut != nullptr)
-        m_dragFilesOut (files);
+        m_dragFilesOut (files, uris);
     m_internalDragActive = false;
+    if (auto* owner = m_dragCursorOwner.getComponent())
+        owner->setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void VTMediaItemsListBox::forgetDragOut()
+{
+    ++m_dragOutSearch;
+    m_dragOutReady = false;
     m_externalDragActive = false;
-    e.eventComponent->setMouseCursor (juce::MouseCursor::NormalCursor);
+    m_dragOutStale = false;
+    m_dragOutFiles.clear();
+    m_dragOutUris.clear();
 }
 
 void VTMediaItemsListBox::mouseUp (const juce::MouseEvent& e)
@@ -768,6 +844,11 @@ void VTMediaItemsListBox::mouseUp (const juce::MouseEvent& e)
 
     if (!m_internalDragActive || m_externalDragActive)
     {
+        // Released outside before the files were known: no drag starts.
+        if (auto* owner = m_dragCursorOwner.getComponent(); owner != nullptr && m_externalDragActive)
+            owner->setMouseCursor (juce::MouseCursor::NormalCursor);
+        forgetDragOut();
+        m_draggedItems.clear();
         m_internalDragActive = false;
         m_rangeDragArmed = false;
         m_itemDragArmed = false;
@@ -801,6 +882,7 @@ void VTMediaItemsListBox::mouseUp (const juce::MouseEvent& e)
             selectRowInternal (j, false, true, false);
     }
 
+    forgetDragOut();
     m_draggedItems.clear();
     m_itemDragArmed = false;
     m_internalDragActive = false;

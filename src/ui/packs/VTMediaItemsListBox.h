@@ -120,8 +120,12 @@ public:
     std::function<int (VTMediaFileContextMenu& menu, const VTPopupMenu::Options& options)> m_runMenu;
     /** Shows a message box (default: a modal alert window). */
     std::function<void (const Alert& alert)> m_showAlert;
-    /** Starts a system drag of files (default: FileSystemWatcher::performExternalDragDropOfFiles). */
-    std::function<void (const juce::StringArray& files)> m_dragFilesOut;
+    /** Starts a system drag of files, given with their URIs (default:
+        FileSystemWatcher::performExternalDragDropOfUris). */
+    std::function<void (const juce::StringArray& files, const juce::StringArray& uris)> m_dragFilesOut;
+    /** Runs the search for a drag's files on a thread of its own (default: DetachedJob::start); false when it
+        could not, and the job is then run in place. */
+    std::function<bool (std::function<void()> job)> m_runDragOutJob;
     /** Shows a file in its folder (default: UrlOpener::revealFile, off the message thread). */
     std::function<void (const juce::File& file)> m_revealFile;
     /** Fetches the previews of the rows r, r +- 1 and r +- 2 into the preview cache. */
@@ -186,7 +190,7 @@ public:
     bool m_isPackView = false;
     bool m_isFolderView = false;
     bool m_internalDragActive = false;
-    bool m_externalDragActive = false;
+    bool m_externalDragActive = false; ///< the pointer left the window: the files' drag starts once they are known
     int m_anchorRow = -1; ///< row of the last mouse press
     int m_emptyScreenBottomInset = 0; ///< pixels at the bottom the empty screen leaves uncovered
 
@@ -206,6 +210,15 @@ private:
     void callListeners (const std::function<void (Listener&)>& call);
     /** Whether a mouse event started on a control that the list leaves to the row (a name beginning "ign"). */
     bool isIgnoredMouseEvent (const juce::MouseEvent& e) const;
+    /** Starts finding, off the message thread, which of the items' files may leave in a drag, and their URIs. */
+    void findDragOutFiles (const juce::Array<VTMediaLibFile*>& items);
+    /** Takes the files found for a gesture; those of an earlier gesture, or a search already replaced, are dropped. */
+    void dragOutFilesFound (int search, juce::StringArray files, juce::StringArray uris);
+    void selectedRowsChanged (int lastRowSelected) override;
+    /** Hands the files to the system drag once the pointer has left the window and they are known. */
+    void startDragOutWhenReady();
+    /** Ends the wait for a drag's files: a search still running is forgotten. */
+    void forgetDragOut();
     void autoScrollFor (juce::Point<int> position);
     void highlightDropTarget (juce::Point<int> position);
     /** Keeps the items that the model still holds, in their order. */
@@ -227,6 +240,13 @@ private:
     std::unique_ptr<PlaceHolderAnimatingController> m_placeholderAnimator;
     juce::Array<Listener*> m_listeners;
     EnterListener m_enterListener;
+
+    // The files of a drag out, found off the message thread while the pointer is still down.
+    int m_dragOutSearch = 0; ///< counts the searches; a result for an earlier one is dropped
+    bool m_dragOutReady = false;
+    bool m_dragOutStale = false; ///< the selection or the rows changed since the search started
+    juce::StringArray m_dragOutFiles, m_dragOutUris;
+    juce::Component::SafePointer<juce::Component> m_dragCursorOwner; ///< shows the copying pointer meanwhile
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VTMediaItemsListBox)
 };

@@ -433,8 +433,39 @@ void TagsListboxModel::notifySelectedTagsChanged()
     callListeners ([] (Listener& l) { l.selectedTagsChanged(); });
 }
 
+namespace
+{
+/** The identity of a tag's name text: a name given anew has another. */
+const void* nameOf (const VTMediaLibTag& tag)
+{
+    return tag.value.getCharPointer().getAddress();
+}
+} // namespace
+
 void TagsListboxModel::rebuildRows()
 {
+    auto* proxy = m_proxyReference.get();
+    const auto tags = proxy != nullptr ? proxy->getTags() : juce::Array<std::shared_ptr<VTMediaLibTag>>();
+
+    // The proxy posts its change after every rebuild, also after one whose rows were taken at once: rows that are
+    // the ones shown already are not made again, and no listener is told (which would choose thousands of tags
+    // in every list again).
+    const auto sameRows = [this, &tags]
+    {
+        if (tags.size() != m_items.size())
+            return false;
+        for (int row = 0; row < tags.size(); ++row)
+        {
+            const auto& tag = tags.getReference (row);
+            const auto* item = m_items.getUnchecked (row);
+            if (tag != item->tag || (tag != nullptr && nameOf (*tag) != item->name))
+                return false;
+        }
+        return true;
+    };
+    if (sameRows())
+        return;
+
     // The selection by tag object, looked up by hash: a reload of thousands of rows with thousands chosen stays
     // linear.
     std::unordered_set<const VTMediaLibTag*> previous;
@@ -446,9 +477,8 @@ void TagsListboxModel::rebuildRows()
     m_items.clear();
     m_rowOfTag.clear();
 
-    if (auto* proxy = m_proxyReference.get())
+    if (proxy != nullptr)
     {
-        const auto tags = proxy->getTags();
         m_items.ensureStorageAllocated (tags.size());
         m_rowOfTag.reserve ((size_t)tags.size());
 
@@ -456,6 +486,7 @@ void TagsListboxModel::rebuildRows()
         {
             auto* item = m_items.add (new ItemData());
             item->tag = tag;
+            item->name = tag != nullptr ? nameOf (*tag) : nullptr;
             item->selected = tag != nullptr && previous.count (tag.get()) > 0;
             if (tag != nullptr)
                 m_rowOfTag.emplace (tag.get(), m_items.size() - 1);

@@ -93,6 +93,9 @@ public:
     {
         bool selected = false;
         std::shared_ptr<VTMediaLibTag> tag;
+        /** The text of the tag's name when the row was made: while the tags and their texts are the same, so are
+            the rows. */
+        const void* name = nullptr;
     };
 
     /** A row: a click toggles it; under the mouse it is highlighted, and an unselected one shows a plus glyph. */

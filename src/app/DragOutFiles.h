@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class VTMediaLibFile;
+
+/** The files that leave the application in a drag, found in two steps so that the slow one can run off the
+    message thread: the items' paths read where the items live, then the file system asked anywhere. */
+namespace DragOutFiles
+{
+/** What MediaLibHelper::filesForDragOut reads of the items: the signed-in user's folder (none before sign-in) and
+    each item's full path (an empty text for an item without a usable file), in the items' order. */
+struct Paths
+{
+    juce::File userFolder;
+    juce::StringArray paths;
+};
+
+/** The items' paths, read on the message thread (the items belong to it). */
+Paths pathsOf (const juce::Array<VTMediaLibFile*>& items);
+
+/** The paths that may leave in a drag, by the rule of MediaLibHelper::filesForDragOut: only the file system is
+    asked, so any thread may call it. */
+juce::StringArray keptOf (const Paths& request);
+} // namespace DragOutFiles
