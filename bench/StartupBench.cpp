@@ -6,6 +6,10 @@
 //   vt_startup_bench full    the application (automatic sign-in with the stored record), the media library
 //                            manager made as the views make it on first use; with VT_BENCH_CYCLE=1 it then
 //                            signs out, signs in again through the login window and measures once more
+//
+// Whenever the login window shows (no stored record yet, or after the sign-out), the bench types the account
+// given in VT_BENCH_EMAIL and VT_BENCH_PASSWORD into it and presses its login button, as a user would; the
+// application itself has no way to sign in other than its login window and the stored record.
 //   vt_startup_bench bare    a JUCE application of the same build that opens one window: the floor
 //
 // One line of JSON goes to standard output. bench/run-startup runs both and compares them.
@@ -13,6 +17,7 @@
 #include "library/MediaLibManager.h"
 #include "ui/mainwindow/ShellViews.h"
 #include "ui/mainwindow/VTLaunchWindow.h"
+#include "ui/mainwindow/VTLoginWindow.h"
 
 #include <atomic>
 #include <chrono>
@@ -312,6 +317,37 @@ void measureStart (Start& start, bool mainWindowOnly, double began, std::functio
     };
 }
 
+/** Signs in through the login window whenever it shows: types the account in and presses login, once per
+    window. */
+class LoginTypist : private juce::Timer
+{
+public:
+    LoginTypist (juce::String emailText, juce::String passwordText) : email (std::move (emailText)), password (std::move (passwordText))
+    {
+        if (email.isNotEmpty())
+            startTimer (20);
+    }
+
+private:
+    void timerCallback() override
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* window = dynamic_cast<VTLoginWindow*> (desktop.getComponent (i));
+            if (window == nullptr || !window->isShowing() || window->isLoggingIn() || typedInto == window)
+                continue;
+            typedInto = window;
+            window->getEmailEditor().setText (email);
+            window->getPasswordEditor().setText (password);
+            window->getLoginButton().triggerClick();
+        }
+    }
+
+    const juce::String email, password;
+    juce::Component::SafePointer<VTLoginWindow> typedInto;
+};
+
 class BenchApplication : public VantrelleClientApplication
 {
 public:
@@ -331,12 +367,16 @@ public:
                     m_second, true, nowMs(), [] { MediaLibManager::getInstance(); }, [this] { finish(); });
                 logOut();
             });
+        const auto* email = std::getenv ("VT_BENCH_EMAIL");
+        const auto* password = std::getenv ("VT_BENCH_PASSWORD");
+        m_typist = std::make_unique<LoginTypist> (email != nullptr ? email : "", password != nullptr ? password : "");
         VantrelleClientApplication::initialise (commandLine);
     }
 
     void shutdown() override
     {
         probe->stop();
+        m_typist = nullptr;
         VantrelleClientApplication::shutdown();
     }
 
@@ -348,6 +388,7 @@ private:
     }
 
     Start m_first, m_second;
+    std::unique_ptr<LoginTypist> m_typist;
 };
 
 class BareApplication : public juce::JUCEApplication
