@@ -41,6 +41,12 @@ double nowMs()
     return std::chrono::duration<double, std::milli> (std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+/** The monotonic clock (that of `perf record -k CLOCK_MONOTONIC`), for matching the stalls with a profile. */
+double steadyMs()
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 double launchMs = 0; // when the script started the program, or main's entry
 double mainEntryMs = 0;
 bool fullMode = true;
@@ -169,9 +175,10 @@ private:
         while (!threadShouldExit())
         {
             const double posted = nowMs();
+            const double postedSteady = steadyMs();
             auto answered = std::make_shared<std::atomic<bool>> (false);
             juce::MessageManager::callAsync (
-                [this, posted, answered]
+                [this, posted, postedSteady, answered]
                 {
                     const double latency = nowMs() - posted;
                     bool shownNow = false;
@@ -182,6 +189,10 @@ private:
                             firstMessageMs = nowMs();
                             firstMessageRssKb = readStatusKb ("VmRSS:");
                         }
+                        // Each long stall with its start on the monotonic clock, to be found in a profile.
+                        if (latency > 50.0)
+                            std::fprintf (stderr, "stall: %.1f ms from monotonic %.3f s (%s the window)\n", latency,
+                                          postedSteady / 1000.0, phase == 0 ? "before" : "after");
                         auto& worst = phase == 0 ? maxLatencyBeforeShown : maxLatencyAfterShown;
                         worst = std::max (worst, latency);
                         shownNow = phase == 0 && isShown != nullptr && isShown();
@@ -313,6 +324,12 @@ void measureStart (Start& start, bool mainWindowOnly, double began, std::functio
         start.heapKb = heapInUseKb();
         start.threads = threadCount();
         start.mappings = largestMappings (8);
+        // With VT_BENCH_MALLOC_STATS=1, the allocator's figures of each arena go to the error output.
+        if (std::getenv ("VT_BENCH_MALLOC_STATS") != nullptr)
+        {
+            std::fprintf (stderr, "allocator at idle, resident %ld KiB:\n", start.rssKb);
+            ::malloc_stats();
+        }
         then();
     };
 }
