@@ -6,6 +6,10 @@
 //   vt_startup_bench full    the application (automatic sign-in with the stored record), the media library
 //                            manager made as the views make it on first use; with VT_BENCH_CYCLE=1 it then
 //                            signs out, signs in again through the login window and measures once more
+//
+// Whenever the login window shows (no stored record yet, or after the sign-out), the bench types the account
+// given in VT_BENCH_EMAIL and VT_BENCH_PASSWORD into it and presses its login button, as a user would; the
+// application itself has no way to sign in other than its login window and the stored record.
 //   vt_startup_bench bare    a JUCE application of the same build that opens one window: the floor
 //
 // One line of JSON goes to standard output. bench/run-startup runs both and compares them.
@@ -13,6 +17,7 @@
 #include "library/MediaLibManager.h"
 #include "ui/mainwindow/ShellViews.h"
 #include "ui/mainwindow/VTLaunchWindow.h"
+#include "ui/mainwindow/VTLoginWindow.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +39,12 @@ namespace
 double nowMs()
 {
     return std::chrono::duration<double, std::milli> (std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+/** The monotonic clock (that of `perf record -k CLOCK_MONOTONIC`), for matching the stalls with a profile. */
+double steadyMs()
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 double launchMs = 0; // when the script started the program, or main's entry
@@ -164,9 +175,10 @@ private:
         while (!threadShouldExit())
         {
             const double posted = nowMs();
+            const double postedSteady = steadyMs();
             auto answered = std::make_shared<std::atomic<bool>> (false);
             juce::MessageManager::callAsync (
-                [this, posted, answered]
+                [this, posted, postedSteady, answered]
                 {
                     const double latency = nowMs() - posted;
                     bool shownNow = false;
@@ -177,6 +189,10 @@ private:
                             firstMessageMs = nowMs();
                             firstMessageRssKb = readStatusKb ("VmRSS:");
                         }
+                        // Each long stall with its start on the monotonic clock, to be found in a profile.
+                        if (latency > 50.0)
+                            std::fprintf (stderr, "stall: %.1f ms from monotonic %.3f s (%s the window)\n", latency,
+                                          postedSteady / 1000.0, phase == 0 ? "before" : "after");
                         auto& worst = phase == 0 ? maxLatencyBeforeShown : maxLatencyAfterShown;
                         worst = std::max (worst, latency);
                         shownNow = phase == 0 && isShown != nullptr && isShown();
@@ -308,9 +324,46 @@ void measureStart (Start& start, bool mainWindowOnly, double began, std::functio
         start.heapKb = heapInUseKb();
         start.threads = threadCount();
         start.mappings = largestMappings (8);
+        // With VT_BENCH_MALLOC_STATS=1, the allocator's figures of each arena go to the error output.
+        if (std::getenv ("VT_BENCH_MALLOC_STATS") != nullptr)
+        {
+            std::fprintf (stderr, "allocator at idle, resident %ld KiB:\n", start.rssKb);
+            ::malloc_stats();
+        }
         then();
     };
 }
+
+/** Signs in through the login window whenever it shows: types the account in and presses login, once per
+    window. */
+class LoginTypist : private juce::Timer
+{
+public:
+    LoginTypist (juce::String emailText, juce::String passwordText) : email (std::move (emailText)), password (std::move (passwordText))
+    {
+        if (email.isNotEmpty())
+            startTimer (20);
+    }
+
+private:
+    void timerCallback() override
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* window = dynamic_cast<VTLoginWindow*> (desktop.getComponent (i));
+            if (window == nullptr || !window->isShowing() || window->isLoggingIn() || typedInto == window)
+                continue;
+            typedInto = window;
+            window->getEmailEditor().setText (email);
+            window->getPasswordEditor().setText (password);
+            window->getLoginButton().triggerClick();
+        }
+    }
+
+    const juce::String email, password;
+    juce::Component::SafePointer<VTLoginWindow> typedInto;
+};
 
 class BenchApplication : public VantrelleClientApplication
 {
@@ -331,12 +384,16 @@ public:
                     m_second, true, nowMs(), [] { MediaLibManager::getInstance(); }, [this] { finish(); });
                 logOut();
             });
+        const auto* email = std::getenv ("VT_BENCH_EMAIL");
+        const auto* password = std::getenv ("VT_BENCH_PASSWORD");
+        m_typist = std::make_unique<LoginTypist> (email != nullptr ? email : "", password != nullptr ? password : "");
         VantrelleClientApplication::initialise (commandLine);
     }
 
     void shutdown() override
     {
         probe->stop();
+        m_typist = nullptr;
         VantrelleClientApplication::shutdown();
     }
 
@@ -348,6 +405,7 @@ private:
     }
 
     Start m_first, m_second;
+    std::unique_ptr<LoginTypist> m_typist;
 };
 
 class BareApplication : public juce::JUCEApplication

@@ -4,6 +4,7 @@
 #include "app/SignIn.h"
 #include "app/StatusItem.h"
 
+#include "core/AllocatorPolicy.h"
 #include "core/ErrorTrackingReporter.h"
 #include "core/FileSystemWatcher.h"
 #include "core/FoldersManager.h"
@@ -53,6 +54,9 @@ const juce::String VantrelleClientApplication::moveFailedTitle { "The library co
 
 VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews> views) : m_views (std::move (views))
 {
+    // Before any thread decodes a picture: large transient buffers go back to the system when released.
+    AllocatorPolicy::keepLargeBuffersMapped();
+
     UIModel::VTUIModel::getInstance()->addListener (this);
 
     const auto propertiesFolder = FoldersManager::getPropertiesFolder();

@@ -51,6 +51,9 @@ public:
     /** The output for the preview engine's player. */
     AbstractAudioSourcePlayer* getClientPlayer() noexcept { return m_clientPlayer.get(); }
 
+    /** Whether the message thread made this output (and so waited for the device list and the device). */
+    bool wasMadeOnMessageThread() const noexcept { return m_madeOnMessageThread; }
+
     /** The player registered as the device's callback. */
     juce::AudioSourcePlayer& getSourcePlayer() noexcept { return *m_sourcePlayer; }
 
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<juce::AudioDeviceManager> m_deviceManager;
     std::unique_ptr<juce::AudioSourcePlayer> m_sourcePlayer;
     std::unique_ptr<AbstractAudioSourcePlayer> m_clientPlayer;
+    bool m_madeOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
     JUCE_DECLARE_NON_COPYABLE (PrelistenManager)
 };

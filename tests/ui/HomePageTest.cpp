@@ -585,6 +585,34 @@ TEST_F (HomePageTest, PopularSoundsGridColumnsAndItsEmptyAnswers)
     }
 }
 
+TEST_F (HomePageTest, PopularSoundsGridRebuildsOncePerTurnAndKeepsItemsOfTheSameFiles)
+{
+    Sounds sounds (12);
+    HomePageMediaFileGridView grid (sounds.model);
+    grid.setSize (100, 143);
+
+    // Many notifications in one turn of the message loop make the items once.
+    sounds.fill();
+    for (int i = 0; i < 5; ++i)
+        grid.modelChanged();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return grid.getItems().size() == 12; }));
+    runMessageLoopFor (30);
+    EXPECT_EQ (grid.getRebuildCount(), 1);
+
+    // A notification whose files are the ones shown keeps the items.
+    const auto first = grid.getItems().front();
+    grid.modelChanged();
+    runMessageLoopFor (30);
+    EXPECT_EQ (grid.getRebuildCount(), 1);
+    EXPECT_EQ (grid.getItems().front(), first);
+
+    // Other files make them again.
+    sounds.model->remove (sounds.files.front().get(), true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return grid.getItems().size() == 11; }));
+    EXPECT_EQ (grid.getRebuildCount(), 2);
+    EXPECT_EQ (grid.getItems().front()->getFile(), sounds.files[1].get());
+}
+
 TEST_F (HomePageTest, PopularSoundsSectionLayoutPagingAndLink)
 {
     RecordingOpener opener;

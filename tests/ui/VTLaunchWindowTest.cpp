@@ -6,6 +6,7 @@
 #include "app/MediaLibHelper.h"
 #include "app/StatusItem.h"
 #include "audio/AudioPlayManager.h"
+#include "audio/PrelistenManager.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTPreferencesDialog.h"
 #include "ui/mainwindow/VTAdditionalPanel.h"
@@ -405,6 +406,29 @@ TEST_F (VTLaunchWindowTest, ADragFromATopBarButtonMovesTheWindowClicksNothingAnd
     EXPECT_EQ (clicks, 1);
 
     topBar.removeChildComponent (&button);
+}
+
+TEST_F (VTLaunchWindowTest, TheAudioOutputOpensAfterTheWindowOffTheMessageThread)
+{
+    PrelistenManager::deleteInstance();
+    {
+        VTLaunchWindowInterface content (settings.get());
+        EXPECT_EQ (content.getManager()->getOutput(), nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return content.getManager()->getOutput() != nullptr; }));
+        auto* output = PrelistenManager::getInstanceWithoutCreating();
+        ASSERT_NE (output, nullptr);
+        EXPECT_EQ (content.getManager()->getOutput(), output->getClientPlayer());
+        EXPECT_FALSE (output->wasMadeOnMessageThread());
+    }
+
+    // A content gone before the output opened leaves nothing behind it waiting.
+    PrelistenManager::deleteInstance();
+    {
+        VTLaunchWindowInterface content (settings.get());
+        runMessageLoopUntil ([] { return PrelistenManager::getInstanceWithoutCreating() != nullptr; });
+    }
+    runMessageLoopFor (30);
+    PrelistenManager::deleteInstance();
 }
 
 TEST_F (VTLaunchWindowTest, TheViewsFindTheContentsPlayerAndDialogsGoOverTheTopMask)

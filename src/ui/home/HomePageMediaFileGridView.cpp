@@ -28,6 +28,7 @@ HomePageMediaFileGridView::HomePageMediaFileGridView (std::shared_ptr<FileModel>
 
 HomePageMediaFileGridView::~HomePageMediaFileGridView()
 {
+    cancelPendingUpdate();
     if (m_model != nullptr)
         m_model->removeListener (this);
     UIModel::VTUIModel::getInstance()->removeListener (this);
@@ -42,7 +43,32 @@ void HomePageMediaFileGridView::addListener (Listener* listener)
 
 void HomePageMediaFileGridView::modelChanged()
 {
-    updateMediaItems();
+    // The library's lists notify several times as they load (each page, each change of a file), often in one
+    // turn; making forty items with their buttons at each would hold the message thread that long.
+    triggerAsyncUpdate();
+}
+
+void HomePageMediaFileGridView::handleAsyncUpdate()
+{
+    if (!showsModelFiles())
+        updateMediaItems();
+}
+
+bool HomePageMediaFileGridView::showsModelFiles()
+{
+    if (m_model == nullptr || m_items.empty())
+        return false;
+    const int count = juce::jmin (m_model->size(), maxItems);
+    std::vector<VTMediaLibFile*> files;
+    for (int i = 0; i < count; ++i)
+        if (auto* file = m_model->getDataPointer (i))
+            files.push_back (file);
+    if (files.size() != m_items.size())
+        return false;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (m_items[i]->getFile() != files[i])
+            return false;
+    return true;
 }
 
 void HomePageMediaFileGridView::appColourThemeChanged()
@@ -63,6 +89,7 @@ void HomePageMediaFileGridView::updateMediaItems()
         return;
 
     m_items.clear();
+    ++m_rebuilds;
     const int count = juce::jmin (m_model->size(), maxItems);
     for (int i = 0; i < count; ++i)
     {

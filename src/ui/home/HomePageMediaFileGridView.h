@@ -13,9 +13,13 @@ class HomePageMediaFileItem;
 class LoadingAnimating;
 
 /** The popular sounds' grid: one item per file of the model (40 at most) in columns of two, a loading
-    animation while it has none. It rebuilds on each notification of a model that has files, and never becomes
-    narrower. Message thread. */
-class HomePageMediaFileGridView : public juce::Component, public ListModelListener, public UIModel::VTUIModelDefaultListener
+    animation while it has none. The model's notifications of one turn of the message loop make one rebuild, in
+    a turn of its own, and none when the model holds the files shown, in their order; it never becomes narrower.
+    Message thread. */
+class HomePageMediaFileGridView : public juce::Component,
+                                  public ListModelListener,
+                                  public UIModel::VTUIModelDefaultListener,
+                                  private juce::AsyncUpdater
 {
 public:
     using FileModel = VTAbstractListModel<VTMediaLibFile*>;
@@ -31,6 +35,7 @@ public:
     ~HomePageMediaFileGridView() override;
 
     void resized() override;
+    /** Asks for a rebuild in a later turn; the requests before it come to one. */
     void modelChanged() override;
     void appColourThemeChanged() override;
 
@@ -41,6 +46,8 @@ public:
 
     const std::vector<std::shared_ptr<HomePageMediaFileItem>>& getItems() const { return m_items; }
     LoadingAnimating& getLoadingAnimation() { return *m_loadingAnimation; }
+    /** How many times the items were made. */
+    int getRebuildCount() const { return m_rebuilds; }
 
     static constexpr int maxItems = 40;
     static constexpr int columnWidth = 306;
@@ -48,9 +55,14 @@ public:
     static constexpr int itemHeight = 60;
 
 private:
+    void handleAsyncUpdate() override;
+    /** Whether the items show the model's first files (up to maxItems), in its order. */
+    bool showsModelFiles();
+
     std::shared_ptr<FileModel> m_model;
     std::vector<std::shared_ptr<HomePageMediaFileItem>> m_items;
     int m_numOfRows = 2;
+    int m_rebuilds = 0;
     std::unique_ptr<LoadingAnimating> m_loadingAnimation;
     juce::Array<Listener*> m_listeners;
 

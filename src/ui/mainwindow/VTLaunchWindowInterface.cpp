@@ -33,13 +33,25 @@ int readStoredInt (juce::PropertiesFile* settings, const juce::String& key, int 
 VTLaunchWindowInterface::VTLaunchWindowInterface (juce::PropertiesFile* settings)
     : m_player (std::make_unique<AudioPlayManager>()), m_settings (settings)
 {
-    // The audio output opens its device when first asked for: after the window has shown.
+    // The audio output is made after the window has shown, on a thread of its own: reading the sound system's
+    // device list and opening the device would hold the message thread while the first views come in.
     juce::MessageManager::callAsync (
         [target = juce::Component::SafePointer<VTLaunchWindowInterface> (this)]
         {
-            // An output given meanwhile stays.
-            if (target != nullptr && target->m_player->getOutput() == nullptr)
-                target->m_player->setOutput (PrelistenManager::singletonHolder.get()->getClientPlayer());
+            if (target == nullptr || target->m_player->getOutput() != nullptr || target->m_outputOpener.joinable())
+                return;
+            target->m_outputOpener = std::thread (
+                [target]
+                {
+                    auto* output = PrelistenManager::singletonHolder.get()->getClientPlayer();
+                    juce::MessageManager::callAsync (
+                        [target, output]
+                        {
+                            // An output given meanwhile stays.
+                            if (target != nullptr && target->m_player->getOutput() == nullptr)
+                                target->m_player->setOutput (output);
+                        });
+                });
         });
 
     m_sidePanel = std::make_unique<VTLaunchWindowSidePanel> ("sidePanel", this);
@@ -99,6 +111,9 @@ VTLaunchWindowInterface::VTLaunchWindowInterface (juce::PropertiesFile* settings
 
 VTLaunchWindowInterface::~VTLaunchWindowInterface()
 {
+    // The output's owner deletes it after the window; it is whole by then.
+    if (m_outputOpener.joinable())
+        m_outputOpener.join();
     juce::Desktop::getInstance().getAnimator().cancelAnimation (m_sidePanel.get(), false);
     m_tabbedPanel->getTopBar().removeMouseListener (this);
     m_sidePanel->removeMouseListener (this);

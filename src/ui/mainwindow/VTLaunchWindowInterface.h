@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <thread>
 
 class AudioPlayManager;
 class VTLaunchWindowSidePanel;
@@ -74,6 +75,9 @@ private:
     void restoreLastView();
 
     std::unique_ptr<AudioPlayManager> m_player;
+    /** Opens the audio output (reading the system's device list and opening its device) off the message
+        thread; joined as the content goes. */
+    std::thread m_outputOpener;
     juce::PropertiesFile* m_settings;
     std::unique_ptr<VTLaunchWindowSidePanel> m_sidePanel;
     std::unique_ptr<VTLaunchWindowTabbedPanel> m_tabbedPanel;
