@@ -45,12 +45,13 @@ TEST (XEventQueueWatch, AnEventLeftInTheLibrarysQueueReachesItsWindow)
     window.setBounds (100, 100, 120, 80);
     window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window.setVisible (true);
-    // Let the window's own events (mapping, exposure) come and go first.
     ASSERT_TRUE (vt::test::deliverPostedMessages());
-    vt::test::runMessageLoopFor (200);
 
+    // The window's own events (mapping, exposure) come and go first, however long a loaded display server
+    // takes to send them; once they are handled nothing waits and no message is sent.
     XEventQueueWatch watch;
-    EXPECT_FALSE (watch.wakeForQueuedEvents()) << "nothing waits: no message is sent";
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return !watch.wakeForQueuedEvents(); }, 10000))
+        << "nothing waits: no message is sent";
 
     const auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
