@@ -155,8 +155,9 @@ Outcome tryLogin (const juce::String& email, const juce::String& password, const
         if (answer.isNotEmpty())
         {
             user = VTJson::fromString (answer);
-            // An answer that is not a profile is a failure, never a reason to use the stored one.
-            if (!user.isObject())
+            // An answer that is not a profile is a failure, never a reason to use the stored one. A JSON array
+            // counts as an object to the framework: only a JSON object is a profile.
+            if (user.getDynamicObject() == nullptr)
                 return failed ("the service's answer about the user is not a profile");
         }
     }

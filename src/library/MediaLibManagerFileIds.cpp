@@ -64,12 +64,25 @@ void MediaLibManager::updateFileIdAndState (VTMediaLibFile* item, juce::int64 ne
     }
     else
     {
-        if (item->m_isFolder)
-            m_db->updateParentOfflineId (oldId, newId);
+        // All or nothing: a file whose local row went but whose cloud row or path never came would be taken by
+        // the next start for a new local file, one never sent, though the service holds it. Kept local, it is
+        // sent again.
+        const auto isFolder = item->m_isFolder;
+        const auto path = item->getItemAsFile().getFullPathName();
+        m_db->transaction (
+            [&]
+            {
+                if (isFolder)
+                    m_db->updateParentOfflineId (oldId, newId);
 
-        m_db->updateMediaPackOffline (oldWireId, newId);
-        m_db->deleteOfflineFile (oldId);
-        m_db->addDownloadedSounds ({ item });
+                m_db->updateMediaPackOffline (oldWireId, newId);
+                m_db->deleteOfflineFile (oldId);
+
+                if (path.isNotEmpty())
+                    m_db->addLocalPath (newId, path);
+
+                return m_db->addDownloadedSounds ({ item });
+            });
     }
 
     if (wasLocal)

@@ -398,6 +398,9 @@ void MediaLibManager::getSubFilesLocalIds (VTMediaLibFile* folder, std::unordere
     if (folder == nullptr)
         return;
 
+    // An upload moves a file from its folder's local content to the downloaded items under this lock: read
+    // halfway through, the file would be in neither, and the walk for new entries would import it again.
+    const juce::ScopedLock fileIdLock (m_fileIdLock);
     juce::Array<VTMediaLibFile*> candidates;
     {
         const juce::ScopedLock sl (folder->m_contentLock);

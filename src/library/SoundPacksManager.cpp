@@ -77,7 +77,16 @@ SoundPacksManager::SoundPacksManager()
 
     juce::Array<std::shared_ptr<VTSoundPack>> loaded;
     loadPacksFromDB (m_db->getDownloadedPacks(), loaded);
-    loadPacksFromDB (m_db->getOfflinePacks(), loaded);
+    {
+        // A pack deleted whose creation's record is still to be deleted is no longer shown.
+        juce::Array<juce::var> waiting;
+
+        for (const auto& record : m_db->getOfflinePacks())
+            if (!(bool)record["creation_withdrawn"])
+                waiting.add (record);
+
+        loadPacksFromDB (waiting, loaded);
+    }
     loadPacksFromDB (m_db->getEditedPacks(), loaded);
 
     auto offline = m_offlinePacks;

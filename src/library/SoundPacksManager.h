@@ -177,7 +177,9 @@ public:
     /** Sends the favourite state; the caller has changed the favourites list, which a failure puts back. */
     std::shared_ptr<VTServerTask> setPackFavAsync (std::shared_ptr<VTSoundPack> pack, bool favourite);
 
-    /** Deletes the pack on the service (a pack made offline only locally); it leaves the lists. */
+    /** Deletes the pack on the service; it leaves the lists. A pack made offline is forgotten locally, and when
+        its creation was sent (its answer lost), the record that creation made is deleted by the synchronisation
+        this starts (or the next one, also after a restart). */
     void deletePackAsync (std::shared_ptr<VTSoundPack> pack);
 
     //==============================================================================
@@ -259,6 +261,11 @@ private:
         and takes the id. False when a change could not be sent: the pack waits, knowing the record. */
     bool takeMadePack (const std::shared_ptr<VTSoundPack>& pack, juce::int64 madeId,
                        const std::function<VTAPI::Params()>& formNow, VTHttpProgress* progress);
+
+    /** A pack deleted while it waited offline after its creation was sent: the record that creation made (known,
+        or looked for as findSentCreation does) is deleted on the service, then the pack leaves the offline
+        table. False when the service could not be asked or refused: the pack waits for the next run. */
+    bool withdrawCreation (const std::shared_ptr<VTSoundPack>& pack);
 
     /** Sends an edit form to the pack or collection of that id; true when the service took it. A form refused as
         too large is shown to the user. */

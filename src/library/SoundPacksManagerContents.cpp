@@ -4,6 +4,7 @@
 #include "core/FoldersManager.h"
 #include "core/PathGuard.h"
 #include "core/VTJson.h"
+#include "core/VTLogger.h"
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
 #include "library/PackRequests.h"
@@ -354,7 +355,7 @@ void SoundPacksManager::deletePackAsync (std::shared_ptr<VTSoundPack> pack)
     startTask (
         [this, pack] (VTServerTask*)
         {
-            bool wasOffline = false;
+            bool wasOffline = false, withdrawn = false;
             {
                 // Not while the service's record takes the pack's place: then the record is deleted.
                 const juce::ScopedLock sl (m_offlinePackLock);
@@ -362,7 +363,20 @@ void SoundPacksManager::deletePackAsync (std::shared_ptr<VTSoundPack> pack)
 
                 if (wasOffline)
                 {
-                    m_db->removeOfflinePack (pack->id, 0);
+                    // A creation that was sent may have made a record whose answer never came: the pack stays in
+                    // the offline table, marked, until the synchronisation has found that record and deleted it.
+                    withdrawn = pack->creationSentAt > 0 || pack->creationMadeId > 0;
+
+                    if (withdrawn)
+                    {
+                        pack->creationWithdrawn = true;
+                        m_db->updateOfflinePack (pack);
+                    }
+                    else
+                    {
+                        m_db->removeOfflinePack (pack->id, 0);
+                    }
+
                     const juce::ScopedLock listLock (m_packListLock);
                     m_offlinePacks.removeAllInstancesOf (pack);
                 }
@@ -371,6 +385,10 @@ void SoundPacksManager::deletePackAsync (std::shared_ptr<VTSoundPack> pack)
             if (wasOffline)
             {
                 removePackFromModel (pack);
+
+                if (withdrawn)
+                    syncOfflineChanges();
+
                 return true;
             }
 
@@ -410,6 +428,20 @@ void SoundPacksManager::runOfflineSync (VTServerTask* task)
     loadAddToCollections();
 
     const auto files = keptPackFiles;
+
+    for (const auto& record : m_db->getOfflinePacks())
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            return;
+
+        if (!(bool)record["creation_withdrawn"])
+            continue;
+
+        // The pack the user deleted in this run, else the one the database kept from an earlier run.
+        auto stored = std::make_shared<VTSoundPack> (record);
+        auto known = getPackById ({ SoundPackId::keyOf (stored->id, true), stored->type });
+        withdrawCreation (known != nullptr && known->offline && known->id == stored->id ? known : stored);
+    }
 
     juce::Array<std::shared_ptr<VTSoundPack>> created;
     {
@@ -486,6 +518,64 @@ void SoundPacksManager::runOfflineSync (VTServerTask* task)
             if (auto* m = MediaLibManager::getInstanceWithoutCreating())
                 m->m_offlineSyncTimer.arm (200);
         });
+}
+
+bool SoundPacksManager::withdrawCreation (const std::shared_ptr<VTSoundPack>& pack)
+{
+    juce::int64 madeId = 0;
+    {
+        const juce::ScopedLock sl (m_offlinePackLock);
+        madeId = pack->creationMadeId;
+    }
+
+    if (madeId <= 0 && pack->creationSentAt > 0)
+    {
+        try
+        {
+            if (auto made = findSentCreation (*pack))
+                madeId = made->id;
+        }
+        catch (const VTHttp::HttpException&)
+        {
+            return false;
+        }
+    }
+
+    if (madeId > 0)
+    {
+        {
+            // Kept before the deletion goes: a later run deletes that record without looking for it again.
+            const juce::ScopedLock sl (m_offlinePackLock);
+
+            if (pack->creationMadeId != madeId)
+            {
+                pack->creationMadeId = (int)madeId;
+                m_db->updateOfflinePack (pack);
+            }
+        }
+
+        try
+        {
+            const auto endpoint = pack->type == PackType::Pack ? VTAPI::deletePack : VTAPI::deleteCollection;
+
+            if (!succeeded (VTAPI::call (endpoint, { juce::String (madeId) }, PackRequests::emptyParams(), nullptr)))
+                return false;
+        }
+        catch (const VTHttp::HttpException& error)
+        {
+            // No such record: a deletion sent before, whose answer was lost, took it already.
+            if (error.code != 404)
+                return false;
+        }
+
+        VTLogger::writeToLog ("SoundPacksManager: deleted the record made by the creation of a pack deleted since: "
+                                  + juce::String (madeId),
+                              LogLevel::Info);
+    }
+
+    const juce::ScopedLock sl (m_offlinePackLock);
+    m_db->removeOfflinePack (pack->id, 0);
+    return true;
 }
 
 void SoundPacksManager::syncContentByType (PackType type)

@@ -252,7 +252,16 @@ bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String
         const auto kept = keptPackFiles (pack);
         return PackRequests::packForm (*pack, kept[0], kept[1], kept[2]);
     };
-    juce::int64 madeId = pack->offline ? pack->creationMadeId : 0;
+    juce::int64 madeId = 0;
+    {
+        // A pack the user deleted meanwhile is never made: the synchronisation deletes what its creation made.
+        const juce::ScopedLock sl (m_offlinePackLock);
+
+        if (pack->creationWithdrawn)
+            return false;
+
+        madeId = pack->offline ? pack->creationMadeId : 0;
+    }
 
     // A creation sent before whose answer never came may have made the pack: it is taken, not made twice.
     if (madeId <= 0 && pack->offline && pack->creationSentAt > 0)
@@ -280,6 +289,19 @@ bool SoundPacksManager::addPack (std::shared_ptr<VTSoundPack> pack, juce::String
             // marks, which the pack kept offline carries to the next attempt: when, under which name and with
             // what the creation was sent.
             const juce::ScopedLock sl (m_offlinePackLock);
+
+            if (pack->creationWithdrawn)
+                return false;
+
+            if (pack->offline)
+            {
+                // Deleted before its creation went: nothing is made.
+                const juce::ScopedLock listLock (m_packListLock);
+
+                if (!m_offlinePacks.contains (pack))
+                    return false;
+            }
+
             pack->creationSentAt = juce::Time::currentTimeMillis();
             pack->creationSentName = pack->name;
             pack->creationSentForm = formDigest (form);
@@ -349,6 +371,10 @@ bool SoundPacksManager::takeMadePack (const std::shared_ptr<VTSoundPack>& pack, 
             pack->creationMadeId = (int)madeId;
             m_db->updateOfflinePack (pack);
         }
+
+        // Deleted by the user while its creation was out: the record is deleted by the next synchronisation.
+        if (pack->creationWithdrawn)
+            return false;
     }
 
     // The record the service made holds the form the creation sent. What the user changed since (a rename, a
@@ -361,6 +387,10 @@ bool SoundPacksManager::takeMadePack (const std::shared_ptr<VTSoundPack>& pack, 
         juce::String digest;
         {
             const juce::ScopedLock sl (m_offlinePackLock);
+
+            if (pack->creationWithdrawn)
+                return false;
+
             form = formNow();
             digest = formDigest (form);
 

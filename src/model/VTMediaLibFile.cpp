@@ -490,7 +490,10 @@ VTMediaLibFile::Data VTMediaLibFile::makeData (const juce::var& data, VTMediaLib
     setTagsData (json.get ("style"));
 
     m_id = (juce::int64)json.get ("id", 0);
-    m_localId = (juce::int64)json.get ("localId", 0);
+    // The file's identity on this machine is never the service's to name: its answer keeps the one recorded, or
+    // the walk for a folder's new entries would take the file for a new one.
+    if (origin != DataOrigin::Service)
+        m_localId = (juce::int64)json.get ("localId", 0);
     d.parentId = (juce::int64)json.get ("parent", 0);
     d.parentIsLocal = (bool)json.get ("isParentLocal", false);
     d.type = textOf (json.get ("type"));

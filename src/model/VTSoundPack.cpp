@@ -130,7 +130,8 @@ std::shared_ptr<VTThumbnail> VTSoundPack::makeIfMissing (std::shared_ptr<VTThumb
     X (creationSentAt, creationSentAt)                                                                                           \
     X (creationSentName, creationSentName)                                                                                       \
     X (creationSentForm, creationSentForm)                                                                                       \
-    X (creationMadeId, creationMadeId)
+    X (creationMadeId, creationMadeId)                                                                                           \
+    X (creationWithdrawn, creationWithdrawn)
 
 namespace
 {
@@ -286,6 +287,9 @@ VTSoundPack::Data VTSoundPack::readData (const juce::var& object, Data d)
 
     if (hasProperty (object, "creation_made_id"))
         d.creationMadeId = (int)property (object, "creation_made_id");
+
+    if (hasProperty (object, "creation_withdrawn"))
+        d.creationWithdrawn = (bool)property (object, "creation_withdrawn");
 
     if (const auto& preview = property (object, "preview_files"); preview.isObject())
     {
@@ -511,6 +515,9 @@ juce::var VTSoundPack::getData()
 
     if (d.creationMadeId > 0)
         object->setProperty ("creation_made_id", d.creationMadeId);
+
+    if (d.creationWithdrawn)
+        object->setProperty ("creation_withdrawn", true);
 
     auto* preview = new juce::DynamicObject();
     preview->setProperty ("file", d.previewFile);

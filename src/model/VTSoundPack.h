@@ -123,6 +123,7 @@ public:
         juce::int64 creationSentAt = 0;
         juce::String creationSentName, creationSentForm;
         int creationMadeId = 0;
+        bool creationWithdrawn = false;
     };
 
     /** Applies a JSON object (a value that is not one reads as all keys absent). Writes only the fields whose
@@ -278,6 +279,9 @@ public:
     /** The service's id of the pack that the creation made, once known, while the pack still waits offline for
         the changes made since to reach it ("creation_made_id"); 0 when not known. */
     int creationMadeId = 0;
+    /** The user deleted the pack while it waited offline after its creation was sent: the record that creation
+        may have made is to be deleted, and the pack leaves the offline table only then ("creation_withdrawn"). */
+    bool creationWithdrawn = false;
 
 private:
     std::shared_ptr<VTThumbnail> makeIfMissing (std::shared_ptr<VTThumbnail>& slot, ThumbnailType thumbnailType);

@@ -68,6 +68,26 @@ protected:
     std::unique_ptr<juce::PropertiesFile> settings;
 };
 
+/** Signs in with the helper process on a session bus where no Secret Service answers; its exit code and output. */
+std::pair<int, juce::String> signInWithoutTheCredentialStore()
+{
+    const auto environment = FoldersManager::getPropertiesFolder().getChildFile ("Environments/LocalEnvironment");
+    juce::ChildProcess helper;
+
+    if (!helper.start (juce::StringArray { "/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
+                                           VT_SIGN_IN_HELPER, environment.getFullPathName(), vt::test::DevService::demoEmail,
+                                           vt::test::DevService::demoPassword },
+                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "the helper did not start" };
+
+    const auto output = helper.readAllProcessOutput();
+
+    if (!helper.waitForProcessToFinish (60000))
+        return { -1, "the helper did not end\n" + output };
+
+    return { (int)helper.getExitCode(), output };
+}
+
 bool secretServiceAnswers()
 {
     if (!PasswordManager::AddPassword ("Velkora Harbex_probe", "probe", "x"))
@@ -180,15 +200,8 @@ TEST_F (SignInTest, ASignInKilledAtRandomMomentsLeavesTheOldRecordOrTheNew)
 TEST_F (SignInTest, ARecordThatCannotBeStoredIsLoggedAtError)
 {
     // The sign-in itself succeeds with no Secret Service on the bus; that nothing could be kept is said.
-    const auto environment = FoldersManager::getPropertiesFolder().getChildFile ("Environments/LocalEnvironment");
-    juce::ChildProcess helper;
-    ASSERT_TRUE (helper.start (juce::StringArray { "/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
-                                                   VT_SIGN_IN_HELPER, environment.getFullPathName(),
-                                                   vt::test::DevService::demoEmail, vt::test::DevService::demoPassword },
-                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = helper.readAllProcessOutput();
-    ASSERT_TRUE (helper.waitForProcessToFinish (60000));
-    EXPECT_EQ (helper.getExitCode(), 0u) << output;
+    const auto [exitCode, output] = signInWithoutTheCredentialStore();
+    EXPECT_EQ (exitCode, 0) << output;
     EXPECT_TRUE (output.contains ("[Error]\nSignIn: the sign-in record could not be stored")) << output;
 }
 
@@ -231,6 +244,8 @@ TEST_F (SignInTest, EachFailedSignInLogsItsCauseAtError)
         { "a wrong password", [] {}, "wrong password", {}, "the service refused it (HTTP 401) when signing in" },
         { "a login answer without a token", [&] { fault ("POST", "users/auth/login", "{\"token\": \"\"}"); }, password, {},
           "the service's answer to the sign-in holds no token" },
+        { "a profile answer that is not a profile", [&] { fault ("GET", "users/auth/me", "[\"not\", \"a profile\"]"); }, password,
+          {}, "the service's answer about the user is not a profile" },
         { "an expired stored token", [] {}, {}, [&] { return credentials ("expired", host); },
           "the service refused it (HTTP 401) when asking for the user's profile" },
         { "a stored token of another service", [] {}, {}, [&] { return credentials (storedToken, "https://other.example/api/"); },
@@ -272,16 +287,9 @@ TEST_F (SignInTest, EachFailedSignInLogsItsCauseAtError)
 TEST_F (SignInTest, AFailedSignInWithoutTheCredentialStoreSaysSo)
 {
     // The service gone and no Secret Service on the bus: the offline check cannot be made, and the log says why.
-    const auto environment = FoldersManager::getPropertiesFolder().getChildFile ("Environments/LocalEnvironment");
     service = nullptr;
-    juce::ChildProcess helper;
-    ASSERT_TRUE (helper.start (juce::StringArray { "/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
-                                                   VT_SIGN_IN_HELPER, environment.getFullPathName(),
-                                                   vt::test::DevService::demoEmail, vt::test::DevService::demoPassword },
-                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = helper.readAllProcessOutput();
-    ASSERT_TRUE (helper.waitForProcessToFinish (60000));
-    EXPECT_EQ (helper.getExitCode(), 1u) << output;
+    const auto [exitCode, output] = signInWithoutTheCredentialStore();
+    EXPECT_EQ (exitCode, 1) << output;
     EXPECT_TRUE (output.contains ("[Error]\nSignIn: the sign-in failed: the service could not be reached")) << output;
     EXPECT_TRUE (output.contains ("and the credential store does not answer")) << output;
     EXPECT_FALSE (output.contains (vt::test::DevService::demoPassword)) << output;

@@ -208,6 +208,25 @@ TEST (ImportCrash, AnUploadAskedForAndKilledPartWayIsTakenUpAtTheNextStart)
 
     ASSERT_TRUE (cut) << "every upload ended before its kill";
 
+    // What the killed run left, for a readable failure below.
+    juce::String before;
+    {
+        FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
+        juce::Array<juce::var> rows;
+        {
+            DBWrapper db;
+            db.getOfflineFiles (rows);
+        }
+        DBConnector::deleteInstance();
+        FoldersManager::deleteInstance();
+        juce::int64 last = 0;
+
+        for (const auto& row : rows)
+            last = juce::jmax (last, (juce::int64)row["id"]);
+
+        before = juce::String (rows.size()) + " local rows up to id " + juce::String (last) + " before the next start";
+    }
+
     // The next start sends the rest, and the service holds every file.
     ASSERT_TRUE (runToTheEnd (helperArguments (service, root, tree, "resume")));
     int held = 0;
@@ -216,4 +235,22 @@ TEST (ImportCrash, AnUploadAskedForAndKilledPartWayIsTakenUpAtTheNextStart)
         held += service.dataFolder().getChildFile ("uploads").getChildFile (digest).existsAsFile() ? 1 : 0;
 
     EXPECT_EQ (held, files) << "local files left: " << root.getChildFile ("upload-progress").loadFileAsString();
+
+    // And the library holds each file once, as a cloud item: no local row is left, none was made again.
+    FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
+    juce::Array<juce::var> rows, cloudRows;
+    {
+        DBWrapper db;
+        db.getOfflineFiles (rows);
+        db.getDownloadedSounds (cloudRows);
+    }
+    DBConnector::deleteInstance();
+    FoldersManager::deleteInstance();
+    juce::StringArray left;
+
+    for (const auto& row : rows)
+        left.add (row["id"].toString() + (row["synced"] ? " kept " : " ") + row["fullPath"].toString());
+
+    EXPECT_TRUE (left.isEmpty()) << left.joinIntoString ("; ") << "; " << before;
+    EXPECT_EQ (cloudRows.size(), files + 1);
 }

@@ -16,6 +16,7 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <map>
@@ -816,6 +817,31 @@ TEST_F (MediaLibEditsTest, AnUploadedFolderMovesItsRowsAndItsChildrenBecomeRoots
     juce::Array<long long> below;
     db->getOfflineIdsByParent (newId, below);
     EXPECT_TRUE (below.contains (first->m_id) && below.contains (second->m_id));
+}
+
+TEST_F (MediaLibEditsTest, AnUploadedFileWhoseCloudRowCannotBeWrittenKeepsItsLocalRow)
+{
+    auto& m = manager();
+    auto* item = localItem ("Kept Take.wav");
+    const auto oldId = item->m_id.load();
+    const auto oldWireId = item->getLookupId();
+    auto db = m.getDB();
+    db->addMediaToPackOffline (-5 - 4, PackType::Collection, oldWireId);
+    // The cloud row cannot be written, as when the process ends between the two writes.
+    ASSERT_EQ (
+        sqlite3_exec (db->getHandle(),
+                      "CREATE TEMP TRIGGER refuse BEFORE INSERT ON DOWNLOADED_SOUNDS BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                      nullptr, nullptr, nullptr),
+        SQLITE_OK);
+
+    m.updateFileIdAndState (item, 910000, "digest");
+    sqlite3_exec (db->getHandle(), "DROP TRIGGER temp.refuse;", nullptr, nullptr, nullptr);
+
+    // Still a local file kept for upload, as it was: never a file of neither kind, which the next start would
+    // take for a new one and never send.
+    EXPECT_EQ (offlineRows (*db).count (oldId), 1u);
+    EXPECT_EQ (downloadedRows (*db).count (910000), 0u);
+    EXPECT_EQ (db->getOfflinePackContent (-5 - 4, PackType::Collection), (juce::Array<long long> { oldWireId }));
 }
 
 TEST_F (MediaLibEditsTest, AnUploadedItemIsFactoryOnlyForEditors)

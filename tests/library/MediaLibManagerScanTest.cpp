@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <map>
+#include <thread>
+#include <unordered_set>
 
 using vt::test::ChangeCounter;
 using vt::test::DevService;
@@ -640,4 +642,75 @@ TEST_F (MediaLibManagerScanTest, AKnownFolderIsWalkedForWhatItLacksAtEveryDepth)
     scan (m);
     EXPECT_EQ (contentNames (sub), "Deeper|Known.wav|Missing.wav");
     EXPECT_EQ (contentNames (deeper), "New|Tom.wav");
+}
+
+TEST_F (MediaLibManagerScanTest, FilesUploadedBeforeTheProcessEndedAreNotImportedAgainByTheNextStart)
+{
+    // As a process ended part-way through an upload leaves it: the folder and one file sent (their rows are cloud
+    // rows with their paths), one file still kept for upload. The files lie outside the library, where an import
+    // leaves them.
+    const auto box = vt::test::makeTempFolder ("sent").getChildFile ("Dropped");
+    juce::int64 keptId = 0;
+    {
+        auto& m = settledManager();
+        ASSERT_TRUE (box.createDirectory());
+        auto* folder = addOffline (m, box, m.m_userFolder);
+        auto* sent = addOffline (m, vt::test::makeFile (box.getChildFile ("Sent.wav")), folder);
+        keptId = addOffline (m, vt::test::makeFile (box.getChildFile ("Kept.wav")), folder)->m_id;
+        m.updateFileIdAndState (folder, 900500, {});
+        m.updateFileIdAndState (sent, 900501, "digest");
+    }
+
+    MediaLibManager::deleteInstance();
+    vt::test::runMessageLoopFor (20);
+
+    auto& m = settledManager();
+    scan (m);
+
+    juce::Array<juce::var> rows;
+    DBWrapper().getOfflineFiles (rows);
+    juce::StringArray local;
+
+    for (const auto& row : rows)
+        local.add (juce::String ((juce::int64)row["id"]) + " " + juce::File (row["fullPath"].toString()).getFileName());
+
+    EXPECT_EQ (vt::test::joined (local), juce::String (keptId) + " Kept.wav");
+    EXPECT_TRUE (storedDownloadIds().contains (900501));
+}
+
+TEST_F (MediaLibManagerScanTest, AFolderKnowsAFileThatIsBeingSwitchedToItsCloudRow)
+{
+    // An upload switches a file from its folder's local content to the downloaded items while the walk for new
+    // entries reads both: the walk sees it in one of them, or it takes the file for a new one.
+    auto& m = settledManager();
+    const auto box = vt::test::makeTempFolder ("switching").getChildFile ("Dropped");
+    ASSERT_TRUE (box.createDirectory());
+    auto* folder = addOffline (m, box, m.m_userFolder);
+    m.updateFileIdAndState (folder, 900600, {});
+    auto* file = addOffline (m, vt::test::makeFile (box.getChildFile ("Switching.wav")), folder);
+    const auto inode = (unsigned long long)file->m_localId;
+
+    const auto inContent = [&]
+    {
+        const juce::ScopedLock sl (folder->m_contentLock);
+        return folder->m_content.contains (file);
+    };
+
+    std::unordered_set<unsigned long long> ids;
+    std::atomic<bool> switched { false }, read { false };
+    std::thread upload, walk;
+    {
+        // The switch is held part-way: the file has left the folder's content and is not yet a downloaded item.
+        const juce::ScopedLock held (m.m_offlineRoots.getLock());
+        upload = std::thread ([&] { m.updateFileIdAndState (file, 900601, "digest"); switched = true; });
+        EXPECT_TRUE (vt::test::waitUntil ([&] { return !inContent(); }));
+        walk = std::thread ([&] { m.getSubFilesLocalIds (folder, ids); read = true; });
+        // The walk either reads now (what it reads is judged below) or waits for the switch to end.
+        vt::test::waitUntil ([&] { return read.load(); }, 500);
+    }
+
+    upload.join();
+    walk.join();
+    EXPECT_TRUE (switched);
+    EXPECT_EQ (ids.count (inode), 1u);
 }

@@ -1,7 +1,7 @@
 // A collection change killed while its request is out is sent again by the next start, so that the service and
 // the library agree; a creation killed while its request is out, which the service carried out, is found on the
 // service by the next start instead of being made a second time; and the edits made after a creation whose answer
-// was lost reach the record it made, once, wherever the run is killed.
+// was lost reach the record it made, once (a deletion included), wherever the run is killed.
 #include "support/DevService.h"
 #include "support/TestEnvironment.h"
 
@@ -275,7 +275,8 @@ TEST (PackChangeCrash, EditsAfterALostCreationAnswerReachTheRecordItMadeWherever
         const auto root = vt::test::makeTempFolder ("scenario");
         const auto marksFile = root.getSiblingFile (root.getFileName() + "-marks.txt");
 
-        // Both creations are made by the service and their answers cut off.
+        // The creations are made by the service and their answers cut off.
+        service.injectFault (cutAnswer ("/api/v3/sounds/collection"));
         service.injectFault (cutAnswer ("/api/v3/sounds/collection"));
         service.injectFault (cutAnswer ("/api/v3/sounds/pack"));
         const auto arguments = helperArguments (service, root,
@@ -355,6 +356,15 @@ TEST (PackChangeCrash, EditsAfterALostCreationAnswerReachTheRecordItMadeWherever
         if (marks.contains ("packfilled"))
         {
             EXPECT_EQ (editor.packSounds ((int)packs[0]["id"]), std::set<juce::int64> { packSound }) << steps;
+        }
+
+        // The collection deleted after its lost creation is deleted on the service too.
+        const auto gone = editor.named ("collections", { "Gone " + tag });
+        EXPECT_LE (gone.size(), 1) << juce::JSON::toString (gone) << "\nsteps: " << steps;
+
+        if (marks.contains ("gonedeleted"))
+        {
+            EXPECT_EQ (gone.size(), 0) << juce::JSON::toString (gone) << "\nsteps: " << steps;
         }
     }
 

@@ -260,6 +260,31 @@ protected:
         return 0;
     }
 
+    /** Saves the pack through the task queue, as the pack dialog does, and expects it saved. */
+    void save (const PackPtr& pack)
+    {
+        auto action = std::make_shared<PostTaskAction>();
+        packs().addOrEditPackAsync (pack, {}, {}, action);
+        ASSERT_TRUE (waitForAction (action));
+        EXPECT_FALSE (action->hasFailed());
+    }
+
+    /** A new visible pack or collection, saved while the service makes it and cuts its answer off: it waits
+        offline, marked as sent. */
+    PackPtr savedWithItsAnswerCut (PackType type, const juce::String& name)
+    {
+        service->injectFault (faultRule (type == PackType::Pack ? "/api/v3/sounds/pack" : "/api/v3/sounds/collection", "truncate",
+                                         true, 1, "POST"));
+        auto pack = std::make_shared<VTSoundPack>();
+        pack->type = type;
+        pack->name = name;
+        pack->visible = true;
+        save (pack);
+        EXPECT_TRUE (pack->offline);
+        EXPECT_GT (pack->creationSentAt, 0);
+        return pack;
+    }
+
     bool ready = false;
 };
 
@@ -1302,28 +1327,8 @@ TEST_F (SoundPacksManagerTest, EditsMadeAfterACreationWhoseAnswerWasLostReachThe
     for (auto id : { s1, s2, s3 })
         libraryItem (id, false, "Sound " + juce::String (id) + ".wav");
 
-    const auto save = [&] (const PackPtr& pack)
-    {
-        auto action = std::make_shared<PostTaskAction>();
-        p.addOrEditPackAsync (pack, {}, {}, action);
-        ASSERT_TRUE (waitForAction (action));
-        EXPECT_FALSE (action->hasFailed());
-    };
-    const auto made = [] (PackType type, const char* name)
-    {
-        auto pack = std::make_shared<VTSoundPack>();
-        pack->type = type;
-        pack->name = name;
-        pack->visible = true;
-        return pack;
-    };
-    const auto cutCreation = [&] (const char* route)
-    { service->injectFault (faultRule (juce::String ("/api/v3/") + route, "truncate", true, 1, "POST")); };
-
     // Made online; the service makes it, the answer is cut off: the collection waits offline, then is renamed.
-    cutCreation ("sounds/collection");
-    auto box = made (PackType::Collection, "Cut Box");
-    save (box);
+    auto box = savedWithItsAnswerCut (PackType::Collection, "Cut Box");
     ASSERT_TRUE (box->offline);
     const SoundPackId boxKey { SoundPackId::keyOf (box->id, true), PackType::Collection };
     box->name = "Renamed Box";
@@ -1335,9 +1340,7 @@ TEST_F (SoundPacksManagerTest, EditsMadeAfterACreationWhoseAnswerWasLostReachThe
     EXPECT_FALSE (box->offline);
 
     // A pack made next, its answer cut off as well, then described while it waits.
-    cutCreation ("sounds/pack");
-    auto pack = made (PackType::Pack, "Cut Pack");
-    save (pack);
+    auto pack = savedWithItsAnswerCut (PackType::Pack, "Cut Pack");
     ASSERT_TRUE (pack->offline);
     const SoundPackId packKey { SoundPackId::keyOf (pack->id, true), PackType::Pack };
     pack->description = "Described later";
@@ -1384,6 +1387,78 @@ TEST_F (SoundPacksManagerTest, EditsMadeAfterACreationWhoseAnswerWasLostReachThe
 
     for (const auto& request : requestsTo ("sounds/", "POST"))
         EXPECT_FALSE (std::regex_match (pathOf (request).toStdString(), change)) << pathOf (request);
+}
+
+TEST_F (SoundPacksManagerTest, DeletingAPackWhoseCreationAnswerWasLostDeletesTheRecordItMade)
+{
+    packs();
+    const auto named = [] (const juce::String& name)
+    {
+        int n = 0;
+        for (const auto& [id, collectionName] : ownCollections())
+            n += collectionName.startsWith (name) ? 1 : 0;
+        return n;
+    };
+
+    struct Case
+    {
+        const char* name;
+        /** The record made is known: a rename waits for it, refused by the service. */
+        bool editWaits;
+        /** The service cannot be reached when the pack is deleted, and the application restarts before it can. */
+        bool restartBetween;
+    };
+
+    for (const auto& c : { Case { "Withdrawn Box", false, false }, Case { "Withdrawn Renamed Box", true, false },
+                           Case { "Restarted Withdrawn Box", false, true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto* p = SoundPacksManager::getInstance();
+        auto pack = savedWithItsAnswerCut (PackType::Collection, c.name);
+        ASSERT_TRUE (pack->offline);
+        ASSERT_EQ (named (c.name), 1);
+
+        if (c.editWaits)
+        {
+            pack->name = juce::String (c.name) + " again";
+            save (pack);
+            service->injectFault (faultRule ("/api/v3/sounds/collection/edit/*", "status", 503));
+            p->syncOfflineChanges();
+            waitForPacks();
+            ASSERT_TRUE (pack->offline);
+            ASSERT_GT (pack->creationMadeId, 0);
+            service->clearFaults();
+        }
+
+        if (c.restartBetween)
+        {
+            service->injectFault (faultRule ("/api/v3/sounds/content/collections", "status", 503));
+            service->injectFault (faultRule ("/api/v3/sounds/collection/*", "status", 503, 0, "DELETE"));
+        }
+
+        service->forgetRequests();
+        p->deletePackAsync (pack);
+        waitForPacks();
+        EXPECT_FALSE (p->m_offlinePacks.contains (pack));
+        EXPECT_FALSE (contains (*p->getModel (MediaType::Saved), pack));
+
+        if (c.restartBetween)
+        {
+            // The deleted pack waits in the database for its record to be deleted.
+            EXPECT_EQ (pendingRows (*p->m_db).size(), 1) << pendingRows (*p->m_db).joinIntoString ("\n");
+            service->clearFaults();
+            SoundPacksManager::deleteInstance();
+            p = SoundPacksManager::getInstance();
+            waitForPacks();
+            EXPECT_TRUE (p->m_offlinePacks.isEmpty());
+            EXPECT_EQ (p->getPackById ({ SoundPackId::keyOf (pack->id, true), PackType::Collection }), nullptr);
+        }
+
+        // The record is gone, nothing was made again and nothing is left to send.
+        EXPECT_EQ (named (c.name), 0);
+        EXPECT_TRUE (requestsTo ("sounds/collection", "POST").isEmpty());
+        EXPECT_EQ (pendingRows (*p->m_db), juce::StringArray()) << pendingRows (*p->m_db).joinIntoString ("\n");
+    }
 }
 
 TEST_F (SoundPacksManagerTest, ARemovalReplayedAtTheNextStartLeavesTheBindingAsTheServiceHasIt)

@@ -913,9 +913,13 @@ TEST (VTMediaLibFileJsonTest, ServiceCannotSetWhatOnlyThisMachineKnows)
 TEST (VTMediaLibFileJsonTest, RefreshFromTheServiceKeepsTheLocalValues)
 {
     auto item = itemFrom (storedItem, Origin::Application);
-    item->setData (json (R"({"localHash": "evil", "localSize": 1, "preview": {"localPreviewHash": "evil"}})"), nullptr);
+    item->setData (json (R"({"localHash": "evil", "localSize": 1, "localId": 77, "preview": {"localPreviewHash": "evil"}})"),
+                   nullptr);
 
     EXPECT_EQ (item->m_localHash, "lh");
+    EXPECT_EQ (item->m_localId, 4294967297);
+    item->setData (json (R"({"id": 6000000001, "title": "Kick"})"), nullptr);
+    EXPECT_EQ (item->m_localId, 4294967297);
     EXPECT_EQ (item->m_localSize, 500);
     EXPECT_EQ (item->m_localPreviewHash, "lph");
 }

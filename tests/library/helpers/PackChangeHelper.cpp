@@ -8,9 +8,10 @@
 //   vt_pack_change_helper <environment file> <email> <password> <library root> scenario <tag> <sound> <sound> <marks>
 //
 // The sounds are known to the media library as items of the service (those it stored keep what it stored). The
-// scenario makes a collection, renames and fills it, then makes a pack, describes and fills it, as a user does
-// one step after the other; it appends a line to the marks file as each step is acknowledged. "sync" prints
-// "pending N", the number of changes the database still keeps to send. Exits 0 once every task has ended.
+// scenario makes a collection, renames and fills it, then makes a pack, describes and fills it, then makes a
+// collection and deletes it, as a user does one step after the other; it appends a line to the marks file as each
+// step is acknowledged. "sync" prints "pending N", the number of changes the database still keeps to send. Exits 0
+// once every task has ended.
 #include "HelperSession.h"
 
 #include "database/DBWrapper.h"
@@ -116,7 +117,23 @@ bool runScenario (SoundPacksManager& packs, const juce::String& tag, juce::int64
         return false;
 
     pack->description = "Described " + tag;
-    return save (pack) && mark ("described") && fill (pack, packSound) && mark ("packfilled");
+
+    if (!save (pack) || !mark ("described") || !fill (pack, packSound) || !mark ("packfilled"))
+        return false;
+
+    // A last collection, deleted while it waits offline after its creation was sent.
+    auto gone = made (PackType::Collection, "Gone " + tag);
+
+    if (!save (gone) || !mark ("gonemade"))
+        return false;
+
+    packs.deletePackAsync (gone);
+    const auto left = [&]
+    {
+        const juce::ScopedLock sl (packs.m_packListLock);
+        return !packs.m_offlinePacks.contains (gone);
+    };
+    return runUntil (left, 60000) && mark ("gonedeleted");
 }
 } // namespace
 
