@@ -2,7 +2,8 @@
 // items, in the same run: each opened through a list proxy over the pack's items, timed from the opening to the
 // first frame painted with the rows; then the page scrolled across its header switch (0 to 75 pixels and back)
 // and both scrolled down the list by wheel notches, each step timed with the painting of the whole view into an
-// image (p50, p95, max).
+// image (p50, p95, max). During each opening a 1 ms timer's ticks measure the longest turn of the message loop, the
+// opening's own call and its first paint included.
 //
 //   vt_pack_page_bench [openings] [wheel steps]
 //
@@ -98,6 +99,38 @@ void paint (juce::Component& c, juce::Image& image)
     c.paintEntireComponent (g, true);
 }
 
+/** The longest gap between the ticks of a 1 ms timer while it runs: the longest turn of the message loop. */
+struct TurnGaps : juce::Timer
+{
+    void start()
+    {
+        longest = 0;
+        ticks = 0;
+        last = nowMs();
+        startTimer (1);
+    }
+
+    /** Stops after one more tick, so that the work done since the last tick counts too. */
+    double finish()
+    {
+        const auto wanted = ticks + 1;
+        pumpUntil ([&] { return ticks >= wanted; });
+        stopTimer();
+        return longest;
+    }
+
+    void timerCallback() override
+    {
+        const auto now = nowMs();
+        longest = std::max (longest, now - last);
+        last = now;
+        ++ticks;
+    }
+
+    double last = 0, longest = 0;
+    int ticks = 0;
+};
+
 void wheelStep (juce::Viewport& viewport)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -138,7 +171,8 @@ int main (int argc, char* argv[])
         list.setSize (width, height);
 
         juce::Image image (juce::Image::RGB, width, height, true);
-        std::vector<double> open[2], header, wheel[2];
+        std::vector<double> open[2], turns[2], header, wheel[2];
+        TurnGaps gaps;
 
         // Openings, alternating between the two packs and between the page and the list (which goes first turns).
         for (int i = 0; i < openings; ++i)
@@ -147,6 +181,7 @@ int main (int argc, char* argv[])
                 const auto which = (i + k) % 2;
                 auto& pack = packs[i % 2];
                 const auto start = nowMs();
+                gaps.start();
 
                 if (which == 0)
                 {
@@ -163,6 +198,7 @@ int main (int argc, char* argv[])
                 }
 
                 open[which].push_back (nowMs() - start);
+                turns[which].push_back (gaps.finish());
             }
 
         // The page across its header switch: down to 75 pixels and back up, five pixels a step, ten times.
@@ -193,6 +229,7 @@ int main (int argc, char* argv[])
             }
 
         bench::printComparison ("opening, 10000 items", open[0], open[1]);
+        bench::printComparison ("longest loop turn, opening", turns[0], turns[1]);
         bench::printComparison ("header switch step", header, {});
         bench::printComparison ("wheel step down the list", wheel[0], wheel[1]);
 

@@ -5,17 +5,36 @@
 //
 //   vt_samples_tab_bench [max steps]
 //
-// One line of JSON goes to standard output; bench/run-samples-tab runs it under a virtual display.
+// Then, in the same run: the tab built over 50,000 tags with five restored tag selections and painted once, against
+// the tag proxies and list models it holds built over the same tags with the same selections restored; and the
+// context menu of a sound with 5,000 collections to add to and 10,000 folders to move to, built and shown to its
+// first painted frame, against a juce::PopupMenu with the same entries shown the same way (alternating, ROUNDS
+// of each, default 20).
+//
+//   vt_samples_tab_bench [max steps] [rounds]
+//
+// One line of JSON per measure goes to standard output; bench/run-samples-tab runs it under a virtual display.
 #include "BenchFigures.h"
 #include "app/VTUIModel.h"
+#include "library/MediaLibManager.h"
+#include "library/SoundPacksManager.h"
+#include "model/MediaLibListModel.h"
 #include "model/MediaLibLoader.h"
+#include "model/VTMediaLibFile.h"
+#include "model/VTMediaLibTag.h"
 #include "model/PackListModel.h"
 #include "model/PackListProxyModel.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
+#include "ui/tags/VTMediaFileContextMenu.h"
+#include "ui/tags/VTSamplesTab.h"
 #include "ui/tags/VTSoundLibraryGridView.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "ui/tags/VTTagsFiltersManager.h"
+#include "ui/tags/VTTagsPanelModels.h"
 
 #include <iostream>
+#include <random>
 
 namespace
 {
@@ -66,13 +85,110 @@ void pump()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
+
+constexpr int tagCount = 50000, collectionCount = 5000, folderCount = 10000;
+constexpr int tabWidth = 1400, tabHeight = 900;
+
+/** Tags of the kinds the tab's filters show and others, named as a library's tags read. */
+std::shared_ptr<TagsListModel> makeTags()
+{
+    static const char* words[] = { "Bass", "Kick", "Snare", "Pad", "Lead", "Pluck", "Vocal", "Chord", "Synth", "Piano",
+                                   "House", "Techno", "Trap", "Dub", "Dark", "Warm", "Bright", "Airy", "Deep", "Soul" };
+    std::mt19937 random (7);
+    auto tags = std::make_shared<TagsListModel>();
+    for (int i = 0; i < tagCount; ++i)
+    {
+        juce::String name = words[random() % 20];
+        name << " " << words[random() % 20] << " " << i;
+        tags->m_items.add (
+            std::make_shared<VTMediaLibTag> (i + 1, static_cast<TagType> ((int)(random() % 6) + 1), name, juce::StringArray(), 0));
+    }
+    return tags;
+}
+
+/** Five stored selections: two Type, two Mood and one Genre tag, as the settings file holds them. */
+void storeSelections (juce::PropertiesFile& settings, const TagsListModel& tags)
+{
+    std::map<TagType, juce::StringArray> wanted;
+    const std::pair<TagType, int> counts[] = { { TagType::Type, 2 }, { TagType::Mood, 2 }, { TagType::Genre, 1 } };
+    for (const auto& [type, count] : counts)
+        for (int i = tags.m_items.size() / 2; i < tags.m_items.size() && wanted[type].size() < count; ++i)
+            if (tags.m_items[i]->type == type)
+                wanted[type].add (tags.m_items[i]->value);
+
+    const std::pair<const char*, TagType> keys[] = { { "TypeTags", TagType::Type }, { "MoodTags", TagType::Mood }, { "GenreTags", TagType::Genre } };
+    for (const auto& [key, type] : keys)
+    {
+        juce::XmlElement element ("Tag");
+        for (const auto& name : wanted[type])
+            element.createNewChildElement ("SelectedTag")->addTextElement (name);
+        settings.setValue (key, &element);
+    }
+}
+
+/** The same models as the tab's tag filters hold, over the same tags, with the stored selections restored. */
+void buildTagModelsAlone (const std::shared_ptr<TagsListModel>& tags, juce::PropertiesFile& settings)
+{
+    using namespace VTTagsPanelModels;
+    std::vector<std::unique_ptr<SortFilterTagsListModel>> proxies;
+    std::vector<std::unique_ptr<TagsListboxModel>> lists;
+    const std::pair<std::set<TagType>, const char*> kinds[] = { { { TagType::Type, TagType::ExtraType }, "TypeTags" },
+                                                                { { TagType::Mood }, "MoodTags" },
+                                                                { { TagType::Genre }, "GenreTags" } };
+    for (const auto& [set, key] : kinds)
+    {
+        proxies.push_back (std::make_unique<SortFilterTagsListModel> (set, tags));
+        proxies.back()->setAcceptAllWithoutIds (true);
+        proxies.back()->filterChanged();
+        lists.push_back (std::make_unique<TagsListboxModel> (proxies.back().get()));
+        if (auto xml = settings.getXmlValue (key))
+            for (auto* child : xml->getChildIterator())
+                lists.back()->select (child->getAllSubText());
+    }
+}
+
+/** The first window on the desktop opened after `host`, or null. */
+juce::Component* newestWindowBut (juce::Component& host)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c != &host && c->isShowing())
+            return c;
+    return nullptr;
+}
+
+/** Runs inside a menu's modal loop: waits for its window, paints it once and closes every menu. */
+void timeFirstFrame (juce::Component& host, double start, std::vector<double>& times, std::function<void()> dismiss)
+{
+    juce::MessageManager::callAsync (
+        [&host, start, &times, dismiss]
+        {
+            const auto deadline = bench::nowMs() + 5000.0;
+            juce::Component* window = nullptr;
+            while ((window = newestWindowBut (host)) == nullptr && bench::nowMs() < deadline)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            if (window != nullptr)
+            {
+                const auto frame = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+                juce::ignoreUnused (frame);
+                times.push_back (bench::nowMs() - start);
+            }
+            dismiss();
+        });
+}
 } // namespace
+
+// After JUCE's headers: Xlib's macros would clash with them.
+#include <X11/Xlib.h>
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const int maxSteps = argc > 1 ? juce::String (argv[1]).getIntValue() : 20000;
+    const int rounds = argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 20;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    // Xlib's default handler would end the program at the first harmless error; the application keeps them quiet.
+    ::XSetErrorHandler ([] (::Display*, ::XErrorEvent*) { return 0; });
 
     {
         auto source = std::make_shared<PackListModel>();
@@ -121,6 +237,113 @@ int main (int argc, char** argv)
                   << ", \"p99\": " << p99 << ", \"max\": " << f.max << "}" << std::endl;
     }
 
+    // The tab's build against its tag models alone, alternating.
+    {
+        auto* library = MediaLibManager::getInstance();
+        library->m_tagsModel = makeTags();
+        const auto file = juce::File::createTempFile ("settings");
+        juce::PropertiesFile settings (file, {});
+        storeSelections (settings, *library->m_tagsModel);
+
+        juce::Image image (juce::Image::RGB, tabWidth, tabHeight, true);
+        std::vector<double> ours, alone;
+        for (int i = 0; i < rounds; ++i)
+        {
+            auto start = bench::nowMs();
+            {
+                VTSamplesTab tab (&settings, false);
+                tab.setBounds (0, 0, tabWidth, tabHeight);
+                tab.setVisible (true);
+                tab.getHeaderBar()->getTagsFiltersManager()->modelChanged(); // the tags arrived: selections restored
+                juce::Graphics g (image);
+                tab.paintEntireComponent (g, false);
+                ours.push_back (bench::nowMs() - start);
+            }
+            start = bench::nowMs();
+            buildTagModelsAlone (library->m_tagsModel, settings);
+            alone.push_back (bench::nowMs() - start);
+        }
+        bench::printComparison ("tab build, 50000 tags", ours, alone);
+        file.deleteFile();
+    }
+
+    // The sound's context menu against a juce::PopupMenu of the same entries, each built and shown to its first frame.
+    {
+        auto* library = MediaLibManager::getInstance();
+        library->m_moveToFoldersModel = std::make_shared<MediaLibListModel>();
+        std::vector<std::unique_ptr<VTMediaLibFile>> folders;
+        for (int i = 0; i < folderCount; ++i)
+        {
+            folders.push_back (std::make_unique<VTMediaLibFile>());
+            folders.back()->m_id = i + 1;
+            folders.back()->m_isFolder = true;
+            folders.back()->m_title = "Folder " + juce::String (i + 1);
+            library->m_moveToFoldersModel->m_items.add (folders.back().get());
+        }
+        auto* packs = SoundPacksManager::getInstance();
+        packs->m_addToCollectionsModel = std::make_shared<PackListModel>();
+        for (int i = 0; i < collectionCount; ++i)
+        {
+            auto pack = std::make_shared<VTSoundPack>();
+            pack->id = i + 1;
+            pack->name = "Collection " + juce::String (i + 1);
+            pack->type = i % 4 == 0 ? PackType::Pack : PackType::Collection;
+            packs->m_addToCollectionsModel->m_items.add (pack);
+        }
+
+        VTMediaLibFile sound;
+        sound.m_id = 1;
+        sound.m_title = "Warm Pad 120.wav";
+        sound.m_mainType = MediaMainType::Loops;
+        const int flags = VTMediaFileContextMenu::deleteFlag | VTMediaFileContextMenu::moveToFlag | VTMediaFileContextMenu::editTagsFlag;
+
+        // A focused window of the application: menus close at once while no window of it has the focus.
+        juce::Component host;
+        host.setBounds (0, 0, 200, 200);
+        host.addToDesktop (0);
+        host.setVisible (true);
+        host.toFront (true);
+        const auto deadline = bench::nowMs() + 2000.0;
+        while (!juce::Process::isForegroundProcess() && bench::nowMs() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        std::vector<double> ours, plain;
+        for (int i = 0; i < rounds; ++i)
+        {
+            {
+                const auto start = bench::nowMs();
+                VTMediaFileContextMenu menu (&sound, flags, 1.0f);
+                VTPopupMenu::Options options;
+                options.targetArea = { 300, 40, 0, 0 };
+                timeFirstFrame (host, start, ours, [] { VTPopupMenu::dismissAllActiveMenus(); });
+                menu.showMenu (options);
+            }
+            {
+                const auto start = bench::nowMs();
+                juce::PopupMenu menu, addTo, moveTo;
+                addTo.addItem (VTMediaFileContextMenu::addToNewCollectionId, "Add to new collection");
+                for (auto& pack : packs->m_addToCollectionsModel->m_items)
+                    addTo.addItem ((int)pack->id, pack->name);
+                for (auto* folder : library->m_moveToFoldersModel->m_items)
+                    moveTo.addItem ((int)folder->getLookupId(), folder->m_title);
+                menu.addItem (VTMediaFileContextMenu::headerId, sound.m_title);
+                menu.addItem (VTMediaFileContextMenu::downloadId, "Download");
+                menu.addItem (VTMediaFileContextMenu::likeId, "Like");
+                menu.addItem (VTMediaFileContextMenu::editTagsId, "Edit tags");
+                menu.addSubMenu ("Add to", addTo);
+                menu.addSubMenu ("Move to", moveTo);
+                menu.addItem (VTMediaFileContextMenu::deleteId, "Delete from cloud");
+                timeFirstFrame (host, start, plain, [] { juce::PopupMenu::dismissAllActiveMenus(); });
+                menu.showMenu (juce::PopupMenu::Options().withTargetScreenArea ({ 300, 40, 1, 1 }));
+            }
+        }
+        bench::printComparison ("context menu, 5000 collections and 10000 folders", ours, plain);
+        host.removeFromDesktop();
+        library->m_moveToFoldersModel->m_items.clear();
+    }
+
+    SoundPacksManager::deleteInstance();
+    MediaLibManager::deleteInstance();
     UIModel::VTUIModel::deleteInstance();
     VTFonts::deleteInstance();
     return 0;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 using namespace vt::test;
 
 namespace
@@ -345,5 +348,74 @@ TEST_F (PackGridLayoutTest, VariableGridOptionButtonClicksAndJumps)
         ASSERT_NE (first, nullptr);
         EXPECT_TRUE (first->getBounds().intersects (view)) << row;
         EXPECT_EQ (grid.getPool().createdCount(), created);
+    }
+}
+
+TEST_F (PackGridLayoutTest, VariableGridKeepsTheComponentsOfItemsThatKeepTheirPlaceInANewLayout)
+{
+    SpanGrid grid;
+    grid.spans.assign (400, 1);
+    grid.setSize (740, 700);
+    grid.settle();
+    grid.modelChanged();
+    scrollTo (grid, 3000);
+
+    const auto componentsOnScreen = [&]
+    {
+        std::map<int, VTModelItemComponent*> shown;
+        for (const auto& row : grid.getLayout().rows)
+            for (const auto& item : row.items)
+                if (item.component != nullptr)
+                    shown[item.item.index] = item.component;
+        return shown;
+    };
+    const auto before = componentsOnScreen();
+    ASSERT_FALSE (before.empty());
+
+    struct Change
+    {
+        const char* what;
+        std::function<void (std::vector<int>&)> apply;
+        bool sameComponents;
+    };
+    const Change changes[] = {
+        { "a page added at the end", [] (std::vector<int>& s) { s.resize (s.size() + 40, 1); }, true },
+        { "a page added past a wide item", [] (std::vector<int>& s) { s.resize (s.size() + 40, 2); }, true },
+        { "nothing changed", [] (std::vector<int>&) {}, true },
+        { "every item widened", [] (std::vector<int>& s) { s.assign (s.size(), 2); }, false },
+    };
+    for (const auto& change : changes)
+    {
+        const auto shownBefore = componentsOnScreen();
+        const auto binds = grid.getBindCount();
+        const auto hidden = grid.getPool().idle.size();
+        change.apply (grid.spans);
+        grid.modelChanged();
+
+        if (change.sameComponents)
+        {
+            // A page that arrives while the user scrolls binds no tile anew and hides none of those on screen.
+            EXPECT_EQ (componentsOnScreen(), shownBefore) << change.what;
+            EXPECT_EQ (grid.getBindCount(), binds) << change.what;
+            EXPECT_EQ (grid.getPool().idle.size(), hidden) << change.what;
+            for (const auto& [index, component] : shownBefore)
+                EXPECT_TRUE (component->isVisible()) << change.what << " " << index;
+        }
+        else
+        {
+            EXPECT_GT (grid.getBindCount(), binds) << change.what;
+        }
+
+        // Whatever changed, the rows on screen are bound to their own items and nothing else is.
+        juce::Array<int> expected;
+        const int first = grid.getFirstRow();
+        for (int r = first; r < first + grid.getVisibleRowCount() && r < (int)grid.getLayout().rows.size(); ++r)
+            for (const auto& item : grid.getLayout().rows[(size_t)r].items)
+                expected.add (item.item.index);
+        EXPECT_EQ (boundIndices (grid), expected) << change.what;
+        int visible = 0;
+        for (const auto& component : grid.getPool().all)
+            visible += component->isVisible() ? 1 : 0;
+        EXPECT_EQ (visible, expected.size()) << change.what;
     }
 }

@@ -1,8 +1,9 @@
 // The samples tab and its pack grid: the list-or-grid setting, what each view mode shows by flag and
 // connectivity, the stacked layout and the active filters' height, the tag restore and its end, the type filter
 // mapping, the category buttons, the drop targets by category and permission, and the grid's paging (the
-// thresholds, the fill of a tall viewport, no page before the previous arrived); the demo user's tab against
-// the emulator, rendered in each mode.
+// thresholds, the fill of a tall viewport, no page before the previous arrived); the tag sorts its build pays
+// (each filter once, the tag editor's lists only once it is opened); the demo user's tab against the emulator,
+// rendered in each mode.
 #include "ui/tags/VTSamplesTab.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
@@ -25,6 +26,9 @@
 #include "ui/support/SignedInTest.h"
 #include "ui/tags/ActiveTagsBar.h"
 #include "ui/tags/VTSoundLibraryGridView.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "ui/tags/VTTagsFiltersManager.h"
+#include "ui/tags/VTTagsPanelEditor.h"
 #include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
 #include "ui/widgets/VTCallOutBox.h"
 #include "ui/widgets/VTIconWithTextButton.h"
@@ -498,4 +502,60 @@ TEST_F (VTSamplesTabTest, TheDemoLibraryAsListGridAndOpenedPackWithItsScreens)
     tab.setTopBar (nullptr);
     window.removeChildComponent (&tab);
     runMessageLoopFor (150);
+}
+
+TEST_F (VTSamplesTabTest, BuildingTheTabSortsEachTagFilterOnceAndLeavesTheTagEditorUnbuilt)
+{
+    // Every sort of the library's tags is paid at the tab's build: each filter sorts once, and the tag editor's
+    // five lists wait until the editor is first opened.
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    auto* library = MediaLibManager::getInstance();
+    const auto previous = library->m_tagsModel;
+    auto tags = std::make_shared<TagsListModel>();
+    const TagType kinds[] = { TagType::Type, TagType::ExtraType, TagType::Mood, TagType::Genre };
+    for (int i = 0; i < 40; ++i)
+        tags->m_items.add (std::make_shared<VTMediaLibTag> (i + 1, kinds[i % 4], "Tag " + juce::String (40 - i),
+                                                            juce::StringArray(), 0));
+    library->m_tagsModel = tags;
+
+    const std::pair<const char*, const char*> stored[] = { { "TypeTags", "Tag 40" }, { "MoodTags", "Tag 38" },
+                                                           { "GenreTags", "Tag 37" } };
+    for (const auto& [key, name] : stored)
+    {
+        juce::XmlElement element ("Tag");
+        element.createNewChildElement ("SelectedTag")->addTextElement (name);
+        settings->setValue (key, &element);
+    }
+
+    {
+        VTSamplesTab tab (settings.get(), false);
+        tab.setBounds (0, 0, 1200, 800);
+        auto* filters = tab.getHeaderBar()->getTagsFiltersManager();
+        runMessageLoopFor (50); // the lists' rows arrive
+        filters->modelChanged(); // the tags arrived: the stored selections come back
+        juce::Image image (juce::Image::RGB, 1200, 800, true);
+        juce::Graphics g (image);
+        tab.paintEntireComponent (g, false);
+
+        ASSERT_EQ (filters->getSortFilterModels().size(), 3);
+        for (auto* proxy : filters->getSortFilterModels())
+            EXPECT_EQ (proxy->getSortCount(), 1);
+        const auto typeSelection = filters->getTagsListboxModel (VTTagsFiltersManager::Type)->getSelectedTags();
+        ASSERT_EQ (typeSelection.size(), 1);
+        EXPECT_EQ (typeSelection.getFirst()->value, "Tag 40");
+        EXPECT_FALSE (tab.getHeaderBar()->hasTagsPanelEditor());
+
+        // Opened, the editor lists every tag of its kind in order, each list sorted once.
+        auto* editor = tab.getHeaderBar()->getTagsPanelEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (tab.getHeaderBar()->hasTagsPanelEditor());
+        EXPECT_EQ (tab.getHeaderBar()->getTagsPanelEditor(), editor);
+        for (int i = 0; i < VTTagsPanelEditor::numModels; ++i)
+            EXPECT_EQ (editor->getSortFilterModel (i).getSortCount(), 1) << i;
+        EXPECT_EQ (editor->getSortFilterModel (VTTagsPanelEditor::typeModel).size(), 10);
+        EXPECT_EQ (editor->getSortFilterModel (VTTagsPanelEditor::typeModel).getTags().getFirst()->value, "Tag 4");
+        EXPECT_EQ (editor->getSortFilterModel (VTTagsPanelEditor::keyModel).size(), 12);
+    }
+    library->m_tagsModel = previous;
 }

@@ -103,6 +103,7 @@ VTGridViewVariantWidthComponent::~VTGridViewVariantWidthComponent()
     for (auto* component : m_freeList)
         m_pool.giveBack (component);
     m_freeList.clear();
+    giveBackRetained();
     m_pool.idle.clear();
     m_pool.all.clear();
 
@@ -158,8 +159,16 @@ bool VTGridViewVariantWidthComponent::updateSize()
     if (items.empty())
         return false;
 
-    if (!m_layout.rows.empty())
-        releaseComponentsInGridViewLayout (0, (int)m_layout.rows.size() - 1);
+    // The bound components stay on screen until the rows are bound again, so that an item that keeps its place
+    // keeps its component and that component's painted image.
+    giveBackRetained();
+    for (auto& oldRow : m_layout.rows)
+        for (auto& item : oldRow.items)
+            if (item.component != nullptr)
+            {
+                m_retained[item.item.index] = { item.component, item.span };
+                item.component = nullptr;
+            }
     m_layout.unitsPerRow = n;
     m_layout.rows.clear();
 
@@ -218,12 +227,21 @@ void VTGridViewVariantWidthComponent::assignComponentsToGridViewLayout (int firs
         int u = 0;
         for (auto& item : m_layout.rows[(size_t)r].items)
         {
-            auto* component = !freeList.isEmpty() ? freeList.removeAndReturn (freeList.size() - 1) : m_pool.take();
-            if (component == nullptr)
-                continue;
+            VTModelItemComponent* component = nullptr;
+            if (const auto kept = m_retained.find (item.item.index); kept != m_retained.end() && kept->second.span == item.span)
+            {
+                component = kept->second.component;
+                m_retained.erase (kept);
+            }
+            else
+            {
+                component = !freeList.isEmpty() ? freeList.removeAndReturn (freeList.size() - 1) : m_pool.take();
+                if (component == nullptr)
+                    continue;
+                ++m_bindCount;
+            }
 
             item.component = component;
-            ++m_bindCount;
             updateComponent (component, item.item.index, item.span);
 
             const int x = (int)((float)m_insets.getLeft() + ((float)m_columnGap + m_unitWidth) * (float)u + 0.5f);
@@ -305,6 +323,14 @@ void VTGridViewVariantWidthComponent::bindVisibleRowsAfterLayout()
         assignComponentsToGridViewLayout (first, first + m_visibleRows - 1, none);
         m_firstRow = first;
     }
+    giveBackRetained();
+}
+
+void VTGridViewVariantWidthComponent::giveBackRetained()
+{
+    for (auto& kept : m_retained)
+        m_pool.giveBack (kept.second.component);
+    m_retained.clear();
 }
 
 //==============================================================================
@@ -328,6 +354,7 @@ void VTGridViewVariantWidthComponent::modelChanged()
         m_firstRow = first;
         repaint();
     }
+    giveBackRetained();
 }
 
 void VTGridViewVariantWidthComponent::scrolled()

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class VTGenericLinkButtonLookAndFeel;
@@ -131,7 +132,8 @@ public:
     juce::TextButton& getOptionButton() noexcept { return *m_optionButton; }
     const GridViewLayout& getLayout() const noexcept { return m_layout; }
     const ModelItemComponentPool& getPool() const noexcept { return m_pool; }
-    /** How many times a component was bound to an item since construction (for measurements). */
+    /** How many times a component was bound to an item it did not show before, since construction. A new layout
+        whose items keep their units (a page added at the end) binds nothing new. */
     juce::int64 getBindCount() const noexcept { return m_bindCount; }
 
     float getUnitWidth() const noexcept { return m_unitWidth; }
@@ -171,7 +173,17 @@ private:
     GridViewLayout m_layout;
     ModelItemComponentPool m_pool;
     juce::Array<VTModelItemComponent*> m_freeList;
+    /** The components bound before a new layout, by item index, with the units they spanned: an item that keeps
+        its units keeps its component (and the component's painted image). */
+    struct Retained
+    {
+        VTModelItemComponent* component = nullptr;
+        int span = 1;
+    };
+    std::unordered_map<int, Retained> m_retained;
     juce::int64 m_bindCount = 0;
+
+    void giveBackRetained();
 
     JUCE_DECLARE_NON_COPYABLE (VTGridViewVariantWidthComponent)
 };

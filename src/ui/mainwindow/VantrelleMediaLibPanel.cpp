@@ -53,13 +53,11 @@ struct VantrelleMediaLibPanel::PackSearchTimer : public juce::Timer
 };
 
 VantrelleMediaLibPanel::VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerBar, VTTagsFiltersManager* filtersManager,
-                                                VTTagsPanelEditor* tagsEditor,
                                                 VTTagsPanelComponents::ActiveTagsBar* activeTagsBar,
                                                 juce::PropertiesFile* settings, HomePageSoundLibraryOpener* opener)
     : juce::Component ("VantrelleMediaLibPanel")
     , m_headerBar (headerBar)
     , m_filtersManager (filtersManager)
-    , m_tagsEditor (tagsEditor)
     , m_activeTagsBar (activeTagsBar)
     , m_settings (settings)
     , m_opener (opener)

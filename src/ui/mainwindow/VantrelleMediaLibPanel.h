@@ -32,7 +32,6 @@ class VTSoundLibraryGridView;
 class VTSoundLibraryHeaderBar;
 class VTSoundPack;
 class VTSoundPackView;
-class VTTagsPanelEditor;
 class AudioPlayManager;
 class VTLaunchWindowSidePanel;
 class VTMediaLibFile;
@@ -60,7 +59,7 @@ class VantrelleMediaLibPanel : public juce::Component,
 {
 public:
     VantrelleMediaLibPanel (VTSoundLibraryHeaderBar* headerBar, VTTagsFiltersManager* filtersManager,
-                            VTTagsPanelEditor* tagsEditor, VTTagsPanelComponents::ActiveTagsBar* activeTagsBar,
+                            VTTagsPanelComponents::ActiveTagsBar* activeTagsBar,
                             juce::PropertiesFile* settings, HomePageSoundLibraryOpener* opener);
     ~VantrelleMediaLibPanel() override;
 
@@ -164,7 +163,6 @@ public:
 private:
     VTSoundLibraryHeaderBar* m_headerBar;
     VTTagsFiltersManager* m_filtersManager;
-    VTTagsPanelEditor* m_tagsEditor;
     VTTagsPanelComponents::ActiveTagsBar* m_activeTagsBar;
     juce::PropertiesFile* m_settings;
     HomePageSoundLibraryOpener* m_opener;

@@ -70,8 +70,15 @@ void VTSoundPackGridViewVariantWidth::updateComponent (VTModelItemComponent* ite
     if (tile == nullptr)
         return;
 
-    tile->m_sizeFactor = tileSizeFactor (getUnitWidth(), m_columnGap, span);
-    tile->setData (m_model != nullptr ? m_model->getDataPointer (index) : std::shared_ptr<VTSoundPack>());
+    const auto factor = tileSizeFactor (getUnitWidth(), m_columnGap, span);
+    auto pack = m_model != nullptr ? m_model->getDataPointer (index) : std::shared_ptr<VTSoundPack>();
+    // A tile that keeps its pack at the same size after a new layout keeps what it shows (and its painted image):
+    // it follows its pack's own changes as they are announced.
+    const bool unchanged = pack != nullptr && tile->getPack() == pack && tile->m_sizeFactor == factor
+                           && tile->getItemIndex() == index;
+    tile->m_sizeFactor = factor;
+    if (!unchanged)
+        tile->setData (pack);
     tile->setItemIndex (index);
     tile->m_isDragEnabled = m_isDragEnabled;
 }

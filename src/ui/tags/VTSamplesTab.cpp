@@ -46,8 +46,8 @@ VTSamplesTab::VTSamplesTab (juce::PropertiesFile* settings, bool withoutHomePage
     m_activeFiltersBar->getActiveTagsSection()->addListener (this);
     addChildComponent (*m_activeFiltersBar);
 
-    m_libraryPanel = std::make_unique<VantrelleMediaLibPanel> (m_headerBar.get(), filters, m_headerBar->getTagsPanelEditor(),
-                                                               m_activeFiltersBar.get(), settings, this);
+    m_libraryPanel = std::make_unique<VantrelleMediaLibPanel> (m_headerBar.get(), filters, m_activeFiltersBar.get(),
+                                                               settings, this);
     m_libraryPanel->m_samplesTab = this;
     addAndMakeVisible (*m_libraryPanel);
 

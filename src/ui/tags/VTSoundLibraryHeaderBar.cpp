@@ -169,7 +169,6 @@ VTSoundLibraryHeaderBar::VTSoundLibraryHeaderBar (juce::PropertiesFile* settings
     m_genrePanel = std::make_unique<VTSplittedTagsPanel> (VTTagsFiltersManager::getCategoryTitle (VTTagsFiltersManager::Genre),
                                                           m_tagsFiltersManager->getTagsListboxModel (VTTagsFiltersManager::Genre),
                                                           true, m_properties);
-    m_tagsPanelEditor = std::make_unique<VTTagsPanelEditor>();
 
     m_typeTagsButton = filterButton ("typeTagsButton", "Type");
     m_moodTagsButton = filterButton ("moodTagsButton", "Mood");
@@ -653,8 +652,17 @@ void VTSoundLibraryHeaderBar::showTagsPanelDialog (const juce::Array<VTMediaLibF
     // The editor starts from what the files share, its tempo knob from the filter's lower tempo.
     auto* interval = m_tagsFiltersManager->getIntervalPanel();
     const auto lowerTempo = interval != nullptr ? interval->getIntervalBar()->getLeftValue() : -1;
-    m_tagsPanelEditor->prepareForFiles (files, lowerTempo);
-    MediaLibHelper::showDialog (new VTTagsPanelDialog (m_tagsPanelEditor.get()), this);
+    auto* editor = getTagsPanelEditor();
+    editor->prepareForFiles (files, lowerTempo);
+    MediaLibHelper::showDialog (new VTTagsPanelDialog (editor), this);
+}
+
+VTTagsPanelEditor* VTSoundLibraryHeaderBar::getTagsPanelEditor()
+{
+    // Its lists sort every tag of the library: built when the user first edits tags, not with the bar.
+    if (m_tagsPanelEditor == nullptr)
+        m_tagsPanelEditor = std::make_unique<VTTagsPanelEditor>();
+    return m_tagsPanelEditor.get();
 }
 
 //==============================================================================

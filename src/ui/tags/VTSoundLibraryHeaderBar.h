@@ -24,7 +24,8 @@ class VTIconWithTextButton;
 /** The strip across the top of the samples tab: the category title with the logo (or a spinner while items
     load), a search field per view (list or grid), the list and grid buttons, the Local and Cloud toggles, the
     sort box (or a compact Sort button), and the Type, Mood, Genre and Tempo & Key buttons that open their
-    filter panels in a call-out box. It owns the tab's tag filter state and the tag editor for files.
+    filter panels in a call-out box. It owns the tab's tag filter state and the tag editor for files (built when
+    first opened).
 
     Roads out: search keystrokes go at once to its listeners; sort picks reach the sort box's listeners one
     message-loop turn later, Local and Cloud clicks synchronously; a new main type is saved and passed on to the
@@ -97,7 +98,10 @@ public:
     juce::String getActiveSearchText() const;
 
     VTTagsFiltersManager* getTagsFiltersManager() const { return m_tagsFiltersManager.get(); }
-    VTTagsPanelEditor* getTagsPanelEditor() const { return m_tagsPanelEditor.get(); }
+    /** The tag editor for files, built (with its five sorted tag lists) at the first call. */
+    VTTagsPanelEditor* getTagsPanelEditor();
+    /** False until the editor is first asked for: the bar builds none before that. */
+    bool hasTagsPanelEditor() const { return m_tagsPanelEditor != nullptr; }
     VTSamplesTab* getSamplesTab() const { return m_samplesTab; }
     juce::PropertiesFile* getProperties() const { return m_properties; }
 

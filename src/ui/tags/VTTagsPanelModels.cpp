@@ -92,6 +92,7 @@ void SortFilterTagsListModel::filterChanged()
         for (const int row : rows)
             if (items.getReference (row)->value.containsIgnoreCase (m_searchText))
                 m_indices.add (row);
+        ++m_sortCount;
         std::stable_sort (m_indices.begin(), m_indices.end(),
                           [this, &items] (int a, int b)
                           { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
@@ -101,6 +102,7 @@ void SortFilterTagsListModel::filterChanged()
 
     if (!reusable)
     {
+        ++m_sortCount;
         std::stable_sort (rows.begin(), rows.end(),
                           [this, &items] (int a, int b)
                           { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });

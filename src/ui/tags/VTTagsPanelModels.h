@@ -45,6 +45,9 @@ public:
         (one lock for the whole rebuild instead of one per row read), then posts modelChanged. */
     void filterChanged() override;
 
+    /** How many times the rows were sorted since construction (a rebuild that reuses the last sort counts none). */
+    int getSortCount() const { return m_sortCount; }
+
     bool isAccept (std::shared_ptr<VTMediaLibTag>& tag) override;
     int compareData (std::shared_ptr<VTMediaLibTag>& a, std::shared_ptr<VTMediaLibTag>& b) const override;
 
@@ -70,6 +73,7 @@ private:
     juce::String m_searchText;
     std::set<int> m_tagIds;
     bool m_acceptAllWithoutIds = false;
+    int m_sortCount = 0;
     std::shared_ptr<TagsListModel> m_tagsModel;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SortFilterTagsListModel)
