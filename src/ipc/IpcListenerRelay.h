@@ -37,6 +37,13 @@ public:
             function (*connection);
     }
 
+    /** Whether the connection is still there. */
+    bool isAttached() const
+    {
+        const juce::ScopedReadLock sl (lock);
+        return connection != nullptr;
+    }
+
     /** No call reaches the connection any more once this returns. */
     void detach()
     {
@@ -56,6 +63,6 @@ public:
     void downloadFinished (juce::Array<VTMediaLibFile*> items) override;
 
 private:
-    juce::ReadWriteLock lock;
+    mutable juce::ReadWriteLock lock;
     IpcServer* connection;
 };

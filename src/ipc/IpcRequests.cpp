@@ -523,7 +523,31 @@ void IpcServer::downloadPack (const juce::var& body, juce::int64 requestHash)
     pack->addListener (relay.get());
     listensToItems = true;
 
-    std::shared_ptr<VTServerTask> task = manager->downloadPackAsync (pack, DownloadRules::packCancellationId (*pack), relay.get());
+    // The download reaches the pack's sounds later, perhaps after the plugin has gone and the connection has
+    // let go of every item: a sound is then left alone, or let go of again when the connection went meanwhile.
+    const std::weak_ptr<IpcListenerRelay> weakRelay = relay;
+    const auto watchItem = [weakRelay] (VTMediaLibFile& item)
+    {
+        const auto itemRelay = weakRelay.lock();
+        bool attached = false;
+
+        if (itemRelay != nullptr)
+            itemRelay->with ([&attached] (IpcServer& connection)
+                             {
+                                 connection.listensToItems = true;
+                                 attached = true;
+                             });
+
+        if (! attached)
+            return;
+
+        item.addListener (itemRelay.get());
+
+        if (! itemRelay->isAttached())
+            item.removeListener (itemRelay.get());
+    };
+
+    std::shared_ptr<VTServerTask> task = manager->downloadPackAsync (pack, DownloadRules::packCancellationId (*pack), watchItem);
     const std::weak_ptr<VTServerTask> weakTask = task;
     waitForTask (task, IpcMessage::DOWNLOAD_PACK,
                  [weakTask] (IpcMessage& message, const juce::var&) { buildDownloadReply (message, weakTask); }, requestHash);

@@ -277,6 +277,12 @@ public:
     std::shared_ptr<MediaLibPullTask> downloadPackAsync (std::shared_ptr<VTSoundPack> pack, const juce::String& cancelId,
                                                          VTMediaLibFile::Listener* listener);
 
+    /** The same, with a function called for each sound (on the download's thread) where a listener would be added:
+        for a listener that may have gone by the time the download reaches the sounds, which then decides there
+        whether to register. */
+    std::shared_ptr<MediaLibPullTask> downloadPackAsync (std::shared_ptr<VTSoundPack> pack, const juce::String& cancelId,
+                                                         std::function<void (VTMediaLibFile&)> watchItem);
+
     /** Appends the viewable inputs and the contents of folder inputs to `downloads`, and the components of
         presets and sound sources at every depth to `components`, asking the service for the details. */
     void loadSoundsRecursively (const juce::Array<VTMediaLibFile*>& inputs, juce::Array<VTMediaLibFile*>& downloads,
@@ -322,7 +328,8 @@ public:
     juce::int64 createFolder (const juce::String& name, juce::int64 parentId, const juce::Array<int>& tagIds);
 
 private:
-    bool runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaLibPullTask* task, VTMediaLibFile::Listener* listener);
+    bool runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaLibPullTask* task,
+                          const std::function<void (VTMediaLibFile&)>& watchItem);
     bool resolveDownloadAddresses (const juce::Array<VTMediaLibFile*>& resolution, MediaLibPullTask* task,
                                    std::unordered_map<juce::int64, juce::String>& addresses);
     void fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task,

@@ -674,8 +674,20 @@ std::shared_ptr<MediaLibPullTask> MediaLibManager::downloadPackAsync (std::share
                                                                       const juce::String& cancelId,
                                                                       VTMediaLibFile::Listener* listener)
 {
-    auto task = makePullTask ([this, pack, listener] (VTServerTask* t)
-                              { return runPackDownload (pack, static_cast<MediaLibPullTask*> (t), listener); },
+    std::function<void (VTMediaLibFile&)> watchItem;
+
+    if (listener != nullptr)
+        watchItem = [listener] (VTMediaLibFile& item) { item.addListener (listener); };
+
+    return downloadPackAsync (std::move (pack), cancelId, std::move (watchItem));
+}
+
+std::shared_ptr<MediaLibPullTask> MediaLibManager::downloadPackAsync (std::shared_ptr<VTSoundPack> pack,
+                                                                      const juce::String& cancelId,
+                                                                      std::function<void (VTMediaLibFile&)> watchItem)
+{
+    auto task = makePullTask ([this, pack, watchItem = std::move (watchItem)] (VTServerTask* t)
+                              { return runPackDownload (pack, static_cast<MediaLibPullTask*> (t), watchItem); },
                               MediaLibPullTask::DOWNLOAD);
 
     {
@@ -689,7 +701,7 @@ std::shared_ptr<MediaLibPullTask> MediaLibManager::downloadPackAsync (std::share
 }
 
 bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaLibPullTask* task,
-                                       VTMediaLibFile::Listener* listener)
+                                       const std::function<void (VTMediaLibFile&)>& watchItem)
 {
     pack->setProgress (0.0f, juce::sendNotificationAsync);
     task->addProgressListener (pack.get());
@@ -734,8 +746,8 @@ bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaL
 
     for (auto* item : items)
     {
-        if (listener != nullptr)
-            item->addListener (listener);
+        if (watchItem)
+            watchItem (*item);
 
         item->setProgress (0.0f, juce::sendNotificationAsync);
     }

@@ -784,6 +784,33 @@ TEST_F (IpcServerTest, APackDownloadPushesThePacksProgressAndCanBeCancelled)
     EXPECT_GT (pack->getModel()->size(), 0);
 }
 
+TEST_F (IpcServerTest, APackDownloadThatReachesItsSoundsAfterThePluginLeftDoesNotListenForIt)
+{
+    signIn();
+    connect();
+
+    const auto answer = service->send ("POST", "_test/library/pack", "{\"sounds\": 2}");
+    const int id = (int)VTJson::parse (answer.body)["pack"];
+    auto pack = std::make_shared<VTSoundPack> (object ({ { "id", id }, { "type", "pack" }, { "name", "Late" } }));
+    SoundPacksManager::getInstance()->addPackById (pack);
+
+    // The listing is held back, so that the plugin has gone before the download reaches the pack's sounds.
+    service->injectFault (vt::test::faultRule ("*", "delay_ms", 2000, 1));
+    client->send (IpcMessage::DOWNLOAD_PACK, 141, object ({ { "packId", pack->id }, { "packType", 1 } }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pack->getProgress() >= 0.0f; }, 60000));
+    client->close();
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return server->getNumConnections() == 0; }, 60000));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pack->getProgress() < 0.0f; }, 120000));
+    vt::test::runMessageLoopFor (50);
+
+    auto model = pack->getModel();
+    const juce::ScopedLock sl (model->getLock());
+    EXPECT_GT (model->m_items.size(), 0);
+
+    for (auto* item : model->m_items)
+        EXPECT_EQ (item->m_listeners.size(), 0);
+}
+
 TEST_F (IpcServerTest, APluginThatStopsReadingIsDisconnected)
 {
     signIn();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <type_traits>
+#include <utility>
 
 using namespace vt::test;
 
@@ -29,8 +30,9 @@ static_assert (callable<TaskPtr, decltype (&MediaLibManager::loadSoundsAsync), s
                         std::shared_ptr<MediaLibFilterModel>>);
 // The download starters give their pull task; callers keep it as the task it is.
 static_assert (callable<TaskPtr, decltype (&MediaLibManager::downloadFilesAsync), Items, const juce::String&>);
-static_assert (callable<TaskPtr, decltype (&MediaLibManager::downloadPackAsync), std::shared_ptr<VTSoundPack>,
-                        const juce::String&, VTMediaLibFile::Listener*>);
+static_assert (std::is_convertible_v<decltype (std::declval<MediaLibManager&>().downloadPackAsync (
+                                        std::shared_ptr<VTSoundPack>(), juce::String(), (VTMediaLibFile::Listener*)nullptr)),
+                                    TaskPtr>);
 static_assert (callable<void, decltype (&MediaLibManager::cancelDownloadingFiles), const juce::String&>);
 static_assert (callable<TaskPtr, decltype (&MediaLibManager::modifyFavoriteAsync), const Items&>);
 static_assert (callable<bool, decltype (&MediaLibManager::modifyFavorite), VTMediaLibFile*>);
