@@ -44,8 +44,8 @@ juce::StringArray helperArguments (const DevService& service, const juce::File& 
              mode };
 }
 
-/** The library's local items as the application reads them at start: each item's path with its parent's. */
-std::map<juce::String, juce::String> library (const juce::File& root)
+/** The rows of the library's local items in its database, as the application reads them at start. */
+juce::Array<juce::var> offlineRows (const juce::File& root)
 {
     FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
     juce::Array<juce::var> rows;
@@ -55,6 +55,13 @@ std::map<juce::String, juce::String> library (const juce::File& root)
     }
     DBConnector::deleteInstance();
     FoldersManager::deleteInstance();
+    return rows;
+}
+
+/** The library's local items as the application reads them at start: each item's path with its parent's. */
+std::map<juce::String, juce::String> library (const juce::File& root)
+{
+    const auto rows = offlineRows (root);
 
     std::map<juce::int64, juce::String> pathById;
 
@@ -211,14 +218,7 @@ TEST (ImportCrash, AnUploadAskedForAndKilledPartWayIsTakenUpAtTheNextStart)
     // What the killed run left, for a readable failure below.
     juce::String before;
     {
-        FoldersManager::getInstance()->setUserFolders (DevService::demoEmail, "LocalEnvironment", root.getFullPathName());
-        juce::Array<juce::var> rows;
-        {
-            DBWrapper db;
-            db.getOfflineFiles (rows);
-        }
-        DBConnector::deleteInstance();
-        FoldersManager::deleteInstance();
+        const auto rows = offlineRows (root);
         juce::int64 last = 0;
 
         for (const auto& row : rows)
