@@ -31,6 +31,9 @@ bool madeMapped (std::size_t size)
 // it would stay once freed.
 TEST (AllocatorPolicyTest, LargeBufferMadeAgainAfterReleaseIsMappedAgain)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's, which the policy sets";
+#endif
     ASSERT_TRUE (AllocatorPolicy::keepLargeBuffersMapped());
 
     constexpr std::size_t picture = 14 * 1024 * 1024;
