@@ -8,3 +8,14 @@ if(VT_USE_LLD)
         add_link_options(-fuse-ld=lld)
     endif()
 endif()
+
+# The debug programs carry their debug information compressed: forty-odd test and benchmark programs each link
+# the whole application, and with it uncompressed one test build took over 6 GB of disk. gdb reads compressed
+# sections; the sanitizer builds keep theirs plain for the sanitizers' own symbolizers.
+if(NOT VT_SANITIZE)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "LINKER:--compress-debug-sections=zlib" VT_HAVE_COMPRESSED_DEBUG_SECTIONS)
+    if(VT_HAVE_COMPRESSED_DEBUG_SECTIONS)
+        add_link_options(LINKER:--compress-debug-sections=zlib)
+    endif()
+endif()
