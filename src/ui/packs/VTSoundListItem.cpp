@@ -818,10 +818,14 @@ void VTSoundListItem::resized()
         blockX = L + t;
     }
 
-    const auto a = juce::jmin (rest, 167);
+    // A middle short of the block's 167 pixels (the narrowest wide rows) takes up to 16 of them from the gap before
+    // the download control, so that the favourite keeps the block's last 15, the gap before the tempo that the other
+    // columns have.
+    const auto lead = 22 - juce::jlimit (0, 16, 167 - rest);
+    const auto a = juce::jmin (rest, 167 - 22 + lead);
     {
         auto inBlock = a;
-        auto bx = blockX + takeFrom (inBlock, 22);
+        auto bx = blockX + takeFrom (inBlock, lead);
         auto w = takeFrom (inBlock, 38);
         m_downloadComponent->setBounds (bx, 0, w, H);
         bx += w + takeFrom (inBlock, 13);
