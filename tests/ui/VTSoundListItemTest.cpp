@@ -175,11 +175,11 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
         EXPECT_EQ (row->getTitleRightX(), c.title.getX() + 100);
 
         // The action block follows the title: 22 in, then download 38, 13, add-to 32, 15, favourite 32, each cut
-        // to what the block (at most 167) leaves; the tags take the middle up to the right section. A middle short
-        // of the 167 takes up to 16 from the first 22, so that the favourite keeps 15 before the tempo.
+        // to what the block (at most 167) leaves; the tags take the middle up to the right section. A middle up to
+        // 16 short of the 167 takes them from the first 22, so that the favourite keeps 15 before the tempo.
         const auto block = c.title.getRight();
         const auto middle = c.width - rightSection - block;
-        const auto lead = 22 - juce::jlimit (0, 16, 167 - middle);
+        const auto lead = middle < 167 && middle >= 151 ? 22 - (167 - middle) : 22;
         const auto a = juce::jmin (145 + lead, middle);
         EXPECT_EQ (row->m_downloadComponent->getBounds(), juce::Rectangle<int> (block + lead, 0, 38, 47));
         EXPECT_EQ (row->m_addToButton->getBounds(), juce::Rectangle<int> (block + lead + 51, 0, 32, 47));

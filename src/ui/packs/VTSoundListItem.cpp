@@ -818,10 +818,10 @@ void VTSoundListItem::resized()
         blockX = L + t;
     }
 
-    // A middle short of the block's 167 pixels (the narrowest wide rows) takes up to 16 of them from the gap before
-    // the download control, so that the favourite keeps the block's last 15, the gap before the tempo that the other
-    // columns have.
-    const auto lead = 22 - juce::jlimit (0, 16, 167 - rest);
+    // A middle up to 16 pixels short of the block's 167 (the narrowest wide rows) takes them from the gap before the
+    // download control, so that the favourite keeps the block's last 15, the gap before the tempo that the other
+    // columns have; a narrower middle cuts the block at its end as designed.
+    const auto lead = rest < 167 && rest >= 151 ? 22 - (167 - rest) : 22;
     const auto a = juce::jmin (rest, 167 - 22 + lead);
     {
         auto inBlock = a;
