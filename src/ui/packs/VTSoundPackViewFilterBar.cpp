@@ -231,8 +231,8 @@ void VTSoundPackViewFilterBar::resized()
         add (*m_genreButton, { m_genreButton->getButtonText() }, gap, 56);
     add (*m_tempoKeyButton, { m_tempoKeyButton->getButtonText() }, gap, 98);
 
-    // When even that leaves a text cut, the buttons take two rows in the bar's height, the sort control following
-    // the last of them.
+    // Where even their smallest size leaves the row too long (the narrowest windows), "Tempo & Key" takes two lines
+    // in its button, and then the buttons take two rows in the bar's height, the sort control after the last.
     const auto rowRight = right - (hasSortControl ? 22 + (W >= 784 ? 72 : 20) : 0);
     std::optional<VTButtonRowBreak> rowBreak;
     if (H >= 2 * 24)
