@@ -39,15 +39,34 @@ private:
     VTSoundLibraryHeaderBar bar { nullptr, nullptr, 50 };
 };
 
-/** The filter bar of an opened pack over a header bar of its own, every filter button shown. */
+/** The filter bar of an opened page over a header bar of its own, every filter button shown; on a shown page
+    the header bar lends it its sort box, and a pack's page hides the Genre button that a folder's page shows. */
 class PackFilterBarCell : public juce::Component
 {
 public:
-    PackFilterBarCell() { addAndMakeVisible (filterBar); }
+    enum class Page
+    {
+        none,
+        pack,
+        folder
+    };
+
+    explicit PackFilterBarCell (Page shown = Page::none) : page (shown)
+    {
+        addAndMakeVisible (filterBar);
+        if (page != Page::none)
+            filterBar.setLentSortByComboBox (headerBar.lendSortByComboBox());
+    }
+
+    ~PackFilterBarCell() override
+    {
+        if (page != Page::none)
+            headerBar.attachOwnedSortByComboBox();
+    }
 
     void resized() override
     {
-        filterBar.getGenreButton().setVisible (true);
+        filterBar.getGenreButton().setVisible (page != Page::pack);
         filterBar.getTempoKeyButton().setVisible (true);
         filterBar.getMainTypeButton().setVisible (true);
         filterBar.setBounds (getLocalBounds());
@@ -55,6 +74,7 @@ public:
     }
 
 private:
+    const Page page;
     VTSoundLibraryHeaderBar headerBar { nullptr, nullptr, 50 };
     VTSoundPackViewFilterBar filterBar { &headerBar };
 };
@@ -72,6 +92,13 @@ std::unique_ptr<juce::Component> filterBarsPage()
     sheet->heading ("Filter bar of an opened pack");
     for (const auto width : { defaultViewWidth, narrowestViewWidth })
         sheet->add (std::make_unique<PackFilterBarCell>(), juce::String (width) + " wide", width, 50);
+    for (const auto width : { defaultViewWidth, narrowestViewWidth })
+    {
+        sheet->add (std::make_unique<PackFilterBarCell> (PackFilterBarCell::Page::pack),
+                    "a pack's page with the sort box, " + juce::String (width) + " wide", width, 50);
+        sheet->add (std::make_unique<PackFilterBarCell> (PackFilterBarCell::Page::folder),
+                    "a folder's page with the sort box, " + juce::String (width) + " wide", width, 50);
+    }
     return sheet;
 }
 

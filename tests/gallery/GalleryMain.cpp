@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -66,11 +67,8 @@ struct KnownCut
     const char* why;
 };
 
-const KnownCut knownCuts[] = {
-    { "filter-bars", "(unnamed)/(unnamed)/tempoKeyButton", "Tempo & Key",
-      "in the narrowest window the pack filter bar's designed widths add up to 695 px in a 528-px bar: with every "
-      "text at the 12-pt floor and the gaps at their least, the row still lacks about 44 px" },
-};
+// None at present: every text of the pages shows whole.
+const std::vector<KnownCut> knownCuts {};
 
 /** Lays every page out in the day theme and reports each text that does not show whole. */
 int checkTexts()
@@ -84,12 +82,12 @@ int checkTexts()
         for (const auto& cut : gallery::findCutTexts (*component))
         {
             const auto path = cut.component.upToFirstOccurrenceOf (" at ", false, false);
-            const auto known = std::find_if (std::begin (knownCuts), std::end (knownCuts), [&] (const KnownCut& k) {
+            const auto known = std::find_if (knownCuts.begin(), knownCuts.end(), [&] (const KnownCut& k) {
                 return page.name == juce::String (k.page) && path == k.component && cut.text == k.text;
             });
-            if (known != std::end (knownCuts))
+            if (known != knownCuts.end())
             {
-                seen.push_back (known);
+                seen.push_back (&*known);
                 continue;
             }
             std::cerr << page.name << ": " << cut.component << " \"" << cut.text << "\": " << cut.why << "\n";

@@ -64,6 +64,57 @@ void checkEditorHint (juce::TextEditor& editor, const juce::Component& root, std
         found.push_back ({ pathOf (editor, root), hint, need (editor.getFont(), hint, width) });
 }
 
+/** How far a rounded background insets the text and glyph areas of a glyph-and-text button: x and width. */
+std::pair<int, int> cornerInset (const VTIconWithTextLookAndFeel& look)
+{
+    if (! (look.m_drawBackground || look.m_drawBackgroundOnHover) || look.m_cornerSize <= 0.0f)
+        return { 0, 0 };
+    const auto t = juce::jmin (1.5f, look.m_cornerSize / 2.0f);
+    return { -(int) (2.0f * t), (int) (4.0f * t) };
+}
+
+/** A text laid out as Graphics::drawFittedText lays it out (minimum horizontal scale 1). */
+struct FittedText
+{
+    bool whole = false;       ///< every character apart from white space shows
+    bool wordBroken = false;  ///< a line ends inside a word
+    float smallestFont = 0.0f;
+    juce::Rectangle<float> ink; ///< the bounds of the glyphs that are not white space
+};
+
+FittedText layOutFitted (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                         juce::Justification justification, int maximumLines)
+{
+    FittedText laid;
+    laid.smallestFont = font.getHeight();
+    if (area.isEmpty())
+        return laid;
+
+    juce::GlyphArrangement arrangement;
+    arrangement.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                               (float) area.getHeight(), justification, maximumLines, 1.0f);
+    // A line ends inside a word when no white space of the text lies between its last glyph and the next line's
+    // first (the framework leaves out the space at which it breaks a line).
+    juce::String shown;
+    const auto trimmed = text.trim();
+    int position = -1;
+    for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+    {
+        const auto& glyph = arrangement.getGlyph (i);
+        shown << juce::String::charToString (glyph.getCharacter());
+        laid.smallestFont = juce::jmin (laid.smallestFont, glyph.getBounds().getHeight());
+        const auto next = trimmed.indexOfChar (position + 1, glyph.getCharacter());
+        if (i > 0 && glyph.getBaselineY() != arrangement.getGlyph (i - 1).getBaselineY() && next > position
+            && ! trimmed.substring (position + 1, next).containsAnyOf (" \t"))
+            laid.wordBroken = true;
+        position = juce::jmax (position, next);
+        if (! glyph.isWhitespace())
+            laid.ink = laid.ink.isEmpty() ? glyph.getBounds() : laid.ink.getUnion (glyph.getBounds());
+    }
+    laid.whole = withoutWhiteSpace (shown) == withoutWhiteSpace (text);
+    return laid;
+}
+
 void checkGlyphButton (juce::Button& button, VTIconWithTextLookAndFeel& look, const juce::Component& root,
                        std::vector<CutText>& found)
 {
@@ -77,12 +128,27 @@ void checkGlyphButton (juce::Button& button, VTIconWithTextLookAndFeel& look, co
         case L::TEXT_LEFT:
         case L::TEXT_RIGHT:
         {
-            // The glyph sits at one end and the text at the other: they must not meet.
-            const auto needed = look.getWidthHolding (text, 2);
-            if (button.getWidth() < needed)
+            // The glyph sits at one end and the text, fitted on up to two lines, at the other: every character shows,
+            // a line breaks only between words, the text is not made smaller than 12 and the glyph does not meet it.
+            const auto textLeft = look.m_textPosition == L::TEXT_LEFT;
+            const auto [dx, dw] = cornerInset (look);
+            const juce::Rectangle<int> area (look.m_margin + dx, 0, button.getWidth() - 2 * look.m_margin - dw, button.getHeight());
+            const auto laid = layOutFitted (look.m_font, text, area,
+                                            textLeft ? juce::Justification::centredLeft : juce::Justification::centredRight, 2);
+            const auto glyph = look.getGlyphInkWidth();
+            const auto clear = textLeft ? laid.ink.getRight() + 2.0f <= (float) area.getRight() - glyph
+                                        : laid.ink.getX() >= (float) area.getX() + glyph + 2.0f;
+            if (! laid.whole)
+                found.push_back ({ pathOf (button, root), text, need (look.m_font, text, area.getWidth()) + " on 2 line(s)" });
+            else if (laid.wordBroken)
+                found.push_back ({ pathOf (button, root), text, "a word is broken between two lines" });
+            else if (laid.smallestFont < 12.0f)
                 found.push_back ({ pathOf (button, root), text,
-                                   "the glyph covers the text: needs a width of " + juce::String (needed) + ", has "
-                                       + juce::String (button.getWidth()) });
+                                   "is drawn at " + juce::String (laid.smallestFont, 1) + " to fit its lines" });
+            else if (! clear)
+                found.push_back ({ pathOf (button, root), text,
+                                   "the glyph covers the text: its ink reaches " + laid.ink.toString() + " in a button "
+                                       + juce::String (button.getWidth()) + " wide" });
             break;
         }
         case L::TEXT_AFTER_ICON:

@@ -1,5 +1,6 @@
 // The glyph-and-text buttons: where each layout puts glyph and text, the colours of each state, the
-// rounded background's widening of the areas, the backgrounds, and hover through a real window.
+// rounded background's widening of the areas, a text on two lines beside its glyph, the backgrounds, and hover
+// through a real window.
 #include "ui/support/PaintSupport.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/VTIconWithTextButton.h"
@@ -120,6 +121,43 @@ TEST_F (IconButtonTest, EachLayoutPlacesGlyphAndText)
     const auto image = draw (odd);
     for (int x = 0; x < 60; x += 7)
         EXPECT_EQ (image.getPixelAt (x, 10).getARGB(), 0xFF0000FFu);
+}
+
+TEST_F (IconButtonTest, ATextOfSeveralWordsGoesOntoTwoLinesBesideItsGlyph)
+{
+    VTIconWithTextToggleButton textOnly ("t", VTIcomoonIcons::NONE, 16.0f, "Tempo & Key", Layout::TEXT_LEFT);
+    VTIconWithTextToggleButton glyphOnly ("g", (VTIcomoonIcons::ICON) 0xE98B, 16.0f, {}, Layout::TEXT_LEFT);
+    auto& look = textOnly.getIconWithTextLookAndFeel();
+    look.m_font = look.m_font.withHeight (12.0f);
+    look.m_icon = glyphOnly.getIconWithTextLookAndFeel().m_icon;
+
+    const auto width = look.getWidthOnTwoLines ("Tempo & Key", 24);
+    ASSERT_GT (width, 0);
+    EXPECT_LT (width, look.getWidthFitting ({ "Tempo & Key" }));
+
+    // Drawn at that width, "Tempo" fills the upper line and "& Key" the lower one, both clear of the glyph.
+    look.m_showIcon = false;
+    for (auto* b : { &textOnly, &glyphOnly })
+    {
+        colour (*b);
+        b->setSize (width, 24);
+    }
+    const auto text = draw (textOnly);
+    const auto upper = inkBounds (text.getClippedImage ({ 0, 0, width, 12 }));
+    const auto lower = inkBounds (text.getClippedImage ({ 0, 12, width, 12 }));
+    EXPECT_NEAR (upper.getWidth(), look.m_font.getStringWidthFloat ("Tempo"), 3.0f);
+    EXPECT_NEAR (lower.getWidth(), look.m_font.getStringWidthFloat ("& Key"), 3.0f);
+    EXPECT_GE (inkBounds (draw (glyphOnly)).getX(), juce::jmax (upper.getRight(), lower.getRight()) + 2);
+
+    // A single word, a height that holds fewer than two lines of the font, or a layout whose text keeps one line.
+    look.m_showIcon = true;
+    EXPECT_EQ (look.getWidthOnTwoLines ("Genre", 24), 0);
+    EXPECT_EQ (look.getWidthOnTwoLines ("Tempo & Key", 23), 0);
+    look.m_font = look.m_font.withHeight (14.0f);
+    EXPECT_EQ (look.getWidthOnTwoLines ("Tempo & Key", 24), 0);
+    look.m_font = look.m_font.withHeight (12.0f);
+    look.m_textPosition = Layout::TEXT_AFTER_ICON;
+    EXPECT_EQ (look.getWidthOnTwoLines ("Tempo & Key", 24), 0);
 }
 
 TEST_F (IconButtonTest, StatesChooseTheColoursAndGlyphs)

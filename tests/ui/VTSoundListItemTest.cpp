@@ -175,14 +175,19 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
         EXPECT_EQ (row->getTitleRightX(), c.title.getX() + 100);
 
         // The action block follows the title: 22 in, then download 38, 13, add-to 32, 15, favourite 32, each cut
-        // to what the block (at most 167) leaves; the tags take the middle up to the right section.
+        // to what the block (at most 167) leaves; the tags take the middle up to the right section. A middle up to
+        // 16 short of the 167 takes them from the first 22, so that the favourite keeps 15 before the tempo.
         const auto block = c.title.getRight();
-        const auto a = juce::jmin (167, c.width - rightSection - block);
-        EXPECT_EQ (row->m_downloadComponent->getBounds(), juce::Rectangle<int> (block + 22, 0, 38, 47));
-        EXPECT_EQ (row->m_addToButton->getBounds(), juce::Rectangle<int> (block + 73, 0, 32, 47));
-        EXPECT_EQ (row->m_favoriteButton->getBounds(), juce::Rectangle<int> (block + 120, 0, juce::jmin (32, a - 120), 47));
+        const auto middle = c.width - rightSection - block;
+        const auto lead = middle < 167 && middle >= 151 ? 22 - (167 - middle) : 22;
+        const auto a = juce::jmin (145 + lead, middle);
+        EXPECT_EQ (row->m_downloadComponent->getBounds(), juce::Rectangle<int> (block + lead, 0, 38, 47));
+        EXPECT_EQ (row->m_addToButton->getBounds(), juce::Rectangle<int> (block + lead + 51, 0, 32, 47));
+        EXPECT_EQ (row->m_favoriteButton->getBounds(),
+                   juce::Rectangle<int> (block + lead + 98, 0, juce::jmin (32, a - lead - 98), 47));
         EXPECT_EQ (row->m_tagsLabel->getX(), block + a);
         EXPECT_EQ (row->m_tagsLabel->getRight(), c.width - rightSection);
+        EXPECT_GE (tempo.getX() - row->m_favoriteButton->getRight(), 15);
     }
 
     // The artwork at 734 (view 0) and the avatar at 845 (view 1).

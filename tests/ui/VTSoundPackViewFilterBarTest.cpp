@@ -1,6 +1,7 @@
 // The opened page's filter bar: its layout by width (gaps, sort box or sort button), its controls by feature
 // flag, the back button and search text reaching its listeners, the call-outs it owns and the main-type reset.
 #include "ui/packs/VTSoundPackViewFilterBar.h"
+#include "gallery/TextFit.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/packs/VTMainTypeFiltersPanel.h"
@@ -115,6 +116,69 @@ TEST_F (VTSoundPackViewFilterBarTest, LayoutByWidth)
     EXPECT_EQ (box->getParentComponent(), &headerBar);
     EXPECT_FALSE (headerBar.isSortByLent());
     bar.setSize (800, 50);
+}
+
+TEST_F (VTSoundPackViewFilterBarTest, EveryTextShowsWholeInItsOrderFromTheNarrowestViewUp)
+{
+    FlagStates flags;
+    ASSERT_TRUE (allBarFlags (flags, FeatureState::enabled));
+    VTSoundLibraryHeaderBar headerBar;
+    VTSoundPackViewFilterBar bar (&headerBar);
+    runMessageLoopFor (30);
+
+    // The bar alone, a pack's page (the sort box lent, no Genre) and a folder's page (the sort box lent, Genre), from
+    // the views' width in the narrowest window (528) to past the widths where the sort box shows.
+    const struct
+    {
+        const char* page;
+        bool lent, genre;
+    } pages[] = { { "no sort box", false, true }, { "pack", true, false }, { "folder", true, true } };
+
+    for (const auto& page : pages)
+    {
+        SCOPED_TRACE (page.page);
+        if (page.lent)
+            bar.setLentSortByComboBox (headerBar.lendSortByComboBox());
+        bar.setGenreButtonWanted (page.genre);
+
+        std::vector<juce::Component*> order { &bar.getMainTypeButton(), &bar.getTypeButton(), &bar.getMoodButton() };
+        if (page.genre)
+            order.push_back (&bar.getGenreButton());
+        order.push_back (&bar.getTempoKeyButton());
+
+        for (int width = 528; width <= 900; ++width)
+        {
+            bar.setSize (width, 50);
+            if (page.lent)
+                order.push_back (width >= 784 ? static_cast<juce::Component*> (headerBar.getSortByComboBox()) : &bar.getSortButton());
+
+            for (const auto& cut : gallery::findCutTexts (bar))
+            {
+                ADD_FAILURE() << width << " wide: " << cut.component << " \"" << cut.text << "\" " << cut.why;
+            }
+
+            // Left to right, a second row below the first; all in the bar, no text below 12.
+            for (size_t i = 0; i < order.size(); ++i)
+            {
+                const auto b = order[i]->getBounds();
+                EXPECT_TRUE (bar.getLocalBounds().contains (b)) << width << " wide: " << order[i]->getName() << " at " << b.toString();
+                if (i > 0)
+                {
+                    const auto a = order[i - 1]->getBounds();
+                    EXPECT_TRUE ((b.getX() >= a.getRight() && b.getY() < a.getBottom()) || b.getY() >= a.getBottom())
+                        << width << " wide: " << order[i]->getName() << " at " << b.toString() << " after " << a.toString();
+                }
+                if (auto* look = dynamic_cast<VTIconWithTextLookAndFeel*> (&order[i]->getLookAndFeel()))
+                {
+                    EXPECT_GE (look->m_font.getHeight(), 12.0f) << width << " wide: " << order[i]->getName();
+                }
+            }
+            if (page.lent)
+                order.pop_back();
+        }
+    }
+
+    headerBar.attachOwnedSortByComboBox();
 }
 
 TEST_F (VTSoundPackViewFilterBarTest, ControlsFollowTheirFeatureFlags)

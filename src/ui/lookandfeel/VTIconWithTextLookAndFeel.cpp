@@ -78,6 +78,66 @@ float VTIconWithTextLookAndFeel::widthNeeded (const juce::StringArray& texts) co
     return (float) (2 * m_margin) + getGlyphInkWidth() + 4.0f + widest;
 }
 
+int VTIconWithTextLookAndFeel::getWidthOnTwoLines (const juce::String& text, int height) const
+{
+    const auto trimmed = text.trim();
+    if ((m_textPosition != TEXT_LEFT && m_textPosition != TEXT_RIGHT) || ! trimmed.containsChar (' ')
+        || (float) height < 2.0f * m_font.getHeight())
+        return 0;
+
+    const auto [dx, dw] = cornerAdjustment();
+    const auto glyph = getGlyphInkWidth();
+    const auto oneLine = getWidthFitting ({ trimmed });
+    const auto textLeft = m_textPosition == TEXT_LEFT;
+
+    // Laid out as drawText lays it out, from the narrowest width its longest word allows up to the width of one line:
+    // the first width at which every character shows, the lines break only between words and the text keeps its gap
+    // from the glyph.
+    float longestWord = 0.0f;
+    for (const auto& word : juce::StringArray::fromTokens (trimmed, " ", {}))
+        longestWord = juce::jmax (longestWord, m_font.getStringWidthFloat (word));
+    for (auto width = 2 * m_margin + dw + (int) std::floor (glyph + longestWord); width < oneLine; ++width)
+    {
+        const auto areaX = (float) (m_margin + dx), areaWidth = (float) (width - 2 * m_margin - dw);
+        juce::GlyphArrangement arrangement;
+        arrangement.addFittedText (m_font, trimmed, areaX, 0.0f, areaWidth, (float) height,
+                                   textLeft ? juce::Justification::centredLeft : juce::Justification::centredRight, 2, 1.0f);
+
+        // The glyphs follow the text's characters, the spaces where a line breaks left out: a new line must start
+        // after a space.
+        juce::String shown;
+        auto lines = 1;
+        auto wordBroken = false;
+        auto inkLeft = areaX + areaWidth, inkRight = areaX;
+        auto character = trimmed.getCharPointer();
+        for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+        {
+            const auto& g = arrangement.getGlyph (i);
+            auto afterSpace = false;
+            while (! character.isEmpty() && *character != g.getCharacter())
+                afterSpace = afterSpace || juce::CharacterFunctions::isWhitespace (*character++);
+            if (! character.isEmpty())
+                ++character;
+            if (i > 0 && g.getBaselineY() != arrangement.getGlyph (i - 1).getBaselineY())
+            {
+                ++lines;
+                wordBroken = wordBroken || ! afterSpace;
+            }
+            if (! g.isWhitespace())
+            {
+                shown << juce::String::charToString (g.getCharacter());
+                inkLeft = juce::jmin (inkLeft, g.getLeft());
+                inkRight = juce::jmax (inkRight, g.getRight());
+            }
+        }
+
+        const auto clear = textLeft ? inkRight + 4.0f + glyph <= areaX + areaWidth : inkLeft >= areaX + glyph + 4.0f;
+        if (lines == 2 && ! wordBroken && clear && shown == trimmed.removeCharacters (" "))
+            return width;
+    }
+    return 0;
+}
+
 void VTIconWithTextLookAndFeel::fitFontToWidth (const juce::StringArray& texts, int width, float smallest)
 {
     while (widthNeeded (texts) > (float) width && m_font.getHeight() > smallest)

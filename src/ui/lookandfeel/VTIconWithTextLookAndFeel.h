@@ -39,6 +39,11 @@ public:
         measure that fitFontToWidth fits to). */
     int getWidthFitting (const juce::StringArray& texts) const;
 
+    /** The least button width in which the text, broken between its words onto two lines of the button's height,
+        shows whole and clear of the glyph as the text is drawn (TEXT_LEFT and TEXT_RIGHT); 0 when it cannot go on
+        two lines: a single word, another layout, or a height that holds fewer than two lines of the font. */
+    int getWidthOnTwoLines (const juce::String& text, int height) const;
+
     /** Makes the text's font smaller, in half points and not below `smallest`, until the widest of the texts sits
         beside the glyphs in the width (our fonts run wider than the ones the designed widths were drawn for). */
     void fitFontToWidth (const juce::StringArray& texts, int width, float smallest = 12.0f);

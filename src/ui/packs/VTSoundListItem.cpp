@@ -818,10 +818,14 @@ void VTSoundListItem::resized()
         blockX = L + t;
     }
 
-    const auto a = juce::jmin (rest, 167);
+    // A middle up to 16 pixels short of the block's 167 (the narrowest wide rows) takes them from the gap before the
+    // download control, so that the favourite keeps the block's last 15, the gap before the tempo that the other
+    // columns have; a narrower middle cuts the block at its end as designed.
+    const auto lead = rest < 167 && rest >= 151 ? 22 - (167 - rest) : 22;
+    const auto a = juce::jmin (rest, 167 - 22 + lead);
     {
         auto inBlock = a;
-        auto bx = blockX + takeFrom (inBlock, 22);
+        auto bx = blockX + takeFrom (inBlock, lead);
         auto w = takeFrom (inBlock, 38);
         m_downloadComponent->setBounds (bx, 0, w, H);
         bx += w + takeFrom (inBlock, 13);

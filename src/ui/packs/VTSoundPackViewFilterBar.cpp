@@ -231,16 +231,22 @@ void VTSoundPackViewFilterBar::resized()
         add (*m_genreButton, { m_genreButton->getButtonText() }, gap, 56);
     add (*m_tempoKeyButton, { m_tempoKeyButton->getButtonText() }, gap, 98);
 
+    // Where even their smallest size leaves the row too long (the narrowest windows), "Tempo & Key" takes two lines
+    // in its button, and then the buttons take two rows in the bar's height, the sort control after the last.
     const auto rowRight = right - (hasSortControl ? 22 + (W >= 784 ? 72 : 20) : 0);
-    layOutButtonRow (row, x, x + juce::jmin (8, row.front().designedX), juce::jmax (x, rowRight), rowY, 24, 4);
-    x = juce::jmax (x, m_tempoKeyButton->getRight());
+    std::optional<VTButtonRowBreak> rowBreak;
+    if (H >= 2 * 24)
+        rowBreak = VTButtonRowBreak { (H - 2 * 24) / 2, (H - 2 * 24) / 2 + 24, juce::jmax (x, right) };
+    layOutButtonRow (row, x, x + juce::jmin (8, row.front().designedX), juce::jmax (x, rowRight), rowY, 24, 4, 12.0f, rowBreak);
+    const auto& last = *row.back().button;
+    x = juce::jmax (x, last.getRight());
 
     if (m_sortByComboBox == nullptr || m_sortByComboBox->getParentComponent() != this)
         return;
 
     const bool wide = W >= 784;
     const int controlWidth = wide ? 72 : 20;
-    const int tempoRight = m_tempoKeyButton->getRight();
+    const int tempoRight = last.getRight();
     const int wantedGap = W > 733 ? juce::jmax (22, right - controlWidth - tempoRight) : juce::jmax (22, W - 703);
     take (wantedGap);
     const int r = juce::jmax (0, right - x);
@@ -253,7 +259,7 @@ void VTSoundPackViewFilterBar::resized()
     else
     {
         const int sx = r < 20 ? x - (20 - r) / 2 : x;
-        m_sortButton->setBounds (sx, rowY + 2, 20, 20);
+        m_sortButton->setBounds (sx, last.getY() + 2, 20, 20);
     }
 
     m_sortByComboBox->setVisible (wide);
