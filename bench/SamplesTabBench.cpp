@@ -18,6 +18,7 @@
 #include "app/VTUIModel.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
+#include "model/LibraryUpdateDate.h"
 #include "model/MediaLibListModel.h"
 #include "model/MediaLibLoader.h"
 #include "model/VTMediaLibFile.h"
@@ -337,8 +338,10 @@ int main (int argc, char** argv)
                 recent.reserve ((size_t)packs->m_addToCollectionsModel->m_items.size());
                 for (auto& pack : packs->m_addToCollectionsModel->m_items)
                     recent.push_back (pack.get());
-                std::stable_sort (recent.begin(), recent.end(), [] (VTSoundPack* a, VTSoundPack* b)
-                                  { return VTSoundPack::SorterByRecent::compareElements (a, b) < 0; });
+                const auto now = VTTime::now().time;
+                const auto lastUpdate = LibraryUpdateDate::value.load();
+                std::stable_sort (recent.begin(), recent.end(), [now, lastUpdate] (VTSoundPack* a, VTSoundPack* b)
+                                  { return VTSoundPack::SorterByRecent::compareAt (*a, *b, now, lastUpdate) < 0; });
                 for (auto* pack : recent)
                     addTo.addItem ((int)pack->id, pack->name);
                 for (auto* folder : library->m_moveToFoldersModel->m_items)
