@@ -8,8 +8,8 @@
 // Then, in the same run: the tab built over 50,000 tags with five restored tag selections and painted once, against
 // the tag proxies and list models it holds built over the same tags with the same selections restored; and the
 // context menu of a sound with 5,000 collections to add to and 10,000 folders to move to, built and shown to its
-// first painted frame, against a juce::PopupMenu with the same entries shown the same way (alternating, ROUNDS
-// of each, default 20).
+// first painted frame, against a juce::PopupMenu with the same entries in the same order (the collections sorted
+// most recent first, as ours lists them) shown the same way (alternating, ROUNDS of each, default 20).
 //
 //   vt_samples_tab_bench [max steps] [rounds]
 //
@@ -18,6 +18,7 @@
 #include "app/VTUIModel.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
+#include "model/LibraryUpdateDate.h"
 #include "model/MediaLibListModel.h"
 #include "model/MediaLibLoader.h"
 #include "model/VTMediaLibFile.h"
@@ -32,6 +33,7 @@
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
 #include "ui/tags/VTTagsFiltersManager.h"
 #include "ui/tags/VTTagsPanelModels.h"
+#include "ui/widgets/VTPopupContextMenuItem.h"
 
 #include <iostream>
 #include <random>
@@ -307,6 +309,15 @@ int main (int argc, char** argv)
         while (!juce::Process::isForegroundProcess() && bench::nowMs() < deadline)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
+        // The reference shows the texts of our menu's entries, in the same order, and the same two submenus.
+        std::vector<juce::String> topEntries;
+        {
+            VTMediaFileContextMenu menu (&sound, flags, 1.0f);
+            for (auto* item : menu.getItems())
+                if (auto* entry = dynamic_cast<VTPopupContextMenuItem*> (item->customComponent.get()))
+                    topEntries.push_back (entry->getText());
+        }
+
         std::vector<double> ours, plain;
         for (int i = 0; i < rounds; ++i)
         {
@@ -322,17 +333,29 @@ int main (int argc, char** argv)
                 const auto start = bench::nowMs();
                 juce::PopupMenu menu, addTo, moveTo;
                 addTo.addItem (VTMediaFileContextMenu::addToNewCollectionId, "Add to new collection");
+                // Most recent first, as ours lists them: the same order, sorted once.
+                std::vector<VTSoundPack*> recent;
+                recent.reserve ((size_t)packs->m_addToCollectionsModel->m_items.size());
                 for (auto& pack : packs->m_addToCollectionsModel->m_items)
+                    recent.push_back (pack.get());
+                const auto now = VTTime::now().time;
+                const auto lastUpdate = LibraryUpdateDate::value.load();
+                std::stable_sort (recent.begin(), recent.end(), [now, lastUpdate] (VTSoundPack* a, VTSoundPack* b)
+                                  { return VTSoundPack::SorterByRecent::compareAt (*a, *b, now, lastUpdate) < 0; });
+                for (auto* pack : recent)
                     addTo.addItem ((int)pack->id, pack->name);
                 for (auto* folder : library->m_moveToFoldersModel->m_items)
-                    moveTo.addItem ((int)folder->getLookupId(), folder->m_title);
-                menu.addItem (VTMediaFileContextMenu::headerId, sound.m_title);
-                menu.addItem (VTMediaFileContextMenu::downloadId, "Download");
-                menu.addItem (VTMediaFileContextMenu::likeId, "Like");
-                menu.addItem (VTMediaFileContextMenu::editTagsId, "Edit tags");
-                menu.addSubMenu ("Add to", addTo);
-                menu.addSubMenu ("Move to", moveTo);
-                menu.addItem (VTMediaFileContextMenu::deleteId, "Delete from cloud");
+                    if (sound.m_local || !folder->m_local)
+                        moveTo.addItem ((int)folder->getLookupId(), folder->m_title);
+                for (int e = 0; e < (int)topEntries.size(); ++e)
+                {
+                    if (topEntries[(size_t)e] == "Add to")
+                        menu.addSubMenu ("Add to", addTo);
+                    else if (topEntries[(size_t)e] == "Move to")
+                        menu.addSubMenu ("Move to", moveTo);
+                    else
+                        menu.addItem (e + 1, topEntries[(size_t)e]);
+                }
                 timeFirstFrame (host, start, plain, [] { juce::PopupMenu::dismissAllActiveMenus(); });
                 menu.showMenu (juce::PopupMenu::Options().withTargetScreenArea ({ 300, 40, 1, 1 }));
             }

@@ -1,5 +1,6 @@
 #include "model/PackListProxyModel.h"
 
+#include "model/LibraryUpdateDate.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibLoader.h"
 
@@ -20,6 +21,11 @@ void PackListProxyModel::takeCriteria()
     c.name = m_name;
     c.sortAll = m_sortAll;
     c.sorter = m_sorter;
+    if (c.sorter == &VTSoundPack::SorterByRecent::compareElements)
+    {
+        c.now = VTTime::now().time;
+        c.lastUpdate = LibraryUpdateDate::value.load();
+    }
 
     if (auto filter = m_filterModel)
     {
@@ -145,6 +151,10 @@ int PackListProxyModel::compareData (std::shared_ptr<VTSoundPack>& a, std::share
         if (!a->offline)
             return 0;
     }
+
+    // The recent order at the time the criteria were taken, not at each comparison.
+    if (c.sorter == &VTSoundPack::SorterByRecent::compareElements)
+        return VTSoundPack::SorterByRecent::compareAt (*a, *b, c.now, c.lastUpdate);
 
     return c.sorter != nullptr ? c.sorter (a.get(), b.get()) : 0;
 }

@@ -71,6 +71,8 @@ private:
         int mainType = 0;
         bool sortAll = false;
         Sorter sorter = nullptr;
+        /** The clock and the last library update for the recent order, read once with the criteria. */
+        juce::int64 now = 0, lastUpdate = 0;
     };
 
     void takeCriteria();

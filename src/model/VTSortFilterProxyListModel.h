@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 /** Where an entry goes in a sorted index map, as juce::Array::addSorted places it: compare (entry) tells
     how the new entry orders against an entry already in the map (< 0 before, 0 equal, > 0 after). */
@@ -264,18 +265,22 @@ private:
         m_indices.clearQuick();
         m_indices.ensureStorageAllocated (count);
 
+        // Each row is looked up in the source once; the sort compares the slots found (they stay put while the
+        // lock is held) rather than asking the source for two rows at every comparison.
+        std::vector<T*> slots ((size_t)count, nullptr);
         for (int i = 0; i < count; ++i)
         {
             if (onOwnThread && this->threadShouldExit())
                 break;
 
-            if (isAccept (source->getDataPointerRef (i)))
+            auto& slot = source->getDataPointerRef (i);
+            slots[(size_t)i] = &slot;
+            if (isAccept (slot))
                 m_indices.add (i);
         }
 
         std::stable_sort (m_indices.begin(), m_indices.end(),
-                          [this, &source] (int a, int b)
-                          { return compareData (source->getDataPointerRef (a), source->getDataPointerRef (b)) < 0; });
+                          [this, &slots] (int a, int b) { return compareData (*slots[(size_t)a], *slots[(size_t)b]) < 0; });
 
         if (!onOwnThread || !this->threadShouldExit())
             this->notifyModelChanged (true);

@@ -742,19 +742,23 @@ int VTSoundPack::SorterBySize::compareElements (VTSoundPack* first, VTSoundPack*
 
 int VTSoundPack::SorterByRecent::compareElements (VTSoundPack* first, VTSoundPack* second)
 {
-    const auto now = VTTime::now().time;
-    const auto lastUpdate = LibraryUpdateDate::value.load();
-    const bool firstNew = isRecent (publishDate (*first), now, lastUpdate);
-    const bool secondNew = isRecent (publishDate (*second), now, lastUpdate);
+    return compareAt (*first, *second, VTTime::now().time, LibraryUpdateDate::value.load());
+}
+
+int VTSoundPack::SorterByRecent::compareAt (const VTSoundPack& first, const VTSoundPack& second, juce::int64 now,
+                                            juce::int64 lastUpdate)
+{
+    const bool firstNew = isRecent (publishDate (first), now, lastUpdate);
+    const bool secondNew = isRecent (publishDate (second), now, lastUpdate);
 
     if (firstNew != secondNew)
         return firstNew ? -1 : 1;
 
-    if (!firstNew && first->contentUpdatedAt != second->contentUpdatedAt)
-        return first->contentUpdatedAt > second->contentUpdatedAt ? -1 : 1;
+    if (!firstNew && first.contentUpdatedAt != second.contentUpdatedAt)
+        return first.contentUpdatedAt > second.contentUpdatedAt ? -1 : 1;
 
-    if (first->publishedAt != second->publishedAt)
-        return first->publishedAt > second->publishedAt ? -1 : 1;
+    if (first.publishedAt != second.publishedAt)
+        return first.publishedAt > second.publishedAt ? -1 : 1;
 
-    return nameOrder (first, second);
+    return nameOrder (&first, &second);
 }

@@ -222,6 +222,9 @@ public:
     struct SorterByRecent
     {
         static int compareElements (VTSoundPack* first, VTSoundPack* second);
+        /** The same order at a given time: a sort reads the clock and the last library update once, so that
+            every comparison of it sees the same packs as new. */
+        static int compareAt (const VTSoundPack& first, const VTSoundPack& second, juce::int64 now, juce::int64 lastUpdate);
     };
 
     /** The order of style kinds: type, genre, mood, main type, further type, key. */

@@ -334,6 +334,40 @@ TEST (SortFilterProxyTest, RebuildFiltersAndSortsStably)
     EXPECT_EQ (proxy.getIndexOf (makeTag (99, "a9")), -1);
 }
 
+TEST (SortFilterProxyTest, RebuildLooksUpEachSourceRowOnce)
+{
+    // The rows in reverse order, so that the sort has to move every one of them.
+    struct CountingTags : public TagsListModel
+    {
+        std::shared_ptr<VTMediaLibTag>& getDataPointerRef (int row) override
+        {
+            ++lookups;
+            return TagsListModel::getDataPointerRef (row);
+        }
+        int lookups = 0;
+    };
+    auto source = std::make_shared<CountingTags>();
+    const char* letters = "zyxwvutsrqponmlkjihgfedcba";
+    constexpr int rows = 2000;
+    for (int i = 0; i < rows; ++i)
+        source->m_items.add (makeTag (i + 1, juce::String::charToString ((juce::juce_wchar)letters[i * 26 / rows]) + juce::String (i)));
+    LetterProxy proxy;
+    proxy.setModel (source);
+
+    source->lookups = 0;
+    proxy.filterChanged();
+    EXPECT_LE (source->lookups, rows);
+    int leftOut = 0;
+    for (auto& tag : source->m_items)
+        leftOut += tag->value.startsWith ("x") ? 1 : 0;
+    ASSERT_EQ (proxy.size(), rows - leftOut);
+    const auto shown = proxy.values();
+    EXPECT_TRUE (shown[0].startsWith ("a"));
+    EXPECT_TRUE (shown[shown.size() - 1].startsWith ("z"));
+    for (int i = 1; i < shown.size(); ++i)
+        EXPECT_LE ((int)shown[i - 1][0], (int)shown[i][0]) << i;
+}
+
 TEST (SortFilterProxyTest, LoadingFlagIsTheSources)
 {
     auto source = tagsModel ({});

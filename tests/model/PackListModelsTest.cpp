@@ -2,6 +2,7 @@
 #include "model/PackListProxyModel.h"
 #include "model/VTFavoritesModel.h"
 
+#include "model/LibraryUpdateDate.h"
 #include "model/MediaLibLoader.h"
 #include "support/TestEnvironment.h"
 
@@ -222,6 +223,63 @@ TEST_F (PackProxyTest, TypingIsDebouncedIntoOnePageOneLoad)
 }
 
 //==============================================================================
+TEST (PackProxyRecentTest, OneSortSeesTheLibraryUpdateItStartedWith)
+{
+    // Packs published after the last library update are new and go first. The update moves on while the sort
+    // runs (after its first comparison); a sort that looked again at each comparison would let the later
+    // content updates of the older packs pull them in among the new ones.
+    struct UpdatingProxy : public PackListProxyModel
+    {
+        ~UpdatingProxy() override { stopRebuild(); }
+        int compareData (std::shared_ptr<VTSoundPack>& a, std::shared_ptr<VTSoundPack>& b) const override
+        {
+            if (++compared == 1)
+                LibraryUpdateDate::value = later;
+            return PackListProxyModel::compareData (a, b);
+        }
+        mutable int compared = 0;
+        juce::int64 later = 0;
+    };
+
+    const juce::int64 day = 24 * 3600 * 1000, year2020 = 1577836800000;
+    const auto saved = LibraryUpdateDate::value.load();
+    auto source = std::make_shared<PackListModel>();
+    juce::Array<std::shared_ptr<VTSoundPack>> packs;
+    for (int i = 0; i < 200; ++i)
+    {
+        auto pack = std::make_shared<VTSoundPack>();
+        pack->id = i + 1;
+        pack->type = PackType::Pack;
+        pack->name = "Pack " + juce::String (i);
+        const bool isNew = i % 2 == 0;
+        pack->firstPublishedAt = year2020 + (isNew ? 200 : 10) * day + i;
+        pack->publishedAt = pack->firstPublishedAt;
+        pack->contentUpdatedAt = year2020 + (isNew ? 300 : 400) * day + i;
+        packs.add (pack);
+    }
+    source->addPage (packs, 1, false);
+
+    LibraryUpdateDate::value = year2020 + 100 * day;
+    UpdatingProxy proxy;
+    proxy.later = year2020 + 1000 * day;
+    proxy.m_sortAll = true;
+    proxy.m_sorter = &VTSoundPack::SorterByRecent::compareElements;
+    proxy.setModel (source);
+    LibraryUpdateDate::value = saved;
+
+    ASSERT_GT (proxy.compared, 0);
+    ASSERT_EQ (proxy.size(), 200);
+    for (int row = 0; row < 200; ++row)
+    {
+        const auto pack = proxy.getDataPointer (row);
+        // The hundred new packs, the latest published first; then the others, the latest content update first.
+        const int expected = row < 100 ? 198 - 2 * row : 199 - 2 * (row - 100);
+        EXPECT_EQ (pack->id, expected + 1) << row;
+    }
+    proxy.setModel (nullptr);
+    runMessageLoopFor (10);
+}
+
 TEST (VTFavoritesModelTest, EntriesByIdAndKind)
 {
     VTFavoritesModel model;
