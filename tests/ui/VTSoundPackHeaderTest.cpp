@@ -259,8 +259,8 @@ TEST_F (VTSoundPackHeaderTest, BackgroundsGradientsAndShadowsByTheme)
     full.setSoundPack (pack);
     compact.setSoundPack (pack);
 
-    // The blurred source is fitted to the width: 800 x 260.
-    ASSERT_TRUE (full.m_background.isValid());
+    // The blurred source is fitted to the width: 800 x 260, made off the message thread.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return full.m_background.isValid() && compact.m_background.isValid(); }));
     EXPECT_EQ (full.m_background.getBounds(), juce::Rectangle<int> (0, 0, 800, 260));
     EXPECT_EQ (compact.m_background.getBounds(), juce::Rectangle<int> (0, 0, 800, 260));
     EXPECT_TRUE (IVTSoundPackHeader::resizeBackgroundThumbnail ({}, 800).isNull());

@@ -90,7 +90,6 @@ void VTSoundPackHeader::updateShadow()
 
 void VTSoundPackHeader::resized()
 {
-    const auto w = getWidth();
     const auto o = m_scrollOffset;
     const auto& b = m_border;
     auto area = b.subtractedFrom (getLocalBounds());
@@ -129,8 +128,7 @@ void VTSoundPackHeader::resized()
     area.removeFromTop (6);
     m_options->setBounds (area.getX(), area.getY(), area.getWidth(), juce::jmin (area.getHeight(), 60));
 
-    if (m_background.isNull() || m_background.getWidth() != w)
-        m_background = resizeBackgroundThumbnail (m_backgroundSource, w);
+    fetchBackground();
 }
 
 void VTSoundPackHeader::fade (juce::Component& component, bool in)

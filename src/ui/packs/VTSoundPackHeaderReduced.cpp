@@ -76,7 +76,6 @@ void VTSoundPackHeaderReduced::updateShadow()
 
 void VTSoundPackHeaderReduced::resized()
 {
-    const auto w = getWidth();
     const auto h = getHeight();
     const auto& b = m_border;
     auto area = b.subtractedFrom (getLocalBounds());
@@ -92,8 +91,7 @@ void VTSoundPackHeaderReduced::resized()
     area.removeFromTop (6);
     m_options->setBounds (area.getX(), area.getY(), area.getWidth(), juce::jmin (area.getHeight(), 45));
 
-    if (m_background.isNull() || m_background.getWidth() != w)
-        m_background = resizeBackgroundThumbnail (m_backgroundSource, w);
+    fetchBackground();
 }
 
 void VTSoundPackHeaderReduced::paint (juce::Graphics& g)
