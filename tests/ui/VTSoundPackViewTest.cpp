@@ -290,6 +290,38 @@ TEST_F (VTSoundPackViewTest, OpeningPacksMakesTheirBackgroundsOffTheMessageThrea
     f.page->setVisible (false);
 }
 
+TEST_F (VTSoundPackViewTest, ThePageFillsOnlyAroundItsList)
+{
+    PageLoader loader;
+    PageFixture f (1000, 600);
+    auto& page = *f.page;
+    f.show();
+    page.setPack (makePack (4, PackType::Pack, "Tape Loops"));
+
+    for (int theme : { 0, 1 })
+    {
+        SCOPED_TRACE (theme);
+        setTheme (theme);
+        const auto fill = UIModel::VTUIModel::getInstance()->getAppColourTheme()->getSoundPackViewFilterBarBackgroundColour();
+        for (int scroll : { 0, VTSoundPackView::compactOffset })
+        {
+            page.setViewPosition (0, scroll);
+            const auto list = page.getLocalArea (&page.getMediaList(), page.getMediaList().getLocalBounds());
+            ASSERT_TRUE (list.getY() > 0 && list.getY() < 600);
+
+            // The page's own painting, without its children, over a marker colour.
+            juce::Image image (juce::Image::ARGB, 1000, 600, true);
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::magenta);
+            page.paint (g);
+            EXPECT_EQ (image.getPixelAt (500, list.getY() - 1), fill) << scroll;
+            EXPECT_EQ (image.getPixelAt (500, list.getY()), juce::Colour (juce::Colours::magenta)) << scroll;
+            EXPECT_EQ (image.getPixelAt (999, 599), juce::Colour (juce::Colours::magenta)) << scroll;
+        }
+    }
+    f.page->setVisible (false);
+}
+
 TEST_F (VTSoundPackViewTest, OpeningSetsTheProxyAndTheListForEachKindOfItem)
 {
     PageLoader loader;
