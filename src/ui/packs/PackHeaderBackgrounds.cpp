@@ -4,7 +4,10 @@
 
 JUCE_IMPLEMENT_SINGLETON (PackHeaderBackgrounds)
 
-PackHeaderBackgrounds::PackHeaderBackgrounds() : m_worker (std::make_unique<juce::ThreadPool> (1))
+// One thread at a low priority: a background that arrives a frame later shows no difference, one that takes the
+// processor from the message thread does.
+PackHeaderBackgrounds::PackHeaderBackgrounds()
+    : m_worker (std::make_unique<juce::ThreadPool> (1, 0, juce::Thread::Priority::background))
 {
 }
 
