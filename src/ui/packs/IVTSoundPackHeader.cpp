@@ -1,5 +1,7 @@
 #include "ui/packs/IVTSoundPackHeader.h"
 
+#include <algorithm>
+
 #include "app/MediaLibHelper.h"
 #include "app/VTUIModel.h"
 #include "model/VTUser.h"
@@ -159,6 +161,38 @@ void IVTSoundPackHeader::backgroundArrived (const juce::Image& strip, const juce
     if (m_viewHeader != nullptr && m_viewHeader->m_page != nullptr
         && static_cast<IVTSoundPackHeader*> (m_viewHeader->m_fullHeader.get()) == this)
         m_viewHeader->m_page->changeBackgroundImage();
+}
+
+const juce::Image& IVTSoundPackHeader::getBackdrop (int width, int height)
+{
+    width = juce::jmax (1, width);
+    height = juce::jmax (1, height);
+    const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+    const auto [top, bottom] = theme->getDetailPageHeaderBackgroundGradient();
+    const juce::Colour colours[] = { theme->getSoundPackViewFilterBarBackgroundColour(), top, bottom };
+
+    if (m_backdrop.getWidth() == width && m_backdrop.getHeight() == height && m_backdropBackground == m_background
+        && std::equal (std::begin (colours), std::end (colours), std::begin (m_backdropColours)))
+        return m_backdrop;
+
+    m_backdrop = juce::Image (juce::Image::RGB, width, height, false);
+    m_backdropBackground = m_background;
+    std::copy (std::begin (colours), std::end (colours), std::begin (m_backdropColours));
+
+    // As the header was painted layer by layer over the page: the page's colour, the background, the gradient.
+    juce::Graphics g (m_backdrop);
+    g.fillAll (colours[0]);
+    if (m_background.isValid())
+        g.drawImageAt (m_background, 0, 0);
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, (float)height, false));
+    g.fillAll();
+    return m_backdrop;
+}
+
+juce::Colour IVTSoundPackHeader::aboveBackdropColour()
+{
+    const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+    return theme->getSoundPackViewFilterBarBackgroundColour().overlaidWith (theme->getDetailPageHeaderBackgroundGradient().first);
 }
 
 juce::Image IVTSoundPackHeader::resizeBackgroundThumbnail (const juce::Image& source, int width)

@@ -49,6 +49,9 @@ public:
     VTSoundPackHeaderOptionsComponent& getOptions() const { return *m_options; }
     VTSoundPackViewHeader* getViewHeader() const { return m_viewHeader; }
 
+    /** The backdrop the header drew last at night (see getBackdrop). */
+    const juce::Image& getComposedBackdrop() const { return m_backdrop; }
+
     /** The blurred strip of the pack's picture (null until it has been made). */
     juce::Image m_backgroundSource;
     /** The strip fitted to the header's width (null until it has been made; after a change of width, the
@@ -76,6 +79,13 @@ protected:
     bool isWidePicture() const;
     /** Steps the page back to the previous category through the page's top bar, when there is one. */
     void showPreviousCategory();
+    /** The night backdrop of width x height: the page's colour, the background over it from the top and the
+        header gradient over both from the top to the bottom, as one opaque picture. Composed again only when the
+        background, the size or the theme's colours change, so that a frame draws it with one copy. */
+    const juce::Image& getBackdrop (int width, int height);
+    /** The gradient's first colour over the page's colour: what lies above the backdrop when it starts lower. */
+    static juce::Colour aboveBackdropColour();
+
     /** Asks for the background of the picture at the header's width, unless it was asked for already. */
     void fetchBackground();
     /** A drop shadow of the theme (half-black at night, none by day) in a new shadower. */
@@ -98,6 +108,11 @@ private:
     int m_backgroundWidth = 0;
     /** Counts the requests: only the latest one's answer is taken. */
     int m_backgroundRequest = 0;
+
+    juce::Image m_backdrop;
+    /** What the backdrop was composed from: the background and the theme's colours. */
+    juce::Image m_backdropBackground;
+    juce::Colour m_backdropColours[3];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IVTSoundPackHeader)
 };
