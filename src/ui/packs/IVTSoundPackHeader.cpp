@@ -120,6 +120,11 @@ void IVTSoundPackHeader::updateBackgroundThumbnail()
         picture = thumbnail->getImage();
     }
 
+    // The default artwork is taken here, where the pack's picture shows it too: it is drawn and kept on this
+    // thread, and one copy of it keys the kept backgrounds of every pack without a picture.
+    if (picture.isNull())
+        picture = MediaLibHelper::getDefaultThumbnail();
+
     // The same picture keeps its background.
     if (m_hasBackgroundPicture && picture == m_backgroundPicture && rectangularAvailable == m_backgroundDarken)
         return;
