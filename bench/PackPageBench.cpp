@@ -3,7 +3,8 @@
 // first frame painted with the rows; then the page scrolled across its header switch (0 to 75 pixels and back)
 // and both scrolled down the list by wheel notches, each step timed with the painting of the whole view into an
 // image (p50, p95, max). During each opening a 1 ms timer's ticks measure the longest turn of the message loop, the
-// opening's own call and its first paint included.
+// opening's own call and its first paint included. One opening of each goes first, apart: the first in the process
+// pays for what is made once.
 //
 //   vt_pack_page_bench [openings] [wheel steps]
 //
@@ -15,6 +16,7 @@
 #include "model/MediaLibListProxyModel.h"
 #include "model/VTMediaLibFile.h"
 #include "model/VTSoundPack.h"
+#include "model/VTThumbnail.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
 #include "ui/packs/VTMediaItemsListBox.h"
@@ -170,35 +172,68 @@ int main (int argc, char* argv[])
         list.setVisible (true);
         list.setSize (width, height);
 
+        // The image stands for the window's backing store, whose memory the first paint finds in place.
         juce::Image image (juce::Image::RGB, width, height, true);
+        juce::Graphics (image).fillAll (juce::Colours::black);
         std::vector<double> open[2], turns[2], header, wheel[2];
         TurnGaps gaps;
+        juce::uint32 pictures = 0;
+
+        // One opening of the view through its proxy, to its first frame painted with the pack's rows: its time and
+        // the longest loop turn in it.
+        const auto openOnce = [&] (int which, BenchPack& pack)
+        {
+            // The page gets a pack with a header picture it has not shown yet, as a pack opened for the first time
+            // has: its blurred background is made, not found among those kept. (Made before the timing.)
+            if (which == 0)
+            {
+                juce::Image picture (juce::Image::RGB, 620, 310, false);
+                {
+                    juce::Graphics g (picture);
+                    g.setGradientFill (juce::ColourGradient (juce::Colour (++pictures * 0x10305u | 0xff000000u), 0.0f, 0.0f,
+                                                             juce::Colours::black, 620.0f, 310.0f, false));
+                    g.fillAll();
+                }
+                auto thumbnail = pack.pack->getRectangularThumbnail();
+                thumbnail->setImage (picture);
+                thumbnail->setLoaded (true);
+            }
+
+            const auto start = nowMs();
+            gaps.start();
+
+            if (which == 0)
+            {
+                page.setPack (pack.pack);
+                pumpUntil ([&] { return pack.isShownBy (*pageProxy); });
+                paint (page, image);
+            }
+            else
+            {
+                listProxy->setModel (pack.pack->getModel());
+                list.setMediaItemsModel (listProxy, nullptr);
+                pumpUntil ([&] { return pack.isShownBy (*listProxy); });
+                paint (list, image);
+            }
+
+            const auto took = nowMs() - start;
+            return std::pair { took, gaps.finish() };
+        };
+
+        // One opening of each first, untimed in the comparison: the first in the process, whichever view it is,
+        // pays for what is made once (the image's memory, the glyphs, the default pictures). The page's is
+        // reported on its own.
+        const auto cold = openOnce (0, packs[1]);
+        openOnce (1, packs[1]);
 
         // Openings, alternating between the two packs and between the page and the list (which goes first turns).
         for (int i = 0; i < openings; ++i)
             for (int k = 0; k < 2; ++k)
             {
                 const auto which = (i + k) % 2;
-                auto& pack = packs[i % 2];
-                const auto start = nowMs();
-                gaps.start();
-
-                if (which == 0)
-                {
-                    page.setPack (pack.pack);
-                    pumpUntil ([&] { return pack.isShownBy (*pageProxy); });
-                    paint (page, image);
-                }
-                else
-                {
-                    listProxy->setModel (pack.pack->getModel());
-                    list.setMediaItemsModel (listProxy, nullptr);
-                    pumpUntil ([&] { return pack.isShownBy (*listProxy); });
-                    paint (list, image);
-                }
-
-                open[which].push_back (nowMs() - start);
-                turns[which].push_back (gaps.finish());
+                const auto [took, turn] = openOnce (which, packs[i % 2]);
+                open[which].push_back (took);
+                turns[which].push_back (turn);
             }
 
         // The page across its header switch: down to 75 pixels and back up, five pixels a step, ten times.
@@ -228,6 +263,7 @@ int main (int argc, char* argv[])
                 wheel[which].push_back (nowMs() - start);
             }
 
+        bench::printComparison ("first opening, the page", { cold.first }, {});
         bench::printComparison ("opening, 10000 items", open[0], open[1]);
         bench::printComparison ("longest loop turn, opening", turns[0], turns[1]);
         bench::printComparison ("header switch step", header, {});

@@ -259,8 +259,8 @@ TEST_F (VTSoundPackHeaderTest, BackgroundsGradientsAndShadowsByTheme)
     full.setSoundPack (pack);
     compact.setSoundPack (pack);
 
-    // The blurred source is fitted to the width: 800 x 260.
-    ASSERT_TRUE (full.m_background.isValid());
+    // The blurred source is fitted to the width: 800 x 260, made off the message thread.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return full.m_background.isValid() && compact.m_background.isValid(); }));
     EXPECT_EQ (full.m_background.getBounds(), juce::Rectangle<int> (0, 0, 800, 260));
     EXPECT_EQ (compact.m_background.getBounds(), juce::Rectangle<int> (0, 0, 800, 260));
     EXPECT_TRUE (IVTSoundPackHeader::resizeBackgroundThumbnail ({}, 800).isNull());
@@ -298,6 +298,49 @@ TEST_F (VTSoundPackHeaderTest, BackgroundsGradientsAndShadowsByTheme)
     compact.m_backgroundSource = {};
     compact.m_background = {};
     EXPECT_EQ (paintComponent (compact).getPixelAt (700, 3), bottom);
+}
+
+TEST_F (VTSoundPackHeaderTest, AtNightBothHeadersPaintWholeFromOneBackdropComposedOnce)
+{
+    setTheme (1);
+    FixedCategory panel (MediaType::Factory);
+    VTSoundPackHeader full ("detailPackHeader", &panel, nullptr);
+    VTSoundPackHeaderReduced compact ("detailPackHeaderReduced", &panel, nullptr);
+    full.setSize (800, 210);
+    compact.setSize (800, 135);
+    auto pack = makeHeaderPack (PackType::Pack);
+    setLoadedImage (*pack->getRectangularThumbnail(), solid (620, 310, juce::Colours::orange));
+    full.setSoundPack (pack);
+    compact.setSoundPack (pack);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return full.m_background.isValid() && compact.m_background.isValid(); }));
+
+    // Both paint every pixel: the page paints nothing under them.
+    EXPECT_TRUE (full.isOpaque());
+    EXPECT_TRUE (compact.isOpaque());
+
+    // Across the page's scroll the full header draws one backdrop, composed once; above it, once the offset passes
+    // 50, the gradient's first colour over the page's.
+    juce::Image composed;
+    for (int offset : { 0, 30, 60, 75 })
+    {
+        full.m_scrollOffset = offset;
+        full.resized();
+        const auto painted = paintComponent (full);
+        if (composed.isNull())
+            composed = full.getComposedBackdrop();
+        EXPECT_EQ (full.getComposedBackdrop(), composed) << offset;
+        for (const auto& at : { juce::Point<int> (5, 0), juce::Point<int> (400, 100), juce::Point<int> (799, 209) })
+            EXPECT_EQ (painted.getPixelAt (at.x, at.y).getAlpha(), 0xff) << offset << " " << at.toString();
+    }
+    EXPECT_EQ (paintComponent (compact).getPixelAt (400, 134).getAlpha(), 0xff);
+
+    // Another picture's background composes it again.
+    auto other = makeHeaderPack (PackType::Pack, 21);
+    setLoadedImage (*other->getRectangularThumbnail(), solid (620, 310, juce::Colours::blue));
+    full.setSoundPack (other);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return full.m_background.isValid(); }));
+    paintComponent (full);
+    EXPECT_NE (full.getComposedBackdrop(), composed);
 }
 
 TEST_F (VTSoundPackHeaderTest, PreviewButtonStatesAndClick)

@@ -21,12 +21,14 @@
 #include "ui/packs/VTSoundFolderHeader.h"
 #include "ui/packs/VTSoundPackHeader.h"
 #include "ui/packs/VTSoundPackHeaderReduced.h"
+#include "ui/support/DialogTestSupport.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/FlagStates.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
 #include "ui/tags/VTSamplesTab.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
 #include "ui/widgets/VTMainTopBar.h"
 #include "ui/widgets/VTSearchBar.h"
 
@@ -222,6 +224,101 @@ TEST_F (VTSoundPackViewTest, TheHeaderFollowsTheWidthAndTheScroll)
     page.setPack (pack);
     EXPECT_EQ (shownHeader (page), 'F');
     EXPECT_EQ (page.getViewPositionY(), 0);
+    f.page->setVisible (false);
+}
+
+TEST_F (VTSoundPackViewTest, OpeningPacksMakesTheirBackgroundsOffTheMessageThreadOncePerPictureAndWidth)
+{
+    PageLoader loader;
+    PageFixture f (1000, 600);
+    auto& page = *f.page;
+    auto& full = *page.getViewHeader().m_fullHeader;
+    auto& compact = *page.getViewHeader().m_compactHeader;
+    f.show();
+
+    // Two pictures; the third pack shares the first one's.
+    const auto picture = [] (juce::Colour colour)
+    {
+        juce::Image image (juce::Image::ARGB, 620, 310, true);
+        juce::Graphics (image).fillAll (colour);
+        return image;
+    };
+    const juce::Image pictures[] = { picture (juce::Colours::orange), picture (juce::Colours::teal) };
+    std::shared_ptr<VTSoundPack> packs[] = { makePack (1, PackType::Pack, "One"), makePack (2, PackType::Pack, "Two"),
+                                             makePack (3, PackType::Pack, "Three") };
+
+    const auto made = [before = BlurredBackgroundThumbnailUtil::counts()]
+    {
+        const auto now = BlurredBackgroundThumbnailUtil::counts();
+        return std::tuple { now.strips - before.strips, now.fits - before.fits, now.onMessageThread - before.onMessageThread };
+    };
+    juce::Image shown[2];
+
+    for (int i : { 0, 1, 0, 2 })
+    {
+        SCOPED_TRACE (i);
+        // The page lets the previous pack's picture go; its thumbnail brings the same picture back.
+        vt::test::setLoadedImage (*packs[i]->getRectangularThumbnail(), pictures[i % 2]);
+        page.setPack (packs[i]);
+        // The opening itself blurs and scales nothing, and never shows another picture's background.
+        EXPECT_EQ (std::get<2> (made()), 0);
+        const auto& own = shown[i % 2];
+        EXPECT_TRUE (full.m_background.isNull() || full.m_background == own);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return full.m_background.isValid(); }));
+        EXPECT_EQ (full.m_background.getBounds(), juce::Rectangle<int> (0, 0, 1000, 260));
+        EXPECT_EQ (f.topBar.getBackgroundImage(), full.m_background);
+        if (own.isValid())
+        {
+            EXPECT_EQ (full.m_background, own);
+        }
+        shown[i % 2] = full.m_background;
+    }
+    EXPECT_NE (shown[0], shown[1]);
+
+    // The compact header shares the full one's background.
+    page.setViewPosition (0, VTSoundPackView::compactOffset);
+    ASSERT_EQ (shownHeader (page), 'C');
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return compact.m_background.isValid(); }));
+    EXPECT_EQ (compact.m_background, full.m_background);
+    EXPECT_EQ (made(), std::make_tuple (2, 2, 0));
+
+    // A wider page fits the strip again, once, and keeps the strip.
+    f.tab.setSize (1200, 600);
+    EXPECT_EQ (std::get<2> (made()), 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return compact.m_background.getWidth() == 1200; }));
+    EXPECT_EQ (made(), std::make_tuple (2, 3, 0));
+    f.page->setVisible (false);
+}
+
+TEST_F (VTSoundPackViewTest, ThePageFillsOnlyAroundItsList)
+{
+    PageLoader loader;
+    PageFixture f (1000, 600);
+    auto& page = *f.page;
+    f.show();
+    page.setPack (makePack (4, PackType::Pack, "Tape Loops"));
+
+    for (int theme : { 0, 1 })
+    {
+        SCOPED_TRACE (theme);
+        setTheme (theme);
+        const auto fill = UIModel::VTUIModel::getInstance()->getAppColourTheme()->getSoundPackViewFilterBarBackgroundColour();
+        for (int scroll : { 0, VTSoundPackView::compactOffset })
+        {
+            page.setViewPosition (0, scroll);
+            const auto list = page.getLocalArea (&page.getMediaList(), page.getMediaList().getLocalBounds());
+            ASSERT_TRUE (list.getY() > 0 && list.getY() < 600);
+
+            // The page's own painting, without its children, over a marker colour.
+            juce::Image image (juce::Image::ARGB, 1000, 600, true);
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::magenta);
+            page.paint (g);
+            EXPECT_EQ (image.getPixelAt (500, list.getY() - 1), fill) << scroll;
+            EXPECT_EQ (image.getPixelAt (500, list.getY()), juce::Colour (juce::Colours::magenta)) << scroll;
+            EXPECT_EQ (image.getPixelAt (999, 599), juce::Colour (juce::Colours::magenta)) << scroll;
+        }
+    }
     f.page->setVisible (false);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/packs/IVTSoundPackHeader.h"
 
+#include <algorithm>
+
 #include "app/MediaLibHelper.h"
 #include "app/VTUIModel.h"
 #include "model/VTUser.h"
@@ -8,7 +10,10 @@
 #include "ui/dialogs/VTShareCollectionDialog.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/packs/PackHeaderBackgrounds.h"
+#include "ui/packs/VTSoundPackHeader.h"
 #include "ui/packs/VTSoundPackTooltipSupporter.h"
+#include "ui/packs/VTSoundPackView.h"
 #include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
 #include "ui/widgets/VTMainTopBar.h"
@@ -115,23 +120,89 @@ void IVTSoundPackHeader::updateBackgroundThumbnail()
         picture = thumbnail->getImage();
     }
 
-    m_backgroundSource = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (picture, 0, rectangularAvailable);
+    // The default artwork is taken here, where the pack's picture shows it too: it is drawn and kept on this
+    // thread, and one copy of it keys the kept backgrounds of every pack without a picture.
+    if (picture.isNull())
+        picture = MediaLibHelper::getDefaultThumbnail();
+
+    // The same picture keeps its background.
+    if (m_hasBackgroundPicture && picture == m_backgroundPicture && rectangularAvailable == m_backgroundDarken)
+        return;
+
+    m_backgroundPicture = picture;
+    m_backgroundDarken = rectangularAvailable;
+    m_hasBackgroundPicture = true;
+    m_backgroundSource = juce::Image();
     m_background = juce::Image();
+    m_backgroundWidth = 0;
+    fetchBackground();
+}
+
+void IVTSoundPackHeader::fetchBackground()
+{
+    const auto width = getWidth();
+    if (!m_hasBackgroundPicture || width <= 0 || width == m_backgroundWidth)
+        return;
+
+    m_backgroundWidth = width;
+    const auto request = ++m_backgroundRequest;
+    juce::Component::SafePointer<IVTSoundPackHeader> self (this);
+
+    PackHeaderBackgrounds::getInstance()->fetch (m_backgroundPicture, m_backgroundDarken, width,
+                                                 [self, request] (const PackHeaderBackgrounds::Background& background)
+                                                 {
+                                                     if (self != nullptr && self->m_backgroundRequest == request)
+                                                         self->backgroundArrived (background.strip, background.fitted);
+                                                 });
+}
+
+void IVTSoundPackHeader::backgroundArrived (const juce::Image& strip, const juce::Image& fitted)
+{
+    m_backgroundSource = strip;
+    m_background = fitted;
+    repaint();
+
+    // The main top bar shows the full header's background.
+    if (m_viewHeader != nullptr && m_viewHeader->m_page != nullptr
+        && static_cast<IVTSoundPackHeader*> (m_viewHeader->m_fullHeader.get()) == this)
+        m_viewHeader->m_page->changeBackgroundImage();
+}
+
+const juce::Image& IVTSoundPackHeader::getBackdrop (int width, int height)
+{
+    width = juce::jmax (1, width);
+    height = juce::jmax (1, height);
+    const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+    const auto [top, bottom] = theme->getDetailPageHeaderBackgroundGradient();
+    const juce::Colour colours[] = { theme->getSoundPackViewFilterBarBackgroundColour(), top, bottom };
+
+    if (m_backdrop.getWidth() == width && m_backdrop.getHeight() == height && m_backdropBackground == m_background
+        && std::equal (std::begin (colours), std::end (colours), std::begin (m_backdropColours)))
+        return m_backdrop;
+
+    m_backdrop = juce::Image (juce::Image::RGB, width, height, false);
+    m_backdropBackground = m_background;
+    std::copy (std::begin (colours), std::end (colours), std::begin (m_backdropColours));
+
+    // As the header was painted layer by layer over the page: the page's colour, the background, the gradient.
+    juce::Graphics g (m_backdrop);
+    g.fillAll (colours[0]);
+    if (m_background.isValid())
+        g.drawImageAt (m_background, 0, 0);
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, (float)height, false));
+    g.fillAll();
+    return m_backdrop;
+}
+
+juce::Colour IVTSoundPackHeader::aboveBackdropColour()
+{
+    const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+    return theme->getSoundPackViewFilterBarBackgroundColour().overlaidWith (theme->getDetailPageHeaderBackgroundGradient().first);
 }
 
 juce::Image IVTSoundPackHeader::resizeBackgroundThumbnail (const juce::Image& source, int width)
 {
-    if (source.isNull() || width <= 0)
-        return {};
-
-    const auto sw = source.getWidth();
-    const auto sh = source.getHeight();
-    const auto cropHeight = (int)(sw * (260.0 / width));
-    const auto cropTop = juce::jmax (sh - cropHeight, 0) / 3;
-    const auto cropped = source.getClippedImage ({ 0, cropTop, sw, cropHeight });
-    if (cropped.isNull())
-        return {};
-    return cropped.rescaled (width, 260, juce::Graphics::mediumResamplingQuality);
+    return BlurredBackgroundThumbnailUtil::fitToWidth (source, width);
 }
 
 void IVTSoundPackHeader::rebuildShadow (std::unique_ptr<juce::DropShadower>& shadower, juce::DropShadow& shadow)

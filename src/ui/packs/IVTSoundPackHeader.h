@@ -30,8 +30,9 @@ public:
     /** Carries out an option of the buttons row; values outside the row's do nothing. */
     void headerOptionsButtonClicked (VTSoundPackHeaderOptionsComponent::Listener::Buttons button) override;
 
-    /** Makes the blurred background again from the pack's pictures (the page calls it when the pack's
-        header picture has loaded); the next layout fits it to the width. */
+    /** Takes the picture the background is made from again from the pack (the page calls it when the pack's
+        header picture has loaded). A new picture's background is made off the message thread: until it
+        arrives the header shows none. */
     void updateBackgroundThumbnail();
 
     /** The download control's tooltip: what remains to download of the shown pack. */
@@ -48,9 +49,13 @@ public:
     VTSoundPackHeaderOptionsComponent& getOptions() const { return *m_options; }
     VTSoundPackViewHeader* getViewHeader() const { return m_viewHeader; }
 
-    /** The blurred picture made by updateBackgroundThumbnail. */
+    /** The backdrop the header drew last at night (see getBackdrop). */
+    const juce::Image& getComposedBackdrop() const { return m_backdrop; }
+
+    /** The blurred strip of the pack's picture (null until it has been made). */
     juce::Image m_backgroundSource;
-    /** The source fitted to the header's width (null until the next layout). */
+    /** The strip fitted to the header's width (null until it has been made; after a change of width, the
+        previous width's until the new one arrives). */
     juce::Image m_background;
 
     /** Finds the page's main top bar, which the Delete option steps back with; set by the page (empty, or
@@ -74,6 +79,15 @@ protected:
     bool isWidePicture() const;
     /** Steps the page back to the previous category through the page's top bar, when there is one. */
     void showPreviousCategory();
+    /** The night backdrop of width x height: the page's colour, the background over it from the top and the
+        header gradient over both from the top to the bottom, as one opaque picture. Composed again only when the
+        background, the size or the theme's colours change, so that a frame draws it with one copy. */
+    const juce::Image& getBackdrop (int width, int height);
+    /** The gradient's first colour over the page's colour: what lies above the backdrop when it starts lower. */
+    static juce::Colour aboveBackdropColour();
+
+    /** Asks for the background of the picture at the header's width, unless it was asked for already. */
+    void fetchBackground();
     /** A drop shadow of the theme (half-black at night, none by day) in a new shadower. */
     void rebuildShadow (std::unique_ptr<juce::DropShadower>& shadower, juce::DropShadow& shadow);
 
@@ -84,6 +98,21 @@ protected:
 
 private:
     void addToCollection();
+    void backgroundArrived (const juce::Image& strip, const juce::Image& fitted);
+
+    /** What the background is made from: the pack's header picture, else its square one (null: the default
+        artwork), and whether it is darkened; and the width last asked for. */
+    juce::Image m_backgroundPicture;
+    bool m_backgroundDarken = false;
+    bool m_hasBackgroundPicture = false;
+    int m_backgroundWidth = 0;
+    /** Counts the requests: only the latest one's answer is taken. */
+    int m_backgroundRequest = 0;
+
+    juce::Image m_backdrop;
+    /** What the backdrop was composed from: the background and the theme's colours. */
+    juce::Image m_backdropBackground;
+    juce::Colour m_backdropColours[3];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IVTSoundPackHeader)
 };

@@ -16,6 +16,8 @@ VTSoundPackHeader::VTSoundPackHeader (const juce::String& componentName, const M
     addAndMakeVisible (*m_infoComponent);
     addAndMakeVisible (*m_packPreviewComponent);
     addAndMakeVisible (*m_options);
+    // Every pixel is painted, by day and at night: the page paints nothing under it.
+    setOpaque (true);
 
     UIModel::VTUIModel::getInstance()->addListener (this);
     applyTitleColour();
@@ -90,7 +92,6 @@ void VTSoundPackHeader::updateShadow()
 
 void VTSoundPackHeader::resized()
 {
-    const auto w = getWidth();
     const auto o = m_scrollOffset;
     const auto& b = m_border;
     auto area = b.subtractedFrom (getLocalBounds());
@@ -129,8 +130,7 @@ void VTSoundPackHeader::resized()
     area.removeFromTop (6);
     m_options->setBounds (area.getX(), area.getY(), area.getWidth(), juce::jmin (area.getHeight(), 60));
 
-    if (m_background.isNull() || m_background.getWidth() != w)
-        m_background = resizeBackgroundThumbnail (m_backgroundSource, w);
+    fetchBackground();
 }
 
 void VTSoundPackHeader::fade (juce::Component& component, bool in)
@@ -163,12 +163,13 @@ void VTSoundPackHeader::paint (juce::Graphics& g)
         return;
     }
 
-    const auto o = (float)m_scrollOffset;
-    if (m_background.isValid())
-        g.drawImageAt (m_background, 0, m_scrollOffset - 50);
-
-    const auto colours = theme->getDetailPageHeaderBackgroundGradient();
-    g.setGradientFill (
-        juce::ColourGradient (colours.first, 0.0f, o - 50.0f, colours.second, 0.0f, o + (float)getHeight(), false));
-    g.fillAll();
+    // The background from 50 pixels above the offset, under the gradient from there to the offset below the
+    // bottom; above it the gradient's first colour. Drawn as one composed picture.
+    const auto top = m_scrollOffset - 50;
+    if (top > 0)
+    {
+        g.setColour (aboveBackdropColour());
+        g.fillRect (0, 0, getWidth(), top);
+    }
+    g.drawImageAt (getBackdrop (getWidth(), getHeight() + 50), 0, top);
 }

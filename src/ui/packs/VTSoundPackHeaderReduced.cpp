@@ -12,6 +12,8 @@ VTSoundPackHeaderReduced::VTSoundPackHeaderReduced (const juce::String& componen
     addAndMakeVisible (*m_imageComponent);
     addAndMakeVisible (*m_titleLabel);
     addAndMakeVisible (*m_options);
+    // Every pixel is painted, by day and at night: the page paints nothing under it.
+    setOpaque (true);
 
     UIModel::VTUIModel::getInstance()->addListener (this);
     applyTitleColour();
@@ -76,7 +78,6 @@ void VTSoundPackHeaderReduced::updateShadow()
 
 void VTSoundPackHeaderReduced::resized()
 {
-    const auto w = getWidth();
     const auto h = getHeight();
     const auto& b = m_border;
     auto area = b.subtractedFrom (getLocalBounds());
@@ -92,8 +93,7 @@ void VTSoundPackHeaderReduced::resized()
     area.removeFromTop (6);
     m_options->setBounds (area.getX(), area.getY(), area.getWidth(), juce::jmin (area.getHeight(), 45));
 
-    if (m_background.isNull() || m_background.getWidth() != w)
-        m_background = resizeBackgroundThumbnail (m_backgroundSource, w);
+    fetchBackground();
 }
 
 void VTSoundPackHeaderReduced::paint (juce::Graphics& g)
@@ -108,17 +108,19 @@ void VTSoundPackHeaderReduced::paint (juce::Graphics& g)
         return;
     }
 
-    const auto colours = theme->getDetailPageHeaderBackgroundGradient();
+    // Below the gradient's end everything takes its last colour; without a background the gradient has no length.
+    const auto below = theme->getSoundPackViewFilterBarBackgroundColour().overlaidWith (
+        theme->getDetailPageHeaderBackgroundGradient().second);
+
     if (m_background.isValid())
     {
-        g.drawImageAt (m_background, 0, -50);
-        g.setGradientFill (juce::ColourGradient (colours.first, 0.0f, -50.0f, colours.second, 0.0f,
-                                                 (float)m_background.getHeight() - 50.0f, false));
+        // The background from 50 pixels above the top, under the gradient over its height: one composed picture.
+        const auto& backdrop = getBackdrop (getWidth(), m_background.getHeight());
+        g.drawImageAt (backdrop, 0, -50);
+        g.setColour (below);
+        g.fillRect (getLocalBounds().withTrimmedTop (backdrop.getHeight() - 50));
+        return;
     }
-    else
-    {
-        // Without a background the gradient has no length: everything below its start takes its last colour.
-        g.setColour (colours.second);
-    }
-    g.fillAll();
+
+    g.fillAll (below);
 }

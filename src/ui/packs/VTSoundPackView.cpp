@@ -268,7 +268,14 @@ bool VTSoundPackView::isCompact() const
 //==============================================================================
 void VTSoundPackView::paint (juce::Graphics& g)
 {
-    g.fillAll (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getSoundPackViewFilterBarBackgroundColour());
+    const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
+
+    // The list fills its own area with its background: when that colour is opaque, the page fills only around it
+    // rather than under it too.
+    if (m_mediaList->isVisible() && m_mediaList->getAlpha() >= 1.0f && theme->getDefaultGridViewBackgroundColour().isOpaque())
+        g.excludeClipRegion (getLocalArea (m_mediaList.get(), m_mediaList->getLocalBounds()));
+
+    g.fillAll (theme->getSoundPackViewFilterBarBackgroundColour());
 }
 
 void VTSoundPackView::appColourThemeChanged()

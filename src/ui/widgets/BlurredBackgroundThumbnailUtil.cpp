@@ -3,6 +3,7 @@
 #include "app/MediaLibHelper.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <type_traits>
@@ -17,6 +18,15 @@ namespace
 /** The blur's reach: eight taps, from four pixels before a pixel to three after it, in each direction. */
 constexpr int taps = 8;
 constexpr int before = taps / 2;
+
+std::atomic<int> stripsMade { 0 }, fitsMade { 0 }, madeOnMessageThread { 0 };
+
+void countMade (std::atomic<int>& kind)
+{
+    ++kind;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ++madeOnMessageThread;
+}
 
 /** The margin cut off around the blurred strip. */
 constexpr int border = 24;
@@ -226,6 +236,7 @@ juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darke
 
 juce::Image BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (const juce::Image& thumbnail, int, bool darken)
 {
+    countMade (stripsMade);
     const auto source = thumbnail.isValid() ? thumbnail : MediaLibHelper::getDefaultThumbnail();
     if (!source.isValid())
         return {};
@@ -246,4 +257,25 @@ juce::Image BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (
 
     // A mask: made opaque grey first.
     return blurInner<juce::PixelARGB> (source.convertedToFormat (juce::Image::ARGB), area, darken, juce::Image::ARGB);
+}
+
+juce::Image BlurredBackgroundThumbnailUtil::fitToWidth (const juce::Image& strip, int width)
+{
+    if (strip.isNull() || width <= 0)
+        return {};
+
+    countMade (fitsMade);
+    const auto sw = strip.getWidth();
+    const auto sh = strip.getHeight();
+    const auto cropHeight = (int)(sw * (260.0 / width));
+    const auto cropTop = juce::jmax (sh - cropHeight, 0) / 3;
+    const auto cropped = strip.getClippedImage ({ 0, cropTop, sw, cropHeight });
+    if (cropped.isNull())
+        return {};
+    return cropped.rescaled (width, 260, juce::Graphics::mediumResamplingQuality);
+}
+
+BlurredBackgroundThumbnailUtil::Counts BlurredBackgroundThumbnailUtil::counts()
+{
+    return { stripsMade.load(), fitsMade.load(), madeOnMessageThread.load() };
 }

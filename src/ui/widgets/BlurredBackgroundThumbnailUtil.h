@@ -12,4 +12,15 @@ public:
         as it is wide, desaturated, darkened when asked, blurred, with the 24-pixel border where the blur fades
         cut off. Null when nothing is left. The thumbnail itself is not changed; the int is not used. */
     static juce::Image generateBlurredBackgroundThumbnail (const juce::Image& thumbnail, int unused = 0, bool darken = true);
+
+    /** The strip fitted to a header's width: the band of it that keeps the proportions of width x 260, a third
+        of the way down the rest, scaled to width x 260. Null for a null strip or no width. */
+    static juce::Image fitToWidth (const juce::Image& strip, int width);
+
+    /** How many strips and fits have been made in this process, and how many of them on the message thread. */
+    struct Counts
+    {
+        int strips = 0, fits = 0, onMessageThread = 0;
+    };
+    static Counts counts();
 };

@@ -78,6 +78,7 @@ public:
     juce::StringArray getNavigationCategoryNames() const { return m_detailNavigationPanel->getCategoryNames(); }
 
     void setBackgroundImage (const juce::Image& image, bool drawGradient);
+    const juce::Image& getBackgroundImage() const { return m_backgroundImage; }
     void setLoadingVisible (bool loading);
 
     void firstCategoryClicked();
