@@ -67,7 +67,7 @@ double writeWithPreparedStatements (const juce::File& database, const std::vecto
         sqlite3_reset (item);
         const auto id = sqlite3_last_insert_rowid (handle);
 
-        for (const auto [ancestor, local] : { std::pair { 7, 1 }, std::pair { 5000, 0 } })
+        for (const auto& [ancestor, local] : { std::pair { 7, 1 }, std::pair { 5000, 0 } })
         {
             sqlite3_bind_int64 (parent, 1, id);
             sqlite3_bind_int64 (parent, 2, ancestor);
