@@ -119,7 +119,8 @@ void DBWrapper::removeOfflinePack (long long offlinePackId, long long newId)
 
     const auto contentKindOf = kind.front().at ("type").toString().getIntValue() == 1 ? 1LL : 0LL;
     const bool contentDone = newId != 0
-        ? rawExecute ("UPDATE PACK_CONTENT_OFFLINE SET packId = ?1 WHERE packId = ?2 AND type = ?3;", { newId, key, contentKindOf })
+        ? rawExecute ("UPDATE PACK_CONTENT_OFFLINE SET packId = ?1 WHERE packId = ?2 AND type = ?3;",
+                      { newId, key, contentKindOf })
         : rawExecute ("DELETE FROM PACK_CONTENT_OFFLINE WHERE packId = ?1 AND type = ?2;", { key, contentKindOf });
 
     if (contentDone
@@ -412,5 +413,8 @@ void DBWrapper::setItemLocalId (VTMediaLibFile* item, long long localId)
 
 void DBWrapper::setItemModifiedTime (VTMediaLibFile* item, juce::int64 millisecondsSince1970)
 {
-    item->m_modified = VTTime (millisecondsSince1970);
+    // The list's rows show the time (their "updated" badge): from a task it changes as every shown field does,
+    // on the message thread, while the record written below already carries it.
+    item->refreshFields ([millisecondsSince1970] (VTMediaLibFile::Data& data)
+                         { data.modified = VTTime (millisecondsSince1970); });
 }

@@ -1,5 +1,8 @@
 #include "DatabaseFixture.h"
 #include "ItemFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <thread>
 
 using vt::test::makePack;
 using vt::test::RawFile;
@@ -172,6 +175,18 @@ TEST_F (DBWrapperPacksTest, DownloadedSounds)
     EXPECT_EQ (raw.value ("SELECT COUNT(*) FROM EDITED_SOUNDS WHERE id = 13"), "1");
     db.editSound (present);
     EXPECT_EQ (raw.value ("SELECT COUNT(*) FROM EDITED_SOUNDS WHERE id = 10"), "1");
+
+    // Edited by a task, the item keeps the time its row shows until the message thread takes the new one; the
+    // record holds the new one at once.
+    auto* shown = items.make (R"({"id": 15, "modified": "2026-01-02 10:00:00"})");
+    const auto shownBefore = shown->m_modified;
+    std::thread task ([&] { db.editSound (shown); });
+    task.join();
+    EXPECT_EQ (shown->m_modified, shownBefore);
+    const VTTime stored (juce::JSON::parse (raw.value ("SELECT data FROM EDITED_SOUNDS WHERE id = 15"))["modified"].toString());
+    EXPECT_GE (stored.time, before - 1000) << "to the second";
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return shown->m_modified != shownBefore; }));
+    EXPECT_GE (shown->m_modified.time, before);
 
     // Removal takes the component links even of an item without a record.
     {

@@ -110,19 +110,21 @@ public:
 private:
     void timerCallback() override
     {
-        // The first line counts the probe's turns: a reader knows how fresh what it reads is.
-        juce::String text;
+        // The first line counts the probe's turns: a reader knows how fresh what it reads is. Written into a
+        // stream, which grows its buffer geometrically: a String grows by each piece appended, copying the whole
+        // text every time, which on a sanitizer's build took the message thread longer than the probe's period.
+        juce::MemoryOutputStream text;
         text << "#tick\t" << ++ticks << '\n';
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
                 describe (*window, 0, text);
-        writer.post (text);
+        writer.post (text.toString());
     }
 
     /** One line per showing component: depth, ID, name, class, screen x, y, width, height, text, toggled/focused,
         blocked by a modal component. */
-    static void describe (juce::Component& component, int depth, juce::String& text)
+    static void describe (juce::Component& component, int depth, juce::OutputStream& text)
     {
         const auto bounds = component.getScreenBounds();
         const auto described = textOf (component);

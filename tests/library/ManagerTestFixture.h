@@ -7,6 +7,7 @@
 #include "core/UserSettings.h"
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
+#include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
 #include "model/VTUser.h"
 #include "server/OnlineChecker.h"
@@ -205,11 +206,13 @@ protected:
         service->clearFaults();
     }
 
-    /** Deletes the manager, lets what it posted run, then deletes the profile keeper. */
+    /** Deletes the manager, lets what it posted run, then deletes the packs manager its synchronisation made
+        (waiting for the requests it has in flight) and the profile keeper, in the application's order. */
     static void deleteManagerAndProfile()
     {
         MediaLibManager::deleteInstance();
         runMessageLoopFor (20);
+        SoundPacksManager::deleteInstance();
         UserInfoManager::deleteInstance();
     }
 

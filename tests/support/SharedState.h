@@ -20,13 +20,33 @@ struct SharedState
     std::function<void()> reset;
 };
 
-/** Adds a piece of state to the check; returns true, for registration from a static initialiser. Each
-    layer's pieces are registered in tests/support/state/<layer>.cpp, which every test program of that
-    layer and the layers above it contains. */
-bool registerSharedState (SharedState state);
+/** The application's layers, each built on those before it. */
+enum class Layer
+{
+    core,
+    server,
+    model,
+    database,
+    library,
+    audio,
+    ipc,
+    app,
+    ui
+};
 
-/** Every piece registered so far. */
+/** Adds a piece of the layer's state to the check; returns true, for registration from a static initialiser.
+    Each layer's pieces are registered in tests/support/state/<layer>.cpp, which every test program of that
+    layer and the layers above it contains. */
+bool registerSharedState (Layer layer, SharedState state);
+
+/** Every piece registered so far, the lowest layer's first (in the order of registration within a layer),
+    whatever the order in which the programs' static initialisers ran. */
 const std::vector<SharedState>& getSharedStates();
+
+/** Runs the reset of each piece for which `changed` holds, the highest layer's first: a manager goes, waiting
+    for its work, before the request layer or the database it uses, as the application ends them, so that no work
+    of a manager still running makes again what was put back beneath it. */
+void resetSharedStates (const std::function<bool (size_t index)>& changed);
 
 /** "alive" or "none": how a singleton's state is described. */
 inline juce::String describeInstance (const void* instance)
@@ -52,10 +72,7 @@ public:
     void restore() const
     {
         const auto& states = getSharedStates();
-
-        for (size_t i = 0; i < states.size() && (int)i < before.size(); ++i)
-            if (states[i].reset != nullptr && states[i].describe() != before[(int)i])
-                states[i].reset();
+        resetSharedStates ([&] (size_t i) { return (int)i < before.size() && states[i].describe() != before[(int)i]; });
     }
 
 private:

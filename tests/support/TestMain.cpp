@@ -42,6 +42,7 @@ private:
     static void check (const Snapshot& before, const char* suite)
     {
         const auto& states = vt::test::getSharedStates();
+        std::vector<bool> changed (states.size(), false);
 
         for (size_t i = 0; i < states.size(); ++i)
         {
@@ -49,15 +50,15 @@ private:
             if (now == before[i])
                 continue;
 
+            changed[i] = true;
             // Listeners for the end of a test run before gtest's printer, so the failure lands on the test.
             ADD_FAILURE() << (suite != nullptr ? "The set-up or tear-down of suite " + std::string (suite)
                                                : std::string ("This test"))
                           << " left " << states[i].name << " changed: it was \"" << before[i] << "\", now \"" << now
                           << "\". Put it back before the test ends.";
-
-            if (states[i].reset)
-                states[i].reset();
         }
+
+        vt::test::resetSharedStates ([&] (size_t i) { return changed[i]; });
     }
 
     Snapshot suiteBefore, testBefore;

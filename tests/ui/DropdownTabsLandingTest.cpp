@@ -18,12 +18,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <unistd.h>
 
 using vt::test::DesktopHost;
 using vt::test::runMessageLoopUntil;
 
 namespace
 {
+/** Runs the message loop until the condition holds while this process works: the landing picture is decoded and
+    scaled on one of its threads, which a loaded machine (or a sanitizer) slows down without stopping. */
+bool whileDecoding (const std::function<bool()>& condition)
+{
+    return vt::test::runMessageLoopWhileProgressing (
+        condition, [] { return juce::String (vt::test::processorTicksOf ((int)::getpid())); }, 10000, 120000);
+}
+
 struct DropdownTabsLandingTest : public vt::test::DrawingTest
 {
     void SetUp() override { UIModel::VTUIModel::getInstance()->setAppColourTheme (UIModel::VTAppColourTheme::DefaultDay); }
@@ -359,7 +369,7 @@ TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOffTheMessageThreadKeptA
                                        juce::roundToInt ((float)(target.getCentreY()) * c.scale))
                        .getARGB(),
                    0xFF232426u);
-        ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return page.getDrawnPicture().isValid(); }, 10000));
+        ASSERT_TRUE (whileDecoding ([&] { return page.getDrawnPicture().isValid(); }));
         EXPECT_FALSE (page.isDecoding());
         paintScaled();
         // Kept: only the part drawn, at the size drawn in physical pixels.
@@ -400,19 +410,18 @@ TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOffTheMessageThreadKeptA
         vt::test::paintComponent (page);
         EXPECT_EQ (page.getDrawnPicture(), first);
         const auto half = VTLandingPage::computeCrop ((float)(c.width / 2), (float)(c.height / 2), iw, ih, 1.22f);
-        EXPECT_TRUE (vt::test::runMessageLoopUntil (
+        EXPECT_TRUE (whileDecoding (
             [&]
             {
                 vt::test::paintComponent (page);
                 return page.getDrawnPicture().getWidth() == juce::roundToInt (half.destination.getWidth());
-            },
-            5000));
+            }));
         page.setVisible (false);
         EXPECT_FALSE (page.getDrawnPicture().isValid());
         page.setVisible (true);
         EXPECT_FALSE (page.getDrawnPicture().isValid());
         vt::test::paintComponent (page);
-        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return page.getDrawnPicture().isValid(); }, 10000));
+        EXPECT_TRUE (whileDecoding ([&] { return page.getDrawnPicture().isValid(); }));
 
         // Hidden while its copy is being made: the late copy is not kept, and the page shown again gets one.
         page.setVisible (false);
@@ -420,7 +429,7 @@ TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOffTheMessageThreadKeptA
         vt::test::paintComponent (page);
         ASSERT_TRUE (page.isDecoding());
         page.setVisible (false);
-        ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !page.isDecoding(); }, 10000));
+        ASSERT_TRUE (whileDecoding ([&] { return !page.isDecoding(); }));
         EXPECT_FALSE (page.getDrawnPicture().isValid());
     }
 }

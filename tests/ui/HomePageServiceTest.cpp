@@ -279,7 +279,10 @@ TEST_F (HomePageServiceTest, DownloadCancelAndDragOutOfAPopularSound)
         EXPECT_EQ (item.isDragging(), c.drags);
         if (c.drags)
         {
-            EXPECT_EQ (item.getTitleLabel().getMouseCursor(), juce::MouseCursor (juce::MouseCursor::CopyingCursor));
+            // The application's drawn copying pointer, never the framework's (decoded from a picture).
+            const auto cursor = item.getTitleLabel().getMouseCursor();
+            EXPECT_TRUE (cursor != juce::MouseCursor::NormalCursor);
+            EXPECT_TRUE (cursor != juce::MouseCursor::CopyingCursor);
         }
         host.release (title + juce::Point<int> (c.distance, 0));
         EXPECT_FALSE (item.isDragging());

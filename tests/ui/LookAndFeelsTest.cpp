@@ -12,6 +12,7 @@
 #include "ui/lookandfeel/VTSoundLibLookAndFeel.h"
 #include "ui/lookandfeel/VTUnderlinedLabelLookAndFeel.h"
 #include "ui/lookandfeel/AppLookAndFeel.h"
+#include "ui/lookandfeel/Cursors.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/VTIconWithTextButton.h"
@@ -416,4 +417,21 @@ TEST_F (LookAndFeelsTest, OneLineLabelsDrawControlsAsBlanks)
         const auto tall = inkBounds (paintLabel (*lookAndFeel, "Dusty\nHouse", 60));
         EXPECT_GT (tall.getHeight(), 20) << "two lines where two fit";
     }
+}
+
+TEST_F (LookAndFeelsTest, CopyingPointerIsAnArrowFromItsHotSpotWithAPlus)
+{
+    const auto picture = Cursors::drawCopyingPicture();
+    ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (24, 24));
+
+    EXPECT_GT (picture.getPixelAt (1, 1).getAlpha(), 128) << "the tip lies on the hot spot";
+    EXPECT_EQ (picture.getPixelAt (0, 23).getAlpha(), 0) << "transparent around the arrow";
+    // The plus: white at its centre and along its bars, on the dark disc.
+    for (const auto spot : { juce::Point<int> (17, 17), juce::Point<int> (15, 17), juce::Point<int> (17, 15) })
+        EXPECT_TRUE (near (picture.getPixelAt (spot.x, spot.y), juce::Colours::white, 60)) << spot.toString();
+    EXPECT_TRUE (near (picture.getPixelAt (14, 14), juce::Colours::black, 60));
+
+    const auto cursor = Cursors::copying();
+    EXPECT_TRUE (cursor != juce::MouseCursor::NormalCursor);
+    EXPECT_TRUE (cursor != juce::MouseCursor::CopyingCursor);
 }

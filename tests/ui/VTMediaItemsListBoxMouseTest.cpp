@@ -134,6 +134,7 @@ TEST_F (VTMediaItemsListBoxMouseTest, AnItemDragStartsAfterMoreThanFivePixels)
     EXPECT_EQ (list.m_draggedItems, juce::Array<VTMediaLibFile*> ({ items.owned[1].get() }));
     auto* pressed = list.getComponentForRowNumber (1);
     EXPECT_NE (pressed->getMouseCursor(), juce::MouseCursor()) << "the copying pointer shows";
+    EXPECT_TRUE (pressed->getMouseCursor() != juce::MouseCursor::CopyingCursor) << "the application's own";
     // A release on a row that is no folder moves nothing and ends the gesture.
     window.release (window.plainSpot (4));
     EXPECT_FALSE (list.m_internalDragActive);

@@ -143,7 +143,9 @@ TEST_F (VTReadMoreDialogTest, HugeAndOddTextsStayInTheirBounds)
         EXPECT_EQ (content.getDescriptionBox().getWidth(), 408);
         const auto image = content.createComponentSnapshot (content.getLocalBounds());
         EXPECT_TRUE (image.isValid());
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 20000.0);
+        // A bound against a freeze (a layout that grows with the square of the text), stretched where a
+        // ThreadSanitizer build checks every access.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 20000.0 * vt::test::sanitizerSlowdown);
     }
 }
 

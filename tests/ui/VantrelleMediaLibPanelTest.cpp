@@ -595,8 +595,22 @@ TEST_F (VantrelleMediaLibPanelTest, DemoSpinnerShowsWhileTheListsLoad)
     DemoTab demoTab (settings.get());
     auto& topBar = demoTab.topBar;
 
-    // The service answers slowly: the top bar shows the spinner in the logo's place until both lists are in.
-    demo.service().injectFault (delayRule ("/api/*", 700, 4));
+    // The managers' start-up requests end first, so that the slow answers below go to the two lists.
+    ASSERT_TRUE (runMessageLoopUntil (
+        []
+        {
+            auto* packs = SoundPacksManager::getInstanceWithoutCreating();
+            if (packs == nullptr)
+                return true;
+            const juce::ScopedLock sl (packs->m_runningTasks.getLock());
+            return packs->m_runningTasks.isEmpty();
+        },
+        15000 * vt::test::sanitizerSlowdown));
+    ASSERT_TRUE (demoTab.settled());
+
+    // The service answers the lists slowly (slower where a sanitizer slows the message thread's drawing down):
+    // the top bar shows the spinner in the logo's place until both lists are in.
+    demo.service().injectFault (delayRule ("/api/v3/sounds/content/*", 700 * vt::test::sanitizerSlowdown, 2));
     demoTab.header().getListViewButton().setToggleState (true, juce::sendNotification);
     demoTab.panel().showCategory ("Factory");
     EXPECT_TRUE (

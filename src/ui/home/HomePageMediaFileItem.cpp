@@ -8,6 +8,7 @@
 #include "core/VTIcomoonIcons.h"
 #include "core/VTStringUtils.h"
 #include "library/MediaLibManager.h"
+#include "ui/lookandfeel/Cursors.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/VTIconWithTextButton.h"
 
@@ -302,7 +303,7 @@ void HomePageMediaFileItem::mouseDrag (const juce::MouseEvent& e)
         {
             m_isDragging = true;
             m_dragSource = e.originalComponent;
-            m_title->setMouseCursor (juce::MouseCursor::CopyingCursor);
+            m_title->setMouseCursor (Cursors::copying());
         }
         if (!m_isDragging)
             return;

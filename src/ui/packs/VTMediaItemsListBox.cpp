@@ -15,6 +15,7 @@
 #include "ui/collections/LoadingAnimating.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"
+#include "ui/lookandfeel/Cursors.h"
 #include "ui/packs/VTMediaItemPlaceHolder.h"
 #include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
@@ -34,33 +35,6 @@ constexpr int listBackgroundColourId = 0x1002800;
 constexpr int scrollbarThumbColourId = 0x1000400;
 /** The empty screen's glyph. */
 constexpr int emptyGlyph = 0xE943;
-
-/** The pointer of a copying drag: an arrow with a plus. Drawn here rather than taken from the framework's
-    standard copying cursor, which this platform's framework decodes from a picture with an out-of-bounds read. */
-juce::MouseCursor copyingCursor()
-{
-    juce::Image image (juce::Image::ARGB, 24, 24, true);
-    juce::Graphics g (image);
-    juce::Path arrow;
-    arrow.startNewSubPath (1.0f, 1.0f);
-    arrow.lineTo (1.0f, 16.0f);
-    arrow.lineTo (5.0f, 12.5f);
-    arrow.lineTo (8.0f, 19.0f);
-    arrow.lineTo (10.5f, 18.0f);
-    arrow.lineTo (7.5f, 11.5f);
-    arrow.lineTo (12.5f, 11.5f);
-    arrow.closeSubPath();
-    g.setColour (juce::Colours::black);
-    g.fillPath (arrow);
-    g.setColour (juce::Colours::white);
-    g.strokePath (arrow, juce::PathStrokeType (1.0f));
-    g.setColour (juce::Colours::black);
-    g.fillEllipse (12.0f, 12.0f, 11.0f, 11.0f);
-    g.setColour (juce::Colours::white);
-    g.fillRect (14.5f, 17.0f, 6.0f, 1.2f);
-    g.fillRect (16.9f, 14.5f, 1.2f, 6.0f);
-    return juce::MouseCursor (image, 1, 1);
-}
 
 /** Whether a key types a character (and so may start a search by first letter). */
 bool typesCharacter (const juce::KeyPress& key)
@@ -727,7 +701,7 @@ void VTMediaItemsListBox::mouseDrag (const juce::MouseEvent& e)
         m_draggedItems = getSelectedData();
         m_internalDragActive = true;
         m_dragCursorOwner = e.eventComponent;
-        e.eventComponent->setMouseCursor (copyingCursor());
+        e.eventComponent->setMouseCursor (Cursors::copying());
         // The files that may leave are looked for at once, so that they are known by the time the pointer
         // leaves the window: thousands of them take longer than a frame.
         findDragOutFiles (m_draggedItems);

@@ -7,13 +7,16 @@
 namespace
 {
 using vt::test::describeInstance;
+using vt::test::Layer;
 using vt::test::registerSharedState;
 
-const bool uiModel = registerSharedState ({ "the UIModel::VTUIModel singleton",
+const bool uiModel = registerSharedState (Layer::app,
+                                          { "the UIModel::VTUIModel singleton",
                                             [] { return describeInstance (UIModel::VTUIModel::getInstanceWithoutCreating()); },
                                             [] { UIModel::VTUIModel::deleteInstance(); } });
 
-const bool statusItem = registerSharedState ({ "the StatusItem singleton",
+const bool statusItem = registerSharedState (Layer::app,
+                                             { "the StatusItem singleton",
                                                [] { return describeInstance (StatusItem::getInstanceWithoutCreating()); },
                                                [] { StatusItem::deleteInstance(); } });
 } // namespace

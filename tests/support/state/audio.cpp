@@ -5,9 +5,11 @@
 namespace
 {
 using vt::test::describeInstance;
+using vt::test::Layer;
 using vt::test::registerSharedState;
 
-const bool prelistenManager = registerSharedState ({ "the PrelistenManager singleton",
-                                                     [] { return describeInstance (PrelistenManager::getInstanceWithoutCreating()); },
-                                                     [] { PrelistenManager::deleteInstance(); } });
+const bool prelistenManager = registerSharedState (
+    Layer::audio,
+    { "the PrelistenManager singleton", [] { return describeInstance (PrelistenManager::getInstanceWithoutCreating()); },
+      [] { PrelistenManager::deleteInstance(); } });
 } // namespace

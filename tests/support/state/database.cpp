@@ -5,9 +5,11 @@
 namespace
 {
 using vt::test::describeInstance;
+using vt::test::Layer;
 using vt::test::registerSharedState;
 
-const bool connector = registerSharedState ({ "the DBConnector singleton",
+const bool connector = registerSharedState (Layer::database,
+                                            { "the DBConnector singleton",
                                               [] { return describeInstance (DBConnector::getInstanceWithoutCreating()); },
                                               [] { DBConnector::deleteInstance(); } });
 } // namespace

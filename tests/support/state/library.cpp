@@ -7,18 +7,23 @@
 namespace
 {
 using vt::test::describeInstance;
+using vt::test::Layer;
 using vt::test::registerSharedState;
 
-const bool userInfoManager = registerSharedState ({ "the UserInfoManager singleton",
-                                                    [] { return describeInstance (UserInfoManager::getInstanceWithoutCreating()); },
-                                                    [] { UserInfoManager::deleteInstance(); } });
+const bool userInfoManager = registerSharedState (
+    Layer::library,
+    { "the UserInfoManager singleton", [] { return describeInstance (UserInfoManager::getInstanceWithoutCreating()); },
+      [] { UserInfoManager::deleteInstance(); } });
 
-const bool soundPacksManager = registerSharedState ({ "the SoundPacksManager singleton",
-                                                      [] { return describeInstance (SoundPacksManager::getInstanceWithoutCreating()); },
-                                                      [] { SoundPacksManager::deleteInstance(); } });
+const bool soundPacksManager = registerSharedState (
+    Layer::library,
+    { "the SoundPacksManager singleton", [] { return describeInstance (SoundPacksManager::getInstanceWithoutCreating()); },
+      [] { SoundPacksManager::deleteInstance(); } });
 
 // A test that answers the workers' alerts puts the responder back when it ends.
-const bool alertResponder = registerSharedState (
-    { "the responder of the workers' alerts",
-      [] { return juce::String::toHexString ((juce::pointer_sized_int)&BlockingAlerts::current()); }, {} });
+const bool alertResponder
+    = registerSharedState (Layer::library,
+                           { "the responder of the workers' alerts",
+                             [] { return juce::String::toHexString ((juce::pointer_sized_int)&BlockingAlerts::current()); },
+                             {} });
 } // namespace

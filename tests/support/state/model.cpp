@@ -6,13 +6,16 @@
 namespace
 {
 using vt::test::describeInstance;
+using vt::test::Layer;
 using vt::test::registerSharedState;
 
-const bool imageCacher = registerSharedState ({ "the ImageCacher singleton",
+const bool imageCacher = registerSharedState (Layer::model,
+                                              { "the ImageCacher singleton",
                                                 [] { return describeInstance (ImageCacher::getInstanceWithoutCreating()); },
                                                 [] { ImageCacher::deleteInstance(); } });
 
-const bool signedInUser = registerSharedState ({ "the signed-in user (VTUser::setSignedInUser)",
+const bool signedInUser = registerSharedState (Layer::model,
+                                               { "the signed-in user (VTUser::setSignedInUser)",
                                                  [] { return describeInstance (VTUser::getSignedInUser().get()); },
                                                  [] { VTUser::setSignedInUser (nullptr); } });
 } // namespace

@@ -9,14 +9,17 @@
 namespace
 {
 using vt::test::describeInstance;
+using vt::test::Layer;
 using vt::test::registerSharedState;
 
-const bool failureHandler = registerSharedState ({ "the request layer's failure handler (VTHttp::m_checkOnlineHandler)",
+const bool failureHandler = registerSharedState (Layer::server,
+                                                 { "the request layer's failure handler (VTHttp::m_checkOnlineHandler)",
                                                    [] { return juce::String (VTHttp::m_checkOnlineHandler ? "set" : "none"); },
                                                    [] { VTHttp::m_checkOnlineHandler = nullptr; } });
 
 const bool timeLimits
-    = registerSharedState ({ "the request layer's time limits (VTHttp::setTimeLimits)",
+    = registerSharedState (Layer::server,
+                           { "the request layer's time limits (VTHttp::setTimeLimits)",
                              []
                              {
                                  const auto limits = VTHttp::getTimeLimits();
@@ -25,23 +28,28 @@ const bool timeLimits
                              },
                              [] { VTHttp::setTimeLimits ({}); } });
 
-const bool probeAddress = registerSharedState ({ "the connectivity probe's address (OnlineChecker::setProbeAddress)",
+const bool probeAddress = registerSharedState (Layer::server,
+                                               { "the connectivity probe's address (OnlineChecker::setProbeAddress)",
                                                  [] { return OnlineChecker::getProbeAddress(); },
                                                  [] { OnlineChecker::setProbeAddress (OnlineChecker::DEFAULT_PROBE_ADDRESS); } });
 
-const bool onlineChecker = registerSharedState ({ "the OnlineChecker singleton",
+const bool onlineChecker = registerSharedState (Layer::server,
+                                                { "the OnlineChecker singleton",
                                                   [] { return describeInstance (OnlineChecker::getInstanceWithoutCreating()); },
                                                   [] { OnlineChecker::deleteInstance(); } });
 
 const bool api
-    = registerSharedState ({ "the VTAPI singleton", [] { return describeInstance (VTAPI::getInstanceWithoutCreating()); },
+    = registerSharedState (Layer::server,
+                           { "the VTAPI singleton", [] { return describeInstance (VTAPI::getInstanceWithoutCreating()); },
                              [] { VTAPI::deleteInstance(); } });
 
-const bool updater = registerSharedState ({ "the ApplicationUpdater singleton",
+const bool updater = registerSharedState (Layer::server,
+                                          { "the ApplicationUpdater singleton",
                                             [] { return describeInstance (ApplicationUpdater::getInstanceWithoutCreating()); },
                                             [] { ApplicationUpdater::deleteInstance(); } });
 
 const bool curlShare
-    = registerSharedState ({ "the CurlShare singleton", [] { return describeInstance (CurlShare::getInstanceWithoutCreating()); },
+    = registerSharedState (Layer::server,
+                           { "the CurlShare singleton", [] { return describeInstance (CurlShare::getInstanceWithoutCreating()); },
                              [] { CurlShare::deleteInstance(); } });
 } // namespace

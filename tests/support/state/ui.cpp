@@ -7,17 +7,22 @@
 namespace
 {
 using vt::test::describeInstance;
+using vt::test::Layer;
 using vt::test::registerSharedState;
 
-const bool taskPanel = registerSharedState ({ "the TaskPanel singleton",
-                                              [] { return describeInstance (TaskPanel::getInstanceWithoutCreating()); },
-                                              [] { TaskPanel::deleteInstance(); } });
+const bool taskPanel
+    = registerSharedState (Layer::ui,
+                           { "the TaskPanel singleton", [] { return describeInstance (TaskPanel::getInstanceWithoutCreating()); },
+                             [] { TaskPanel::deleteInstance(); } });
 
-const bool fonts = registerSharedState ({ "the VTFonts singleton",
-                                          [] { return describeInstance (VTFonts::getInstanceWithoutCreating()); },
-                                          [] { VTFonts::deleteInstance(); } });
+const bool fonts
+    = registerSharedState (Layer::ui,
+                           { "the VTFonts singleton", [] { return describeInstance (VTFonts::getInstanceWithoutCreating()); },
+                             [] { VTFonts::deleteInstance(); } });
 
-const bool hidingSwitch = registerSharedState ({ "the hide-on-resize switch",
-                                                 [] { return juce::String (VTHideChildrenOnResizeComponent::isHidingSuspended() ? "suspended" : "off"); },
-                                                 [] { VTHideChildrenOnResizeComponent::setHidingSuspended (false); } });
+const bool hidingSwitch = registerSharedState (
+    Layer::ui,
+    { "the hide-on-resize switch",
+      [] { return juce::String (VTHideChildrenOnResizeComponent::isHidingSuspended() ? "suspended" : "off"); },
+      [] { VTHideChildrenOnResizeComponent::setHidingSuspended (false); } });
 } // namespace
