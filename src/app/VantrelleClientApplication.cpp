@@ -8,6 +8,7 @@
 #include "core/ErrorTrackingReporter.h"
 #include "core/FileSystemWatcher.h"
 #include "core/FoldersManager.h"
+#include "core/SystemFontList.h"
 #include "core/UserData.h"
 #include "core/UserSettings.h"
 #include "core/VTLogger.h"
@@ -56,6 +57,8 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
 {
     // Before any thread decodes a picture: large transient buffers go back to the system when released.
     AllocatorPolicy::keepLargeBuffersMapped();
+    // The framework's list of the system's fonts, which the first typeface waits for, is made meanwhile.
+    SystemFontList::makeInBackground();
 
     UIModel::VTUIModel::getInstance()->addListener (this);
 
@@ -89,6 +92,8 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
 
 VantrelleClientApplication::~VantrelleClientApplication()
 {
+    // The framework deletes the font list after the application: it is whole by then.
+    SystemFontList::waitUntilMade();
     cancelPendingUpdate();
     releaseInstanceLock();
     VTLogger::setLogger (nullptr);
@@ -227,6 +232,8 @@ void VantrelleClientApplication::initialise (const juce::String&)
 
 void VantrelleClientApplication::showWarning (const juce::String& title, const juce::String& message)
 {
+    // The alert may be the first text drawn, under the framework's own look-and-feel.
+    SystemFontList::waitUntilMade();
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
