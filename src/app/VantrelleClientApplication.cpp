@@ -1,5 +1,6 @@
 #include "app/VantrelleClientApplication.h"
 
+#include "app/MediaLibHelper.h"
 #include "app/ProcessServices.h"
 #include "app/SignIn.h"
 #include "app/StatusItem.h"
@@ -59,6 +60,8 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
     AllocatorPolicy::keepLargeBuffersMapped();
     // The framework's list of the system's fonts, which the first typeface waits for, is made meanwhile.
     SystemFontList::makeInBackground();
+    // So is the default artwork that the first views show.
+    MediaLibHelper::drawDefaultArtworkInBackground();
 
     UIModel::VTUIModel::getInstance()->addListener (this);
 
@@ -92,8 +95,9 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
 
 VantrelleClientApplication::~VantrelleClientApplication()
 {
-    // The framework deletes the font list after the application: it is whole by then.
+    // The framework deletes the font list and the image cache after the application: both are whole by then.
     SystemFontList::waitUntilMade();
+    MediaLibHelper::waitForDefaultArtwork();
     cancelPendingUpdate();
     releaseInstanceLock();
     VTLogger::setLogger (nullptr);
