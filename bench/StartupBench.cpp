@@ -309,6 +309,7 @@ void measureStart (Start& start, bool mainWindowOnly, double began, std::functio
     {
         start.shownMs = nowMs();
         start.shownRssKb = readStatusKb ("VmRSS:");
+        std::fprintf (stderr, "window shown at monotonic %.3f s\n", steadyMs() / 1000.0);
         if (whenShown != nullptr)
             whenShown();
     };

@@ -22,9 +22,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -356,13 +358,30 @@ bool MediaLibHelper::addToCache (VTMediaLibFile* item)
 
 namespace
 {
-// The default artwork: a dark gradient with a lighter sound wave across it, drawn once per size and kept in the
-// framework's image cache under a fixed key.
-juce::Image defaultArtwork (juce::int64 cacheKey, int width, int height, int margin, float amplitude, float cycles, float stroke)
+/** One size of the default artwork: a dark gradient with a lighter sound wave across it, kept in the framework's
+    image cache under a fixed key. */
+struct ArtworkSize
 {
-    if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
-        return cached;
+    juce::int64 cacheKey;
+    int width, height, margin;
+    float amplitude, cycles, stroke;
+};
 
+constexpr ArtworkSize squareArtwork { 0x5654'4445'4654'4855, 400, 400, 40, 90.0f, 40.0f, 3.0f };
+// The square picture's look stretched over a wide card.
+constexpr ArtworkSize wideArtwork { 0x5654'4445'4652'4543, 620, 310, 60, 70.0f, 60.0f, 3.0f };
+// The square picture's look with the wave running across a tall card; drawn at half the size of the card's
+// original artwork (the cards show it at a fraction of that), which keeps 1 MiB instead of 4.
+constexpr ArtworkSize tallArtwork { 0x5654'4445'4656'4552, 442, 600, 40, 110.0f, 40.0f, 3.0f };
+
+std::mutex artworkLock; // guards artworkDrawer; held while it is waited for
+std::thread artworkDrawer; // the drawing started by drawDefaultArtworkInBackground, until it is waited for
+std::mutex drawnOnLock; // guards artworkDrawnOn, which the drawing thread writes
+std::thread::id artworkDrawnOn;
+
+juce::Image drawArtwork (const ArtworkSize& size)
+{
+    const auto width = size.width, height = size.height, margin = size.margin;
     juce::Image image (juce::Image::ARGB, width, height, true);
     {
         juce::Graphics g (image);
@@ -375,32 +394,75 @@ juce::Image defaultArtwork (juce::int64 cacheKey, int width, int height, int mar
         {
             const auto phase = (float)(x - margin) / (float)(width - 2 * margin);
             const auto envelope = std::sin (phase * juce::MathConstants<float>::pi);
-            wave.lineTo ((float)x, height / 2.0f + envelope * amplitude * std::sin (phase * cycles));
+            wave.lineTo ((float)x, height / 2.0f + envelope * size.amplitude * std::sin (phase * size.cycles));
         }
         g.setColour (juce::Colour (0xFF8A8FA8));
-        g.strokePath (wave, juce::PathStrokeType (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (wave, juce::PathStrokeType (size.stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
-    juce::ImageCache::addImageToCache (image, cacheKey);
+    juce::ImageCache::addImageToCache (image, size.cacheKey);
+    {
+        const std::lock_guard<std::mutex> guard (drawnOnLock);
+        artworkDrawnOn = std::this_thread::get_id();
+    }
     return image;
+}
+
+juce::Image defaultArtwork (const ArtworkSize& size)
+{
+    if (auto cached = juce::ImageCache::getFromHashCode (size.cacheKey); cached.isValid())
+        return cached;
+
+    // A drawing under way on its own thread is waited for rather than done twice.
+    MediaLibHelper::waitForDefaultArtwork();
+    if (auto cached = juce::ImageCache::getFromHashCode (size.cacheKey); cached.isValid())
+        return cached;
+
+    return drawArtwork (size);
 }
 } // namespace
 
 juce::Image MediaLibHelper::getDefaultThumbnail()
 {
-    return defaultArtwork (0x5654'4445'4654'4855, 400, 400, 40, 90.0f, 40.0f, 3.0f);
+    return defaultArtwork (squareArtwork);
 }
 
 juce::Image MediaLibHelper::getDefaultRectangularThumbnail()
 {
-    // The square picture's look stretched over a wide card.
-    return defaultArtwork (0x5654'4445'4652'4543, 620, 310, 60, 70.0f, 60.0f, 3.0f);
+    return defaultArtwork (wideArtwork);
 }
 
 juce::Image MediaLibHelper::getDefaultVerticalThumbnail()
 {
-    // The square picture's look with the wave running across a tall card; drawn at half the size of the card's
-    // original artwork (the cards show it at a fraction of that), which keeps 1 MiB instead of 4.
-    return defaultArtwork (0x5654'4445'4656'4552, 442, 600, 40, 110.0f, 40.0f, 3.0f);
+    return defaultArtwork (tallArtwork);
+}
+
+void MediaLibHelper::drawDefaultArtworkInBackground()
+{
+    const std::lock_guard<std::mutex> guard (artworkLock);
+    if (artworkDrawer.joinable())
+        return;
+
+    // The tall picture first: the home page's pack rows show it as the window comes up.
+    artworkDrawer = std::thread (
+        []
+        {
+            for (const auto* size : { &tallArtwork, &squareArtwork, &wideArtwork })
+                if (!juce::ImageCache::getFromHashCode (size->cacheKey).isValid())
+                    drawArtwork (*size);
+        });
+}
+
+void MediaLibHelper::waitForDefaultArtwork()
+{
+    const std::lock_guard<std::mutex> guard (artworkLock);
+    if (artworkDrawer.joinable())
+        artworkDrawer.join();
+}
+
+std::thread::id MediaLibHelper::defaultArtworkDrawnOn()
+{
+    const std::lock_guard<std::mutex> guard (drawnOnLock);
+    return artworkDrawnOn;
 }
 
 juce::Image MediaLibHelper::getDefaulfUserImage()

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class AudioPlayList;
 class AudioPlayManager;
@@ -166,8 +167,16 @@ public:
     static juce::Image getDefaultThumbnail();
     /** The wide picture (620 x 310) of a pack that has no wide artwork, made once and kept in the image cache. */
     static juce::Image getDefaultRectangularThumbnail();
-    /** The tall picture (884 x 1200) of a pack that has no vertical artwork, made once and kept in the image cache. */
+    /** The tall picture (442 x 600) of a pack that has no vertical artwork, made once and kept in the image cache. */
     static juce::Image getDefaultVerticalThumbnail();
+    /** Draws the three default pictures above on a thread of its own (those not in the image cache yet), so that
+        the views find them there; nothing while such a drawing is under way. A getter that comes first waits
+        for it. Any thread. */
+    static void drawDefaultArtworkInBackground();
+    /** Returns once the drawing started by drawDefaultArtworkInBackground is done; at once when none is. */
+    static void waitForDefaultArtwork();
+    /** The thread that drew a default picture last; a default id when none was drawn. */
+    static std::thread::id defaultArtworkDrawnOn();
     /** The picture of a creator who has no avatar (111 x 111), made once and kept in the image cache. */
     static juce::Image getDefaulfUserImage();
 

@@ -1,5 +1,6 @@
 #include "app/VantrelleClientApplication.h"
 
+#include "app/MediaLibHelper.h"
 #include "app/ProcessServices.h"
 #include "app/SignIn.h"
 #include "app/StatusItem.h"
@@ -8,6 +9,7 @@
 #include "core/ErrorTrackingReporter.h"
 #include "core/FileSystemWatcher.h"
 #include "core/FoldersManager.h"
+#include "core/SystemFontList.h"
 #include "core/UserData.h"
 #include "core/UserSettings.h"
 #include "core/VTLogger.h"
@@ -56,6 +58,10 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
 {
     // Before any thread decodes a picture: large transient buffers go back to the system when released.
     AllocatorPolicy::keepLargeBuffersMapped();
+    // The framework's list of the system's fonts, which the first typeface waits for, is made meanwhile.
+    SystemFontList::makeInBackground();
+    // So is the default artwork that the first views show.
+    MediaLibHelper::drawDefaultArtworkInBackground();
 
     UIModel::VTUIModel::getInstance()->addListener (this);
 
@@ -89,6 +95,9 @@ VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews
 
 VantrelleClientApplication::~VantrelleClientApplication()
 {
+    // The framework deletes the font list and the image cache after the application: both are whole by then.
+    SystemFontList::waitUntilMade();
+    MediaLibHelper::waitForDefaultArtwork();
     cancelPendingUpdate();
     releaseInstanceLock();
     VTLogger::setLogger (nullptr);
@@ -227,6 +236,8 @@ void VantrelleClientApplication::initialise (const juce::String&)
 
 void VantrelleClientApplication::showWarning (const juce::String& title, const juce::String& message)
 {
+    // The alert may be the first text drawn, under the framework's own look-and-feel.
+    SystemFontList::waitUntilMade();
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 

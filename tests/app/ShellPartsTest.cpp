@@ -266,6 +266,30 @@ TEST (ShadowCacher, OneImagePerSizeAndKeys)
     EXPECT_EQ (first.getPixelAt (199, 239).getAlpha(), 0);
 }
 
+// The default artwork is drawn on a thread of its own as the application starts: the views then find every size
+// in the image cache and draw none of it on their thread.
+TEST (DefaultArtwork, DrawnOnAThreadOfItsOwnAndFoundByTheViews)
+{
+    juce::ImageCache::releaseUnusedImages();
+    MediaLibHelper::drawDefaultArtworkInBackground();
+    MediaLibHelper::waitForDefaultArtwork();
+    const auto drawer = MediaLibHelper::defaultArtworkDrawnOn();
+    EXPECT_NE (drawer, std::thread::id());
+    EXPECT_NE (drawer, std::this_thread::get_id());
+
+    const auto square = MediaLibHelper::getDefaultThumbnail();
+    const auto wide = MediaLibHelper::getDefaultRectangularThumbnail();
+    const auto tall = MediaLibHelper::getDefaultVerticalThumbnail();
+    EXPECT_EQ (MediaLibHelper::defaultArtworkDrawnOn(), drawer);
+    EXPECT_EQ (square.getBounds(), juce::Rectangle<int> (400, 400));
+    EXPECT_EQ (wide.getBounds(), juce::Rectangle<int> (620, 310));
+    EXPECT_EQ (tall.getBounds(), juce::Rectangle<int> (442, 600));
+    // Drawn, not blank: the gradient's dark corner and the lighter wave across the middle.
+    EXPECT_EQ (square.getPixelAt (0, 0).getAlpha(), 255);
+    EXPECT_GT (tall.getPixelAt (42, 300).getBrightness(), tall.getPixelAt (5, 5).getBrightness());
+    EXPECT_EQ (MediaLibHelper::getDefaultThumbnail().getPixelData(), square.getPixelData());
+}
+
 namespace
 {
 struct ActiveListener : public VTAccordionMenu::Listener

@@ -70,6 +70,19 @@ TEST_F (LookAndFeelTest, ButtonBackgroundTickBoxAndSeekBar)
     EXPECT_EQ (lookAndFeel.getMenuWindowFlags(), 0x102);
 }
 
+// The look-and-feel is made as the application starts, before the system's font list is: it makes no font
+// until it draws text.
+TEST_F (LookAndFeelTest, MadeWithoutAFont)
+{
+    VTFonts::deleteInstance();
+    AppLookAndFeel lookAndFeel;
+    EXPECT_EQ (VTFonts::getInstanceWithoutCreating(), nullptr);
+
+    juce::ComboBox box;
+    EXPECT_EQ (lookAndFeel.getComboBoxFont (box).getTypefaceName(), "League Spartan");
+    EXPECT_FLOAT_EQ (lookAndFeel.getComboBoxFont (box).getHeight(), 16.5f);
+}
+
 TEST_F (LookAndFeelTest, ProgressPanelFollowsTheTaskPanel)
 {
     OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);

@@ -350,6 +350,20 @@ TEST_F (HomePageTest, TilesCountLinesTextsPicturesAndPlaces)
     }
 }
 
+// A row makes up to forty tiles at each rebuild: a tile holds no picture of its own before it has a pack (the
+// pack's picture or the shared default artwork), and the titles of all tiles share one look.
+TEST_F (HomePageTest, TilesHoldNoPictureOfTheirOwnAndShareOneTitleLook)
+{
+    HomePageSoundPackItem first (nullptr, nullptr), second (nullptr, nullptr);
+    EXPECT_TRUE (first.getImage().isNull());
+    EXPECT_EQ (&first.getTitleLabel().getLookAndFeel(), &second.getTitleLabel().getLookAndFeel());
+    EXPECT_NE (&first.getTitleLabel().getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+
+    first.setImageSize (100, 100);
+    first.updateSoundPack (makePack (40, PackType::Pack), 0);
+    EXPECT_EQ (first.getImage(), MediaLibHelper::getDefaultThumbnail());
+}
+
 TEST_F (HomePageTest, TileHoverClickAndPreviewStates)
 {
     RecordingOpener opener;

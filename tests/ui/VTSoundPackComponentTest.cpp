@@ -117,6 +117,15 @@ TEST_F (VTSoundPackComponentTest, BindingShowsTheCountSubtitleBadgeAndPreviewCon
 
 // A pack name with line breaks, tabs and escapes shows on the title's one line, each control as a blank: nothing
 // of it is drawn above the title's box over the artwork. The subtitle, painted by the tile, does the same.
+// A grid makes hundreds of cards: their titles share one look, made once.
+TEST_F (VTSoundPackComponentTest, CardsShareOneTitleLook)
+{
+    RecordingPackView view;
+    VTSoundPackComponent first (&view, shadows), second (&view, shadows);
+    EXPECT_EQ (&first.getTitleLabel().getLookAndFeel(), &second.getTitleLabel().getLookAndFeel());
+    EXPECT_NE (&first.getTitleLabel().getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
 TEST_F (VTSoundPackComponentTest, ControlCharactersInTextsStayOnTheirLine)
 {
     RecordingPackView view;

@@ -49,11 +49,9 @@ HomePageSoundPackItem::HomePageSoundPackItem (HomePageSoundLibraryOpener* opener
     m_player->addListener (this);
     addChildComponent (*m_player);
 
-    m_titleLookAndFeel = std::make_unique<VTUnderlinedLabelLookAndFeel>();
-
     m_title = makeLabel ("m_title", VTFonts::SofiaProMedium, 18.5f);
     m_title->addMouseListener (this, true);
-    m_title->setLookAndFeel (m_titleLookAndFeel.get());
+    m_title->setLookAndFeel (&m_titleLookAndFeel.get());
     addAndMakeVisible (*m_title);
 
     // The two lines below the name are drawn by the tile itself; their labels only hold text, place and font.
@@ -61,8 +59,6 @@ HomePageSoundPackItem::HomePageSoundPackItem (HomePageSoundLibraryOpener* opener
     addChildComponent (*m_files);
     m_subtitle = makeLabel ("m_subtitle", VTFonts::SofiaProRegularItalic, 18.0f);
     addChildComponent (*m_subtitle);
-
-    m_image = juce::Image (juce::Image::ARGB, 250, 250, true);
 
     const auto& colours = *UIModel::VTUIModel::getInstance()->getAppColourTheme();
     m_title->setColour (juce::Label::textColourId, colours.getMainTitleFontColour());
@@ -82,7 +78,6 @@ HomePageSoundPackItem::~HomePageSoundPackItem()
     if (m_title != nullptr)
         m_title->setLookAndFeel (nullptr);
     m_title.reset();
-    m_titleLookAndFeel.reset();
 }
 
 void HomePageSoundPackItem::stopListening()

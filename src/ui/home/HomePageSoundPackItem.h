@@ -64,7 +64,8 @@ private:
     std::shared_ptr<VTThumbnail> m_thumbnail;
     HomePageSoundLibraryOpener* m_opener;
     VTSoundPacksComponentView* m_soundPacksView;
-    std::unique_ptr<VTUnderlinedLabelLookAndFeel> m_titleLookAndFeel;
+    /** One look for the titles of all tiles. */
+    juce::SharedResourcePointer<VTUnderlinedLabelLookAndFeel> m_titleLookAndFeel;
     std::unique_ptr<juce::Label> m_title;
     std::unique_ptr<juce::Label> m_files;
     std::unique_ptr<juce::Label> m_subtitle;

@@ -2,6 +2,7 @@
 
 #include "app/VTAppColours.h"
 #include "app/VTUIModel.h"
+#include "core/SystemFontList.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/widgets/VTAlertWindow.h"
 
@@ -16,11 +17,20 @@ const UIModel::VTAppColourTheme& theme()
 }
 } // namespace
 
-AppLookAndFeel::AppLookAndFeel() : m_font (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (16.5f))
-{
-}
+AppLookAndFeel::AppLookAndFeel() = default;
 
 AppLookAndFeel::~AppLookAndFeel() = default;
+
+juce::Font AppLookAndFeel::font()
+{
+    return VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (16.5f);
+}
+
+juce::Typeface::Ptr AppLookAndFeel::getTypefaceForFont (const juce::Font& f)
+{
+    SystemFontList::waitUntilMade();
+    return OneLineLabels::With<juce::LookAndFeel_V3>::getTypefaceForFont (f);
+}
 
 void AppLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                            bool isMouseOverButton, bool isButtonDown)
@@ -245,7 +255,7 @@ void AppLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle
 
     if (isTicked)
     {
-        const float ascent = m_font.getAscent();
+        const float ascent = font().getAscent();
         const auto tick = getTickShape (1.0f);
         g.fillPath (tick, tick.getTransformToScaleToFit ({ 2.0f, (area.getHeight() - ascent) / 2.0f, 11.0f, ascent }, true));
     }
@@ -253,7 +263,7 @@ void AppLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle
 
 juce::Font AppLookAndFeel::getPopupMenuFont()
 {
-    return m_font.withHeight (12.0f);
+    return font().withHeight (12.0f);
 }
 
 void AppLookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
@@ -335,7 +345,7 @@ void AppLookAndFeel::drawTableHeaderBackground (juce::Graphics& g, juce::TableHe
 void AppLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent&, const juce::String& columnName, int,
                                             int width, int height, bool, bool, int)
 {
-    g.setFont (m_font.boldened());
+    g.setFont (font().boldened());
     g.drawFittedText (columnName, 0, 0, width, height, juce::Justification::centredLeft, 1);
 }
 

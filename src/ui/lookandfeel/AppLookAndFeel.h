@@ -48,7 +48,7 @@ public:
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
                        int buttonH, juce::ComboBox&) override;
-    juce::Font getComboBoxFont (juce::ComboBox&) override { return m_font; }
+    juce::Font getComboBoxFont (juce::ComboBox&) override { return font(); }
 
     void drawStretchableLayoutResizerBar (juce::Graphics&, int w, int h, bool isVerticalBar, bool isMouseOver,
                                           bool isMouseDragging) override;
@@ -59,6 +59,10 @@ public:
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image& cachedImage) override;
     int getCallOutBoxBorderSize (const juce::CallOutBox&) override { return 20; }
 
+    /** The framework's typeface for a font named by family, once the system's font list is made (see
+        SystemFontList). */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
     /** Finds the parent of an alert made without one: the application's main window, when there is one.
         Set by the application's views; null gives alerts without a parent. */
     static std::function<juce::Component*()> findAlertParent;
@@ -67,5 +71,7 @@ public:
     static std::function<void()> showAlertParent;
 
 private:
-    juce::Font m_font;
+    /** The text font of combo boxes, menus and alerts, made when first drawn: the look-and-feel is made before
+        the system's font list, which any typeface waits for. */
+    static juce::Font font();
 };

@@ -1,5 +1,6 @@
 #include "ui/lookandfeel/VTFonts.h"
 
+#include "core/SystemFontList.h"
 #include "core/VTLogger.h"
 
 #include <UIFonts.h>
@@ -41,6 +42,8 @@ juce::Font VTFonts::makeFont (const juce::String& fileName)
 
         int size = 0;
         const auto* data = UIFonts::getNamedResource (UIFonts::namedResourceList[i], size);
+        // Any typeface, an embedded one too, is made through the framework's list of the system's fonts.
+        SystemFontList::waitUntilMade();
         auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
         if (typeface == nullptr || typeface->getName().isEmpty())
             break;

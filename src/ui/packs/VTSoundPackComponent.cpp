@@ -138,11 +138,9 @@ VTSoundPackComponent::VTSoundPackComponent (VTSoundPacksComponentView* view, con
     m_viewButton->addListener (this);
     addChildComponent (*m_viewButton);
 
-    m_underlineLookAndFeel = std::make_unique<VTUnderlinedLabelLookAndFeel>();
-
     m_titleLabel = createTextLabel ("titleLabel", 18.5f, false);
     m_titleLabel->addMouseListener (this, true);
-    m_titleLabel->setLookAndFeel (m_underlineLookAndFeel.get());
+    m_titleLabel->setLookAndFeel (&m_underlineLookAndFeel.get());
     addAndMakeVisible (*m_titleLabel);
 
     m_filesLabel = createTextLabel ("filesLabel", 18.0f, true);

@@ -137,7 +137,8 @@ private:
     std::shared_ptr<ShadowCacher> m_shadowCacher;
     std::shared_ptr<VTSoundPack> m_pack;
     std::shared_ptr<VTThumbnail> m_thumbnail;
-    std::unique_ptr<VTUnderlinedLabelLookAndFeel> m_underlineLookAndFeel;
+    /** One look for the titles of all pack cards. */
+    juce::SharedResourcePointer<VTUnderlinedLabelLookAndFeel> m_underlineLookAndFeel;
     std::unique_ptr<juce::Label> m_titleLabel, m_filesLabel, m_tagsLabel;
     std::unique_ptr<VTSoundItemPlayerComponent> m_playerComponent;
     std::unique_ptr<VTSoundItemDownloadComponent> m_downloadComponent;
