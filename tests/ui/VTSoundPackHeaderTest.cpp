@@ -39,6 +39,27 @@ juce::Image solid (int w, int h, juce::Colour colour)
     g.fillAll (colour);
     return image;
 }
+
+/** A full and a compact header, 800 wide, showing one pack with an orange picture. */
+struct HeadersOverOnePack
+{
+    FixedCategory panel { MediaType::Factory };
+    VTSoundPackHeader full { "detailPackHeader", &panel, nullptr };
+    VTSoundPackHeaderReduced compact { "detailPackHeaderReduced", &panel, nullptr };
+
+    HeadersOverOnePack()
+    {
+        full.setSize (800, 210);
+        compact.setSize (800, 135);
+        auto pack = makeHeaderPack (PackType::Pack);
+        setLoadedImage (*pack->getRectangularThumbnail(), solid (620, 310, juce::Colours::orange));
+        full.setSoundPack (pack);
+        compact.setSoundPack (pack);
+    }
+
+    /** Whether both have their blurred backgrounds, which are made off the message thread. */
+    bool backgroundsMade() const { return full.m_background.isValid() && compact.m_background.isValid(); }
+};
 } // namespace headers_pack
 
 using namespace headers_pack;
@@ -249,18 +270,12 @@ TEST_F (VTSoundPackHeaderTest, PictureShadowBadgeAndSmallSizes)
 
 TEST_F (VTSoundPackHeaderTest, BackgroundsGradientsAndShadowsByTheme)
 {
-    FixedCategory panel (MediaType::Factory);
-    VTSoundPackHeader full ("detailPackHeader", &panel, nullptr);
-    VTSoundPackHeaderReduced compact ("detailPackHeaderReduced", &panel, nullptr);
-    full.setSize (800, 210);
-    compact.setSize (800, 135);
-    auto pack = makeHeaderPack (PackType::Pack);
-    setLoadedImage (*pack->getRectangularThumbnail(), solid (620, 310, juce::Colours::orange));
-    full.setSoundPack (pack);
-    compact.setSoundPack (pack);
+    HeadersOverOnePack headers;
+    auto& full = headers.full;
+    auto& compact = headers.compact;
 
     // The blurred source is fitted to the width: 800 x 260, made off the message thread.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return full.m_background.isValid() && compact.m_background.isValid(); }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return headers.backgroundsMade(); }));
     EXPECT_EQ (full.m_background.getBounds(), juce::Rectangle<int> (0, 0, 800, 260));
     EXPECT_EQ (compact.m_background.getBounds(), juce::Rectangle<int> (0, 0, 800, 260));
     EXPECT_TRUE (IVTSoundPackHeader::resizeBackgroundThumbnail ({}, 800).isNull());
@@ -303,16 +318,10 @@ TEST_F (VTSoundPackHeaderTest, BackgroundsGradientsAndShadowsByTheme)
 TEST_F (VTSoundPackHeaderTest, AtNightBothHeadersPaintWholeFromOneBackdropComposedOnce)
 {
     setTheme (1);
-    FixedCategory panel (MediaType::Factory);
-    VTSoundPackHeader full ("detailPackHeader", &panel, nullptr);
-    VTSoundPackHeaderReduced compact ("detailPackHeaderReduced", &panel, nullptr);
-    full.setSize (800, 210);
-    compact.setSize (800, 135);
-    auto pack = makeHeaderPack (PackType::Pack);
-    setLoadedImage (*pack->getRectangularThumbnail(), solid (620, 310, juce::Colours::orange));
-    full.setSoundPack (pack);
-    compact.setSoundPack (pack);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return full.m_background.isValid() && compact.m_background.isValid(); }));
+    HeadersOverOnePack headers;
+    auto& full = headers.full;
+    auto& compact = headers.compact;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return headers.backgroundsMade(); }));
 
     // Both paint every pixel: the page paints nothing under them.
     EXPECT_TRUE (full.isOpaque());
