@@ -43,9 +43,15 @@ def free_port():
         return probe.getsockname()[1]
 
 
+# How many times longer every wait may last: a ThreadSanitizer build checks each memory access and runs the
+# application several times slower (never applied to a check that the application waited long enough).
+SLOWDOWN = 1
+
+
 def wait_for(what, condition, timeout=15.0, interval=0.1):
     """Polls the condition until it gives something true (which is returned) or the time is up (a failure that
     says what was awaited)."""
+    timeout *= SLOWDOWN
     deadline = time.monotonic() + timeout
     last_error = None
     while True:
@@ -331,7 +337,7 @@ class Journey:
         """Waits until the application's message thread runs freely: the probe's timer (every 150 ms) goes round
         at least three times in 0.6 s. A click made while the thread is busy would wait in the queue and land
         later, perhaps on what the view put in its place meanwhile."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * SLOWDOWN
         while True:
             if self.app is not None and self.app.poll() is not None:
                 return
@@ -1564,7 +1570,11 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--keep-home", action="store_true", help="leave the journey's temporary home in place")
-    return Journey(parser.parse_args()).run()
+    parser.add_argument("--slowdown", type=int, default=1, help="stretch every wait by this factor")
+    arguments = parser.parse_args()
+    global SLOWDOWN
+    SLOWDOWN = max(1, arguments.slowdown)
+    return Journey(arguments).run()
 
 
 if __name__ == "__main__":
