@@ -78,7 +78,7 @@ juce::String centreName (const HomePageSlideshow& slideshow)
     return item != nullptr ? item->getSlide()->pack->name : "-";
 }
 
-bool waitForRest (const HomePageSlideshow& slideshow, int timeoutMs = 3000)
+bool waitForRest (const HomePageSlideshow& slideshow, int timeoutMs = 3000 * vt::test::sanitizerSlowdown)
 {
     return runMessageLoopUntil (
         [&]

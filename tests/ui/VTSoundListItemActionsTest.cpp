@@ -100,11 +100,10 @@ TEST_F (VTSoundListItemActionsTest, TitleClicksPreviewLaterDoubleClicksDownloadA
     const auto titleOf = [&] (int row) { return juce::Point<int> (rowAt (list, row)->getTitleX() + 20, row * 47 + 23); };
     const auto downloadState = [&] (int row) { return rowAt (list, row)->m_downloadComponent->getDownloadState(); };
 
-    // One click on the title: the preview starts about 400 ms later.
+    // One click on the title: the preview starts about 400 ms later (when it started is checked, not whether it
+    // had after some time, which a loop slowed by a sanitizer overruns).
     const auto clicked = juce::Time::getMillisecondCounterHiRes();
     window.click (titleOf (sounds[0]));
-    runMessageLoopFor (150);
-    EXPECT_TRUE (recorder.played.isEmpty());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !recorder.played.isEmpty(); }, 3000));
     EXPECT_GE (recorder.playedAt - clicked, 350.0);
     EXPECT_EQ (recorder.played, juce::Array<VTMediaLibFile*> ({ demoList.proxy->getDataPointer (sounds[0]) }));
