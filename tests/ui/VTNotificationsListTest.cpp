@@ -212,3 +212,39 @@ TEST_F (VTNotificationsListTest, DownloadsTabFollowsTheTaskPanel)
     EXPECT_EQ (taskPanel->getTasksListComponent()->getParentComponent(), nullptr) << "the list stays the task panel's";
     TaskPanel::deleteInstance();
 }
+
+TEST_F (VTNotificationsListTest, ATabHeightChangeLaysNoRowOut)
+{
+    // The progress bar showing or hiding under the list takes or gives back 20 pixels of the tab's height: the
+    // rows keep their width, and none is laid out again.
+    struct ResizeCount : public juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override { resizes += wasResized ? 1 : 0; }
+        int resizes = 0;
+    };
+    for (const int height : { 900, 542 }) // five rows shorter than the tab, and taller: the scroll bar shows
+    {
+        VTNotificationsTab tab;
+        tab.setSize (196, height);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return rowsOf (tab).size() >= 4; }, 3000));
+        vt::test::runMessageLoopFor (50);
+
+        ResizeCount count;
+        const auto rows = rowsOf (tab);
+        ASSERT_FALSE (rows.empty());
+        const int width = rows.front()->getWidth();
+        for (auto* row : rows)
+            row->addComponentListener (&count);
+        for (int h : { -20, 20, -20, 20 })
+        {
+            tab.setSize (tab.getWidth(), tab.getHeight() + h);
+            vt::test::runMessageLoopFor (20);
+        }
+        for (auto* row : rowsOf (tab))
+        {
+            EXPECT_EQ (row->getWidth(), width) << height;
+            row->removeComponentListener (&count);
+        }
+        EXPECT_EQ (count.resizes, 0) << "tab of " << height;
+    }
+}

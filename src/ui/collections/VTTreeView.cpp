@@ -677,6 +677,9 @@ public:
 
     void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override
     {
+        if (isFrameworkLayoutPass())
+            return;
+
         VTAutoShowHideScrollbarViewport::visibleAreaChanged (newVisibleArea);
         if (auto* content = m_owner.m_content)
         {

@@ -117,7 +117,9 @@ void VTAutoShowHideScrollbarViewport::setBackgroundColour (juce::Colour colour)
 void VTAutoShowHideScrollbarViewport::runBaseLayout (const std::function<void()>& call)
 {
     ++m_quietDepth;
+    ++m_frameworkLayoutDepth;
     call();
+    --m_frameworkLayoutDepth;
     --m_quietDepth;
     updateVisibleArea();
 }
@@ -302,6 +304,9 @@ void VTAutoShowHideScrollbarViewport::updateVisibleArea()
 
 void VTAutoShowHideScrollbarViewport::visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea)
 {
+    if (isFrameworkLayoutPass())
+        return;
+
     m_lastVisibleArea = newVisibleArea;
     stopTimer();
 

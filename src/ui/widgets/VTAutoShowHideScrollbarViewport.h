@@ -60,7 +60,8 @@ public:
 
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
-    /** Shows the bar opaque and restarts its 750 ms. Subclasses that override it call it. */
+    /** Shows the bar opaque and restarts its 750 ms. Subclasses that override it call it, and return at once when
+        isFrameworkLayoutPass() is true. */
     void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
     void timerCallback() override;
     void appColourThemeChanged() override;
@@ -73,6 +74,12 @@ public:
     static constexpr int fadeOutMs = 250;
 
 protected:
+    /** True while the framework's own layout runs, before this class's: the area it reports then is narrowed by a
+        bar that this viewport may lay over the content, and this class's pass reports the area that holds right
+        after it. Views that lay out their rows for the visible area wait for that one, so that a height change
+        does not lay every row out at two widths. */
+    bool isFrameworkLayoutPass() const noexcept { return m_frameworkLayoutDepth > 0; }
+
     /** The standard wheel handling: scroll when possible, else (nothing left to scroll that way, or Alt,
         Ctrl or Cmd held) hand the event to the nearest enabled ancestor. */
     void scrollOrPassOn (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel);
@@ -102,6 +109,7 @@ private:
     int m_singleStepX = 16, m_singleStepY = 16;
     bool m_inLayout = false;
     int m_quietDepth = 0;
+    int m_frameworkLayoutDepth = 0;
     PartsWatcher m_partsWatcher { *this };
 
     JUCE_DECLARE_NON_COPYABLE (VTAutoShowHideScrollbarViewport)
