@@ -176,6 +176,66 @@ TEST_F (VTLaunchWindowTabbedPanelTest, TheCreateButtonIsPlacedByTheAdditionalPan
     panel.removeListener (&counter);
 }
 
+TEST_F (VTLaunchWindowTabbedPanelTest, TheCreateButtonsShadowIsDrawnOncePerSizeAndForm)
+{
+    VTAdditionalPanel panel ("soundLibraryAdditionalPanel");
+    panel.setSize (196, 236);
+    const auto paintPanel = [&]
+    {
+        juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        panel.paint (g);
+        return image;
+    };
+    // What the shadow looks like drawn straight onto the panel.
+    const auto direct = [&] (bool reduced)
+    {
+        juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        const auto area = panel.getCreateButton().getBounds().toFloat();
+        juce::Path path;
+        if (reduced)
+            path.addEllipse (area);
+        else
+            path.addRoundedRectangle (area, area.getHeight() / 2.0f);
+        juce::DropShadow (juce::Colour (0x1A000000), 4, { 0, 4 }).drawForPath (g, path);
+        return image;
+    };
+    const auto expectSame = [&] (const juce::Image& a, const juce::Image& b)
+    {
+        int worst = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                for (const auto d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue() })
+                    worst = juce::jmax (worst, std::abs (d));
+            }
+        EXPECT_LE (worst, 1) << "rounding at most";
+    };
+
+    const auto first = paintPanel();
+    const auto shadow = panel.getButtonShadow();
+    ASSERT_TRUE (shadow.isValid());
+    expectSame (first, direct (false));
+    EXPECT_LT (first.getPixelAt (100, 43).getRed(), 255) << "the shadow under the button";
+
+    // The side panel's layouts move and repaint the panel: the same shadow is placed again.
+    panel.setSize (196, 216);
+    paintPanel();
+    paintPanel();
+    EXPECT_EQ (panel.getButtonShadow().getPixelData(), shadow.getPixelData());
+
+    // The narrow form has a round button: a new shadow, drawn as the button is.
+    panel.m_reduced = true;
+    panel.resized();
+    const auto reduced = paintPanel();
+    EXPECT_NE (panel.getButtonShadow().getPixelData(), shadow.getPixelData());
+    expectSame (reduced, direct (true));
+}
+
 TEST_F (VTLaunchWindowTabbedPanelTest, TheLayoutGivesTopBarContentAndPlayerBarTheirRows)
 {
     struct Case

@@ -44,11 +44,22 @@ void VTAdditionalPanel::resized()
 
 void VTAdditionalPanel::paint (juce::Graphics& g)
 {
-    const auto area = m_createButton->getBounds().toFloat();
-    juce::Path path;
-    if (m_reduced)
-        path.addEllipse (area);
-    else
-        path.addRoundedRectangle (area, area.getHeight() / 2.0f);
-    juce::DropShadow (juce::Colour (0x1A000000), 4, { 0, 4 }).drawForPath (g, path);
+    // The side panel repaints this panel at each of its layouts: the button's soft shadow is drawn once for the
+    // button's size and form, then only placed.
+    const auto button = m_createButton->getBounds();
+    if (m_shadow.isNull() || m_shadowSize != button.withZeroOrigin() || m_shadowReduced != m_reduced)
+    {
+        m_shadowSize = button.withZeroOrigin();
+        m_shadowReduced = m_reduced;
+        const auto area = m_shadowSize.toFloat().translated ((float)shadowMargin, (float)shadowMargin);
+        juce::Path path;
+        if (m_reduced)
+            path.addEllipse (area);
+        else
+            path.addRoundedRectangle (area, area.getHeight() / 2.0f);
+        m_shadow = juce::Image (juce::Image::ARGB, button.getWidth() + 2 * shadowMargin, button.getHeight() + 2 * shadowMargin, true);
+        juce::Graphics shadow (m_shadow);
+        juce::DropShadow (juce::Colour (0x1A000000), 4, { 0, 4 }).drawForPath (shadow, path);
+    }
+    g.drawImageAt (m_shadow, button.getX() - shadowMargin, button.getY() - shadowMargin);
 }

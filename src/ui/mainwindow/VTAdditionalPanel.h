@@ -35,7 +35,15 @@ public:
     /** The narrow form (set by the main window's content while the side panel is narrow). */
     bool m_reduced = false;
 
+    /** The button's shadow as last painted, with its offset from the button's top left corner. */
+    const juce::Image& getButtonShadow() const noexcept { return m_shadow; }
+    static constexpr int shadowMargin = 9; // the blur's reach and its downward offset
+
 private:
+    juce::Image m_shadow;
+    juce::Rectangle<int> m_shadowSize; // the button size and form the shadow was drawn for
+    bool m_shadowReduced = false;
+
     std::unique_ptr<CreateButtonLookAndFeel> m_lookAndFeel;
     std::unique_ptr<juce::TextButton> m_createButton;
     juce::ListenerList<Listener> m_listeners;
