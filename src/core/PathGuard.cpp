@@ -212,8 +212,9 @@ juce::File PathGuard::plainChild (const juce::File& folder, const juce::String& 
     if (folder == juce::File() || !isPlainName (name))
         return {};
 
-    const auto child = folder.getChildFile (name);
-    return isEntryInside (child, folder) ? child : juce::File();
+    // A plain name is one step: its entry is the last step of the path the folder really leads to, inside it
+    // whenever that path can be followed (isEntryInside with the folder as the entry's parent, followed once).
+    return resolve (folder) != juce::File() ? folder.getChildFile (name) : juce::File();
 }
 
 juce::File PathGuard::listedChild (const juce::File& folder, const juce::String& name)

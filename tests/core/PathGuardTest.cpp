@@ -158,6 +158,19 @@ TEST (PathGuard, NamesFromOutsideNeverBecomeHomeFolders)
 
     EXPECT_EQ (PathGuard::plainChild ({}, "kick.wav"), juce::File());
 
+    // Through a link to a real folder, and in a folder whose links loop: the same answer as the entry rule.
+    ASSERT_TRUE (folder.getChildFile ("Real").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Real").createSymbolicLink (folder.getChildFile ("Linked"), true));
+    ASSERT_TRUE (folder.getChildFile ("LoopA").createSymbolicLink (folder.getChildFile ("LoopB"), true));
+    ASSERT_TRUE (folder.getChildFile ("LoopB").createSymbolicLink (folder.getChildFile ("LoopA"), true));
+    for (const auto* sub : { "Real", "Linked", "LoopA", "Missing" })
+    {
+        const auto inside = folder.getChildFile (sub);
+        const auto child = PathGuard::plainChild (inside, "kick.wav");
+        EXPECT_EQ (child != juce::File(), PathGuard::isEntryInside (inside.getChildFile ("kick.wav"), inside)) << sub;
+        EXPECT_EQ (child != juce::File(), juce::String (sub) != "LoopA") << sub;
+    }
+
     // A name the folder's own listing gave is joined as it is.
     EXPECT_EQ (PathGuard::listedChild (folder, "~nobody").getFullPathName(), folder.getFullPathName() + "/~nobody");
     EXPECT_EQ (PathGuard::listedChild (folder, "~").getParentDirectory(), folder);
