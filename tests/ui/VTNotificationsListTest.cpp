@@ -91,6 +91,30 @@ TEST_F (VTNotificationsListTest, HoldsFiveDemonstrationRows)
     }
 }
 
+TEST_F (VTNotificationsListTest, TheRowsIconIsMadeOffTheMessageThreadOnceForEveryRow)
+{
+    juce::ImageCache::releaseUnusedImages();
+    VTNotificationListItemComponent::makeIconInBackground();
+    VTNotificationListItemComponent::waitForIcon();
+    const auto maker = VTNotificationListItemComponent::iconMadeOn();
+    EXPECT_NE (maker, std::thread::id());
+    EXPECT_NE (maker, std::this_thread::get_id());
+
+    // The rows find it made: none makes it again, and each paints it.
+    VTDummyNotificationListItemComponent first (nullptr), second (nullptr);
+    EXPECT_EQ (VTNotificationListItemComponent::iconMadeOn(), maker);
+    first.setSize (300, 128);
+    const auto image = vt::test::paintComponent (first);
+    const auto icon = first.getIconBounds();
+    EXPECT_NE (vt::test::argbAt (image, icon.getCentreX(), icon.getCentreY()), vt::test::argbAt (image, 5, 5))
+        << "the icon is drawn";
+
+    // Started again with the icon at hand, the thread makes nothing.
+    VTNotificationListItemComponent::makeIconInBackground();
+    VTNotificationListItemComponent::waitForIcon();
+    EXPECT_EQ (VTNotificationListItemComponent::iconMadeOn(), maker);
+}
+
 TEST_F (VTNotificationsListTest, RowLayoutFollowsItsMargins)
 {
     for (int w : { 300, 196, 400 })

@@ -5,6 +5,7 @@
 #include "server/OnlineChecker.h"
 #include "ui/mainwindow/VTLaunchWindowInterface.h"
 #include "ui/mainwindow/VTMainWindowConstants.h"
+#include "ui/mainwindow/VTNotificationListItemComponent.h"
 
 const juce::String VTLaunchWindow::title ("Velkora Harbex ");
 
@@ -138,6 +139,8 @@ VTLaunchWindow::VTLaunchWindow (juce::PropertiesFile* settings)
     : juce::DocumentWindow (title, VTAppColours::TabContentBackground, juce::DocumentWindow::allButtons, true)
     , m_settings (settings)
 {
+    // The notifications list's rows show an icon made from a large picture: made meanwhile, off this thread.
+    VTNotificationListItemComponent::makeIconInBackground();
     UIModel::VTUIModel::getInstance()->addListener (this);
     m_tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
     UIModel::VTUIModel::getInstance()->initializeFromUserSettings (settings);
@@ -172,6 +175,7 @@ VTLaunchWindow::VTLaunchWindow (juce::PropertiesFile* settings)
 
 VTLaunchWindow::~VTLaunchWindow()
 {
+    VTNotificationListItemComponent::waitForIcon();
     removeComponentListener (m_resolutionListener.get());
 
     if (m_settings != nullptr && getWidth() >= minimumWidth && getHeight() >= minimumHeight)

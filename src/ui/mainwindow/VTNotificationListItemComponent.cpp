@@ -10,6 +10,7 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <mutex>
 
 const juce::String VTDummyNotificationListItemComponent::dummyTitle { "Dummy title" };
 const juce::String VTDummyNotificationListItemComponent::dummyContent {
@@ -18,6 +19,37 @@ const juce::String VTDummyNotificationListItemComponent::dummyContent {
 
 namespace
 {
+// The note's artwork is far larger than the icon drawn: only the icon is kept, once for every row, in the
+// framework's image cache; the whole artwork lives only while the icon is made.
+constexpr juce::int64 iconCacheKey = 0x5654'4e4f'5445'4943;
+std::mutex iconLock; // guards iconMaker; held while it is waited for
+std::thread iconMaker;
+std::mutex madeOnLock; // guards iconMaker's id, written by the thread that makes the icon
+std::thread::id iconMadeOnId;
+
+juce::Image makeIcon()
+{
+    const auto note = juce::ImageFileFormat::loadFrom (BinaryData::NotificationNote_png, (size_t)BinaryData::NotificationNote_pngSize);
+    if (!note.isValid())
+        return {};
+    auto icon = note.rescaled (VTNotificationListItemComponent::iconSize, VTNotificationListItemComponent::iconSize,
+                               juce::Graphics::mediumResamplingQuality);
+    juce::ImageCache::addImageToCache (icon, iconCacheKey);
+    const std::lock_guard<std::mutex> guard (madeOnLock);
+    iconMadeOnId = std::this_thread::get_id();
+    return icon;
+}
+
+juce::Image noteIcon()
+{
+    if (auto icon = juce::ImageCache::getFromHashCode (iconCacheKey); icon.isValid())
+        return icon;
+    VTNotificationListItemComponent::waitForIcon();
+    if (auto icon = juce::ImageCache::getFromHashCode (iconCacheKey); icon.isValid())
+        return icon;
+    return makeIcon();
+}
+
 /** Sets the fill to the colour, or to its fade when the component reaches into the list's bottom fade. */
 void setFadedColour (juce::Graphics& g, const juce::Component& component, juce::Colour colour)
 {
@@ -107,24 +139,37 @@ std::unique_ptr<juce::Label> createLabel (const juce::String& name, float height
 } // namespace
 
 //==============================================================================
+void VTNotificationListItemComponent::makeIconInBackground()
+{
+    const std::lock_guard<std::mutex> guard (iconLock);
+    if (iconMaker.joinable())
+        return;
+    iconMaker = std::thread (
+        []
+        {
+            if (!juce::ImageCache::getFromHashCode (iconCacheKey).isValid())
+                makeIcon();
+        });
+}
+
+void VTNotificationListItemComponent::waitForIcon()
+{
+    const std::lock_guard<std::mutex> guard (iconLock);
+    if (iconMaker.joinable())
+        iconMaker.join();
+}
+
+std::thread::id VTNotificationListItemComponent::iconMadeOn()
+{
+    const std::lock_guard<std::mutex> guard (madeOnLock);
+    return iconMadeOnId;
+}
+
 VTNotificationListItemComponent::VTNotificationListItemComponent (VTNotificationsListItem* item) : m_item (item)
 {
     UIModel::VTUIModel::getInstance()->addListener (this);
 
-    // The note's artwork is far larger than the icon drawn: only the icon is kept, once for every row, in the
-    // framework's image cache; the whole artwork lives only while the icon is made.
-    static constexpr juce::int64 iconCacheKey = 0x5654'4e4f'5445'4943;
-    m_icon = juce::ImageCache::getFromHashCode (iconCacheKey);
-    if (!m_icon.isValid())
-    {
-        const auto note
-            = juce::ImageFileFormat::loadFrom (BinaryData::NotificationNote_png, (size_t)BinaryData::NotificationNote_pngSize);
-        if (note.isValid())
-        {
-            m_icon = note.rescaled (iconSize, iconSize, juce::Graphics::mediumResamplingQuality);
-            juce::ImageCache::addImageToCache (m_icon, iconCacheKey);
-        }
-    }
+    m_icon = noteIcon();
 
     m_lookAndFeel = std::make_unique<ItemLookAndFeel>();
 

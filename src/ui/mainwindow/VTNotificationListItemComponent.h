@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class VTNotificationsListItem;
@@ -45,6 +46,14 @@ public:
     /** The fade over the bottom 75 pixels of the list (in the component's coordinates) from the colour to the
         colour at 3 % alpha, or nothing when the component does not reach into it. */
     static std::optional<juce::ColourGradient> getColourGradient (const juce::Component& component, juce::Colour colour);
+
+    /** Makes the rows' icon on a thread of its own (the main window starts it as it is made, before its
+        notifications list makes rows); a row made meanwhile waits for it rather than making it twice. */
+    static void makeIconInBackground();
+    /** Waits for the icon started by makeIconInBackground, if any. */
+    static void waitForIcon();
+    /** The thread that made the icon last. */
+    static std::thread::id iconMadeOn();
 
     static constexpr int iconSize = 27, fadeHeight = 75;
     static constexpr juce::uint32 lineColour = 0xFF373B3C;
