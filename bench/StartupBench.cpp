@@ -11,8 +11,12 @@
 // given in VT_BENCH_EMAIL and VT_BENCH_PASSWORD into it and presses its login button, as a user would; the
 // application itself has no way to sign in other than its login window and the stored record.
 //   vt_startup_bench bare    a JUCE application of the same build that opens one window: the floor
+//   vt_startup_bench field   the same, its window of the main window's size and holding the framework's stock
+//                            text field and tooltip window: the framework then polls the pointer from the X
+//                            server (a round trip every 100 and every 123 ms), as it does in every window with
+//                            a text field, and the server copies a first frame of the main window's size
 //
-// One line of JSON goes to standard output. bench/run-startup runs both and compares them.
+// One line of JSON goes to standard output. bench/run-startup runs the three and compares them.
 #include "app/VantrelleClientApplication.h"
 #include "library/MediaLibManager.h"
 #include "ui/mainwindow/ShellViews.h"
@@ -50,6 +54,7 @@ double steadyMs()
 double launchMs = 0; // when the script started the program, or main's entry
 double mainEntryMs = 0;
 bool fullMode = true;
+std::string modeName = "full";
 bool cycle = false;
 
 long readStatusKb (const char* key)
@@ -280,7 +285,7 @@ void printResult (const Start& first, const Start& second)
     std::printf ("{\"mode\": \"%s\", \"main_ms\": %.1f, \"initialised_ms\": %.1f, \"shown_ms\": %.1f, \"idle_ms\": %.1f, "
                  "\"initialised_rss_kb\": %ld, \"shown_rss_kb\": %ld, \"rss_kb\": %ld, \"threads\": %d, "
                  "\"max_stall_before_shown_ms\": %.1f, \"max_stall_after_shown_ms\": %.1f",
-                 fullMode ? "full" : "bare", mainEntryMs - first.beganMs, probe->firstMessageMs - first.beganMs,
+                 modeName.c_str(), mainEntryMs - first.beganMs, probe->firstMessageMs - first.beganMs,
                  first.shownMs - first.beganMs, first.idleMs - first.beganMs, probe->firstMessageRssKb, first.shownRssKb,
                  first.rssKb, first.threads, probe->maxLatencyBeforeShown, probe->maxLatencyAfterShown);
     std::printf (", \"idle_share\": %.4f, \"idle_bounded\": %d", first.idleShare, first.idleBounded ? 1 : 0);
@@ -427,17 +432,39 @@ public:
         m_window
             = std::make_unique<juce::DocumentWindow> ("Bare window", juce::Colours::darkgrey, juce::DocumentWindow::allButtons);
         m_window->setUsingNativeTitleBar (true);
-        m_window->centreWithSize (800, 600);
+        if (withField)
+        {
+            // The system's font list is read before the window, as the application reads it on a thread of its
+            // own from its start, so that the field's first text does not read it on the message thread.
+            juce::Font::findAllTypefaceNames();
+            m_field.setBounds (20, 20, 300, 28);
+            m_field.setTextToShowWhenEmpty ("Search", juce::Colours::grey);
+            m_content.addAndMakeVisible (m_field);
+            m_window->setContentNonOwned (&m_content, false);
+            m_tooltips = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+            m_window->centreWithSize (VTLaunchWindow::defaultWidth, VTLaunchWindow::defaultHeight);
+        }
+        else
+        {
+            m_window->centreWithSize (800, 600);
+        }
         m_window->setVisible (true);
     }
 
     void shutdown() override
     {
         probe->stop();
+        m_tooltips = nullptr;
         m_window = nullptr;
     }
 
+    /** The window is of the main window's size and holds a text field and a tooltip window. */
+    bool withField = false;
+
 private:
+    juce::Component m_content;
+    juce::TextEditor m_field;
+    std::unique_ptr<juce::TooltipWindow> m_tooltips;
     std::unique_ptr<juce::DocumentWindow> m_window;
     Start m_start;
 };
@@ -446,8 +473,11 @@ juce::JUCEApplicationBase* createBenchApplication()
 {
     // JUCE's message manager exists from here on: the probe may post to it.
     probe = std::make_unique<Probe>();
-    return fullMode ? static_cast<juce::JUCEApplicationBase*> (new BenchApplication())
-                    : static_cast<juce::JUCEApplicationBase*> (new BareApplication());
+    if (fullMode)
+        return new BenchApplication();
+    auto* bare = new BareApplication();
+    bare->withField = modeName == "field";
+    return bare;
 }
 } // namespace
 
@@ -456,7 +486,8 @@ int main (int argc, char* argv[])
     mainEntryMs = nowMs();
     const char* launched = std::getenv ("VT_BENCH_T0_NS");
     launchMs = launched != nullptr ? (double)std::atoll (launched) / 1.0e6 : mainEntryMs;
-    fullMode = !(argc > 1 && std::string (argv[1]) == "bare");
+    modeName = argc > 1 ? argv[1] : "full";
+    fullMode = modeName != "bare" && modeName != "field";
     cycle = std::getenv ("VT_BENCH_CYCLE") != nullptr && std::string (std::getenv ("VT_BENCH_CYCLE")) == "1";
 
     juce::JUCEApplicationBase::createInstance = &createBenchApplication;
