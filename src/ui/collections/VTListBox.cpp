@@ -200,12 +200,10 @@ VTListBox::RowComponent* VTListBox::ListViewport::getComponentForRowIfOnscreen (
 
 void VTListBox::ListViewport::visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea)
 {
-    if (isFrameworkLayoutPass())
-        return;
-
     VTAutoShowHideScrollbarViewport::visibleAreaChanged (newVisibleArea);
 
-    // The rows move only when the view did, not when only its width changed.
+    // The framework's own layout pass reports an area narrowed by a bar that this viewport lays over the rows,
+    // and the viewport's pass then reports the full one: the rows move only when the view did.
     if (m_lastRowsArea.getY() == newVisibleArea.getY() && m_lastRowsArea.getHeight() == newVisibleArea.getHeight()
         && m_lastRowsArea.getX() == newVisibleArea.getX())
         return;

@@ -116,10 +116,13 @@ void VTAutoShowHideScrollbarViewport::setBackgroundColour (juce::Colour colour)
 
 void VTAutoShowHideScrollbarViewport::runBaseLayout (const std::function<void()>& call)
 {
+    // Inside this class's own pass, the pass after the framework's returns at once: the framework's report is then
+    // the only one, and is not marked as one that another follows.
+    const bool ownPassFollows = ! m_inLayout;
     ++m_quietDepth;
-    ++m_frameworkLayoutDepth;
+    m_frameworkLayoutDepth += ownPassFollows ? 1 : 0;
     call();
-    --m_frameworkLayoutDepth;
+    m_frameworkLayoutDepth -= ownPassFollows ? 1 : 0;
     --m_quietDepth;
     updateVisibleArea();
 }
@@ -304,9 +307,6 @@ void VTAutoShowHideScrollbarViewport::updateVisibleArea()
 
 void VTAutoShowHideScrollbarViewport::visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea)
 {
-    if (isFrameworkLayoutPass())
-        return;
-
     m_lastVisibleArea = newVisibleArea;
     stopTimer();
 

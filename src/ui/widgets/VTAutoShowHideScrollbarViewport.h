@@ -60,8 +60,7 @@ public:
 
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
-    /** Shows the bar opaque and restarts its 750 ms. Subclasses that override it call it, and return at once when
-        isFrameworkLayoutPass() is true. */
+    /** Shows the bar opaque and restarts its 750 ms. Subclasses that override it call it. */
     void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
     void timerCallback() override;
     void appColourThemeChanged() override;
@@ -74,10 +73,11 @@ public:
     static constexpr int fadeOutMs = 250;
 
 protected:
-    /** True while the framework's own layout runs, before this class's: the area it reports then is narrowed by a
-        bar that this viewport may lay over the content, and this class's pass reports the area that holds right
-        after it. Views that lay out their rows for the visible area wait for that one, so that a height change
-        does not lay every row out at two widths. */
+    /** True while the framework's own layout runs and this class's pass is to follow it: the area the framework
+        reports then is narrowed by a bar that this viewport may lay over the content, and this class's pass
+        reports the area that holds right after it. A view that lays every row out for the visible area may return
+        at once from visibleAreaChanged then (without calling this class's), so that a height change does not lay
+        its rows out at two widths. */
     bool isFrameworkLayoutPass() const noexcept { return m_frameworkLayoutDepth > 0; }
 
     /** The standard wheel handling: scroll when possible, else (nothing left to scroll that way, or Alt,
