@@ -35,7 +35,8 @@ public:
     /** The narrow form (set by the main window's content while the side panel is narrow). */
     bool m_reduced = false;
 
-    /** The button's shadow as last painted, with its offset from the button's top left corner. */
+    /** The button's shadow as last painted; its top left corner lies shadowMargin pixels above and left of the
+        button's. */
     const juce::Image& getButtonShadow() const noexcept { return m_shadow; }
     static constexpr int shadowMargin = 9; // the blur's reach and its downward offset
 

@@ -24,7 +24,7 @@ namespace
 constexpr juce::int64 iconCacheKey = 0x5654'4e4f'5445'4943;
 std::mutex iconLock; // guards iconMaker; held while it is waited for
 std::thread iconMaker;
-std::mutex madeOnLock; // guards iconMaker's id, written by the thread that makes the icon
+std::mutex madeOnLock; // guards iconMadeOnId, written by the thread that makes the icon
 std::thread::id iconMadeOnId;
 
 juce::Image makeIcon()
