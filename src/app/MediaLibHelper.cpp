@@ -5,6 +5,7 @@
 #include "audio/AudioPlayManager.h"
 #include "audio/AudioPlayThread.h"
 #include "audio/PlayerCache.h"
+#include "core/BackgroundJob.h"
 #include "core/FoldersManager.h"
 #include "core/VTLogger.h"
 #include "database/DBWrapper.h"
@@ -374,8 +375,7 @@ constexpr ArtworkSize wideArtwork { 0x5654'4445'4652'4543, 620, 310, 60, 70.0f, 
 // original artwork (the cards show it at a fraction of that), which keeps 1 MiB instead of 4.
 constexpr ArtworkSize tallArtwork { 0x5654'4445'4656'4552, 442, 600, 40, 110.0f, 40.0f, 3.0f };
 
-std::mutex artworkLock; // guards artworkDrawer; held while it is waited for
-std::thread artworkDrawer; // the drawing started by drawDefaultArtworkInBackground, until it is waited for
+BackgroundJob artworkDrawer; // the drawing started by drawDefaultArtworkInBackground
 std::mutex drawnOnLock; // guards artworkDrawnOn, which the drawing thread writes
 std::thread::id artworkDrawnOn;
 
@@ -438,12 +438,8 @@ juce::Image MediaLibHelper::getDefaultVerticalThumbnail()
 
 void MediaLibHelper::drawDefaultArtworkInBackground()
 {
-    const std::lock_guard<std::mutex> guard (artworkLock);
-    if (artworkDrawer.joinable())
-        return;
-
     // The tall picture first: the home page's pack rows show it as the window comes up.
-    artworkDrawer = std::thread (
+    artworkDrawer.start (
         []
         {
             for (const auto* size : { &tallArtwork, &squareArtwork, &wideArtwork })
@@ -454,9 +450,7 @@ void MediaLibHelper::drawDefaultArtworkInBackground()
 
 void MediaLibHelper::waitForDefaultArtwork()
 {
-    const std::lock_guard<std::mutex> guard (artworkLock);
-    if (artworkDrawer.joinable())
-        artworkDrawer.join();
+    artworkDrawer.wait();
 }
 
 std::thread::id MediaLibHelper::defaultArtworkDrawnOn()

@@ -47,17 +47,17 @@ void VTAdditionalPanel::paint (juce::Graphics& g)
     // The side panel repaints this panel at each of its layouts: the button's soft shadow is drawn once for the
     // button's size and form, then only placed.
     const auto button = m_createButton->getBounds();
-    if (m_shadow.isNull() || m_shadowSize != button.withZeroOrigin() || m_shadowReduced != m_reduced)
+    const auto shadowArea = button.withZeroOrigin().expanded (shadowMargin);
+    if (m_shadow.getBounds() != shadowArea.withZeroOrigin() || m_shadowReduced != m_reduced)
     {
-        m_shadowSize = button.withZeroOrigin();
         m_shadowReduced = m_reduced;
-        const auto area = m_shadowSize.toFloat().translated ((float)shadowMargin, (float)shadowMargin);
+        const auto area = button.withPosition (shadowMargin, shadowMargin).toFloat();
         juce::Path path;
         if (m_reduced)
             path.addEllipse (area);
         else
             path.addRoundedRectangle (area, area.getHeight() / 2.0f);
-        m_shadow = juce::Image (juce::Image::ARGB, button.getWidth() + 2 * shadowMargin, button.getHeight() + 2 * shadowMargin, true);
+        m_shadow = juce::Image (juce::Image::ARGB, shadowArea.getWidth(), shadowArea.getHeight(), true);
         juce::Graphics shadow (m_shadow);
         juce::DropShadow (juce::Colour (0x1A000000), 4, { 0, 4 }).drawForPath (shadow, path);
     }

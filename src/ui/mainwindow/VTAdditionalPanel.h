@@ -41,8 +41,7 @@ public:
     static constexpr int shadowMargin = 9; // the blur's reach and its downward offset
 
 private:
-    juce::Image m_shadow;
-    juce::Rectangle<int> m_shadowSize; // the button size and form the shadow was drawn for
+    juce::Image m_shadow; // drawn for the button's size (the picture's less the two margins) and form
     bool m_shadowReduced = false;
 
     std::unique_ptr<CreateButtonLookAndFeel> m_lookAndFeel;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/VTNotificationListItemComponent.h"
 
+#include "core/BackgroundJob.h"
 #include "core/VTStringUtils.h"
 #include "ui/collections/VTTreeView.h"
 #include "ui/lookandfeel/VTFonts.h"
@@ -22,8 +23,7 @@ namespace
 // The note's artwork is far larger than the icon drawn: only the icon is kept, once for every row, in the
 // framework's image cache; the whole artwork lives only while the icon is made.
 constexpr juce::int64 iconCacheKey = 0x5654'4e4f'5445'4943;
-std::mutex iconLock; // guards iconMaker; held while it is waited for
-std::thread iconMaker;
+BackgroundJob iconMaker;
 std::mutex madeOnLock; // guards iconMadeOnId, written by the thread that makes the icon
 std::thread::id iconMadeOnId;
 
@@ -141,10 +141,7 @@ std::unique_ptr<juce::Label> createLabel (const juce::String& name, float height
 //==============================================================================
 void VTNotificationListItemComponent::makeIconInBackground()
 {
-    const std::lock_guard<std::mutex> guard (iconLock);
-    if (iconMaker.joinable())
-        return;
-    iconMaker = std::thread (
+    iconMaker.start (
         []
         {
             if (!juce::ImageCache::getFromHashCode (iconCacheKey).isValid())
@@ -154,9 +151,7 @@ void VTNotificationListItemComponent::makeIconInBackground()
 
 void VTNotificationListItemComponent::waitForIcon()
 {
-    const std::lock_guard<std::mutex> guard (iconLock);
-    if (iconMaker.joinable())
-        iconMaker.join();
+    iconMaker.wait();
 }
 
 std::thread::id VTNotificationListItemComponent::iconMadeOn()
