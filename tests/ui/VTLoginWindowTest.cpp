@@ -22,6 +22,7 @@
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
 
+#include <BinaryData.h>
 #include <VTVersion.h>
 #include <atomic>
 
@@ -248,6 +249,20 @@ TEST_F (VTLoginWindowTest, ThePanelIsLaidOutAsDesigned)
     EXPECT_EQ (content.getEmailEditor().getPasswordCharacter(), (juce::juce_wchar)0);
     for (auto* label : { &content.getTitleLabel(), &content.getVersionLabel(), &content.getFailureLabel() })
         EXPECT_EQ (label->findColour (juce::Label::textColourId), COLOUR_CAPTIONS);
+}
+
+TEST_F (VTLoginWindowTest, TheBackgroundsFullSizePictureGoesWithThePanel)
+{
+    // The panel keeps the background rescaled; the full-size picture it was decoded into is of no use after it.
+    const auto key = (juce::int64)(juce::pointer_sized_int)BinaryData::LoginBackground_png;
+    const juce::Image heldElsewhere (juce::Image::ARGB, 4, 4, true);
+    juce::ImageCache::addImageToCache (heldElsewhere, key + 1);
+    {
+        VTLoginWindowContentComponent content;
+        EXPECT_TRUE (juce::ImageCache::getFromHashCode (key).isValid());
+    }
+    EXPECT_FALSE (juce::ImageCache::getFromHashCode (key).isValid());
+    EXPECT_TRUE (juce::ImageCache::getFromHashCode (key + 1).isValid());
 }
 
 TEST_F (VTLoginWindowTest, TheVersionNamesANonDefaultEnvironment)

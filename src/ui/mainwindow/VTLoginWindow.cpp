@@ -101,6 +101,11 @@ VTLoginWindowContentComponent::VTLoginWindowContentComponent()
 VTLoginWindowContentComponent::~VTLoginWindowContentComponent()
 {
     setSubmitButtonListener (nullptr);
+
+    // The background was decoded at its full size (9 MB) into the framework's image cache, which keeps a picture
+    // nothing holds for seconds after its last use; the panel only ever needed it rescaled. The panel goes at a
+    // sign-in, when no picture that nothing holds is of use either (they are the login's or the previous user's).
+    juce::ImageCache::releaseUnusedImages();
 }
 
 juce::String VTLoginWindowContentComponent::makeVersionText()
