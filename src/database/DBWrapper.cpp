@@ -96,6 +96,21 @@ bool exec (sqlite3* handle, const char* sql)
     return rc == SQLITE_OK;
 }
 
+/** Whether a query answers with at least one row; a failing one answers none. */
+bool givesARow (sqlite3* handle, const char* sql)
+{
+    bool found = false;
+    sqlite3_exec (
+        handle, sql,
+        [] (void* context, int, char**, char**)
+        {
+            *static_cast<bool*> (context) = true;
+            return 1; // the first row is enough
+        },
+        &found, nullptr);
+    return found;
+}
+
 bool isCurrentVersion (sqlite3* handle)
 {
     std::vector<DBRow> rows;
@@ -128,7 +143,10 @@ void prepareRawSchema (sqlite3* handle)
     for (const auto& table : rawTables)
         DBConnector::createTableIfNotExist (handle, table.sql, table.name, table.keyCount);
 
-    exec (handle, "DELETE FROM SOFTWARES_OSFILTER");
+    // Emptied at every opening, but written only when it holds a row: emptying an empty table still commits, with
+    // the journal's disk syncs, on the thread that signs in.
+    if (givesARow (handle, "SELECT 1 FROM SOFTWARES_OSFILTER LIMIT 1"))
+        exec (handle, "DELETE FROM SOFTWARES_OSFILTER");
 }
 
 std::string fullPath (const juce::File& file)

@@ -62,6 +62,8 @@ OrmStorage initOrmStorage (const std::string& path)
     OrmStorage storage (path, ormTables(), ormBusyTimeoutMs);
 
     storage.sync_schema();
-    storage.set_user_version (0);
+    // Setting the version commits, with the journal's disk syncs, even when it does not change.
+    if (storage.user_version() != 0)
+        storage.set_user_version (0);
     return storage;
 }

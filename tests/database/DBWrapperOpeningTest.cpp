@@ -160,6 +160,35 @@ TEST_F (DBWrapperOpeningTest, LaterWrappersShareTheHandleAndRunNoSchemaWork)
     EXPECT_EQ (raw.value ("SELECT COUNT(*) FROM SOFTWARES_OSFILTER"), "1");
 }
 
+TEST_F (DBWrapperOpeningTest, OpeningAnUpToDateLibraryAgainWritesNothing)
+{
+    // Every write commits with the disk syncs of a journal: a sign-in of a returning user needs none of them.
+    const auto changeCounters = []
+    {
+        std::vector<juce::uint32> counters;
+        for (const auto& file : { rawFile(), ormFile() })
+        {
+            juce::MemoryBlock header;
+            file.createInputStream()->readIntoMemoryBlock (header, 28);
+            counters.push_back (juce::ByteOrder::bigEndianInt (static_cast<const char*> (header.getData()) + 24));
+        }
+        return counters;
+    };
+    {
+        DBWrapper first;
+        ASSERT_TRUE (first.isOpen());
+    }
+    DBConnector::deleteInstance();
+    const auto before = changeCounters();
+
+    {
+        DBWrapper again;
+        ASSERT_TRUE (again.isOpen());
+    }
+    DBConnector::deleteInstance();
+    EXPECT_EQ (changeCounters(), before);
+}
+
 TEST_F (DBWrapperOpeningTest, BeforeSignInNothingIsOpenedOrCreated)
 {
     FoldersManager::deleteInstance();
