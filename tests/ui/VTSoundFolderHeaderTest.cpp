@@ -268,21 +268,26 @@ TEST_F (VTSoundFolderHeaderTest, LayoutPicturesAndThemes)
     EXPECT_EQ (header.getFolderPicture().getWidth(), 120);
     EXPECT_EQ (header.getFolderPicture().getHeight(), 105);
 
-    // Day: the main background, no shadow, the day picture.
+    // Day: the main background, no shadow, the day picture; no background picture is made, not even by a
+    // layout at another width.
     const auto* day = UIModel::VTUIModel::getInstance()->getAppColourTheme();
     auto image = paintComponent (header);
     EXPECT_EQ (image.getPixelAt (600, 5), day->getMainAreaBackgroundColour());
     EXPECT_EQ (header.getShadow().colour.getAlpha(), 0);
     const auto dayPicture = header.getFolderPicture();
+    header.setSize (900, 135);
+    header.setSize (1000, 135);
+    EXPECT_TRUE (header.m_backgroundSource.isNull());
+    EXPECT_TRUE (header.m_background.isNull());
 
     // Night: another picture, the background picture 50 pixels above the top and widened by 48, a half-black
     // shadow.
     setTheme (1);
     EXPECT_FALSE (header.getFolderPicture().getPixelAt (5, 5) == dayPicture.getPixelAt (5, 5));
-    EXPECT_EQ (header.m_background.getWidth(), 1048);
-    EXPECT_EQ (header.m_background.getHeight(), 248);
     EXPECT_EQ (header.getShadow().colour.getAlpha(), 0x80);
     image = paintComponent (header);
+    EXPECT_EQ (header.m_background.getWidth(), 1048);
+    EXPECT_EQ (header.m_background.getHeight(), 248);
     const auto expected = header.m_background.getPixelAt (600, 55);
     EXPECT_NEAR (image.getPixelAt (600, 5).getRed(), expected.getRed(), 2);
     EXPECT_NEAR (image.getPixelAt (600, 5).getGreen(), expected.getGreen(), 2);

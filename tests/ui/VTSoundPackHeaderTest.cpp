@@ -268,6 +268,28 @@ TEST_F (VTSoundPackHeaderTest, PictureShadowBadgeAndSmallSizes)
     EXPECT_EQ (image.getStatusLabel().getPosition(), juce::Point<int> (8, 6));
 }
 
+TEST_F (VTSoundPackHeaderTest, ThePicturesShadowIsBlurredOnlyWhenADayPaintNeedsIt)
+{
+    auto pack = makeHeaderPack (PackType::Pack);
+    PackImageComponent image ("packImageComponent");
+    image.setSoundPack (pack, false);
+
+    // Layouts at passing sizes blur nothing.
+    for (int size : { 0, 120, 162 })
+        image.setSize (size, size);
+    EXPECT_TRUE (image.getShadowImage().isNull());
+
+    paintComponent (image);
+    EXPECT_EQ (image.getShadowImage().getBounds(), juce::Rectangle<int> (0, 0, 162, 162));
+
+    // A new size drops it; the night theme draws none and so makes none.
+    image.setSize (140, 140);
+    EXPECT_TRUE (image.getShadowImage().isNull());
+    setTheme (1);
+    paintComponent (image);
+    EXPECT_TRUE (image.getShadowImage().isNull());
+}
+
 TEST_F (VTSoundPackHeaderTest, BackgroundsGradientsAndShadowsByTheme)
 {
     HeadersOverOnePack headers;

@@ -18,6 +18,7 @@
 #include "ui/collections/VTMulticheckedComboBox.h"
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/packs/PackHeaderBackgrounds.h"
 #include "ui/packs/VTSoundFolderHeader.h"
 #include "ui/packs/VTSoundPackHeader.h"
 #include "ui/packs/VTSoundPackHeaderReduced.h"
@@ -229,6 +230,8 @@ TEST_F (VTSoundPackViewTest, TheHeaderFollowsTheWidthAndTheScroll)
 
 TEST_F (VTSoundPackViewTest, OpeningPacksMakesTheirBackgroundsOffTheMessageThreadOncePerPictureAndWidth)
 {
+    // Backgrounds that earlier tests asked for and did not wait for are dropped: only this test's are counted.
+    PackHeaderBackgrounds::deleteInstance();
     PageLoader loader;
     PageFixture f (1000, 600);
     auto& page = *f.page;

@@ -73,8 +73,21 @@ void PackImageComponent::resized()
 
     m_statusLabel->setTopLeftPosition (juce::jmin (getWidth(), 13), juce::jmin (getHeight(), 12));
 
-    m_shadowImage = m_shadowCacher->getCustomShadowImage ((int)m_fullBounds.getWidth(), (int)m_fullBounds.getHeight(),
-                                                          (int)m_clipBounds.getWidth() - 3, (int)m_clipBounds.getHeight() - 1);
+    // The shadow shows in the day theme only, and a header is laid out at several sizes before it is ever
+    // seen (the main window is built at its smallest size first): it is blurred when a paint needs it.
+    m_shadowImage = juce::Image();
+    m_shadowStale = true;
+}
+
+const juce::Image& PackImageComponent::shadowForPainting()
+{
+    if (m_shadowStale)
+    {
+        m_shadowImage = m_shadowCacher->getCustomShadowImage ((int)m_fullBounds.getWidth(), (int)m_fullBounds.getHeight(),
+                                                              (int)m_clipBounds.getWidth() - 3, (int)m_clipBounds.getHeight() - 1);
+        m_shadowStale = false;
+    }
+    return m_shadowImage;
 }
 
 void PackImageComponent::paint (juce::Graphics& g)
@@ -83,7 +96,7 @@ void PackImageComponent::paint (juce::Graphics& g)
         return;
 
     const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();
-    if (theme != nullptr && theme->getKind() == UIModel::VTAppColourTheme::DefaultDay && m_shadowImage.isValid())
+    if (theme != nullptr && theme->getKind() == UIModel::VTAppColourTheme::DefaultDay && shadowForPainting().isValid())
     {
         const auto sw = m_shadowImage.getWidth();
         const auto sh = m_shadowImage.getHeight();

@@ -30,6 +30,7 @@ public:
     void resized() override;
 
     const juce::Image& getPackImage() const { return m_packImage; }
+    /** The shadow as last painted at this size; none before a paint in the day theme. */
     const juce::Image& getShadowImage() const { return m_shadowImage; }
     juce::Rectangle<float> getClipBounds() const { return m_clipBounds; }
     ItemStatusLabel& getStatusLabel() const { return *m_statusLabel; }
@@ -40,11 +41,14 @@ public:
     static constexpr float cornerSize = 7.0f;
 
 private:
+    const juce::Image& shadowForPainting();
+
     juce::Path m_clipPath;
     juce::Rectangle<float> m_clipBounds;
     juce::Rectangle<float> m_fullBounds;
     juce::Image m_packImage;
     juce::Image m_shadowImage;
+    bool m_shadowStale = true;
     std::shared_ptr<ShadowCacher> m_shadowCacher;
     std::shared_ptr<VTThumbnail> m_thumbnail;
     std::shared_ptr<VTSoundPack> m_pack;

@@ -161,9 +161,9 @@ void VTSoundFolderHeader::updateColours()
     if (const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme())
         m_titleLabel->setColour (juce::Label::textColourId, theme->getSoundPackHeaderTitleFontColour());
 
-    const auto night = isNight();
-    m_folderPicture = folderPicture (night);
-    m_backgroundSource = backgroundPicture (night);
+    m_folderPicture = folderPicture (isNight());
+    // The background shows in the night theme only: made when a night paint first needs it.
+    m_backgroundSource = juce::Image();
     m_background = juce::Image();
     resized();
     updateShadow();
@@ -198,19 +198,34 @@ void VTSoundFolderHeader::resized()
     area.removeFromTop (6);
     m_options->setBounds (area.getX(), area.getY(), area.getWidth(), juce::jmin (area.getHeight(), 45));
 
-    if (m_backgroundSource.isNull() || w <= 0)
+    // A header is laid out at several widths before it is seen (the main window is built at its smallest size
+    // first): the background is rescaled when a paint needs it at this width.
+    if (m_background.isValid() && m_background.getWidth() != w + 48)
+        m_background = juce::Image();
+}
+
+const juce::Image& VTSoundFolderHeader::backgroundForPainting()
+{
+    const auto w = getWidth();
+
+    if (m_backgroundSource.isNull())
+        m_backgroundSource = backgroundPicture (true);
+
+    if (w <= 0)
         m_background = juce::Image();
     else if (m_background.isNull() || m_background.getWidth() != w + 48)
         m_background
             = m_backgroundSource.rescaled (w + 48, m_backgroundSource.getHeight() + 48, juce::Graphics::mediumResamplingQuality);
+
+    return m_background;
 }
 
 void VTSoundFolderHeader::paint (juce::Graphics& g)
 {
     if (isNight())
     {
-        if (m_background.isValid())
-            g.drawImageAt (m_background, 0, -50);
+        if (const auto& background = backgroundForPainting(); background.isValid())
+            g.drawImageAt (background, 0, -50);
     }
     else if (const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme())
     {

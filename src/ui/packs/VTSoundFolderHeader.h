@@ -68,9 +68,9 @@ public:
     const juce::DropShadow& getShadow() const { return m_shadow; }
     VTSoundPackViewHeader* getViewHeader() const { return m_viewHeader; }
 
-    /** The night background picture of the theme (null by day). */
+    /** The night background picture (null until a night paint). */
     juce::Image m_backgroundSource;
-    /** The background scaled to the header's width (made by resized()). */
+    /** The background scaled to the header's width (made by a night paint at that width). */
     juce::Image m_background;
 
     /** Finds the page's main top bar, which Delete steps back with; set by the page (empty, or answering null:
@@ -78,6 +78,8 @@ public:
     std::function<VTMainTopBar*()> m_findMainTopBar;
 
 private:
+    const juce::Image& backgroundForPainting();
+
     void addToCollection();
 
     juce::Image m_folderPicture;
