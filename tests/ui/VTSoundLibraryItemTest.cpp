@@ -282,6 +282,29 @@ TEST_F (VTSoundLibraryItemTest, ClicksOnTheCategoriesDriveTheRealSamplesTab)
     EXPECT_TRUE (item.m_homeButton->getToggleState());
 }
 
+TEST_F (VTSoundLibraryItemTest, TypingOnTheHomePageSearchesTheWholeWordInTheFactoryList)
+{
+    VTLaunchWindowInterface content (settings.get());
+    content.setSize (1050, 700);
+    auto& item = content.getSoundLibraryItem();
+    auto* panel = item.getSamplesTab()->getLibraryPanel();
+    item.m_homeButton->triggerClick();
+    runMessageLoopFor (40);
+    auto* bar = content.getTabbedPanel().getTopBar().getBorrowedSearchBar();
+    ASSERT_NE (bar, nullptr);
+    auto* field = bar->getTextEditor();
+
+    // The first letter opens the factory list; the others come before the list has opened.
+    demo->service().forgetRequests();
+    field->insertTextAtCaret ("L");
+    runMessageLoopFor (1);
+    for (auto* letter : { "o", "o", "p" })
+        field->insertTextAtCaret (letter);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return panel->getListProxy()->m_name == "Loop"; }, 5000));
+    EXPECT_EQ (panel->getCurrentCategoryName(), "Factory");
+    EXPECT_EQ (field->getText(), "Loop");
+}
+
 TEST_F (VTSoundLibraryItemTest, TheCreateMenuEntriesFollowTheUserAndTheFlags)
 {
     using S = FeatureState;
