@@ -209,7 +209,7 @@ const juce::Image& VTSoundFolderHeader::backgroundForPainting()
     const auto w = getWidth();
 
     if (m_backgroundSource.isNull())
-        m_backgroundSource = backgroundPicture (true);
+        m_backgroundSource = nightBackgroundPicture();
 
     if (w <= 0)
         m_background = juce::Image();
@@ -365,10 +365,10 @@ juce::Image VTSoundFolderHeader::folderPicture (bool night)
     return image;
 }
 
-juce::Image VTSoundFolderHeader::backgroundPicture (bool night)
+juce::Image VTSoundFolderHeader::nightBackgroundPicture()
 {
     // Our own backdrop: a diagonal gradient with a few soft bands.
-    const juce::int64 key = night ? 0x5654'4648'4247'4E31 : 0x5654'4648'4247'4431;
+    constexpr juce::int64 key = 0x5654'4648'4247'4E31;
     if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
         return cached;
 
@@ -376,11 +376,10 @@ juce::Image VTSoundFolderHeader::backgroundPicture (bool night)
     juce::Image image (juce::Image::ARGB, width, height, true);
     {
         juce::Graphics g (image);
-        const auto from = night ? juce::Colour (0xFF2E2F3A) : juce::Colour (0xFFF3F3F8);
-        const auto to = night ? juce::Colour (0xFF45465A) : juce::Colour (0xFFE2E2EE);
+        const juce::Colour from (0xFF2E2F3A), to (0xFF45465A);
         g.setGradientFill (juce::ColourGradient (from, 0.0f, 0.0f, to, (float)width, (float)height, false));
         g.fillAll();
-        g.setColour ((night ? juce::Colours::white : juce::Colours::black).withAlpha (0.04f));
+        g.setColour (juce::Colours::white.withAlpha (0.04f));
         for (int band = 0; band < 5; ++band)
         {
             juce::Path wave;

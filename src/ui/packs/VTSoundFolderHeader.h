@@ -56,7 +56,7 @@ public:
 
     /** The folder pictures of the header (120 x 105) and its night background (965 x 200), drawn once. */
     static juce::Image folderPicture (bool night);
-    static juce::Image backgroundPicture (bool night);
+    static juce::Image nightBackgroundPicture();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
