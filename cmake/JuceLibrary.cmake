@@ -33,8 +33,10 @@ target_compile_definitions(vt_juce
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
 
-# Hand the modules' include folders and definitions on to everything that links the library.
-target_include_directories(vt_juce INTERFACE $<TARGET_PROPERTY:vt_juce,INCLUDE_DIRECTORIES>)
+# Hand the modules' include folders and definitions on to everything that links the library. The folders are
+# system folders to our targets: warnings about the framework's own headers (GCC's dangling-pointer analysis of its
+# listener lists in optimised builds) are not ours to mend, and would bury our own.
+target_include_directories(vt_juce SYSTEM INTERFACE $<TARGET_PROPERTY:vt_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(vt_juce INTERFACE $<TARGET_PROPERTY:vt_juce,COMPILE_DEFINITIONS>)
 set_target_properties(vt_juce PROPERTIES UNITY_BUILD OFF)
 # JUCE's own sources are not ours to change: keep their deprecation notices (libcurl's old calls) quiet.

@@ -9,6 +9,7 @@ Usage: make_icon_font.py OUTPUT.ttf [--source FORK_AWESOME.ttf]
 Runs with Debian's python3-fonttools (the build calls /usr/bin/python3).
 """
 import argparse
+import filecmp
 import os
 import sys
 
@@ -141,7 +142,11 @@ def build(table_path, source_path, output_path):
     os.makedirs(os.path.dirname(os.path.abspath(output_path)), exist_ok=True)
     temporary = output_path + ".tmp"
     builder.save(temporary)
-    os.replace(temporary, output_path)
+    # An unchanged font keeps its file and its time, so that the resources built from it are not made again.
+    if os.path.exists(output_path) and filecmp.cmp(temporary, output_path, shallow=False):
+        os.remove(temporary)
+    else:
+        os.replace(temporary, output_path)
 
 
 def main():
