@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "support/PrivateBusName.h"
 
-#include <gio/gio.h>
+#include <juce_core/juce_core.h>
 
 #include <mutex>
 #include <utility>
@@ -21,19 +21,17 @@ public:
     ~FakeNotificationServer();
 
     /** True when it owns the name (waiting up to 10 s while another test process holds it). */
-    bool isRunning() const { return connection != nullptr; }
+    bool isRunning() const { return bus.get() != nullptr; }
 
     /** True once a notification with that title and text has arrived. */
     bool hasReceived (const juce::String& title, const juce::String& text) const;
 
 private:
-    bool requestName();
     static GDBusMessage* filter (GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer self);
 
-    GDBusConnection* connection = nullptr;
-    guint filterId = 0;
     mutable std::mutex mutex;
     std::vector<std::pair<juce::String, juce::String>> received;
+    PrivateBusName bus; // last: closed before what its filter uses goes
 
     JUCE_DECLARE_NON_COPYABLE (FakeNotificationServer)
 };

@@ -222,7 +222,7 @@ TEST_F (VTLaunchWindowTest, TheLastViewedEntryAndTabAreRestoredAndStored)
         int shown, shownTab;
     };
     for (const auto& c : { Case { nullptr, nullptr, 0, 0 }, Case { "0", "0", 0, 0 }, Case { "0", "2", 0, 2 },
-                           Case { "1", "0", 1, 0 }, Case { "5", "3", 0, 0 }, Case { "-1", "2", 0, 0 }, Case { "x", "2", 0, 2 } })
+                           Case { "1", "0", 1, 0 }, Case { "x", "2", 0, 2 } })
     {
         settings->clear();
         settings->setValue (LANDING_PAGE_PLUGINS_TAG, "0");
@@ -249,6 +249,28 @@ TEST_F (VTLaunchWindowTest, TheLastViewedEntryAndTabAreRestoredAndStored)
     content.getSoundLibraryItem().getTabBar()->getTabButton ("Saved")->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return makeSettings()->getIntValue (LAST_VIEWED_ACTIVE_TAB) == 2; }, 2000));
     EXPECT_EQ (makeSettings()->getIntValue (LAST_VIEWED_PARENT_TAB), 0);
+}
+
+TEST_F (VTLaunchWindowTest, AStoredEntryThatNamesNoItemShowsTheFirstItemAtItsFirstTab)
+{
+    // The first tab is picked, not only shown as active: picking it is what puts the item's content in the tabbed
+    // panel, which would otherwise stay empty.
+    for (const auto* parent : { "5", "-1" })
+    {
+        settings->clear();
+        settings->setValue (LANDING_PAGE_PLUGINS_TAG, "0");
+        settings->setValue (LAST_VIEWED_PARENT_TAB, juce::String (parent));
+        settings->setValue (LAST_VIEWED_ACTIVE_TAB, "2");
+        settings->saveIfNeeded();
+
+        VTLaunchWindowInterface content (settings.get());
+        auto* first = content.getSidePanel().m_items[0];
+        EXPECT_EQ (content.getSidePanel().m_sideMenu->getActivePanel(), 0) << parent;
+        EXPECT_EQ (content.getTabbedPanel().getActiveLayer(), 0) << parent;
+        EXPECT_EQ (first->getActiveTab(), 0) << parent;
+        ASSERT_NE (content.getTabbedPanel().getCurrentContent(), nullptr) << parent;
+        EXPECT_EQ (content.getTabbedPanel().getCurrentContent(), first->getContent()) << parent;
+    }
 }
 
 TEST_F (VTLaunchWindowTest, PickingThePluginEntryShowsItsLandingPageOverAnEmptyContent)
