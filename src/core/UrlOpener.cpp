@@ -1,5 +1,6 @@
 #include "core/UrlOpener.h"
 
+#include "core/DetachedJob.h"
 #include "core/FoldersManager.h"
 #include "core/PathGuard.h"
 #include "core/SessionBus.h"
@@ -8,7 +9,15 @@
 
 #include <gio/gio.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -54,11 +63,58 @@ juce::String fileUriOf (const juce::File& file)
     return result;
 }
 
+/** Starts the opener with the argument list (its output goes nowhere) and waits for its end on a thread of its
+    own: a child that nobody waits for stays behind as a zombie until the application exits. Spawned rather than
+    forked, so that nothing runs in a copy of this many-threaded process before the new program does; a
+    program that cannot be run is known here, as a failure. */
 bool startDesktopOpener (const juce::StringArray& arguments)
 {
-    // The opener outlives this call; the child process object only starts it.
-    juce::ChildProcess process;
-    return process.start (arguments, 0);
+    std::vector<std::string> words;
+
+    for (const auto& argument : arguments)
+        if (argument.isNotEmpty())
+            words.push_back (argument.toStdString());
+
+    if (words.empty())
+        return false;
+
+    std::vector<char*> argv;
+
+    for (auto& word : words)
+        argv.push_back (word.data());
+
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    pid_t child = 0;
+    const auto failure = posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (failure != 0)
+    {
+        VTLogger::writeToLog ({ "UrlOpener: could not start ", words.front().c_str(), ": ", std::strerror (failure) },
+                              LogLevel::Error);
+        return false;
+    }
+
+    // The opener may run for as long as what it opens (a browser it started): nobody waits for the waiter.
+    const bool waited = DetachedJob::start (
+        [child]
+        {
+            int status = 0;
+            while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        });
+
+    if (!waited)
+        VTLogger::writeToLog ("UrlOpener: nothing waits for the opener that was started", LogLevel::Error);
+
+    return true;
 }
 
 bool launch (const juce::String& target)

@@ -8,8 +8,9 @@
 
     Every opening of the application goes through here: the desktop's opener is started with an argument
     list and never through a shell, only http(s) addresses that the URL policy allows are passed, and only
-    files inside the signed-in user's library folder. Tests install their own launcher so that nothing is
-    started. Callable from any thread. */
+    files inside the signed-in user's library folder. Every opener started is waited for, so that none is left
+    behind once it has ended. Tests install their own launcher so that nothing is started. Callable from any
+    thread. */
 class UrlOpener
 {
 public:

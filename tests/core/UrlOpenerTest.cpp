@@ -2,12 +2,15 @@
 #include "core/FoldersManager.h"
 #include "core/PasswordHash.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <gio/gio.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -127,6 +130,18 @@ private:
     mutable std::mutex mutex;
     juce::StringArray received;
 };
+
+/** The state letter of a process ("Z" for one that has ended and not been waited for); empty when there is no
+    such process any more. */
+juce::String openerProcessState (int pid)
+{
+    std::ifstream in ("/proc/" + std::to_string (pid) + "/stat");
+    std::string stat;
+    std::getline (in, stat);
+    // "pid (name) S ...": the state follows the name's last closing parenthesis.
+    const auto afterName = stat.rfind (") ");
+    return afterName == std::string::npos ? juce::String() : juce::String (stat.substr (afterName + 2, 1));
+}
 
 juce::String uriOf (const juce::File& file)
 {
@@ -308,4 +323,78 @@ TEST (UrlOpener, RevealAsksTheSessionBusFileManagerAndFallsBackWithoutOne)
 
     FoldersManager::deleteInstance();
     root.deleteRecursively();
+}
+
+TEST (UrlOpener, LeavesNoEndedOpenerBehind)
+{
+    // A stand-in for the desktop's opener, found first on the path: it notes its process id and ends at once.
+    const auto bin = juce::File::createTempFile ("opener-bin");
+    ASSERT_TRUE (bin.createDirectory());
+    const auto started = bin.getChildFile ("started");
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho $$ >> '" + started.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    vt::test::ScopedEnvironment environment;
+    const auto* path = std::getenv ("PATH");
+    environment.set ("PATH", bin.getFullPathName().toStdString() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+
+    // One opener per click of a link, of a library file and of a folder shown.
+    auto* folders = FoldersManager::getInstance();
+    const auto root = juce::File::createTempFile ("opener-reaped");
+    const struct CleanUp
+    {
+        juce::File root, bin;
+        ~CleanUp()
+        {
+            UrlOpener::setItemShower (nullptr);
+            FoldersManager::deleteInstance();
+            root.deleteRecursively();
+            bin.deleteRecursively();
+        }
+    } cleanUp { root, bin };
+    folders->setUserFolders ("reaped@velkora.example", "DefaultEnvironment", root.getFullPathName());
+    const auto user = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
+    const auto sound = user.getChildFile ("User/kick.wav");
+    ASSERT_TRUE (sound.create());
+    UrlOpener::setItemShower ([] (const juce::String&) { return false; });
+
+    EXPECT_TRUE (UrlOpener::openUrl ("https://x.example/forgot"));
+    EXPECT_TRUE (UrlOpener::openUrl ("https://x.example/get-started"));
+    EXPECT_TRUE (UrlOpener::openFile (sound));
+    EXPECT_TRUE (UrlOpener::revealFile (sound));
+
+    juce::StringArray pids;
+    ASSERT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            pids.clear();
+            pids.addLines (started.loadFileAsString());
+            pids.removeEmptyStrings();
+            return pids.size() == 4;
+        },
+        20000))
+        << pids.joinIntoString (" ");
+
+    // Each one ends at once: it must then have been waited for, not be left as a zombie of this process.
+    const auto states = [&]
+    {
+        juce::StringArray left;
+        for (const auto& pid : pids)
+            if (const auto state = openerProcessState (pid.getIntValue()); state.isNotEmpty())
+                left.add (pid + " " + state);
+        return left.joinIntoString (", ");
+    };
+    EXPECT_TRUE (vt::test::waitUntil ([&] { return states().isEmpty(); }, 20000)) << "openers left: " << states();
+}
+
+TEST (UrlOpener, AnOpenerThatCannotBeStartedIsAFailure)
+{
+    const auto empty = juce::File::createTempFile ("opener-none");
+    ASSERT_TRUE (empty.createDirectory());
+    vt::test::ScopedEnvironment environment;
+    environment.set ("PATH", empty.getFullPathName().toStdString());
+
+    EXPECT_FALSE (UrlOpener::openUrl ("https://x.example/page"));
+    empty.deleteRecursively();
 }
