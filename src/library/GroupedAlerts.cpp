@@ -2,6 +2,25 @@
 
 #include "core/VTNotificationCenter.h"
 
+namespace
+{
+/** The line as one line of the alert: a file name may hold line breaks, tabs and other control characters,
+    which are shown as blanks. */
+juce::String asOneLine (const juce::String& text)
+{
+    juce::String line;
+    line.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        line += (c < 0x20 || (c >= 0x7f && c < 0xa0)) ? (juce::juce_wchar)' ' : c;
+    }
+
+    return line;
+}
+} // namespace
+
 GroupedAlerts::GroupedAlerts()
     : m_openAlert (std::make_shared<OpenAlert>())
     , m_notifier ([] (const juce::String& title, const juce::String& text)
@@ -115,7 +134,7 @@ GroupedAlerts::Alert GroupedAlerts::makeAlert (const juce::String& title, const 
             continue;
 
         alert.cancelIds.addIfNotAlreadyThere (record.cancelId);
-        alert.text << record.fileName << "\n";
+        alert.text << asOneLine (record.fileName) << "\n";
     }
 
     return alert;

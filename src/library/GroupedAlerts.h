@@ -82,8 +82,9 @@ public:
         kind are dropped). Returns the alerts it showed. Takes getLock(). */
     juce::Array<Alert> release (int importsOrUploadsLeft);
 
-    /** The alert for these records: kinds other than Hidden with a line, each line followed by a newline,
-        each cancel id once. Its text is empty when no record has a line. */
+    /** The alert for these records: kinds other than Hidden with a line, each line followed by a newline
+        (control characters in a line shown as blanks), each cancel id once. Its text is empty when no record
+        has a line. */
     static Alert makeAlert (const juce::String& title, const juce::Array<ErrorMessage>& records);
 
     /** Shows one modal alert with one "OK" button on the message thread; nothing when no record has a line.

@@ -139,6 +139,31 @@ TEST (GroupedAlerts, AlertTextAndCancelIds)
     EXPECT_TRUE (GroupedAlerts::makeAlert ("Title", {}).text.isEmpty());
 }
 
+TEST (GroupedAlerts, EachRecordIsOneLineWithControlCharactersAsBlanks)
+{
+    struct Case
+    {
+        const char* fileName;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "Two\nlines.wav", "Two lines.wav" },
+        { "tab\there\r.wav: refused (HTTP 400)", "tab here .wav: refused (HTTP 400)" },
+        { "bell\x07\x1b[31mred\x7f.wav", "bell  [31mred .wav" },
+        { "back\\slash.wav", "back\\slash.wav" },
+        { "caf\xc3\xa9 \xc2\x85next.wav", "caf\xc3\xa9  next.wav" }, // a C1 line break (U+0085) too
+    };
+
+    for (auto type : { Type::Upload, Type::Import, Type::Download })
+    {
+        for (const auto& c : cases)
+        {
+            const auto alert = GroupedAlerts::makeAlert ("Title", { { "Error", juce::String::fromUTF8 (c.fileName), type, {} } });
+            EXPECT_EQ (alert.text, juce::String::fromUTF8 (c.line) + "\n") << c.fileName;
+        }
+    }
+}
+
 TEST (GroupedAlerts, OneDesktopNotificationPerKindFromItsFirstRecord)
 {
     GroupedAlerts alerts;
