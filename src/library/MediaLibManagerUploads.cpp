@@ -459,7 +459,7 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
     // The service took the file but named no item: the upload did not happen as far as the library knows.
     if (id <= 0)
     {
-        error = item->m_title + ": the service returned no id for the file";
+        error = UploadRules::nameOf (*item) + ": the service returned no id for the file";
         VTLogger::writeToLog ("failed to upload file : " + item->getItemAsFile().getFullPathName() + " " + error,
                               LogLevel::Error);
         task->m_errorText = error;
@@ -494,11 +494,13 @@ bool MediaLibManager::uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile*
 {
     const auto title = item->m_title;
     const auto file = item->getItemAsFile();
+    // Every failure names the file, also one whose title is empty.
+    const auto name = UploadRules::nameOf (*item);
 
     // Only a file of the user's own library, or one the user imported from where it lies, is ever sent.
     if (!UploadRules::isUsableSource (*item, file))
     {
-        error = title + " : invalid local file";
+        error = name + " : invalid local file";
         return false;
     }
 
@@ -514,7 +516,7 @@ bool MediaLibManager::uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile*
     {
         if (component->getLookupId() <= 0)
         {
-            error = title + ": some of components was not uploaded";
+            error = name + ": some of components was not uploaded";
             return false;
         }
 
@@ -566,7 +568,7 @@ bool MediaLibManager::uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile*
 
         if (!(bool)answer["success"])
         {
-            error = title + ": " + answer["error"].toString();
+            error = name + ": " + answer["error"].toString();
             return false;
         }
 
@@ -598,7 +600,7 @@ bool MediaLibManager::uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile*
         // Neither a known file nor a place to send it: nothing was uploaded.
         if (signedUrl.isEmpty())
         {
-            error = title + ": the service gave no address to upload the file to";
+            error = name + ": the service gave no address to upload the file to";
             return false;
         }
 
@@ -612,7 +614,7 @@ bool MediaLibManager::uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile*
     }
     catch (const VTHttp::HttpException& e)
     {
-        error = title + ": " + e.message + ", " + juce::String (e.code);
+        error = name + ": " + UploadRules::failureText (e.code, e.message);
         return false;
     }
 }

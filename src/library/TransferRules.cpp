@@ -294,3 +294,27 @@ juce::Array<VTMediaLibFile*> UploadRules::localFilesBelow (const juce::Array<VTM
                });
     return files;
 }
+
+juce::String UploadRules::nameOf (const VTMediaLibFile& item)
+{
+    const auto data = item.snapshot();
+
+    for (const auto& name : { data.title, data.fileName, data.localFile.getFileName(),
+                              data.relativePath.toString().fromLastOccurrenceOf ("/", false, false) })
+        if (name.isNotEmpty())
+            return name;
+
+    return {};
+}
+
+juce::String UploadRules::failureText (int code, const juce::String& message)
+{
+    // An answered request carries no libcurl text worth showing ("No error"): what counts is the status.
+    if (code >= 400 && code < 500)
+        return "refused (HTTP " + juce::String (code) + ")";
+
+    if (code >= 100)
+        return "failed (HTTP " + juce::String (code) + ")";
+
+    return message + ", " + juce::String (code);
+}

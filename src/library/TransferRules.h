@@ -120,4 +120,14 @@ juce::Array<VTMediaLibFile*> stillToSend (const juce::Array<VTMediaLibFile*>& it
 /** The local files at or below the items (folders walked, the folders themselves left out): those an upload of
     the items would send. */
 juce::Array<VTMediaLibFile*> localFilesBelow (const juce::Array<VTMediaLibFile*>& items);
+
+/** The name that a failure of the item's upload is reported under: its title, else its file name, else the name
+    of its file on disk (a name the library does not take as a file name, one with a backslash, still names
+    the file there). */
+juce::String nameOf (const VTMediaLibFile& item);
+
+/** Why a request or a transfer failed, as the upload alert says it: an HTTP status the service answered
+    ("refused (HTTP 400)" for a refusal, 4xx; "failed (HTTP 503)" for any other), else the transfer's own
+    text and code ("Operation was aborted by an application callback, 42"). */
+juce::String failureText (int code, const juce::String& message);
 } // namespace UploadRules

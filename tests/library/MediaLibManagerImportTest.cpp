@@ -752,6 +752,30 @@ TEST_F (MediaLibImportTest, OnlineWithUploadsOnTheNewItemsAreUploadedByTheSameTa
     }
 }
 
+TEST_F (MediaLibImportTest, EveryFileTheServiceRefusesIsNamedWithWhatTheServiceAnswered)
+{
+    auto& m = manager();
+    setImportSettings (0, true);
+
+    // A dropped folder: the service refuses one file's registration (a backslash is no file name to it; the
+    // library keeps no title for it either) and the other's bytes, a file whose name holds control characters.
+    const auto folder = drops.getChildFile ("Dropped");
+    // Tones of their own: the service keeps what earlier tests sent, and takes a file it has without its bytes.
+    writeWav (folder.getChildFile ("back\\slash.wav"), 0.15, 1310.0);
+    writeWav (folder.getChildFile ("Two\nlines\tand a tab.wav"), 0.15, 1730.0);
+    service->injectFault (faultRule ("/files/upload/*", "status", 400));
+
+    runImport ({ folder }, m.m_userFolder);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !alerts->titles.isEmpty(); }));
+
+    EXPECT_EQ (alerts->titles, juce::StringArray ("The following files couldn't be uploaded"));
+    auto lines = alerts->lines();
+    lines.sort (false);
+    EXPECT_EQ (lines.joinIntoString ("|"),
+               juce::String ("Two lines and a tab.wav: refused (HTTP 400)|back\\slash.wav: refused (HTTP 400)"));
+    EXPECT_TRUE (requestsTo ("sounds/upload/confirm").isEmpty());
+}
+
 TEST_F (MediaLibImportTest, OfflineTheNewItemsStayLocal)
 {
     auto& m = manager();

@@ -429,7 +429,7 @@ TEST_F (MediaLibUploadsTest, AFailedTransferIsNeverConfirmed)
     EXPECT_TRUE (item->m_local);
     EXPECT_TRUE (requestsTo ("sounds/upload/confirm").isEmpty());
     EXPECT_EQ (requestsTo ("/files/upload/", "PUT").size(), 6); // the first try and five retries
-    EXPECT_EQ (alerts->lines(), juce::StringArray ("Refused: No error, 500"));
+    EXPECT_EQ (alerts->lines(), juce::StringArray ("Refused: failed (HTTP 500)"));
     EXPECT_EQ (item->m_fileState.load(), MediaFileState::Local);
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !alerts->titles.isEmpty(); }));
