@@ -39,6 +39,46 @@ juce::Image noisyPicture (juce::Image::PixelFormat format, bool translucent, int
         }
     return image;
 }
+
+/** A picture as a pack's artwork may be: a colour gradient, soft round shapes and a few hard-edged bars. */
+juce::Image artworkPicture (int width, int height)
+{
+    juce::Image image (juce::Image::RGB, width, height, true);
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff203a8c), 0.0f, 0.0f, juce::Colour (0xffe0a040), (float)width,
+                                             (float)height, false));
+    g.fillAll();
+    juce::Random random (11);
+    for (int i = 0; i < 14; ++i)
+    {
+        g.setColour (juce::Colour (0xff000000 | (juce::uint32)random.nextInt (0xffffff)));
+        const auto size = (float)height * (0.05f + 0.3f * random.nextFloat());
+        g.fillEllipse (random.nextFloat() * (float)width, random.nextFloat() * (float)height, size, size);
+    }
+    g.setColour (juce::Colours::white);
+    for (int i = 0; i < 10; ++i)
+        g.fillRect (juce::Rectangle<float> ((float)width * (0.3f + 0.04f * (float)i), (float)height * 0.45f, (float)width * 0.02f,
+                                            (float)height * 0.1f));
+    return image;
+}
+
+/** How far two images of the same size and format differ: the mean and the largest difference of their bytes. */
+std::pair<double, int> difference (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    double sum = 0;
+    int largest = 0, count = 0;
+    for (int y = 0; y < da.height; ++y)
+        for (int x = 0; x < da.width * da.pixelStride; ++x)
+        {
+            const auto d = std::abs ((int)da.getLinePointer (y)[x] - (int)db.getLinePointer (y)[x]);
+            sum += d;
+            largest = juce::jmax (largest, d);
+            ++count;
+        }
+    return { count > 0 ? sum / count : 0.0, largest };
+}
 } // namespace
 
 TEST_F (ItemIndicatorsTest, BadgesTakeTheirTextWidthAndColour)
@@ -356,3 +396,84 @@ TEST_F (ItemIndicatorsTest, TheBlurredStripKeepsItsPictureByteForByte)
                                      << (c.darken ? " dark" : "") << ", " << c.width << " wide";
     }
 }
+
+TEST_F (ItemIndicatorsTest, AStripForNarrowerHeadersShowsAsTheFullSizeStripWould)
+{
+    using Util = BlurredBackgroundThumbnailUtil;
+
+    // A picture whose strip is no wider than the widest header (or with no limit) gives the very strip it gave.
+    struct Narrow
+    {
+        int width, widest;
+    };
+    for (const auto& c : { Narrow { 300, 252 }, Narrow { 300, 1000 }, Narrow { 620, 0 } })
+    {
+        const auto picture = noisyPicture (juce::Image::ARGB, true, c.width, 260);
+        EXPECT_TRUE (vt::test::sameImage (Util::makeStrip (picture, true, c.widest, {}),
+                                          Util::generateBlurredBackgroundThumbnail (picture, 0, true)))
+            << c.width << " for " << c.widest;
+    }
+
+    // A wider picture's strip is as wide as the widest header and as high as the full-size strip at that scale;
+    // fitted to a header it shows what the full-size strip showed.
+    struct Wide
+    {
+        int width, widest, header;
+        bool darken;
+    };
+    for (const auto& c : { Wide { 4000, 1920, 1000, true }, Wide { 2480, 1200, 1200, false }, Wide { 3000, 640, 640, true } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + " for " + juce::String (c.widest) + " in " + juce::String (c.header));
+        const auto picture = artworkPicture (c.width, c.width / 2);
+        const auto full = Util::generateBlurredBackgroundThumbnail (picture, 0, c.darken);
+        const auto strip = Util::makeStrip (picture, c.darken, c.widest, {});
+        EXPECT_EQ (strip.getWidth(), c.widest);
+        EXPECT_NEAR (strip.getHeight(), full.getHeight() * c.widest / full.getWidth(), 1);
+
+        const auto before = Util::fitToWidth (full, c.header);
+        const auto after = Util::fitToWidth (strip, c.header);
+        ASSERT_EQ (after.getBounds(), before.getBounds());
+        // Within a third of a level on average, and no edge moved by more than a fraction of a pixel (the same
+        // averaging with the full-size blur left on it differs by a level and more on average).
+        const auto [mean, largest] = difference (before, after);
+        EXPECT_LT (mean, 0.35);
+        EXPECT_LE (largest, 48);
+    }
+}
+
+TEST_F (ItemIndicatorsTest, AStripStopsAtTheRowBeforeWhichItIsToldTo)
+{
+    using Util = BlurredBackgroundThumbnailUtil;
+
+    // The question is asked before each row: of the band averaged down (when the picture is wider than the
+    // widest header's strip), then of the blur along the rows (the strip's rows and the blur's reach) and down
+    // the columns.
+    struct Case
+    {
+        int width, widest, rows;
+    };
+    // A 600 x 300 picture's own strip, 252 rows high; a 1200 x 600 one's band averaged down to 416 x 208 rows
+    // for a strip 400 wide, with a cut of 8.
+    for (const auto& c : { Case { 600, 1000, (252 + 7) + 252 }, Case { 1200, 400, 208 + (192 + 7) + 192 } })
+    {
+        SCOPED_TRACE (c.width);
+        const auto picture = noisyPicture (juce::Image::RGB, false, c.width, c.width / 2);
+        int asked = 0;
+        const auto whole = Util::makeStrip (picture, false, c.widest, [&] { ++asked; return false; });
+        ASSERT_TRUE (whole.isValid());
+        EXPECT_EQ (asked, c.rows);
+
+        for (const int stopAt : { 1, c.rows / 3, c.rows / 2 + 1, c.rows })
+        {
+            const auto stoppedBefore = Util::counts().stopped;
+            int calls = 0;
+            EXPECT_TRUE (Util::makeStrip (picture, false, c.widest, [&] { return ++calls >= stopAt; }).isNull()) << stopAt;
+            EXPECT_EQ (calls, stopAt) << "no row after the stop";
+            EXPECT_EQ (Util::counts().stopped, stoppedBefore + 1);
+        }
+
+        // Never told to stop: the whole strip.
+        EXPECT_TRUE (vt::test::sameImage (Util::makeStrip (picture, false, c.widest, [] { return false; }), whole));
+    }
+}
+

@@ -2,6 +2,7 @@
 
 #include "app/MediaLibHelper.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -19,7 +20,7 @@ namespace
 constexpr int taps = 8;
 constexpr int before = taps / 2;
 
-std::atomic<int> stripsMade { 0 }, fitsMade { 0 }, madeOnMessageThread { 0 };
+std::atomic<int> stripsMade { 0 }, fitsMade { 0 }, madeOnMessageThread { 0 }, stripsStopped { 0 };
 
 void countMade (std::atomic<int>& kind)
 {
@@ -28,18 +29,43 @@ void countMade (std::atomic<int>& kind)
         ++madeOnMessageThread;
 }
 
+/** The caller's question whether to stop (none: never), asked once before each row, with the answer kept once
+    it is yes. */
+class Stop
+{
+public:
+    explicit Stop (const BlurredBackgroundThumbnailUtil::ShouldStop* ask = nullptr) : m_ask (ask) { }
+
+    bool now()
+    {
+        if (!m_stopped && m_ask != nullptr && *m_ask != nullptr)
+            m_stopped = (*m_ask)();
+        return m_stopped;
+    }
+
+    bool stopped() const { return m_stopped; }
+
+private:
+    const BlurredBackgroundThumbnailUtil::ShouldStop* m_ask;
+    bool m_stopped = false;
+};
+
 /** The margin cut off around the blurred strip. */
 constexpr int border = 24;
 
 /** How much darker the darkened strip is (juce::Colour::darker's amount). */
 constexpr float darkening = 0.4f;
 
-/** One row of the size-8, radius-4 Gaussian: the square kernel of that Gaussian is the product of this row with
-    itself, so blurring along rows and then along columns gives the same image as the square kernel. */
-std::array<float, taps> gaussianRow()
+/** The weights of the blur's taps along one direction. */
+using Row = std::array<float, taps>;
+
+/** One row of the size-8 Gaussian of the radius (the full-size strip's is 4): the square kernel of that Gaussian
+    is the product of this row with itself, so blurring along rows and then along columns gives the same image as
+    the square kernel. */
+Row gaussianRow (double radius)
 {
-    std::array<float, taps> row {};
-    const double factor = -1.0 / (4.0 * 4.0 * 2);
+    Row row {};
+    const double factor = -1.0 / (radius * radius * 2);
     double sum = 0;
 
     for (int i = 0; i < taps; ++i)
@@ -53,6 +79,39 @@ std::array<float, taps> gaussianRow()
         weight = (float)(weight / sum);
 
     return row;
+}
+
+/** The full-size strip's blur. */
+const Row& fullSizeRow()
+{
+    static const auto row = gaussianRow (4.0);
+    return row;
+}
+
+/** How far a row spreads a pixel: the variance of its weights, in pixels squared. */
+double spreadOf (const Row& row)
+{
+    double mean = 0, square = 0;
+    for (int i = 0; i < taps; ++i)
+    {
+        mean += row[(size_t)i] * (i - before);
+        square += row[(size_t)i] * (i - before) * (i - before);
+    }
+    return square - mean * mean;
+}
+
+/** The blur that, on a picture averaged down by the scale (below 1), spreads a pixel as far as the full-size blur
+    does on the whole picture shown at that scale: the full size's spread scaled, less the spread that the
+    averaging (a box one pixel wide) has already given. A row that keeps each pixel when nothing is left. */
+Row scaledRow (double scale)
+{
+    const auto spread = spreadOf (fullSizeRow()) * scale * scale - 1.0 / 12.0;
+    if (spread > 0)
+        return gaussianRow (std::sqrt (spread));
+
+    Row keep {};
+    keep[(size_t)before] = 1.0f;
+    return keep;
 }
 
 /** What Colour::darker does to a channel of an opaque pixel, for every level. */
@@ -157,27 +216,28 @@ void writeGreyAlphaRow (const float* values, int width, juce::uint8* line)
     }
 }
 
-/** The blurred inner area of the strip in `area` of the source, as pixels of `Pixel`'s format: each needed row
-    made grey into floats and blurred along the row, then each output row blurred down the columns from those
-    rows and written out. The grey level is blurred once for the three colour channels, which hold the same
-    values and so get the same results. The area keeps a margin wider than the blur's reach on every side, so
-    every tap falls inside it. */
+/** The blurred inner area of the strip in `area` of the source (the area less `cut` on every side), as pixels of
+    `Pixel`'s format: each needed row made grey into floats and blurred along the row, then each output row
+    blurred down the columns from those rows and written out. The grey level is blurred once for the three colour
+    channels, which hold the same values and so get the same results. The cut is at least the blur's reach, so
+    every tap falls inside the area. Null when told to stop. */
 template <typename Pixel>
-juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darken, juce::Image::PixelFormat format)
+juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darken, juce::Image::PixelFormat format,
+                       const Row& weights, int cut, Stop& stop)
 {
     // The grey level, and the alpha where the format has one.
     constexpr int channels = std::is_same_v<Pixel, juce::PixelARGB> ? 2 : 1;
-    static const auto weights = gaussianRow();
     static const OpaqueLevels darkened (true), plain (false);
     const auto& opaque = darken ? darkened : plain;
+    jassert (cut >= before);
 
-    const int outW = area.getWidth() - 2 * border;
-    const int outH = area.getHeight() - 2 * border;
+    const int outW = area.getWidth() - 2 * cut;
+    const int outH = area.getHeight() - 2 * cut;
     const int inW = outW + taps - 1;
     const int rows = outH + taps - 1;
     const int rowFloats = outW * channels;
 
-    const juce::Image::BitmapData src (source, area.getX() + border - before, area.getY() + border - before, inW, rows,
+    const juce::Image::BitmapData src (source, area.getX() + cut - before, area.getY() + cut - before, inW, rows,
                                        juce::Image::BitmapData::readOnly);
     // Every value of both buffers is written before it is read: no clearing.
     std::unique_ptr<float[]> greyRow (new float[(size_t)(inW * channels)]);
@@ -185,6 +245,9 @@ juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darke
 
     for (int y = 0; y < rows; ++y)
     {
+        if (stop.now())
+            return {};
+
         const auto* line = src.getLinePointer (y);
 
         for (int x = 0; x < inW; ++x)
@@ -202,6 +265,9 @@ juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darke
 
     for (int y = 0; y < outH; ++y)
     {
+        if (stop.now())
+            return {};
+
         const float* top = across.get() + (size_t)y * (size_t)rowFloats;
 
         for (int i = 0; i < rowFloats; ++i)
@@ -232,6 +298,93 @@ juce::Image blurInner (juce::Image source, juce::Rectangle<int> area, bool darke
 
     return result;
 }
+
+/** The band of the source that the strip is cut from: as wide as the source, half as high as it is wide (the
+    whole height when the source is lower), in the vertical middle. */
+juce::Rectangle<int> bandOf (const juce::Image& source)
+{
+    const int width = source.getWidth();
+    const int half = width / 2;
+    const int top = juce::jmax (0, source.getHeight() - half) / 2;
+    return juce::Rectangle<int> (0, top, width, half).getIntersection (source.getBounds());
+}
+
+/** The blurred inner area of `area` of the source (see blurInner), in the source's format (a mask made opaque
+    grey first). Null when nothing is left or when told to stop. */
+juce::Image blurredArea (const juce::Image& source, juce::Rectangle<int> area, bool darken, const Row& weights, int cut, Stop& stop)
+{
+    if (area.getWidth() <= 2 * cut || area.getHeight() <= 2 * cut)
+        return {};
+
+    if (source.getFormat() == juce::Image::ARGB)
+        return blurInner<juce::PixelARGB> (source, area, darken, juce::Image::ARGB, weights, cut, stop);
+
+    if (source.getFormat() == juce::Image::RGB)
+        return blurInner<juce::PixelRGB> (source, area, darken, juce::Image::RGB, weights, cut, stop);
+
+    return blurInner<juce::PixelARGB> (source.convertedToFormat (juce::Image::ARGB), area, darken, juce::Image::ARGB,
+                                       weights, cut, stop);
+}
+
+/** The area of the source averaged down to width x height (no larger than the area), in the source's format:
+    each pixel the mean of the source pixels its box covers, byte by byte (the colours are premultiplied, so
+    colour and alpha average together). Every source pixel counts, where sampling would let fine detail
+    through as noise. Null when told to stop. */
+juce::Image averagedDown (juce::Image source, juce::Rectangle<int> area, int width, int height, Stop& stop)
+{
+    jassert (width <= area.getWidth() && height <= area.getHeight());
+    juce::Image result (source.getFormat(), width, height, false);
+    const juce::Image::BitmapData src (source, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                       juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+    const int bytes = src.pixelStride;
+    jassert (out.pixelStride == bytes);
+
+    // The first source column of each output column, and the end of the last one.
+    std::vector<int> columns ((size_t)width + 1);
+    for (int x = 0; x <= width; ++x)
+        columns[(size_t)x] = (int)((juce::int64)x * src.width / width);
+
+    std::vector<juce::uint32> sums ((size_t)(width * bytes));
+
+    for (int y = 0; y < height; ++y)
+    {
+        if (stop.now())
+            return {};
+
+        const int top = (int)((juce::int64)y * src.height / height);
+        const int bottom = (int)((juce::int64)(y + 1) * src.height / height);
+        std::fill (sums.begin(), sums.end(), 0u);
+
+        for (int row = top; row < bottom; ++row)
+        {
+            const auto* line = src.getLinePointer (row);
+
+            for (int x = 0; x < width; ++x)
+            {
+                auto* sum = sums.data() + x * bytes;
+                const auto* pixel = line + columns[(size_t)x] * bytes;
+                const auto* end = line + columns[(size_t)x + 1] * bytes;
+
+                for (; pixel != end; pixel += bytes)
+                    for (int b = 0; b < bytes; ++b)
+                        sum[b] += pixel[b];
+            }
+        }
+
+        auto* line = out.getLinePointer (y);
+
+        for (int x = 0; x < width; ++x)
+        {
+            const auto count = (juce::uint32)((columns[(size_t)x + 1] - columns[(size_t)x]) * (bottom - top));
+
+            for (int b = 0; b < bytes; ++b)
+                line[x * bytes + b] = (juce::uint8)((sums[(size_t)(x * bytes + b)] + count / 2) / count);
+        }
+    }
+
+    return result;
+}
 } // namespace
 
 juce::Image BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (const juce::Image& thumbnail, int, bool darken)
@@ -241,22 +394,52 @@ juce::Image BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (
     if (!source.isValid())
         return {};
 
-    const int width = source.getWidth();
-    const int half = width / 2;
-    const int top = juce::jmax (0, source.getHeight() - half) / 2;
-    const auto area = juce::Rectangle<int> (0, top, width, half).getIntersection (source.getBounds());
+    Stop never;
+    return blurredArea (source, bandOf (source), darken, fullSizeRow(), border, never);
+}
 
-    if (area.getWidth() <= 2 * border || area.getHeight() <= 2 * border)
+juce::Image BlurredBackgroundThumbnailUtil::makeStrip (const juce::Image& picture, bool darken, int widest, const ShouldStop& shouldStop)
+{
+    countMade (stripsMade);
+    const auto source = picture.isValid() ? picture : MediaLibHelper::getDefaultThumbnail();
+    if (!source.isValid())
         return {};
 
-    if (source.getFormat() == juce::Image::ARGB)
-        return blurInner<juce::PixelARGB> (source, area, darken, juce::Image::ARGB);
+    Stop stop (&shouldStop);
+    juce::Image strip;
 
-    if (source.getFormat() == juce::Image::RGB)
-        return blurInner<juce::PixelRGB> (source, area, darken, juce::Image::RGB);
+    if (widest <= 0 || source.getWidth() - 2 * border <= widest)
+    {
+        strip = blurredArea (source, bandOf (source), darken, fullSizeRow(), border, stop);
+    }
+    else
+    {
+        // The whole picture's strip as a header shows it: the band averaged down so that the strip's width (the
+        // band's less the cut border) becomes the widest header's, the border cut at that scale (no less than the
+        // blur's reach), and a blur that spreads a pixel as far as the full-size one does at that scale. Its
+        // proportions and softness are the full-size strip's; only pixels no header shows are left out.
+        const auto scale = (double)widest / (source.getWidth() - 2 * border);
+        const int cut = juce::jmax (before, juce::roundToInt (border * scale));
+        const int scaledWidth = widest + 2 * cut;
+        const auto band = bandOf (source);
+        const int scaledHeight
+            = juce::jmin (band.getHeight(), juce::roundToInt (band.getHeight() * (double)scaledWidth / source.getWidth()));
 
-    // A mask: made opaque grey first.
-    return blurInner<juce::PixelARGB> (source.convertedToFormat (juce::Image::ARGB), area, darken, juce::Image::ARGB);
+        if (scaledHeight > 2 * cut)
+        {
+            const auto scaled = averagedDown (source, band, scaledWidth, scaledHeight, stop);
+            if (!stop.stopped())
+                strip = blurredArea (scaled, scaled.getBounds(), darken, scaledRow (scale), cut, stop);
+        }
+    }
+
+    if (stop.stopped())
+    {
+        ++stripsStopped;
+        return {};
+    }
+
+    return strip;
 }
 
 juce::Image BlurredBackgroundThumbnailUtil::fitToWidth (const juce::Image& strip, int width)
@@ -277,5 +460,5 @@ juce::Image BlurredBackgroundThumbnailUtil::fitToWidth (const juce::Image& strip
 
 BlurredBackgroundThumbnailUtil::Counts BlurredBackgroundThumbnailUtil::counts()
 {
-    return { stripsMade.load(), fitsMade.load(), madeOnMessageThread.load() };
+    return { stripsMade.load(), fitsMade.load(), madeOnMessageThread.load(), stripsStopped.load() };
 }
