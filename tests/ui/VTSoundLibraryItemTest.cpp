@@ -8,6 +8,7 @@
 #include "app/VTDialogs.h"
 #include "core/VTXml.h"
 #include "library/MediaLibManager.h"
+#include "model/MediaLibListProxyModel.h"
 #include "model/VTMediaLibFile.h"
 #include "model/VTUser.h"
 #include "support/TestEnvironment.h"

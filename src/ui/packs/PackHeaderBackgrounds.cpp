@@ -2,7 +2,31 @@
 
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
 
+#include <limits>
+
 JUCE_IMPLEMENT_SINGLETON (PackHeaderBackgrounds)
+
+namespace
+{
+/** The name of the serial number on a picture's pixels. */
+const juce::Identifier serialProperty { "packHeaderBackgroundSerial" };
+
+/** The bytes of an image's pixels. */
+size_t pixelBytes (const juce::Image& image)
+{
+    if (image.isNull())
+        return 0;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    return (size_t)data.lineStride * (size_t)data.height;
+}
+
+/** Whether the job running on this thread has been told to stop. */
+bool jobToldToStop()
+{
+    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    return job != nullptr && job->shouldExit();
+}
+} // namespace
 
 // One thread at a low priority: a background that arrives a frame later shows no difference, one that takes the
 // processor from the message thread does.
@@ -13,11 +37,46 @@ PackHeaderBackgrounds::PackHeaderBackgrounds()
 
 PackHeaderBackgrounds::~PackHeaderBackgrounds()
 {
-    // A background being made is bounded by the picture's size; those not started are dropped, and what was
-    // already posted to the message thread holds its own copies.
+    // A strip being made stops between two rows, so the wait is short whatever the picture's size; jobs not
+    // started are dropped, and what was already posted to the message thread holds its own copies.
     m_worker->removeAllJobs (true, 10000);
     m_worker.reset();
     clearSingletonInstance();
+}
+
+juce::int64 PackHeaderBackgrounds::serialOf (const juce::Image& picture)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* properties = picture.getProperties();
+    if (properties == nullptr)
+        return 0;
+
+    // Process-wide, so that a picture stamped for an earlier instance never meets another with its number.
+    static juce::int64 lastSerial = 0;
+
+    if (const auto* serial = properties->getVarPointer (serialProperty))
+        return (juce::int64)*serial;
+
+    properties->set (serialProperty, ++lastSerial);
+    return lastSerial;
+}
+
+int PackHeaderBackgrounds::widestDisplay()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    int widest = 0;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        widest = juce::jmax (widest, display.totalArea.getWidth());
+    return widest;
+}
+
+size_t PackHeaderBackgrounds::keptBytes()
+{
+    const std::lock_guard<std::mutex> sl (m_lock);
+    size_t bytes = 0;
+    for (const auto& kept : m_kept)
+        bytes += pixelBytes (kept.strip) + pixelBytes (kept.fitted);
+    return bytes;
 }
 
 PackHeaderBackgrounds::Kept* PackHeaderBackgrounds::findKept (const PictureKey& key)
@@ -35,7 +94,7 @@ PackHeaderBackgrounds::Kept* PackHeaderBackgrounds::findKept (const PictureKey& 
 bool PackHeaderBackgrounds::fetch (const juce::Image& picture, bool darken, int width, Ready ready)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const PictureKey key { picture.getPixelData(), darken };
+    const PictureKey key { serialOf (picture), darken };
     Background background;
     {
         const std::lock_guard<std::mutex> sl (m_lock);
@@ -47,7 +106,8 @@ bool PackHeaderBackgrounds::fetch (const juce::Image& picture, bool darken, int 
             waiting.push_back (std::move (ready));
 
             if (waiting.size() == 1)
-                m_worker->addJob ([this, picture, darken, width] { make (picture, darken, width); });
+                m_worker->addJob ([this, picture, key, width, widest = juce::jmax (width, widestDisplay())]
+                                  { make (picture, key, width, widest); });
 
             return false;
         }
@@ -60,22 +120,29 @@ bool PackHeaderBackgrounds::fetch (const juce::Image& picture, bool darken, int 
     return true;
 }
 
-void PackHeaderBackgrounds::make (const juce::Image& picture, bool darken, int width)
+void PackHeaderBackgrounds::make (const juce::Image& picture, const PictureKey& key, int width, int widest)
 {
-    const PictureKey key { picture.getPixelData(), darken };
     juce::Image strip;
-    bool stripKept = false;
+    int reach = 0;
     {
         const std::lock_guard<std::mutex> sl (m_lock);
-        if (const auto* kept = findKept (key))
+        if (const auto* kept = findKept (key); kept != nullptr && width <= kept->reach)
         {
             strip = kept->strip;
-            stripKept = true;
+            reach = kept->reach;
         }
     }
 
-    if (!stripKept)
-        strip = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (picture, 0, darken);
+    if (reach == 0)
+    {
+        strip = BlurredBackgroundThumbnailUtil::makeStrip (picture, key.second, widest, jobToldToStop);
+        // A strip narrower than asked for is the whole picture's.
+        reach = strip.getWidth() < widest ? std::numeric_limits<int>::max() : widest;
+    }
+
+    // Told to stop (the application ends): nothing more is drawn or handed.
+    if (jobToldToStop())
+        return;
 
     const Background background { strip, BlurredBackgroundThumbnailUtil::fitToWidth (strip, width) };
     std::vector<Ready> waiting;
@@ -85,17 +152,19 @@ void PackHeaderBackgrounds::make (const juce::Image& picture, bool darken, int w
 
         if (kept == nullptr)
         {
-            m_kept.push_front ({ key, picture, strip });
+            m_kept.push_front ({ key });
             kept = &m_kept.front();
 
             while (m_kept.size() > keptPictures)
                 m_kept.pop_back();
         }
 
+        kept->strip = strip;
+        kept->reach = reach;
         kept->width = width;
         kept->fitted = background.fitted;
 
-        const auto it = m_waiting.find ({ key.first, darken, width });
+        const auto it = m_waiting.find ({ key.first, key.second, width });
         if (it != m_waiting.end())
         {
             waiting = std::move (it->second);
