@@ -25,4 +25,9 @@ public:
 
     /** Deletes the task panel, if there is one (its place in the sign-out order). */
     virtual void deleteTaskPanel() = 0;
+
+    /** Ends the work that the views run on threads of their own, and what that work keeps: called by the
+        application's shutdown once the windows have gone, so that no such thread still draws while the framework
+        deletes its shared objects (the typeface cache among them) after the application. */
+    virtual void endViewWork() = 0;
 };

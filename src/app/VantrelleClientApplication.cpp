@@ -247,6 +247,9 @@ void VantrelleClientApplication::shutdown()
     detachOpenGL();
     m_mainWindow = nullptr;
     m_loginWindow = nullptr;
+    // The views' threads end here, not in the framework's shutdown after this, which they would draw into.
+    if (m_views != nullptr)
+        m_views->endViewWork();
     m_commandDispatcher = nullptr;
     m_commandManager = nullptr;
     m_openGLChecker = nullptr;

@@ -1,7 +1,9 @@
 // The pack headers' backgrounds as the worker keeps them: no picture held once its strip is made, what is kept
-// bounded by the widest header however large the pictures, and a strip that serves headers up to its own width.
+// bounded by the widest header however large the pictures, a strip that serves headers up to its own width, and a
+// strip being made stopped between two rows when the application ends the views' work.
 #include "ui/packs/PackHeaderBackgrounds.h"
 #include "support/TestEnvironment.h"
+#include "ui/mainwindow/ShellViews.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
 
@@ -119,4 +121,24 @@ TEST_F (PackHeaderBackgroundsTest, AStripServesHeadersUpToItsWidthAndAWiderOneHa
     ASSERT_TRUE (fetchAndWait (picture, 1000, background));
     EXPECT_EQ (background.strip.getWidth(), widest + 200);
     EXPECT_EQ (strips(), 2);
+}
+
+TEST_F (PackHeaderBackgroundsTest, EndingTheViewsWorkStopsAStripBetweenTwoRows)
+{
+    const auto picture = largePicture();
+    const auto before = BlurredBackgroundThumbnailUtil::counts();
+    bool handed = false;
+
+    // A header as wide as the picture: the whole picture's strip, the longest the worker makes.
+    PackHeaderBackgrounds::getInstance()->fetch (picture, true, picture.getWidth(),
+                                                 [&] (const PackHeaderBackgrounds::Background&) { handed = true; });
+    ASSERT_TRUE (whileWorking ([&] { return BlurredBackgroundThumbnailUtil::counts().strips > before.strips; }));
+
+    // What the application's shutdown calls once the windows have gone.
+    ShellViews().endViewWork();
+
+    EXPECT_EQ (PackHeaderBackgrounds::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (BlurredBackgroundThumbnailUtil::counts().stopped, before.stopped + 1) << "the strip was left unfinished";
+    EXPECT_TRUE (vt::test::deliverPostedMessages());
+    EXPECT_FALSE (handed);
 }

@@ -7,6 +7,7 @@
 #include "ui/lookandfeel/AppLookAndFeel.h"
 #include "ui/mainwindow/VTLaunchWindow.h"
 #include "ui/mainwindow/VTLoginWindow.h"
+#include "ui/packs/PackHeaderBackgrounds.h"
 #include "ui/widgets/TaskPanel.h"
 
 ShellViews::ShellViews()
@@ -69,4 +70,10 @@ std::unique_ptr<juce::Component> ShellViews::createMainWindow (juce::PropertiesF
 void ShellViews::deleteTaskPanel()
 {
     TaskPanel::deleteInstance();
+}
+
+void ShellViews::endViewWork()
+{
+    // The pack headers' worker: a strip being made stops between two rows.
+    PackHeaderBackgrounds::deleteInstance();
 }

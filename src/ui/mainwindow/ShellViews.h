@@ -13,4 +13,5 @@ public:
     std::unique_ptr<juce::Component> createLoginWindow (VTLoginProtocol& protocol) override;
     std::unique_ptr<juce::Component> createMainWindow (juce::PropertiesFile* settings) override;
     void deleteTaskPanel() override;
+    void endViewWork() override;
 };

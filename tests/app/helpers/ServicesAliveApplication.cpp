@@ -1,12 +1,14 @@
 // The application with every process-wide service alive and busy when it is asked to quit: the REST client
 // on the local service's environment, the connectivity checker probing, the shared connection state, the
 // folder manager with a user's folders, the folder watchers, the image cache, the database connector, the
-// user's profile keeper, media library manager and packs manager, and the feature manager's flag client polling.
+// user's profile keeper, media library manager and packs manager, the feature manager's flag client polling, and
+// views whose own work runs until they are told to end it.
 //
 //     vt_services_alive_app <service base URL>
 //
 // Once everything runs it writes "services-alive" into the properties folder; after the application's own
 // shutdown() it writes "services-left", listing the services that shutdown() left alive (none, one a line).
+#include "app/AppViews.h"
 #include "app/VantrelleClientApplication.h"
 #include "core/FeatureManager.h"
 #include "core/FileSystemWatcher.h"
@@ -24,9 +26,29 @@
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
 
+namespace
+{
+/** Whether the application has ended the views' work. */
+bool viewWorkEnded = false;
+
+/** Views without windows, whose work (the drawing the real ones do on threads of their own) lasts until the
+    application ends it. */
+class WorkingViews : public AppViews
+{
+public:
+    std::unique_ptr<juce::LookAndFeel> createLookAndFeel() override { return nullptr; }
+    std::unique_ptr<juce::Component> createLoginWindow (VTLoginProtocol&) override { return nullptr; }
+    std::unique_ptr<juce::Component> createMainWindow (juce::PropertiesFile*) override { return nullptr; }
+    void deleteTaskPanel() override { }
+    void endViewWork() override { viewWorkEnded = true; }
+};
+} // namespace
+
 class ServicesAliveApplication : public VantrelleClientApplication
 {
 public:
+    ServicesAliveApplication() : VantrelleClientApplication (std::make_unique<WorkingViews>()) { }
+
     // Test runs side by side on one machine each start their own copy: JUCE's single-instance lock is
     // machine-wide, and the second copy would otherwise hand over to the first and end at once.
     bool moreThanOneInstanceAllowed() override { return true; }
@@ -94,6 +116,8 @@ public:
             left.add ("CurlShare");
         if (VTHttp::m_checkOnlineHandler)
             left.add ("VTHttp::m_checkOnlineHandler");
+        if (!viewWorkEnded)
+            left.add ("the views' work");
 
         FoldersManager::getPropertiesFolder().getChildFile ("services-left").replaceWithText (left.joinIntoString ("\n"));
         m_settings = nullptr;
