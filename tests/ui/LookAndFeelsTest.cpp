@@ -13,6 +13,7 @@
 #include "ui/lookandfeel/VTUnderlinedLabelLookAndFeel.h"
 #include "ui/lookandfeel/AppLookAndFeel.h"
 #include "ui/lookandfeel/Cursors.h"
+#include "ui/lookandfeel/OneLineLabels.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/VTIconWithTextButton.h"
@@ -416,6 +417,47 @@ TEST_F (LookAndFeelsTest, OneLineLabelsDrawControlsAsBlanks)
 
         const auto tall = inkBounds (paintLabel (*lookAndFeel, "Dusty\nHouse", 60));
         EXPECT_GT (tall.getHeight(), 20) << "two lines where two fit";
+    }
+}
+
+// Whether a one-line label cuts its text agrees with what it paints: a label that shows its text whole paints what
+// a much wider one paints over its width, one that cuts it paints something else there (dots for the end).
+TEST_F (LookAndFeelsTest, OneLineLabelsTellWhetherTheyCutTheirText)
+{
+    AppLookAndFeel app;
+    const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (17.0f);
+    const auto paintLabel = [&] (const juce::String& text, int width)
+    {
+        juce::Label label ("label", text);
+        label.setLookAndFeel (&app);
+        label.setFont (font);
+        label.setBorderSize (juce::BorderSize<int> (0));
+        label.setJustificationType (juce::Justification::centredLeft);
+        label.setMinimumHorizontalScale (1.0f);
+        label.setColour (juce::Label::textColourId, juce::Colours::white);
+        label.setSize (width, 16);
+        const auto cut = OneLineLabels::cutsText (app, label);
+        auto image = paintComponent (label);
+        label.setLookAndFeel (nullptr);
+        return std::make_pair (cut, image);
+    };
+
+    const char* texts[]
+        = { "Hand-picked sounds from across the library.", "Tabs\tand\nbreaks on one line", "  spaced out  ", "WWW...", "" };
+    for (const auto* text : texts)
+    {
+        const auto measured = (int)std::ceil (font.getStringWidthFloat (juce::String (text).trim()));
+        int cut = 0, whole = 0;
+        for (int width = juce::jmax (1, measured - 30); width <= measured + 10; ++width)
+        {
+            const auto [saysCut, narrow] = paintLabel (text, width);
+            const auto wide = paintLabel (text, width + 300).second.getClippedImage ({ 0, 0, width, 16 });
+            EXPECT_EQ (saysCut, !vt::test::sameImage (narrow, wide)) << juce::String (text).quoted() << " at " << width;
+            (saysCut ? cut : whole)++;
+        }
+        EXPECT_GT (whole, 0) << text;
+        if (measured > 0)
+            EXPECT_GT (cut, 0) << text;
     }
 }
 

@@ -44,6 +44,26 @@ struct RecordingLauncher
     }
     juce::StringArray launched;
 };
+
+/** The characters, blanks aside, that the label's text shows when the framework lays it out in the label's
+    text area as it draws a one-line label: a text that does not fit loses its end and gains dots. */
+juce::String drawnInk (juce::Label& label)
+{
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    juce::GlyphArrangement arrangement;
+    arrangement.addFittedText (label.getFont(), label.getText(), (float)area.getX(), (float)area.getY(), (float)area.getWidth(),
+                               (float)area.getHeight(), label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+    juce::String ink;
+    for (const auto& glyph : arrangement)
+        if (!glyph.isWhitespace())
+            ink += glyph.getCharacter();
+    return ink;
+}
+
+juce::String inkOf (const juce::String& text)
+{
+    return text.removeCharacters (" \t");
+}
 } // namespace headers_info
 
 using namespace headers_info;
@@ -90,6 +110,69 @@ TEST_F (VTSoundPackHeaderInfoComponentTest, FirstDescriptionLine)
     const auto hugeLine = VTSoundPackHeaderInfoComponent::firstDescriptionLine (huge, f, 400);
     EXPECT_TRUE (hugeLine.endsWith (" ..."));
     EXPECT_LT (hugeLine.length(), 80);
+}
+
+TEST_F (VTSoundPackHeaderInfoComponentTest, WhateverTheDescriptionLineCannotShowOffersSeeMore)
+{
+    // One-line descriptions as the service's collections carry them, at every width of a header: the line drawn
+    // in the description's own (narrower) label is either whole without "See more" or offers "See more".
+    const char* descriptions[] = {
+        "Hand-picked sounds from across the library.",
+        "Things to try after midnight.",
+        "Warm tape loops, dusty drums and a few surprises from the archive shelves.",
+        "Wide wide wide wide MMMM WWWW",
+        "iiii llll iiii llll iiii llll iiii llll iiii llll iiii",
+    };
+    FixedCategory panel (MediaType::Collections);
+    for (const auto* description : descriptions)
+    {
+        VTSoundPackHeaderInfoComponent block ("infoComponent", &panel);
+        auto pack = makeHeaderPack (PackType::Collection, 31, 7, "Staff Picks: Heavy Basslines");
+        pack->description = description;
+        block.setSize (600, 82);
+        block.setSoundPack (pack);
+        int offered = 0, whole = 0;
+        juce::StringArray wrong;
+        for (int width = 120; width <= 900; ++width)
+        {
+            block.setSize (width, 82);
+            auto& label = block.getDescriptionLabel();
+            ASSERT_TRUE (label.isVisible());
+            const auto shown = label.getText();
+            const bool seeMore = block.getSeeMoreButton().isVisible();
+            const bool showsAll = shown == juce::String (description) && drawnInk (label) == inkOf (shown);
+            (showsAll ? whole : offered)++;
+            // A shorter line says so itself, a line the label cuts may not.
+            if (seeMore == showsAll || (!showsAll && shown != juce::String (description) && !shown.endsWith (" ...")))
+                wrong.add (juce::String (width) + ": " + shown.quoted() + (seeMore ? " with" : " without") + " See more");
+        }
+        EXPECT_TRUE (wrong.isEmpty()) << description << " at " << wrong.size() << " widths, first "
+                                      << wrong.joinIntoString ("; ").substring (0, 400);
+        // The sweep reaches both sides: widths too narrow for the sentence and widths that show it whole.
+        EXPECT_GT (whole, 0) << description;
+        EXPECT_GT (offered, 0) << description;
+    }
+
+    // The demo collection in a header whose description line is a little narrower than its sentence (the
+    // subtitle line beside it being wider): "See more" is there and painted, night and day.
+    VTSoundPackHeaderInfoComponent block ("infoComponent", &panel);
+    auto pack = makeHeaderPack (PackType::Collection, 31, 7, "Staff Picks: Heavy Basslines");
+    pack->description = descriptions[0];
+    const auto sentence = (int)std::ceil (font().getStringWidthFloat (pack->description));
+    // The description label is 92 narrower than the block, the subtitle line 12.
+    block.setSize (sentence + 92 - 24, 82);
+    block.setSoundPack (pack);
+    ASSERT_LT (block.getDescriptionLabel().getWidth(), sentence);
+    ASSERT_GT (block.getSubtitleLabel().getWidth(), sentence);
+    EXPECT_NE (drawnInk (block.getDescriptionLabel()), inkOf (block.getDescriptionLabel().getText()));
+    EXPECT_TRUE (block.getSeeMoreButton().isVisible());
+    for (int theme : { 0, 1 })
+    {
+        setTheme (theme);
+        const auto ink = UIModel::VTUIModel::getInstance()->getAppColourTheme()->getSoundPackHeaderFontColour();
+        const auto image = paintComponent (block);
+        EXPECT_TRUE (hasColourIn (image, block.getSeeMoreButton().getBounds(), ink, 40, 100)) << theme;
+    }
 }
 
 TEST_F (VTSoundPackHeaderInfoComponentTest, CreatorRowByCategoryAndAddress)

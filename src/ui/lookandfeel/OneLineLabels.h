@@ -14,6 +14,11 @@ void drawLabel (juce::LookAndFeel& lookAndFeel, juce::Graphics& g, juce::Label& 
 /** Draws the label with its own text colour, at half alpha while it is disabled. */
 void drawLabel (juce::LookAndFeel& lookAndFeel, juce::Graphics& g, juce::Label& label);
 
+/** True when drawLabel would not show the whole of the label's text: a text wider than the text area (at the
+    label's minimum horizontal scale) is cut and ends with dots. Views that offer the rest of a text elsewhere
+    ask this rather than guess from their own measure. */
+bool cutsText (juce::LookAndFeel& lookAndFeel, juce::Label& label);
+
 /** The same for a look-and-feel class: its labels are drawn as above. */
 template <typename Base> class With : public Base
 {

@@ -5,6 +5,7 @@
 #include "core/UrlOpener.h"
 #include "core/VTLogger.h"
 #include "ui/dialogs/VTReadMoreDialog.h"
+#include "ui/lookandfeel/OneLineLabels.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
 
@@ -314,7 +315,11 @@ void VTSoundPackHeaderInfoComponent::resized()
     }
 
     m_descriptionLabel->setText (m_line, juce::dontSendNotification);
-    m_seeMoreButton->setVisible (m_line.endsWith ("..."));
+    // The line is measured against the subtitle's wider line: the narrower label beside "See more" may still have
+    // to cut it. Whatever the label cannot show whole is offered in full (the line is short: laying it out again
+    // at each layout costs little).
+    m_seeMoreButton->setVisible (m_line.endsWith ("...")
+                                 || OneLineLabels::cutsText (m_descriptionLabel->getLookAndFeel(), *m_descriptionLabel));
 }
 
 juce::String VTSoundPackHeaderInfoComponent::firstDescriptionLine (const juce::String& description, const juce::Font& font,
