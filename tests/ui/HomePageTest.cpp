@@ -30,6 +30,7 @@
 #include "ui/support/DrawingTest.h"
 #include "ui/support/FlagStates.h"
 #include "ui/support/PaintSupport.h"
+#include "ui/support/TagsSupport.h"
 #include "ui/tags/VTSoundLibraryGridView.h"
 #include "ui/widgets/VTAutoShowHideScrollbarViewport.h"
 #include "ui/widgets/VTHideChildrenOnResizeComponent.h"
@@ -625,6 +626,62 @@ TEST_F (HomePageTest, PopularSoundsGridRebuildsOncePerTurnAndKeepsItemsOfTheSame
     ASSERT_TRUE (runMessageLoopUntil ([&] { return grid.getItems().size() == 11; }));
     EXPECT_EQ (grid.getRebuildCount(), 2);
     EXPECT_EQ (grid.getItems().front()->getFile(), sounds.files[1].get());
+}
+
+TEST_F (HomePageTest, ARenamedOrRetaggedShownSoundShowsItsNewTextsInTheSameItems)
+{
+    // The manager tells a rename or new tags of a file to the file's listeners, a reload that brings the same
+    // files to the model's: either way the items stay where they are and show the new texts.
+    for (const bool toldByModel : { true, false })
+    {
+        SCOPED_TRACE (toldByModel ? "model" : "file");
+        Sounds sounds (6);
+        HomePageMediaFileGridView grid (sounds.model);
+        grid.setSize (100, 143);
+        sounds.fill();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return grid.getItems().size() == 6; }));
+        const auto items = grid.getItems();
+        const auto rebuilds = grid.getRebuildCount();
+        std::vector<juce::Rectangle<int>> places;
+        for (auto& item : items)
+            places.push_back (item->getBounds());
+
+        auto& renamed = *sounds.files[1];
+        auto& retagged = *sounds.files[4];
+        const auto titleArea = items[1]->getTitleLabel().getBounds();
+        const auto titleBefore = paintComponent (*items[1]).getClippedImage (titleArea);
+        ASSERT_EQ (items[4]->getTagsLabel().getText(), "");
+
+        renamed.m_title = "deep sub drop";
+        retagged.addTag (vt::test::makeTag (7, (int)TagType::Mood, "Gritty"));
+        const auto newTags = VTMediaLibFile::formatTags (retagged.m_tags);
+        ASSERT_TRUE (newTags.isNotEmpty());
+
+        if (toldByModel)
+        {
+            sounds.model->notifyModelChanged (true);
+        }
+        else
+        {
+            for (auto* file : { &renamed, &retagged })
+                file->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, file);
+        }
+
+        const bool followed = runMessageLoopUntil (
+            [&]
+            { return items[1]->getTitleLabel().getText() == "Deep Sub Drop" && items[4]->getTagsLabel().getText() == newTags; });
+        EXPECT_TRUE (followed) << items[1]->getTitleLabel().getText() << " | " << items[4]->getTagsLabel().getText();
+        if (!followed)
+            continue;
+        EXPECT_EQ (grid.getItems(), items) << "the same items";
+        EXPECT_EQ (grid.getRebuildCount(), rebuilds);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ (items[i]->getBounds(), places[i]) << i;
+        EXPECT_EQ (items[0]->getTitleLabel().getText(), "Sound Number 0");
+
+        // The item is drawn from a cached image: the new title reaches the screen, not only the label.
+        EXPECT_FALSE (sameImage (paintComponent (*items[1]).getClippedImage (titleArea), titleBefore));
+    }
 }
 
 TEST_F (HomePageTest, PopularSoundsSectionLayoutPagingAndLink)

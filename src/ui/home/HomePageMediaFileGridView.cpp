@@ -51,7 +51,13 @@ void HomePageMediaFileGridView::modelChanged()
 void HomePageMediaFileGridView::handleAsyncUpdate()
 {
     if (!showsModelFiles())
+    {
         updateMediaItems();
+        return;
+    }
+    // The same files, perhaps renamed or tagged anew: the items stay, their texts follow.
+    for (auto& item : m_items)
+        item->updateTexts();
 }
 
 bool HomePageMediaFileGridView::showsModelFiles()

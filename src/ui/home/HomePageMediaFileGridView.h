@@ -14,7 +14,8 @@ class LoadingAnimating;
 
 /** The popular sounds' grid: one item per file of the model (40 at most) in columns of two, a loading
     animation while it has none. The model's notifications of one turn of the message loop make one rebuild, in
-    a turn of its own, and none when the model holds the files shown, in their order; it never becomes narrower.
+    a turn of its own; when the model holds the files shown, in their order, the items stay and only re-read
+    their texts. It never becomes narrower.
     Message thread. */
 class HomePageMediaFileGridView : public juce::Component,
                                   public ListModelListener,

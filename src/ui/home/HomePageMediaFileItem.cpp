@@ -159,8 +159,24 @@ void HomePageMediaFileItem::bindFile (VTMediaLibFile* file)
 
     m_playerComponent->updateMediaFile (file);
     m_isPlayable = file->isPlayable();
+    updateTexts();
+    updateColours();
+}
+
+void HomePageMediaFileItem::updateTexts()
+{
+    auto* file = m_file.get();
+    if (file == nullptr)
+        return;
+
+    // Labels keep a text equal to the one they hold without repainting, so items that did not change cost nothing.
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+    {
+        const juce::ScopedLock sl (file->m_contentLock);
+        tags = file->m_tags;
+    }
     m_title->setText (VTStringUtils::capitalizeWords (file->m_title), juce::dontSendNotification);
-    m_tags->setText (VTMediaLibFile::formatTags (file->m_tags), juce::dontSendNotification);
+    m_tags->setText (VTMediaLibFile::formatTags (tags), juce::dontSendNotification);
 
     if (file->m_isFolder)
     {
@@ -171,7 +187,6 @@ void HomePageMediaFileItem::bindFile (VTMediaLibFile* file)
     {
         m_typeIconLabel->setText (kindGlyph (file->m_mainType), juce::dontSendNotification);
     }
-    updateColours();
 }
 
 void HomePageMediaFileItem::updateThumbnail()
@@ -384,6 +399,13 @@ void HomePageMediaFileItem::buttonClicked (juce::Button* button)
                                                target->m_listeners.callAsync (
                                                    &VTMediaLibFile::Listener::VTMediaLibFileFavedChanged, target);
                                            });
+}
+
+void HomePageMediaFileItem::VTMediaLibFileChanged (VTMediaLibFile* file)
+{
+    // A rename or a change of tags in place: the item stays where it is, only its texts follow.
+    if (file != nullptr && file == m_file.get())
+        updateTexts();
 }
 
 void HomePageMediaFileItem::playButtonClicked()

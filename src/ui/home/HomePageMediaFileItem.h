@@ -40,10 +40,14 @@ public:
     /** Cancels this sound's running download. */
     void cancelButtonClicked() override;
     void VTMediaLibFileFavedChanged (VTMediaLibFile*) override;
+    /** Shows the file's texts again (a rename or new tags). */
+    void VTMediaLibFileChanged (VTMediaLibFile* file) override;
     void loadingImageFinished (std::shared_ptr<VTThumbnail> thumbnail) override;
 
     void updateColours();
     void updateThumbnail();
+    /** Reads the title, the main tag and the kind glyph from the file again. */
+    void updateTexts();
 
     /** The glyph of a sound type's kind (loop, one-shot, instrument), empty for the others. */
     static juce::String kindGlyph (MediaMainType type);
