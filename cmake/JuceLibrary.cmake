@@ -34,9 +34,13 @@ target_compile_definitions(vt_juce
         JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
 
 # Hand the modules' include folders and definitions on to everything that links the library. The folders are
-# system folders to our targets: warnings about the framework's own headers (GCC's dangling-pointer analysis of its
-# listener lists in optimised builds) are not ours to mend, and would bury our own.
+# system folders to our targets: warnings about the framework's own headers are not ours to mend.
 target_include_directories(vt_juce SYSTEM INTERFACE $<TARGET_PROPERTY:vt_juce,INCLUDE_DIRECTORIES>)
+# A warning of an optimised build that a system folder does not hold back, since it is raised where the framework's
+# code is inlined into ours: its listener list links a call's iterator on the stack into the list for the call's
+# length (juce_ListenerList.h), which GCC takes for a dangling pointer at every call. Debug builds, which the tests
+# use, inline nothing and keep the warning for our own code.
+target_compile_options(vt_juce INTERFACE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-dangling-pointer>)
 target_compile_definitions(vt_juce INTERFACE $<TARGET_PROPERTY:vt_juce,COMPILE_DEFINITIONS>)
 set_target_properties(vt_juce PROPERTIES UNITY_BUILD OFF)
 # JUCE's own sources are not ours to change: keep their deprecation notices (libcurl's old calls) quiet.
