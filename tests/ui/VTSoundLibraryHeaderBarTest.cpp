@@ -223,6 +223,61 @@ TEST_F (VTSoundLibraryHeaderBarTest, LocalAndCloudNotifySynchronouslyAndOfflineF
     bar.setSortByListener (nullptr);
 }
 
+TEST_F (VTSoundLibraryHeaderBarTest, AStartMadeOfflineStoresNoLocalOnlyAndGoingOnlineTellsTheLibraryOfTheWholeLibrary)
+{
+    // Stored by an earlier session: "Name", no Local or Cloud choice. The sign-in found the service away.
+    settings->setValue ("SortingOptions", "<Sorting><SelectedId>1</SelectedId></Sorting>");
+    auto* checker = OnlineChecker::getInstance();
+    checker->setOnlineWithoutNotifying (false);
+
+    VTSoundLibraryHeaderBar bar (settings.get(), nullptr, 46);
+    HeaderFiltersRecorder filters;
+    bar.setFiltersListener (&filters);
+    checker->addListener (&bar);
+    EXPECT_TRUE (bar.getSortByComboBox()->getItemForId (4)->isChecked) << "offline forces Local only";
+    EXPECT_EQ (bar.getSelectedListItem(), 4 | 1);
+
+    // The restored choice is saved a turn later: without the Local only that offline forced.
+    ASSERT_TRUE (deliverPostedMessages());
+    ASSERT_TRUE (storedValue ("SortingOptions").contains ("<SelectedId>1</SelectedId>")) << storedValue ("SortingOptions");
+    EXPECT_FALSE (storedValue ("SortingOptions").contains ("<SelectedId>4</SelectedId>")) << storedValue ("SortingOptions");
+
+    // A sort picked while offline is kept, still without Local only.
+    bar.getSortByComboBox()->toggleItemById (256);
+    ASSERT_TRUE (deliverPostedMessages());
+    EXPECT_TRUE (storedValue ("SortingOptions").contains ("<SelectedId>256</SelectedId>")) << storedValue ("SortingOptions");
+    EXPECT_FALSE (storedValue ("SortingOptions").contains ("<SelectedId>4</SelectedId>")) << storedValue ("SortingOptions");
+    EXPECT_EQ (filters.changes, 0);
+
+    // The service is reached, told as the checker tells it: the library panel hears that the bar reports the
+    // whole library now, once; nothing further is saved.
+    checker->setOnlineWithoutNotifying (true);
+    checker->postCurrentState();
+    ASSERT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (filters.changes, 1);
+    EXPECT_EQ (bar.getSelectedListItem() & 4, 0);
+    EXPECT_FALSE (bar.getLocalButton().getToggleState());
+    EXPECT_FALSE (storedValue ("SortingOptions").contains ("<SelectedId>4</SelectedId>"));
+
+    // The same state told again (the refresh button) changes nothing and tells nobody.
+    checker->postCurrentState();
+    ASSERT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (filters.changes, 1);
+
+    // Going offline while nothing but a sort is chosen: what the bar reports stays (offline always reads 4).
+    checker->setOnlineWithoutNotifying (false);
+    checker->postCurrentState();
+    ASSERT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (filters.changes, 1);
+    EXPECT_EQ (bar.getSelectedListItem() & 4, 4);
+
+    checker->setOnlineWithoutNotifying (true);
+    checker->postCurrentState();
+    ASSERT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (filters.changes, 2);
+    bar.setFiltersListener (nullptr);
+}
+
 TEST_F (VTSoundLibraryHeaderBarTest, StoredSettingsRoundTripAndGarbageGivesTheDefaults)
 {
     // A pick is saved on the box's notification; a new bar restores it.

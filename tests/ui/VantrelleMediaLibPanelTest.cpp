@@ -673,6 +673,51 @@ TEST_F (VantrelleMediaLibPanelTest, DemoConnectivityChangeReloadsBothLists)
     EXPECT_GT (sounds.size(), 0);
 }
 
+TEST_F (VantrelleMediaLibPanelTest, DemoATabMadeOfflineListsTheWholeSavedLibraryOnceTheServiceIsReached)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+
+    // Saved as a tab made online lists it: the user's folders, sounds and collections.
+    int wholeSounds = 0, wholePacks = 0;
+    {
+        DemoTab online (settings.get());
+        ASSERT_TRUE (online.showList ("Saved"));
+        wholeSounds = online.panel().getListProxy()->size();
+        wholePacks = online.panel().getGridView().getProxy()->size();
+    }
+    ASSERT_GT (wholeSounds, 0);
+    ASSERT_GT (wholePacks, 0);
+
+    // The next start: "Name" stored, and the sign-in found the service away, so the tab is made offline.
+    settings->setValue ("SortingOptions", "<Sorting><SelectedId>1</SelectedId></Sorting>");
+    settings->save();
+    auto* checker = OnlineChecker::getInstance();
+    checker->setOnlineWithoutNotifying (false);
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& sounds = *demoTab.panel().getListProxy();
+    auto& packs = *demoTab.panel().getGridView().getProxy();
+    EXPECT_LT (sounds.size(), wholeSounds) << "offline: only what is on this computer";
+    EXPECT_TRUE (storedSetting ("SortingOptions").contains ("<SelectedId>1</SelectedId>")) << storedSetting ("SortingOptions");
+    EXPECT_FALSE (storedSetting ("SortingOptions").contains ("<SelectedId>4</SelectedId>"))
+        << "Local only was forced by the connectivity, not chosen";
+
+    // The service is reached, told to every listener as the checker tells it: the whole library again.
+    checker->setOnlineWithoutNotifying (true);
+    checker->postCurrentState();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return sounds.size() == wholeSounds && packs.size() == wholePacks; },
+                                      15000 * sanitizerSlowdown))
+        << sounds.size() << " of " << wholeSounds << " sounds, " << packs.size() << " of " << wholePacks << " collections";
+    ASSERT_TRUE (demoTab.settled());
+    EXPECT_EQ (sounds.size(), wholeSounds);
+    EXPECT_EQ (packs.size(), wholePacks);
+    EXPECT_TRUE (sounds.m_filterModel == nullptr || (sounds.m_filterModel->options & 4) == 0) << "no local-only filter";
+    EXPECT_FALSE (demoTab.header().getLocalButton().getToggleState());
+    EXPECT_FALSE (storedSetting ("SortingOptions").contains ("<SelectedId>4</SelectedId>"));
+}
+
 TEST_F (VantrelleMediaLibPanelTest, DemoFilesDroppedOnTheListGoToTheCategorysMainFolder)
 {
     SignedInDemo demo;

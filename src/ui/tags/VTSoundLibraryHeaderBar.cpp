@@ -426,7 +426,14 @@ void VTSoundLibraryHeaderBar::saveSortingOption()
     if (m_sortByLent || m_properties == nullptr)
         return;
 
-    const auto ids = m_sortByComboBox->getSelectedIds();
+    auto ids = m_sortByComboBox->getSelectedIds();
+    // Offline, Local only is checked by the connectivity and Cloud only cannot be had: neither is the user's
+    // choice, and a start made offline must not keep the library filtered once the service is back.
+    if (m_offline)
+    {
+        ids.removeAllInstancesOf (localOnly);
+        ids.removeAllInstancesOf (cloudOnly);
+    }
     if (ids.isEmpty())
         return;
 
@@ -783,6 +790,8 @@ void VTSoundLibraryHeaderBar::comboBoxChanged (VTMulticheckedComboBox* box)
 
 void VTSoundLibraryHeaderBar::onlineStateChanged (bool online)
 {
+    const auto reportedBefore = getSelectedListItem();
+    m_offline = !online;
     m_cloudButton->setToggleState (false, juce::dontSendNotification);
     m_localButton->setToggleState (!online, juce::dontSendNotification);
     m_localCloudState = online ? 0 : 2;
@@ -805,6 +814,11 @@ void VTSoundLibraryHeaderBar::onlineStateChanged (bool online)
     m_localButton->setEnabled (online);
     m_cloudButton->setEnabled (online);
     sort.repaint();
+
+    // Nothing is saved and the box tells nobody, but the library panel shows what the bar reported when it last
+    // loaded: going online drops the Local only that offline forced, and the list must show the whole library.
+    if (m_filtersListener != nullptr && getSelectedListItem() != reportedBefore)
+        m_filtersListener->tagsAndOptionsChanged();
 }
 
 void VTSoundLibraryHeaderBar::updateFeaturesState()

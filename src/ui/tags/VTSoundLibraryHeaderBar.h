@@ -219,6 +219,7 @@ private:
     bool m_sortByLent = false;
     bool m_foldersFilterHidden = false;
     int m_localCloudState = 0;
+    bool m_offline = false; ///< as the last connectivity change said: Local only is then forced, not chosen
     juce::ListenerList<Listener> m_listeners;
     static constexpr int mainTypeDelayMs = 50;
     double m_mainTypeChangedAt = 0.0;
