@@ -429,6 +429,70 @@ TEST_F (VTSoundLibraryItemTest, TheCreateMenuOpensAtTheGlyphAndEachEntryOpensIts
     EXPECT_EQ (item.getCreateMenuTargetArea(), button.getScreenBounds());
 }
 
+TEST_F (VTSoundLibraryItemTest, ANewFolderIsListedWhereItsParentIsShownOnceTheServiceHasIt)
+{
+    VTLaunchWindowInterface content (settings.get());
+    content.setSize (1050, 700);
+    auto& item = content.getSoundLibraryItem();
+    auto* samples = item.getSamplesTab();
+    auto* panel = samples->getLibraryPanel();
+    samples->openGridOrListView (false);
+    item.getTabBar()->getTabButton ("Saved")->triggerClick();
+    auto& saved = *panel->getListProxy();
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&] { return panel->getCurrentCategoryName() == "Saved" && !saved.isLoading() && saved.size() > 0; }, 15000));
+    runMessageLoopFor (300);
+
+    const auto rowTitled = [] (MediaLibListProxyModel& list, const juce::String& title) -> VTMediaLibFile*
+    {
+        for (int row = 0; row < list.size(); ++row)
+            if (auto* shown = list.getDataPointer (row); shown != nullptr && shown->m_title == title)
+                return shown;
+        return nullptr;
+    };
+    const auto createdOnTheService = [&] (const juce::String& title)
+    {
+        for (const auto& request : demo->service().recentRequests())
+            if (request["path"].toString().endsWith ("/sounds/personal/folder")
+                && juce::URL::removeEscapeChars (request["body"].toString().replaceCharacter ('+', ' ')).contains (title))
+                return true;
+        return false;
+    };
+    // "New folder" as the create menu opens it, a title typed, DONE.
+    const auto makeFolder = [&] (const juce::String& title)
+    {
+        item.performCreateMenuChoice (VTSoundLibraryItem::newFolder);
+        auto* dialog = content.getNumDialogs() == 1 ? dynamic_cast<VTCreateFolderDialog*> (content.getDialog (0)) : nullptr;
+        if (dialog == nullptr)
+            return false;
+        dialog->getContent().getTitleEditor().setText (title, true);
+        dialog->getContent().getCreateButton().triggerClick();
+        return runMessageLoopUntil ([&] { return content.getNumDialogs() == 0; }, 5000);
+    };
+
+    // In Saved: listed once the service has made it, as the service's folder.
+    demo->service().forgetRequests();
+    ASSERT_TRUE (makeFolder ("Fresh Takes"));
+    VTMediaLibFile* made = nullptr;
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return (made = rowTitled (saved, "Fresh Takes")) != nullptr; }, 15000 * sanitizerSlowdown));
+    ASSERT_NE (made, nullptr);
+    EXPECT_TRUE (createdOnTheService ("Fresh Takes"));
+    EXPECT_FALSE (made->m_local) << "the folder the service answered for";
+
+    // In an opened folder: the new folder inside it is listed on its page.
+    panel->openSoundFolder (made);
+    auto& page = panel->getSoundPackView();
+    ASSERT_TRUE (page.isVisible());
+    auto& inside = *page.getProxyModel();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !inside.isLoading(); }, 15000));
+    runMessageLoopFor (300);
+    ASSERT_EQ (item.getNewFolderTarget().first, made);
+    ASSERT_TRUE (makeFolder ("Second Takes"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return rowTitled (inside, "Second Takes") != nullptr; }, 15000 * sanitizerSlowdown));
+    EXPECT_TRUE (createdOnTheService ("Second Takes"));
+}
+
 TEST_F (VTSoundLibraryItemTest, TheAdditionalPanelLaysOutTheButtonAndTheList)
 {
     struct Case

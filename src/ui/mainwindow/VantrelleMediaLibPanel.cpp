@@ -932,6 +932,26 @@ void VantrelleMediaLibPanel::onlineStateChanged (bool)
     m_gridView->requestPage();
 }
 
+void VantrelleMediaLibPanel::folderContentAdded (VTMediaLibFile* folder)
+{
+    if (folder == nullptr || !m_categoryShown)
+        return;
+
+    // The lists hold what their last load brought: an item made since shows only once they load again.
+    if (m_soundPackView->isVisible())
+    {
+        if (m_soundPackView->getFolder() == folder)
+            m_packProxy->loadItemsAsync (true);
+        return;
+    }
+
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    if (manager == nullptr || folder != manager->m_userFolder || m_mediaType != MediaType::Saved || !isListOnShow())
+        return;
+    m_listProxy->m_page = 1;
+    requestSounds();
+}
+
 void VantrelleMediaLibPanel::getMissingItemsWithSelection()
 {
     juce::Array<VTMediaLibFile*> items;

@@ -123,6 +123,10 @@ public:
     void updateVisibilityForLoadingVariantWidthItems (bool) override { updateVisibilityForLoadingItems (false); }
     /** Both lists load their current page again for the new connectivity. */
     void onlineStateChanged (bool online) override;
+    /** Something was made in the folder (a new folder, once the library has sent it): the list showing the
+        folder's content, Saved's for the user's main folder or the opened folder's, loads its first page again.
+        Nothing when no list shows it; the folder is only compared, never read. */
+    void folderContentAdded (VTMediaLibFile* folder);
     /** The folder that files dropped on the sounds list (outside a folder row) go into for a category: "Factory"
         for the factory's editors (permissions 2), "SoundSources" for Sources, else "User". Null without a
         library. */
