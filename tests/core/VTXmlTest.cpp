@@ -157,7 +157,8 @@ TEST (VTXml, EntityHeavyTextIsRefusedBeforeParsingAndOrdinaryEntitiesPass)
         juce::String error;
         const auto root = VTXml::parse (c.text, VTXml::maxDepth, &error);
         EXPECT_EQ (root != nullptr, c.accepted) << error;
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+        // Refused before the parse, well within the bound; stretched in a sanitizer's build as every bound on work is.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0 * vt::test::sanitizerSlowdown);
 
         if (!c.accepted)
         {
