@@ -5,6 +5,7 @@
 #include "app/VantrelleClientApplication.h"
 #include "model/VTMediaLibFile.h"
 #include "ui/mainwindow/ShellViews.h"
+#include "ui/mainwindow/VTSoundLibraryPlayerBar.h"
 #include "ui/packs/VTMediaItemComponent.h"
 #include "ui/tags/ActiveTagsSection.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"
@@ -110,21 +111,34 @@ public:
 private:
     void timerCallback() override
     {
-        // The first line counts the probe's turns: a reader knows how fresh what it reads is. Written into a
-        // stream, which grows its buffer geometrically: a String grows by each piece appended, copying the whole
-        // text every time, which on a sanitizer's build took the message thread longer than the probe's period.
-        juce::MemoryOutputStream text;
-        text << "#tick\t" << ++ticks << '\n';
+        // Written into streams, which grow their buffers geometrically: a String grows by each piece appended,
+        // copying the whole text every time, which on a sanitizer's build took the message thread longer than the
+        // probe's period.
+        const auto now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+        juce::MemoryOutputStream components;
+        bool playing = false;
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
-                describe (*window, 0, text);
+                describe (*window, 0, components, playing);
+        if (playing)
+            lastPlaying = now;
+
+        // The first line counts the probe's turns, so that a reader knows how fresh what it reads is, and stamps
+        // them with this process's own monotonic clock (seconds), followed by the stamp of the last turn at which
+        // the player bar showed a preview playing (its pause button; "-" before the first): a reader times what
+        // the application did by these stamps, never by when it came round to read them, which a loaded machine
+        // delays.
+        juce::MemoryOutputStream text;
+        text << "#tick\t" << ++ticks << '\t' << juce::String (now, 3) << '\t'
+             << (lastPlaying >= 0.0 ? juce::String (lastPlaying, 3) : juce::String ("-")) << '\n';
+        text.write (components.getData(), components.getDataSize());
         writer.post (text.toString());
     }
 
-    /** One line per showing component: depth, ID, name, class, screen x, y, width, height, text, toggled/focused,
-        blocked by a modal component. */
-    static void describe (juce::Component& component, int depth, juce::OutputStream& text)
+    /** One line per showing component: depth, ID, name, class, screen x, y, width, height, text, toggled/focused.
+        Notes whether the player bar shows its pause button. */
+    static void describe (juce::Component& component, int depth, juce::OutputStream& text, bool& playing)
     {
         const auto bounds = component.getScreenBounds();
         const auto described = textOf (component);
@@ -132,13 +146,16 @@ private:
              << className (component) << '\t' << bounds.getX() << '\t' << bounds.getY() << '\t' << bounds.getWidth() << '\t'
              << bounds.getHeight() << '\t' << oneLine (described.upToLastOccurrenceOf ("\t", false, false)) << '\t'
              << described.fromLastOccurrenceOf ("\t", false, false) << '\n';
+        if (component.getName() == "pauseButton" && component.findParentComponentOfClass<VTSoundLibraryPlayerBar>() != nullptr)
+            playing = true;
         for (auto* child : component.getChildren())
             if (child->isVisible())
-                describe (*child, depth + 1, text);
+                describe (*child, depth + 1, text, playing);
     }
 
     ProbeWriter writer;
     juce::int64 ticks = 0;
+    double lastPlaying = -1.0;
 };
 } // namespace
 

@@ -31,6 +31,7 @@ import xml.etree.ElementTree as ElementTree
 EMAIL = "demo@velkora.example"
 PASSWORD = "harbex-demo"
 LOOP_GLYPH = "\ue9cd"  # the sound list's mark of a loop
+LONG_PREVIEW_SECONDS = 6  # the length of a marimba loop's preview in the emulator's catalogue
 
 
 class StepFailure(Exception):
@@ -114,6 +115,16 @@ def pixel(image, x, y):
 
 def brightness(colour):
     return sum(colour) / 3.0
+
+
+class ProbeReading:
+    """One reading of the component probe's file: `at`, the application's clock when the probe wrote it;
+    `playing_at`, the probe's last turn at which the player bar showed a preview playing; the components."""
+
+    def __init__(self, at, playing_at, components):
+        self.at = at
+        self.playing_at = playing_at
+        self.components = components
 
 
 class Component:
@@ -317,9 +328,24 @@ class Journey:
 
     # ---------------------------------------------------------------------------------------------- what is on screen
 
-    def components(self):
+    def snapshot(self):
+        """One reading of the probe: its stamps and the showing components. The stamps are the application's own
+        clock (seconds): when the probe wrote the reading, and the last turn of the probe at which the player bar
+        showed a preview playing (None before the first, or from a probe without stamps)."""
         lines = wait_for("the component probe's file", self._probe_lines, timeout=10, interval=0.05)
-        return [Component(line.split("\t")) for line in lines if line.count("\t") >= 7 and not line.startswith("#")]
+        stamps = []
+        if lines and lines[0].startswith("#tick"):
+            for field in lines[0].split("\t")[2:4]:
+                try:
+                    stamps.append(float(field))
+                except ValueError:
+                    stamps.append(None)
+        stamps += [None] * (2 - len(stamps))
+        components = [Component(line.split("\t")) for line in lines if line.count("\t") >= 7 and not line.startswith("#")]
+        return ProbeReading(stamps[0], stamps[1], components)
+
+    def components(self):
+        return self.snapshot().components
 
     def _probe_lines(self):
         with open(self.probe_file, encoding="utf-8", errors="replace") as probe:
@@ -349,11 +375,14 @@ class Journey:
                 raise StepFailure("the application stayed busy for %.0f s" % timeout)
 
     def find_all(self, **criteria):
-        found = []
-        for component in self.components():
-            if all(self._matches(component, key, value) for key, value in criteria.items()):
-                found.append(component)
-        return found
+        return self.find_all_in(self.components(), **criteria)
+
+    def find_all_in(self, components, **criteria):
+        return [c for c in components if all(self._matches(c, key, value) for key, value in criteria.items())]
+
+    def find_in(self, components, **criteria):
+        found = self.find_all_in(components, **criteria)
+        return found[0] if found else None
 
     @staticmethod
     def _matches(component, key, value):
@@ -877,13 +906,38 @@ class Journey:
         self.downloaded_pack = (pack, title, sounds)
         del download
 
-    def player_bar(self):
-        """The player bar where it shows inside the main window (it slides in from below the window's edge)."""
-        window = self.find(cls="VTLaunchWindow")
-        bar = self.find(cls="VTSoundLibraryPlayerBar")
+    def player_bar(self, components=None):
+        """The player bar where it shows inside the main window (it slides in from below the window's edge), in the
+        given probe reading or a new one."""
+        if components is None:
+            components = self.components()
+        window = self.find_in(components, cls="VTLaunchWindow")
+        bar = self.find_in(components, cls="VTSoundLibraryPlayerBar")
         if window is None or bar is None or bar.h < 20 or bar.y + 20 > window.y + window.h:
             return None
         return bar
+
+    def player_bar_hidden(self):
+        """A probe reading that shows no player bar; None while it shows."""
+        reading = self.snapshot()
+        return reading if self.player_bar(reading.components) is None else None
+
+    @staticmethod
+    def check_bar_waited(hidden, after):
+        """The player bar hides about 5 s after the last preview stopped or paused. Judged on the application's
+        clock, never the driver's: the probe's last turn that saw a preview playing came before the stop, and the
+        first reading the driver finds without the bar was written after the hiding, so their distance is at least
+        the bar's wait, however late a loaded machine let the driver read."""
+        if hidden.at is None:
+            raise StepFailure("the probe's readings carry no stamps of the application's clock")
+        if hidden.playing_at is None:
+            # A message thread held up for the whole preview left the probe no turn to see it: nothing to judge by.
+            print("[ NOTE ] the probe saw no preview playing; the player bar's wait %s is not judged" % after, flush=True)
+            return
+        waited = hidden.at - hidden.playing_at
+        if waited < 3.5:
+            raise StepFailure("the player bar hid %.1f s %s (on the application's clock), before its 5 s"
+                              % (waited, after))
 
     def step_6_preview(self):
         """Previews the first sound of the pack's list: the player bar slides in naming it, plays, stops, and hides
@@ -914,13 +968,10 @@ class Journey:
         self.screenshot("preview-playing")
         wait_for("the preview to stop", lambda: self.find(name="playButton") and not self.find(name="pauseButton"),
                  timeout=20, interval=0.05)
-        stopped_at = time.monotonic()
         elapsed = self.find(name="elapsedTimeLabel")
         self.screenshot("preview-stopped")
-        wait_for("the player bar to hide after the preview", lambda: self.player_bar() is None, timeout=15)
-        hidden_after = time.monotonic() - stopped_at
-        if hidden_after < 3.5:
-            raise StepFailure("the player bar hid %.1f s after the preview stopped, before its 5 s" % hidden_after)
+        hidden = wait_for("the player bar to hide after the preview", self.player_bar_hidden, timeout=15)
+        self.check_bar_waited(hidden, "after the preview stopped")
         if elapsed is None or ":" not in elapsed.text:
             raise StepFailure("the player bar showed no elapsed time")
         self.screenshot("preview-bar-hidden")
@@ -946,6 +997,8 @@ class Journey:
         self.move(300, 600)
         self.settle()
         row, icon = wait_for("a marimba loop in the list", first_marimba_loop, timeout=20)
+        # A reading taken before the click: the preview starts after its stamp.
+        started_after = self.snapshot().at
         self.click_until("the player bar to slide in", {"name": "typeIconLabel", "x": icon.x, "y": icon.y},
                          lambda: self.player_bar() and self.find(name="pauseButton"), timeout=15)
         wait_for("the player bar to name %r" % row.text, lambda: self.find(name="fileNameLabel", text=row.text),
@@ -961,11 +1014,28 @@ class Journey:
         wait_for("the elapsed time to move", elapsed_moved, timeout=10, interval=0.05)
         self.screenshot("long-preview-playing")
         self.set_volume()
-        if not self.find(name="pauseButton"):
-            raise StepFailure("the preview stopped before it could be paused (elapsed %s)" % sorted(seen))
+        for attempt in range(3):
+            reading = self.snapshot()
+            stamp = reading.at
+            if self.find_in(reading.components, name="pauseButton"):
+                break
+            # The preview ended before the driver came to pause it. On the application's clock it played for at
+            # most the time from the reading before its click to this reading: shorter than its length is the
+            # application's fault; otherwise a loaded machine held the driver up, and it is played again and
+            # paused at once.
+            if stamp is not None and started_after is not None and stamp - started_after < LONG_PREVIEW_SECONDS - 1:
+                raise StepFailure("the preview stopped within %.1f s of its start, before its %d s end (elapsed %s)"
+                                  % (stamp - started_after, LONG_PREVIEW_SECONDS, sorted(seen)))
+            if attempt == 2:
+                raise StepFailure("the preview ended three times before the driver could pause it (elapsed %s)"
+                                  % sorted(seen))
+            self.move(300, 600)
+            self.settle()
+            started_after = self.snapshot().at
+            self.click_until("the preview to play again", {"name": "typeIconLabel", "x": icon.x, "y": icon.y},
+                             lambda: self.player_bar() and self.find(name="pauseButton"), timeout=15)
         self.click_until("the preview to pause", {"name": "pauseButton"},
                          lambda: self.find(name="playButton") and not self.find(name="pauseButton"), timeout=5)
-        paused_at = time.monotonic()
         at_pause = self.find(name="elapsedTimeLabel").text
         self.move(300, 600)
         time.sleep(1.5)
@@ -973,10 +1043,8 @@ class Journey:
             raise StepFailure("the elapsed time moved on after the pause (%s, then %s)" % (
                 at_pause, self.find(name="elapsedTimeLabel").text))
         self.screenshot("long-preview-paused")
-        wait_for("the player bar to hide after the pause", lambda: self.player_bar() is None, timeout=15)
-        hidden_after = time.monotonic() - paused_at
-        if hidden_after < 3.5:
-            raise StepFailure("the player bar hid %.1f s after the pause, before its 5 s" % hidden_after)
+        hidden = wait_for("the player bar to hide after the pause", self.player_bar_hidden, timeout=15)
+        self.check_bar_waited(hidden, "after the pause")
         bar = self.wait_component("the search bar", name="activeSearchListView")
         self.click_until("the search cleared", {"name": "closeButton", "within": (bar.x, bar.y, bar.w, bar.h)},
                          lambda: not self.find(name="searchTextEditor", text="Marimba"))
