@@ -1552,13 +1552,79 @@ class Journey:
                                        (user, self.favourite_sound)).fetchone():
             raise StepFailure("the favourite set from the plugin client is gone from the emulator")
 
+    def sorting_ids(self):
+        """The sort box's items kept in the settings file ("SortingOptions"), by id."""
+        return [int(v) for v in (self.settings().get("SortingOptions") or "").split() if v.isdigit()]
+
+    def step_12_restart_with_stored_sign_in(self):
+        """Starts the application again with the stored sign-in while the service is briefly out of reach (the
+        sign-in goes on without it, the main window is made offline): no login window; once the service is reached,
+        Saved lists the user's whole library (every folder and collection the emulator holds), Local and Cloud off,
+        and the settings keep no Local only that the user never chose. "Quit" with exit code 0."""
+        if 4 in self.sorting_ids():
+            raise StepFailure("the settings hold Local only before the start: %s" % self.sorting_ids())
+        # The sign-in's question about the user is answered as by a service that cannot be reached, once, and the
+        # connectivity probe that follows waits 8 s for its answer: the stored sign-in goes on without the service,
+        # the main window is made offline, and the application finds the service again by itself.
+        self.api("POST", "/_test/faults", {"path": "/api/v3/users/auth/me", "status": 503, "times": 1})
+        self.api("POST", "/_test/faults", {"path": "/probe", "delay_ms": 8000, "times": 1})
+        self.start_app()
+        self.wait_component("the main window", timeout=60, cls="VTLaunchWindow")
+        if self.find(cls="VTLoginWindow"):
+            raise StepFailure("the login window came up: the stored sign-in was not used")
+        try:
+            # Offline, the header bar shows "Local" on (and cannot be changed).
+            wait_for("the offline start", lambda: self.find(name="localImageButton", flag=True), timeout=5)
+            self.screenshot("restarted-offline")
+        except StepFailure:
+            print("[ NOTE ] %s: the driver came too late to see the start offline" % self.step_name, flush=True)
+        self.settle()
+        self.click_until("the Saved tab", {"cls": "VTLaunchWindowTabBarButton", "text": "Saved"},
+                         lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Saved", flag=True))
+        user = self.demo_user_id()
+        database = self.database()
+        folders = {row["title"] for row in database.execute(
+            "SELECT title FROM sounds WHERE owner = ? AND kind = 'folder' AND parent = 0", (user,))}
+        collections = {row["name"] for row in database.execute(
+            "SELECT name FROM packs WHERE kind = 0 AND owner = ?", (user,))}
+        shown = {}
+
+        def whole_library():
+            components = self.components()
+            shown["rows"] = {c.text for c in self.find_all_in(components, cls="VTSoundListItem")}
+            packs = self.find_in(components, name="soundPagePacks")
+            shown["collections"] = {c.text for c in self.find_all_in(
+                components, name="titleLabel", within=(packs.x, packs.y, packs.w, packs.h))} if packs else set()
+            return folders <= shown["rows"] and collections <= shown["collections"]
+
+        try:
+            wait_for("Saved to list the user's whole library", whole_library, timeout=30)
+        except StepFailure:
+            raise StepFailure("Saved lists %d of the folders %s and %d of the collections %s" % (
+                len(folders & shown.get("rows", set())), sorted(folders),
+                len(collections & shown.get("collections", set())), sorted(collections)))
+        self.settle()
+        self.screenshot("saved-after-restart")
+        lit = [c.name for c in self.find_all(cls="VTIconWithTextToggleButton", flag=True)
+               if c.name in ("localImageButton", "cloudImageButton")]
+        if lit:
+            raise StepFailure("%s lit though the user chose neither" % lit)
+        if 4 in self.sorting_ids():
+            raise StepFailure("the settings hold Local only after the start: %s" % self.sorting_ids())
+        self.open_user_menu("m_quitButton")
+        self.click_until("the application to quit", {"id": "m_quitButton"}, lambda: self.app.poll() is not None,
+                         timeout=30)
+        if self.app.returncode != 0:
+            raise StepFailure("the application quit with exit code %s" % self.app.returncode)
+
     # ----------------------------------------------------------------------------------------------------- the runner
 
     STEPS = [step_1_start, step_2_sign_in, step_3_home_page, step_4_browse, step_5_search, step_7_download_pack, step_6_preview,
              step_6b_long_preview, step_8_drop_folder,
              step_9_service_vanishes,
              step_10_plugin_commands,
-             step_11a_preferences, step_11b_categories_and_favourites, step_11_sign_out_in_quit]
+             step_11a_preferences, step_11b_categories_and_favourites, step_11_sign_out_in_quit,
+             step_12_restart_with_stored_sign_in]
 
     def run(self):
         failed = None
