@@ -3,12 +3,17 @@
 #include "GalleryPages.h"
 #include "TextFit.h"
 
+#include "app/VTDialogs.h"
+#include "app/VTMaskComponent.h"
+#include "core/VTLogger.h"
+#include "model/VTMediaLibFile.h"
 #include "model/VTSoundPack.h"
 #include "model/VTThumbnail.h"
 #include "model/VTUser.h"
 #include "ui/dialogs/VTReadMoreDialog.h"
 #include "ui/dialogs/VTShareCollectionDialog.h"
 #include "ui/dialogs/VTUserProfileDialog.h"
+#include "ui/tags/VTSoundLibraryHeaderBar.h"
 
 namespace
 {
@@ -62,5 +67,50 @@ std::unique_ptr<juce::Component> dialogsPage()
     return sheet;
 }
 
+/** The main window's content at a size of the window: the holder of the in-window dialogs, with the tag editor
+    opened over a sound as the library's header bar opens it, where its slide-in ends. */
+class WindowWithTagEditor : public juce::Component, public VTDialogHolder
+{
+public:
+    WindowWithTagEditor (int width, int height)
+    {
+        setSize (width, height);
+        addChildComponent (m_mask);
+        addChildComponent (m_headerBar);
+        m_headerBar.setBounds (0, 0, width, 46);
+        // The opening is logged: not in the gallery's output.
+        const auto level = VTLogger::currentLogLevel.load();
+        VTLogger::currentLogLevel = LogLevel::Error;
+        m_headerBar.showTagsPanelDialog ({ &m_sound });
+        VTLogger::currentLogLevel = level;
+        for (int i = 0; i < getNumDialogs(); ++i)
+            juce::Desktop::getInstance().getAnimator().cancelAnimation (getDialog (i), true);
+    }
+
+    ~WindowWithTagEditor() override { deleteAllDialogs(); }
+
+    VTMaskComponent* getMaskComponent() override { return &m_mask; }
+    juce::Component* getMainWindow() override { return this; }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF9AA0B4)); }
+    void resized() override { m_mask.setBounds (getLocalBounds()); }
+
+private:
+    VTMaskComponent m_mask;
+    VTMediaLibFile m_sound;
+    VTSoundLibraryHeaderBar m_headerBar { nullptr, nullptr, 46 };
+};
+
+std::unique_ptr<juce::Component> windowsPage()
+{
+    auto sheet = std::make_unique<Sheet> (1050 + 32);
+    sheet->heading ("Dialogs in the main window at its default size and at the narrowest it allows");
+    for (const auto& [width, height] : { std::pair { 1050, 700 }, std::pair { 600, 660 } })
+        sheet->add (std::make_unique<WindowWithTagEditor> (width, height),
+                    "tag editor in a window of " + juce::String (width) + " x " + juce::String (height), width, height);
+    return sheet;
+}
+
 const gallery::PageRegistration dialogs ("dialogs", dialogsPage);
+const gallery::PageRegistration windows ("dialogs-in-window", windowsPage);
 } // namespace

@@ -1,8 +1,9 @@
 // The widget gallery: every page in the day and the night theme, written as PNG files
 // (vt_gallery --out DIR) or shown in a window (vt_gallery); vt_gallery --check-texts reports every text of the
-// pages that does not show whole.
+// pages that does not show whole or does not stand clear of the texts, icons and edges around it.
 #include "GalleryPages.h"
 #include "TextFit.h"
+#include "TextInk.h"
 
 #include "app/VTUIModel.h"
 #include "ui/lookandfeel/AppLookAndFeel.h"
@@ -57,8 +58,8 @@ int writePages (const juce::File& folder)
     return failures == 0 ? 0 : 1;
 }
 
-/** A text known not to show whole, with the reason; the check fails when it shows whole again, so that the
-    entry goes. */
+/** A text known not to show whole or not to stand clear, with the reason; the check fails when it does again, so
+    that the entry goes. */
 struct KnownCut
 {
     const char* page;
@@ -67,10 +68,30 @@ struct KnownCut
     const char* why;
 };
 
-// None at present: every text of the pages shows whole.
-const std::vector<KnownCut> knownCuts {};
+// Found by the check of painted texts and not mended yet.
+const std::vector<KnownCut> knownCuts {
+    { "icon-buttons", "TEXT_BELOW", "[icon E9CD]",
+      "the look's background is drawn 1.5 px inside the button, the glyph at its top" },
+    { "icon-buttons", "TEXT_BELOW", "Loops",
+      "the look's background is drawn 1.5 px inside the button, the text at its bottom" },
+    { "icon-buttons", "TEXT_AFTER_ICON", "[icon E9CD]",
+      "the look's background is drawn 1.5 px inside the button, the glyph at x 0" },
+    { "icon-buttons", "TEXT_RIGHT", "[icon E9CD]",
+      "the look's rounded background starts 1.5 px inside the button, the glyph at its left" },
+    { "preferences", "(unnamed)/(unnamed)/m_headerLabel", "Preferences",
+      "the title's 28 pixels cut the top of its tall letters" },
+    { "item-indicators", "(unnamed)", "DRAFT", "the badge's 46 pixels leave its text less than 1.5 px from the pill's ends" },
+    { "pack-grids", "GridView/viewport/(unnamed)/(unnamed)/(unnamed)/(unnamed)", "DRAFT",
+      "the badge's 46 pixels leave its text less than 1.5 px from the pill's ends" },
+    { "pack-grids", "GridViewVariantWidthComponent/m_viewport/(unnamed)/(unnamed)/(unnamed)/(unnamed)", "DRAFT",
+      "the badge's 46 pixels leave its text less than 1.5 px from the pill's ends" },
+    { "pack-grids", "GridView/(unnamed)/EmptyScreenInfoLabel",
+      "Make sure to spell the words correctly with less specific keywords",
+      "the hint is wider than the empty screen of a 560-pixel grid, which cuts both its ends" },
+    { "top-bar", "(unnamed)", "[icon E98A]", "the open drop-down's down arrow comes within 1.5 px of the bottom of its strip" },
+};
 
-/** Lays every page out in the day theme and reports each text that does not show whole. */
+/** Lays every page out in the day theme and reports each text that does not show whole or stand clear. */
 int checkTexts()
 {
     UIModel::VTUIModel::getInstance()->setAppColourTheme (UIModel::VTAppColourTheme::DefaultDay);
@@ -79,7 +100,10 @@ int checkTexts()
     for (const auto& page : gallery::pages())
     {
         auto component = page.build();
-        for (const auto& cut : gallery::findCutTexts (*component))
+        auto cuts = gallery::findCutTexts (*component);
+        for (auto& collision : gallery::findTextCollisions (*component))
+            cuts.push_back (std::move (collision));
+        for (const auto& cut : cuts)
         {
             const auto path = cut.component.upToFirstOccurrenceOf (" at ", false, false);
             const auto known = std::find_if (knownCuts.begin(), knownCuts.end(), [&] (const KnownCut& k) {
@@ -101,7 +125,7 @@ int checkTexts()
                       << "\" shows whole now: remove it from the known cuts\n";
             ++failures;
         }
-    std::cout << (failures == 0 ? "Every text shows whole.\n" : "") << std::flush;
+    std::cout << (failures == 0 ? "Every text shows whole and stands clear.\n" : "") << std::flush;
     return failures == 0 ? 0 : 1;
 }
 

@@ -5,6 +5,9 @@
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
 #include "model/MediaLibListModel.h"
+#include "model/MediaType.h"
+#include "model/VTMediaLibTag.h"
+#include "model/VTUser.h"
 #include "model/VTMediaLibFile.h"
 #include "ui/packs/VTMediaItemPlaceHolder.h"
 #include "ui/packs/VTMediaItemsListBox.h"
@@ -84,5 +87,69 @@ std::unique_ptr<juce::Component> mediaListPage()
     return sheet;
 }
 
+/** A list of one library category filled with sounds that carry every column's text: long titles, a main tag
+    and more tags, tempo, key and size (the Saved list shows the cloud state, the Shared list the creator). */
+class CategoryList : public juce::Component
+{
+public:
+    explicit CategoryList (MediaType category)
+    {
+        const auto old = juce::Time::currentTimeMillis() - 900LL * 3600000;
+        add ("dark.percussion.groove.93.wav", MediaMainType::Loops, 93, "F#", { "Percussion", "Aggressive", "Cinematic" }, old);
+        add ("glass.pad.wide.wav", MediaMainType::OneShots, 128, "C", { "Synth", "Dreamy", "Ambient" }, old);
+        add ("tape.kick.wav", MediaMainType::OneShots, 0, "", { "Kick" }, juce::Time::currentTimeMillis() - 3LL * 3600000);
+
+        m_list.setVisible (true);
+        m_list.m_mediaCategory = (int) category;
+        m_list.setMediaItemsModel (m_model, nullptr);
+        addAndMakeVisible (m_list);
+    }
+
+    void resized() override { m_list.setBounds (getLocalBounds()); }
+
+private:
+    void add (const juce::String& title, MediaMainType type, int tempo, const juce::String& key, const juce::StringArray& tags,
+              juce::int64 created)
+    {
+        auto item = std::make_unique<VTMediaLibFile>();
+        item->m_title = title;
+        item->m_mainType = type;
+        item->m_tempo = tempo;
+        item->m_key = key;
+        item->m_totalSize = 12400000;
+        item->m_relativePopularity = 7.0f;
+        item->m_created = VTTime (created);
+        item->m_modified = item->m_created;
+        const TagType kinds[] = { TagType::Type, TagType::Mood, TagType::Genre };
+        for (int i = 0; i < tags.size(); ++i)
+            item->m_tags.add (std::make_shared<VTMediaLibTag> (100 + i, kinds[i % 3], tags[i], juce::StringArray(), 0));
+        item->m_creator = std::make_shared<VTUser>();
+        m_model->m_items.add (item.get());
+        m_items.push_back (std::move (item));
+    }
+
+    std::vector<std::unique_ptr<VTMediaLibFile>> m_items;
+    std::shared_ptr<MediaLibListModel> m_model = std::make_shared<MediaLibListModel>();
+    VTMediaItemsListBox m_list { nullptr };
+};
+
+std::unique_ptr<juce::Component> soundRowsPage()
+{
+
+    gallery::atExit ([] { FoldersManager::deleteInstance(); });
+    MediaLibManager::lastUpdateDate = juce::Time::currentTimeMillis() - 24LL * 3600000;
+    auto sheet = std::make_unique<Sheet> (1060);
+    // As wide as the lists of the main window at its default size (1050 x 700) and at the narrowest it allows (600 x 660):
+    // the tabbed panel beside the full side panel (196) and beside the narrow one (68).
+    for (const auto& [category, name] : { std::pair { MediaType::Saved, "Saved" }, std::pair { MediaType::Shared, "Shared" } })
+    {
+        sheet->heading (juce::String (name) + " list");
+        for (const auto width : { 854, 532 })
+            sheet->add (std::make_unique<CategoryList> (category), juce::String (width) + " wide", width, 47 * 3);
+    }
+    return sheet;
+}
+
 const gallery::PageRegistration mediaList ("media-list", mediaListPage);
+const gallery::PageRegistration soundRows ("sound-rows", soundRowsPage);
 } // namespace

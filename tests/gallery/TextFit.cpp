@@ -15,14 +15,6 @@ juce::String withoutWhiteSpace (const juce::String& text)
     return kept;
 }
 
-juce::String pathOf (const juce::Component& component, const juce::Component& root)
-{
-    juce::StringArray names;
-    for (auto* c = &component; c != nullptr && c != &root; c = c->getParentComponent())
-        names.insert (0, c->getName().isNotEmpty() ? c->getName() : juce::String ("(unnamed)"));
-    return names.joinIntoString ("/") + " at " + root.getLocalArea (&component, component.getLocalBounds()).toString();
-}
-
 /** True when the component and every parent below the root is visible and has an area (the root itself need not
     be on the screen). */
 bool shows (const juce::Component& component, const juce::Component& root)
@@ -255,6 +247,14 @@ void visit (juce::Component& component, const juce::Component& root, std::vector
         visit (*child, root, found);
 }
 } // namespace
+
+juce::String pathOf (const juce::Component& component, const juce::Component& root)
+{
+    juce::StringArray names;
+    for (auto* c = &component; c != nullptr && c != &root; c = c->getParentComponent())
+        names.insert (0, c->getName().isNotEmpty() ? c->getName() : juce::String ("(unnamed)"));
+    return names.joinIntoString ("/") + " at " + root.getLocalArea (&component, component.getLocalBounds()).toString();
+}
 
 void mayShorten (juce::Component& component)
 {
