@@ -247,7 +247,10 @@ public:
 
     void setFont (const juce::Font& font) override
     {
-        if (font != m_inner.getFont())
+        // A text fitted into its box changes only the horizontal scale on the way (its ellipsis): still one text.
+        const auto& current = m_inner.getFont();
+        if (font.getTypefaceName() != current.getTypefaceName() || font.getTypefaceStyle() != current.getTypefaceStyle()
+            || font.getHeight() != current.getHeight())
             endRun();
         m_inner.setFont (font);
     }
@@ -603,9 +606,9 @@ bool edgeShowsNear (const Shape& shape, juce::Point<float> point, const juce::Im
     direction = length > 0.01f ? direction / length : juce::Point<float> (1.0f, 0.0f);
     const auto colourAt = [&] (juce::Point<float> p)
     {
-        const auto x = juce::jlimit (0, picture.getWidth() - 1, (int) std::floor (p.x));
-        const auto y = juce::jlimit (0, picture.getHeight() - 1, (int) std::floor (p.y));
-        return picture.getPixelAt (x, y);
+        // Nothing is painted beyond the page.
+        const auto x = (int) std::floor (p.x), y = (int) std::floor (p.y);
+        return picture.getBounds().contains (x, y) ? picture.getPixelAt (x, y) : juce::Colours::transparentBlack;
     };
     const auto a = colourAt (onEdge + direction * 0.5f), b = colourAt (onEdge - direction * 1.5f);
     const auto difference = juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
