@@ -4,6 +4,7 @@
 #include "app/MediaLibHelper.h"
 #include "app/VTAppColours.h"
 #include "core/FoldersManager.h"
+#include "gallery/TextInk.h"
 #include "library/MediaLibManager.h"
 #include "model/VTMediaLibTag.h"
 #include "ui/collections/LoadingAnimating.h"
@@ -175,18 +176,22 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
         EXPECT_EQ (row->getTitleRightX(), c.title.getX() + 100);
 
         // The action block follows the title: 22 in, then download 38, 13, add-to 32, 15, favourite 32, each cut
-        // to what the block (at most 167) leaves; the tags take the middle up to the right section. A middle up to
-        // 16 short of the 167 takes them from the first 22, so that the favourite keeps 15 before the tempo.
+        // to what the block (at most 167) leaves, and hidden when narrower than its glyph; the tags take the middle
+        // up to the right section, and end 15 before the tempo where the tempo starts at the section's left. A
+        // middle up to 16 short of the 167 takes them from the first 22, so that the favourite keeps 15 before the
+        // tempo.
         const auto block = c.title.getRight();
         const auto middle = c.width - rightSection - block;
         const auto lead = middle < 167 && middle >= 151 ? 22 - (167 - middle) : 22;
         const auto a = juce::jmin (145 + lead, middle);
+        const auto favourite = juce::jmin (32, a - lead - 98);
         EXPECT_EQ (row->m_downloadComponent->getBounds(), juce::Rectangle<int> (block + lead, 0, 38, 47));
         EXPECT_EQ (row->m_addToButton->getBounds(), juce::Rectangle<int> (block + lead + 51, 0, 32, 47));
-        EXPECT_EQ (row->m_favoriteButton->getBounds(),
-                   juce::Rectangle<int> (block + lead + 98, 0, juce::jmin (32, a - lead - 98), 47));
+        EXPECT_EQ (row->m_favoriteButton->getBounds(), juce::Rectangle<int> (block + lead + 98, 0, favourite, 47));
+        EXPECT_EQ (row->m_favoriteButton->isVisible(),
+                   favourite >= row->m_favoriteButton->getIconWithTextLookAndFeel().getGlyphInkWidth());
         EXPECT_EQ (row->m_tagsLabel->getX(), block + a);
-        EXPECT_EQ (row->m_tagsLabel->getRight(), c.width - rightSection);
+        EXPECT_EQ (row->m_tagsLabel->getRight(), juce::jmax (block + a, juce::jmin (c.width - rightSection, tempo.getX() - 15)));
         EXPECT_GE (tempo.getX() - row->m_favoriteButton->getRight(), 15);
     }
 
@@ -197,6 +202,31 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
     EXPECT_EQ (row->m_avatarButton->getBounds(), juce::Rectangle<int> (800, 9, 28, 28));
     EXPECT_TRUE (row->m_avatarButton->getNormalImage().isValid()); // the default picture: no owner is known
     EXPECT_EQ (row->m_avatarButton->getNormalImage().getWidth(), 111);
+}
+
+TEST_F (VTSoundListItemTest, TextsAndGlyphsStandClearAtEveryWidthOfTheWindow)
+{
+    // A main tag as long as its column leaves it ran into the tempo ("Percussion93Bpm" in a Shared list 854 wide),
+    // and a narrow list cut the add-to button to a sliver between the download arrow and the tempo.
+    auto item = makeItem ("dark.percussion.groove.wav");
+    item->m_tempo = 93;
+    item->m_key = "F#";
+    item->m_tags.add (std::make_shared<VTMediaLibTag> (1, TagType::Type, "Percussion", juce::StringArray(), 0));
+    for (const auto view : { ThumbnailPopularity, PopularityCreator, CloudState, PopularityOnly })
+        for (int width = 532; width <= 1050; width += 2)
+        {
+            auto row = makeRow (*item, width, view);
+            for (const auto& fault : gallery::findTextCollisions (*row))
+                ADD_FAILURE() << width << " wide, view " << (int)view << ": " << fault.component << " \"" << fault.text
+                              << "\": " << fault.why;
+            // The action buttons show whole or not at all; a row of the widths that leave them room keeps them.
+            for (auto* button : { row->m_addToButton.get(), row->m_favoriteButton.get() })
+            {
+                const auto glyph = button->getIconWithTextLookAndFeel().getGlyphInkWidth();
+                EXPECT_EQ (button->isVisible(), (float)button->getWidth() >= glyph) << width << " wide: " << button->getName();
+            }
+            EXPECT_TRUE (row->m_downloadComponent->isVisible()) << width << " wide";
+        }
 }
 
 TEST_F (VTSoundListItemTest, TitlesTempoPopularityAndGlyphsAsTheRowShowsThem)

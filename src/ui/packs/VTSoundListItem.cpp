@@ -78,6 +78,21 @@ struct RightPacker
     }
 };
 
+/** The least width in which the control's glyph, or the widest of its buttons' glyphs, shows whole. */
+int glyphWidthOf (juce::Component& control)
+{
+    float widest = 0.0f;
+    const auto consider = [&widest] (juce::Component& c)
+    {
+        if (auto* button = dynamic_cast<VTIconWithTextButton*> (&c))
+            widest = juce::jmax (widest, button->getIconWithTextLookAndFeel().getGlyphInkWidth());
+    };
+    consider (control);
+    for (auto* child : control.getChildren())
+        consider (*child);
+    return (int)std::ceil (widest);
+}
+
 /** Takes up to n pixels of what remains. */
 int takeFrom (int& remaining, int n)
 {
@@ -824,18 +839,29 @@ void VTSoundListItem::resized()
     const auto lead = rest < 167 && rest >= 151 ? 22 - (167 - rest) : 22;
     const auto a = juce::jmin (rest, 167 - 22 + lead);
     {
+        // A control narrower than its glyph would show a sliver of it (or the glyph's ellipsis): it is hidden until
+        // the row has room.
+        const auto place = [H] (juce::Component& control, int x, int width)
+        {
+            control.setBounds (x, 0, width, H);
+            control.setVisible (width >= glyphWidthOf (control));
+        };
         auto inBlock = a;
         auto bx = blockX + takeFrom (inBlock, lead);
         auto w = takeFrom (inBlock, 38);
-        m_downloadComponent->setBounds (bx, 0, w, H);
+        place (*m_downloadComponent, bx, w);
         bx += w + takeFrom (inBlock, 13);
         w = takeFrom (inBlock, 32);
-        m_addToButton->setBounds (bx, 0, w, H);
+        place (*m_addToButton, bx, w);
         bx += w + takeFrom (inBlock, 15);
         w = takeFrom (inBlock, 32);
-        m_favoriteButton->setBounds (bx, 0, w, H);
+        place (*m_favoriteButton, bx, w);
     }
-    m_tagsLabel->setBounds (blockX + a, 0, rest - a, H);
+    // The main tag ends a column's gap before the tempo, which starts where the right section begins when the
+    // section is short of room: a tag as long as its box would otherwise run into the tempo.
+    const auto tagsX = blockX + a;
+    const auto tagsRight = juce::jmax (tagsX, juce::jmin (L + M, m_tempoTagLabel->getX() - 15));
+    m_tagsLabel->setBounds (tagsX, 0, tagsRight - tagsX, H);
 }
 
 void VTSoundListItem::paint (juce::Graphics& g)
