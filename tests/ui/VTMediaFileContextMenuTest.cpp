@@ -3,6 +3,7 @@
 // arrows, scrolling and highlight.
 #include "ui/tags/VTMediaFileContextMenu.h"
 #include "core/FoldersManager.h"
+#include "gallery/TextInk.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibListModel.h"
@@ -239,6 +240,13 @@ TEST_F (VTMediaFileContextMenuTest, TagsRowArrowsScrollTenPixelsPer100MsAndHighl
     EXPECT_TRUE (row.getRightButton().isVisible());
     EXPECT_EQ (row.getRightButton().getBounds(), juce::Rectangle<int> (180, 0, 20, 35));
     EXPECT_EQ (row.getViewport().getBounds(), juce::Rectangle<int> (15, 0, 200 - 15 - 20 - 4, 35));
+    // The line ends in an ellipsis where it goes on out of view, never in a letter cut by the viewport.
+    const auto standsClear = [&] (const char* when)
+    {
+        for (const auto& fault : gallery::findTextCollisions (window))
+            ADD_FAILURE() << when << ": " << fault.component << " \"" << fault.text << "\": " << fault.why;
+    };
+    standsClear ("at the start");
 
     // Resting on the right arrow: 10 px per 100 ms; the left arrow appears once the line has moved.
     host.hover (row.getRightButton().getBounds().getCentre());
@@ -250,6 +258,11 @@ TEST_F (VTMediaFileContextMenuTest, TagsRowArrowsScrollTenPixelsPer100MsAndHighl
     EXPECT_EQ (row.getViewport().getViewPositionX() % 10, 0);
     EXPECT_TRUE (row.getLeftButton().isVisible());
     EXPECT_EQ (row.getLeftButton().getBounds(), juce::Rectangle<int> (0, 0, 20, 35));
+    for (int step = 0; step < 7; ++step)
+    {
+        row.scroll (&row.getRightButton());
+        standsClear ("scrolled");
+    }
 
     // Leaving stops it; the left arrow brings the line back until its x is 0, which hides the arrow.
     host.moveOutside();

@@ -1,6 +1,7 @@
 #include "ui/tags/VTMediaFileContextMenuTagsItem.h"
 
 #include "core/VTIcomoonIcons.h"
+#include "core/VTStringUtils.h"
 #include "ui/lookandfeel/OneLineLabels.h"
 #include "ui/lookandfeel/VTFonts.h"
 
@@ -71,7 +72,64 @@ void TagsLabelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const auto text = (highlighted && label.isEnabled()) ? theme().getPopupMenuItemFontColourOn()
                                                          : label.findColour (juce::Label::textColourId);
-    OneLineLabels::drawLabel (*this, g, label, text, enabledWithParents (label) ? 1.0f : 0.5f);
+    const auto alpha = enabledWithParents (label) ? 1.0f : 0.5f;
+
+    // The line is wider than the row and scrolls in its viewport: cut at the viewport's edges it would show a
+    // letter in part. Only whole glyphs show, and an ellipsis stands where the line goes on out of view.
+    auto* viewport = label.findParentComponentOfClass<juce::Viewport>();
+    if (label.isBeingEdited() || viewport == nullptr || viewport->getViewedComponent() != &label)
+    {
+        OneLineLabels::drawLabel (*this, g, label, text, alpha);
+        return;
+    }
+    const auto shown = viewport->getViewArea(); // in the label's coordinates
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    const auto cutLeft = shown.getX() > area.getX(), cutRight = shown.getRight() < area.getRight();
+    if (!cutLeft && !cutRight)
+    {
+        OneLineLabels::drawLabel (*this, g, label, text, alpha);
+        return;
+    }
+
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const auto font = getLabelFont (label);
+    juce::GlyphArrangement line;
+    line.addFittedText (font, VTStringUtils::oneLine (label.getText()), (float)area.getX(), (float)area.getY(),
+                        (float)area.getWidth(), (float)area.getHeight(), label.getJustificationType(), 1, 1.0f);
+    if (line.getNumGlyphs() == 0)
+        return;
+
+    const juce::String dots ("...");
+    const auto dotsWidth = font.getStringWidthFloat (dots);
+    const auto from = (float)shown.getX() + (cutLeft ? dotsWidth : 0.0f);
+    const auto to = (float)shown.getRight() - (cutRight ? dotsWidth : 0.0f);
+    const auto baseline = line.getGlyph (0).getBaselineY();
+
+    // Nor does a separator stand next to an ellipsis.
+    const auto separator
+        = [&line] (int i) { return line.getGlyph (i).isWhitespace() || line.getGlyph (i).getCharacter() == ','; };
+    int first = 0, last = line.getNumGlyphs() - 1;
+    while (first <= last && (line.getGlyph (first).getLeft() < from || (cutLeft && separator (first))))
+        ++first;
+    while (last >= first && (line.getGlyph (last).getRight() > to || (cutRight && separator (last))))
+        --last;
+
+    juce::GlyphArrangement visible;
+    if (first <= last)
+    {
+        visible.addGlyphArrangement (line);
+        visible.removeRangeOfGlyphs (last + 1, -1);
+        visible.removeRangeOfGlyphs (0, first);
+    }
+    if (cutLeft)
+        visible.addLineOfText (font, dots, (first <= last ? line.getGlyph (first).getLeft() : from) - dotsWidth, baseline);
+    if (cutRight && first <= last)
+        visible.addLineOfText (font, dots, line.getGlyph (last).getRight(), baseline);
+
+    g.setColour (text.withMultipliedAlpha (alpha));
+    visible.draw (g);
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
 }
 
 //==============================================================================
