@@ -8,6 +8,7 @@
 #include "core/FoldersManager.h"
 #include "core/VTLogger.h"
 #include "database/DBUserSetting.h"
+#include "gallery/TextInk.h"
 #include "library/MediaLibManager.h"
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
@@ -17,6 +18,7 @@
 #include "ui/support/DialogTestSupport.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/Screens.h"
+#include "ui/widgets/VTModalWindowsTextButton.h"
 
 #include <sys/stat.h>
 
@@ -318,10 +320,18 @@ TEST_F (VTPreferencesDialogTest, ItOpensOnGeneralWithItsBandsAndShowsEachTabFrom
         { network.getEnvironmentList().getBounds(), { 33, 62, 408, 38 } },
         { childBounds (network, "m_logLevelLabel"), { 33, 110, 408, 16 } },
         { network.getLogLevelList().getBounds(), { 33, 135, 408, 38 } },
-        { network.getCheckIntegrityButton().getBounds(), { 33, 188, 164, 40 } },
+        // The integrity button is wider than its 164 where our face needs it to hold its text clear of its ends.
+        { network.getCheckIntegrityButton().getBounds(),
+          { 33, 188,
+            juce::jmax (164,
+                        dynamic_cast<VTModalWindowsTextButton&> (network.getCheckIntegrityButton()).getWidthHoldingText (40)),
+            40 } },
     };
     for (const auto& p : places)
         EXPECT_EQ (p.actual, p.expected);
+    // "Check sounds integrity" ran over its pill's rounded ends.
+    for (const auto& fault : gallery::findTextCollisions (network))
+        ADD_FAILURE() << fault.component << " \"" << fault.text << "\": " << fault.why;
     EXPECT_EQ (general.getOpenGLModeButton().getY(), 213);
     EXPECT_EQ (general.getNightModeButton().getY(), 241);
     EXPECT_EQ (general.getOpenGLModeButton().getX(), general.getNightModeButton().getX());

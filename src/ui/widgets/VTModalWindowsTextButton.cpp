@@ -31,11 +31,22 @@ public:
         if (! button.isEnabled())
             colour = colour.darker (0.4f);
 
-        auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProSemiBold).withHeight (m_fontHeight);
+        auto font = getFont();
         font.setUnderline (isMouseOverButton);
         g.setColour (colour);
         g.setFont (font);
-        g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
+        const auto inset = sideInset (button.getWidth(), button.getHeight());
+        g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (inset, 0), juce::Justification::centred, 1);
+    }
+
+    juce::Font getFont() const { return VTFonts::getInstance()->getFont (VTFonts::SofiaProSemiBold).withHeight (m_fontHeight); }
+
+    /** How far the text keeps from each end: half the radius of the pill's rounded end, so that a text that fills the
+        button stays on its straight part. */
+    int sideInset (int width, int height) const
+    {
+        const auto radius = juce::jmin (m_cornerSize, (float)width / 2.0f, (float)height / 2.0f);
+        return (int)std::ceil (juce::jmax (0.0f, radius) / 2.0f);
     }
 
     float m_cornerSize = 22.0f;
@@ -54,6 +65,13 @@ VTModalWindowsTextButton::VTModalWindowsTextButton (const juce::String& componen
 VTModalWindowsTextButton::~VTModalWindowsTextButton()
 {
     setLookAndFeel (nullptr);
+}
+
+int VTModalWindowsTextButton::getWidthHoldingText (int height) const
+{
+    // The ends' inset depends on the width only while the button is narrower than it is high.
+    const auto textWidth = (int)std::ceil (m_lookAndFeel->getFont().getStringWidthFloat (getButtonText()));
+    return textWidth + 2 + 2 * m_lookAndFeel->sideInset (textWidth + height, height);
 }
 
 void VTModalWindowsTextButton::setCornerSize (float cornerSize)

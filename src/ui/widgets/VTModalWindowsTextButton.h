@@ -12,6 +12,10 @@ public:
     VTModalWindowsTextButton (const juce::String& componentName, const juce::String& buttonText);
     ~VTModalWindowsTextButton() override;
 
+    /** The least width in which the button, at that height, shows its text whole on one line within the straight
+        part of its pill. */
+    int getWidthHoldingText (int height) const;
+
     /** The corner size of the pill (22 as built). */
     void setCornerSize (float cornerSize);
 
