@@ -2,6 +2,7 @@
 // also at widths too small for it; the sync toggle's look; the clicks told to the listeners, last first.
 #include "ui/packs/VTSoundPackHeaderOptionsComponent.h"
 #include "core/FoldersManager.h"
+#include "gallery/TextInk.h"
 #include "ui/support/DialogTestSupport.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/HeadersSupport.h"
@@ -127,7 +128,8 @@ TEST_F (VTSoundPackHeaderOptionsComponentTest, RowLayoutAndNarrowWidths)
     options.getDownloadComponent().setBounds (1, 1, 1, 1);
 
     // An editable collection at full width: download, like, edit, delete, share from the left; the sync slot of 80
-    // left of a 32 margin on the right, the toggle of 72 centred in it.
+    // left of a 32 margin on the right, the toggle of 72 centred in it, both wider where our face needs it: the
+    // toggle holds its glyph, 6 and "Unsync", the slot 6 more at each end.
     options.setSize (600, 45);
     configure (options, 0, true);
     EXPECT_EQ (options.getDownloadComponent().getBounds(), juce::Rectangle<int> (0, 0, 36, 45));
@@ -135,8 +137,10 @@ TEST_F (VTSoundPackHeaderOptionsComponentTest, RowLayoutAndNarrowWidths)
     EXPECT_EQ (options.getEditButton().getBounds(), juce::Rectangle<int> (102, 0, 36, 45));
     EXPECT_EQ (options.getDeleteButton().getBounds(), juce::Rectangle<int> (153, 0, 36, 45));
     EXPECT_EQ (options.getShareButton().getBounds(), juce::Rectangle<int> (204, 0, 36, 45));
-    EXPECT_EQ (options.getSyncSlot(), juce::Rectangle<int> (488, 0, 80, 45));
-    EXPECT_EQ (options.getSyncButton().getBounds(), juce::Rectangle<int> (492, 0, 72, 45));
+    const auto held = juce::jmax (72, options.getSyncButton().getIconWithTextLookAndFeel().getWidthHolding ("Unsync", 6));
+    const auto slot = juce::jmax (80, held + 12);
+    EXPECT_EQ (options.getSyncSlot(), juce::Rectangle<int> (568 - slot, 0, slot, 45));
+    EXPECT_EQ (options.getSyncButton().getBounds(), juce::Rectangle<int> (568 - slot + (slot - held) / 2, 0, held, 45));
 
     // A pack: add to after like, no sync slot.
     Options pack;
@@ -195,6 +199,19 @@ TEST_F (VTSoundPackHeaderOptionsComponentTest, SyncToggleLookAndOutline)
     const auto image = paintComponent (options);
     const auto slot = options.getSyncSlot();
     EXPECT_TRUE (hasColourIn (image, { slot.getCentreX() - 4, (45 - 27) / 2 - 1, 8, 3 }, off, 30, 40));
+
+    // Its glyph and text keep off the outline's rounded ends, and the glyph off "Unsync" (the 80-pixel slot had
+    // "Sync" at its right end and "Unsync" under its glyph).
+    for (const auto synced : { false, true })
+    {
+        options.updateSync (synced);
+        for (const auto& fault : gallery::findTextCollisions (options))
+            ADD_FAILURE() << (synced ? "synced: " : "not synced: ") << fault.component << " \"" << fault.text
+                          << "\": " << fault.why;
+        for (const auto& cut : gallery::findCutTexts (options))
+            ADD_FAILURE() << (synced ? "synced: " : "not synced: ") << cut.component << " \"" << cut.text << "\": " << cut.why;
+    }
+    options.updateSync (false);
 
     // Theme colours on every button, the like button included.
     setTheme (1);

@@ -9,6 +9,8 @@ constexpr auto deleteGlyph = (VTIcomoonIcons::ICON)0xE938;
 constexpr auto shareGlyph = (VTIcomoonIcons::ICON)0xE920;
 constexpr auto unsyncedGlyph = (VTIcomoonIcons::ICON)0xE948;
 constexpr auto syncedGlyph = (VTIcomoonIcons::ICON)0xE949;
+/** The sync pill's room between its glyph and its text, and between them and its ends. */
+constexpr int syncGap = 6, syncInset = 6;
 
 std::unique_ptr<VTIconWithTextButton> makeOptionButton (const juce::String& name, VTIcomoonIcons::ICON glyph)
 {
@@ -125,9 +127,13 @@ void VTSoundPackHeaderOptionsComponent::resized()
 
     if (m_editable && (m_kind == 0 || m_isFolder))
     {
+        // The pill holds the glyph, a gap and the longer of its two texts side by side, clear of its rounded ends
+        // (half their radius away): our face runs wider than the one its 72 and 80 pixels were drawn for.
+        const auto button = juce::jmax (72, m_syncButton->getIconWithTextLookAndFeel().getWidthHolding ("Unsync", syncGap));
+        const auto slot = juce::jmax (80, button + 2 * syncInset);
         row.removeFromRight (juce::jmin (row.getWidth(), 32));
-        m_syncSlot = row.removeFromRight (juce::jmin (row.getWidth(), 80));
-        m_syncButton->setBounds (m_syncSlot.getX() + (m_syncSlot.getWidth() - 72) / 2, 0, 72, getHeight());
+        m_syncSlot = row.removeFromRight (juce::jmin (row.getWidth(), slot));
+        m_syncButton->setBounds (m_syncSlot.getX() + (m_syncSlot.getWidth() - button) / 2, 0, button, getHeight());
     }
 
     take (15);
