@@ -8,6 +8,7 @@
 #include "audio/AudioPlayManager.h"
 #include "audio/PlayerManagerHolder.h"
 #include "core/FoldersManager.h"
+#include "gallery/TextInk.h"
 #include "ui/dialogs/VTCreateSoundPackDialog.h"
 #include "ui/dialogs/VTShareCollectionDialog.h"
 #include "ui/packs/VTSoundPackHeaderReduced.h"
@@ -397,6 +398,14 @@ TEST_F (VTSoundPackHeaderTest, PreviewButtonStatesAndClick)
         const auto image = paintComponent (preview);
         EXPECT_EQ (image.getPixelAt (50, 2), c.white ? juce::Colours::white : highlight) << (int)c.state;
         EXPECT_EQ (preview.isIdle(), c.white);
+    }
+
+    // The glyph keeps a gap before the word in every look (it touched the P of "Preview" in our face).
+    for (const auto& c : cases)
+    {
+        pack->playerState = c.state;
+        for (const auto& fault : gallery::findTextCollisions (preview))
+            ADD_FAILURE() << (int)c.state << ": " << fault.component << " \"" << fault.text << "\": " << fault.why;
     }
 
     // A click without a preview manager above does nothing.

@@ -11,6 +11,8 @@ namespace
 {
 constexpr auto playGlyph = (VTIcomoonIcons::ICON)0xE90E;
 constexpr auto pauseGlyph = (VTIcomoonIcons::ICON)0xE90D;
+/** The least room between the glyph's ink and the word. */
+constexpr float glyphGap = 6.0f;
 
 bool isResting (SoundsPlayerState state)
 {
@@ -58,14 +60,30 @@ void PackPreviewComponent::paint (juce::Graphics& g)
 
     g.setColour (idle ? juce::Colour (0xFF171717) : juce::Colours::white);
 
-    g.setFont (VTIcomoonIcons::getFont().withHeight (14.0f));
-    const auto glyph = isResting (state) ? playGlyph : pauseGlyph;
-    const auto glyphX = juce::roundToInt ((w - 20) / 2.0 - 16.0) - 10;
-    g.drawFittedText (juce::String::charToString ((juce::juce_wchar)glyph), glyphX, 1, 20, h, juce::Justification::centred, 1,
-                      1.0f);
+    const auto iconFont = VTIcomoonIcons::getFont().withHeight (14.0f);
+    const auto textFont
+        = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (17.0f).withStyle (juce::Font::plain);
+    const juce::String text ("Preview");
+    const auto glyph = juce::String::charToString ((juce::juce_wchar) (isResting (state) ? playGlyph : pauseGlyph));
 
-    g.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (17.0f).withStyle (juce::Font::plain));
-    g.drawText ("Preview", juce::Rectangle<int> (10, 0, w, h), juce::Justification::centred, true);
+    // The glyph keeps its place left of the centred word unless the word, wider in our face than in the one the
+    // place was drawn for, would come closer to it than a small gap: then the glyph moves left by the difference.
+    auto glyphX = juce::roundToInt ((w - 20) / 2.0 - 16.0) - 10;
+    {
+        juce::GlyphArrangement laidOut;
+        laidOut.addFittedText (iconFont, glyph, (float)glyphX, 1.0f, 20.0f, (float)h, juce::Justification::centred, 1, 1.0f);
+        const auto textLeft = 10.0f + ((float)w - textFont.getStringWidthFloat (text)) / 2.0f;
+        juce::Path ink;
+        laidOut.createPath (ink);
+        const auto overlap = ink.getBounds().getRight() + glyphGap - textLeft;
+        if (overlap > 0.0f)
+            glyphX -= (int)std::ceil (overlap);
+    }
+    g.setFont (iconFont);
+    g.drawFittedText (glyph, glyphX, 1, 20, h, juce::Justification::centred, 1, 1.0f);
+
+    g.setFont (textFont);
+    g.drawText (text, juce::Rectangle<int> (10, 0, w, h), juce::Justification::centred, true);
 }
 
 void PackPreviewComponent::mouseUp (const juce::MouseEvent&)
