@@ -4,6 +4,8 @@
 #include "../audio/AudioTestSupport.h"
 #include "app/MediaLibHelper.h"
 #include "core/FoldersManager.h"
+#include "gallery/TextInk.h"
+#include "model/VTThumbnail.h"
 #include "support/DevService.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/LoadingAnimating.h"
@@ -285,7 +287,8 @@ TEST_F (VTSoundLibraryPlayerBarTest, LayoutAtTheUsualSizeAndOnANarrowBar)
     EXPECT_EQ (track.getFileIcon().getBounds(), juce::Rectangle<int> (150, 5, 50, 50));
     EXPECT_EQ (track.getFileNameLabel().getX(), 212);
     EXPECT_EQ (track.getElapsedTimeLabel().getRight(), track.getWidth() - 12);
-    EXPECT_EQ (track.getFileNameLabel().getRight(), track.getWidth() - track.getElapsedTimeLabel().getWidth());
+    // The name ends 12 before the elapsed time, as it starts 12 after the icon.
+    EXPECT_EQ (track.getFileNameLabel().getRight(), track.getElapsedTimeLabel().getX() - 12);
     EXPECT_EQ (track.getElapsedTimeLabel().getY(), (55 - track.getElapsedTimeLabel().getHeight()) / 2);
     // The seek bar lies over the track bar.
     EXPECT_GT (bar.getIndexOfChildComponent (&bar.getSeekBar()), bar.getIndexOfChildComponent (&track));
@@ -311,6 +314,22 @@ TEST_F (VTSoundLibraryPlayerBarTest, LayoutAtTheUsualSizeAndOnANarrowBar)
     EXPECT_EQ (bar.getVolumeBar().getBounds().getCentreX(), 54 + 23);
     for (auto* child : track.getChildren())
         EXPECT_GE (child->getWidth(), 0);
+}
+
+TEST_F (VTSoundLibraryPlayerBarTest, TheElapsedTimeStandsClearOfALongNameAtEveryWidth)
+{
+    // The name ran 12 pixels under the time: a long name, shortened to its box, showed the time over its end (the
+    // bars of the main window from its narrowest, 600, to its default size, 1050).
+    VTSoundLibraryPlayerBar bar (manager.get(), 15);
+    auto& track = bar.getTrackBar();
+    track.goToPlay ("dark.percussion.groove.93bpm.wav", std::make_shared<VTThumbnail>(), {});
+    track.setProgress (3725.0, 4000.0, 1.0);
+    for (int width = 532; width <= 1050; width += 5)
+    {
+        bar.setBounds (0, 0, width, 55);
+        for (const auto& fault : gallery::findTextCollisions (bar))
+            ADD_FAILURE() << width << " wide: " << fault.component << " \"" << fault.text << "\": " << fault.why;
+    }
 }
 
 TEST_F (VTSoundLibraryPlayerBarTest, ARealPreviewDrivesTheTrackBarAndItsButtonsKeysAndClicks)

@@ -169,10 +169,13 @@ void VTPlayerTrackBar::resized()
     const auto timeWidth = static_cast<int> (std::ceil (font.getStringWidthFloat ("00:00:00")));
     const auto textHeight = static_cast<int> (std::ceil (font.getHeight()));
     const auto textY = (h - textHeight) / 2;
-    m_elapsedTimeLabel->setBounds (getWidth() - timeWidth - 12, textY, timeWidth, textHeight);
+    const auto timeX = getWidth() - timeWidth - 12;
+    m_elapsedTimeLabel->setBounds (timeX, textY, timeWidth, textHeight);
 
-    const auto nameX = juce::jmin (icon.getRight() + 12, juce::jmax (icon.getRight(), getWidth() - timeWidth));
-    const auto nameRight = juce::jmax (nameX, getWidth() - timeWidth);
+    // The name ends 12 pixels before the elapsed time (as it starts 12 after the icon): a long name, shortened to
+    // its box, would otherwise run under the time, whose text starts at its label's left.
+    const auto nameX = juce::jmin (icon.getRight() + 12, juce::jmax (icon.getRight(), timeX - 12));
+    const auto nameRight = juce::jmax (nameX, timeX - 12);
     m_fileNameLabel->setBounds (nameX, textY, nameRight - nameX, textHeight);
 }
 
