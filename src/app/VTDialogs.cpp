@@ -113,6 +113,10 @@ void IVTDialog::applyAnimations (int width, int height)
     if (m_mainWindow == nullptr)
         return;
 
+    // A dialog larger than the window (the tag editor in the narrowest window) is made as small as the window,
+    // whose edges would otherwise cut its sides and its close button off.
+    width = juce::jmin (width, m_mainWindow->getWidth());
+    height = juce::jmin (height, m_mainWindow->getHeight());
     const auto x = (m_mainWindow->getWidth() - width) / 2;
     const auto y = (m_mainWindow->getHeight() - height) / 2;
     setBounds (x, y + (int)((float)slideDistance * m_uiSizeFactor), width, height);

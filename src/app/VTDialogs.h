@@ -43,8 +43,9 @@ public:
         before the dialog was added. */
     void setDarkTopMaskMainWindowVisible (bool visible);
 
-    /** The slide-in with the given size: centred in the main window, from 100 px (times the factor) lower
-        and transparent, to its place and opaque in 225 ms. Only after the dialog was added. */
+    /** The slide-in with the given size, made no larger than the main window: centred in the main window, from
+        100 px (times the factor) lower and transparent, to its place and opaque in 225 ms. Only after the dialog was
+        added. */
     void applyAnimations (int width, int height);
 
     void mouseDown (const juce::MouseEvent& e) override;

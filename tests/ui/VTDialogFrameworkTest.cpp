@@ -90,6 +90,26 @@ TEST_F (VTDialogFrameworkTest, ShowingSlidesTheDialogUpAndFadesItIn)
     ASSERT_TRUE (DialogWindow::waitForAnimations());
 }
 
+TEST_F (VTDialogFrameworkTest, ADialogLargerThanTheWindowIsMadeAsSmallAsTheWindow)
+{
+    // The tag editor (695 x 487) in the narrowest main window (600 x 660) had its sides and its close button off
+    // the window.
+    DialogWindow window (600, 660);
+    auto* dialog = new PlainDialog (695, 487);
+    open (window.host, dialog);
+    ASSERT_TRUE (DialogWindow::waitForAnimations());
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (0, (660 - 487) / 2, 600, 487));
+    EXPECT_EQ (dialog->content.getBounds(), juce::Rectangle<int> (1, 1, 598, 485));
+    ASSERT_NE (dialog->closeButton(), nullptr);
+    EXPECT_TRUE (dialog->getLocalBounds().contains (dialog->closeButton()->getBounds()));
+
+    // Taller than the window as well: both sides.
+    auto* tall = new PlainDialog (700, 900);
+    open (window.host, tall);
+    ASSERT_TRUE (DialogWindow::waitForAnimations());
+    EXPECT_EQ (tall->getBounds(), juce::Rectangle<int> (0, 0, 600, 660));
+}
+
 TEST_F (VTDialogFrameworkTest, ShowingTakesTheKeyboardFocus)
 {
     DialogWindow window;
