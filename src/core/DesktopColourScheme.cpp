@@ -1,6 +1,7 @@
 #include "core/DesktopColourScheme.h"
 
 #include "core/SessionBus.h"
+#include "core/ThreadHandOff.h"
 
 #include <gio/gio.h>
 
@@ -59,6 +60,7 @@ struct DesktopColourScheme::Watch
 
     static GDBusMessage* filter (GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
     {
+        const ThreadHandOff::Scope handOff (data);
         auto* watch = static_cast<std::shared_ptr<Watch>*> (data)->get();
 
         if (!incoming || !watch->active || g_dbus_message_get_message_type (message) != G_DBUS_MESSAGE_TYPE_SIGNAL
@@ -108,9 +110,14 @@ DesktopColourScheme::DesktopColourScheme()
     callBus (m_watch->connection.get(), "AddMatch", matchRule);
     // The filter may still run on the bus's worker thread after its removal: it holds its own reference,
     // released by GLib once it can no longer run.
-    m_watch->filterId = g_dbus_connection_add_filter (m_watch->connection.get(), &Watch::filter,
-                                                      new std::shared_ptr<Watch> (m_watch),
-                                                      [] (gpointer data) { delete static_cast<std::shared_ptr<Watch>*> (data); });
+    auto* handle = new std::shared_ptr<Watch> (m_watch);
+    ThreadHandOff::handOver (handle);
+    m_watch->filterId = g_dbus_connection_add_filter (m_watch->connection.get(), &Watch::filter, handle,
+                                                      [] (gpointer data)
+                                                      {
+                                                          ThreadHandOff::takeOver (data);
+                                                          delete static_cast<std::shared_ptr<Watch>*> (data);
+                                                      });
 }
 
 DesktopColourScheme::~DesktopColourScheme()

@@ -1,5 +1,6 @@
 // The desktop's colour scheme, read from and followed through a stand-in settings portal on the test's session bus.
 #include "core/DesktopColourScheme.h"
+#include "core/ThreadHandOff.h"
 #include "support/PrivateBusName.h"
 #include "support/TestEnvironment.h"
 
@@ -32,6 +33,7 @@ public:
 private:
     static GDBusMessage* filter (GDBusConnection* connection, GDBusMessage* message, gboolean incoming, gpointer self)
     {
+        const ThreadHandOff::Scope handOff (self);
         if (!incoming || g_dbus_message_get_message_type (message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL
             || g_strcmp0 (g_dbus_message_get_interface (message), settingsInterface) != 0
             || g_strcmp0 (g_dbus_message_get_member (message), "Read") != 0)

@@ -2,6 +2,8 @@
 #include "core/FoldersManager.h"
 #include "core/PasswordHash.h"
 
+#include "core/ThreadHandOff.h"
+#include "support/PrivateBusName.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestEnvironment.h"
 
@@ -38,39 +40,7 @@ struct RecordingLauncher
 class FakeFileManager
 {
 public:
-    FakeFileManager()
-    {
-        GError* error = nullptr;
-        auto* address = g_dbus_address_get_for_bus_sync (G_BUS_TYPE_SESSION, nullptr, &error);
-        if (address == nullptr)
-        {
-            g_clear_error (&error);
-            return;
-        }
-        connection
-            = g_dbus_connection_new_for_address_sync (address,
-                                                      (GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                                                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                                      nullptr, nullptr, &error);
-        g_free (address);
-        g_clear_error (&error);
-        if (connection == nullptr)
-            return;
-        g_dbus_connection_set_exit_on_close (connection, FALSE);
-        filterId = g_dbus_connection_add_filter (connection, filter, this, nullptr);
-        owned = vt::test::waitUntil ([this] { return requestName(); }, 10000);
-    }
-
-    ~FakeFileManager()
-    {
-        if (connection == nullptr)
-            return;
-        g_dbus_connection_close_sync (connection, nullptr, nullptr);
-        g_dbus_connection_remove_filter (connection, filterId);
-        g_object_unref (connection);
-    }
-
-    bool isRunning() const { return owned; }
+    bool isRunning() const { return bus.get() != nullptr; }
 
     juce::StringArray shown() const
     {
@@ -79,25 +49,9 @@ public:
     }
 
 private:
-    bool requestName()
+    static GDBusMessage* filter (GDBusConnection* connection, GDBusMessage* message, gboolean incoming, gpointer self)
     {
-        GError* error = nullptr;
-        auto* reply
-            = g_dbus_connection_call_sync (connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                           "RequestName", g_variant_new ("(su)", "org.freedesktop.FileManager1", 4u),
-                                           G_VARIANT_TYPE ("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
-        g_clear_error (&error);
-        guint32 answer = 0;
-        if (reply != nullptr)
-        {
-            g_variant_get (reply, "(u)", &answer);
-            g_variant_unref (reply);
-        }
-        return answer == 1;
-    }
-
-    static GDBusMessage* filter (GDBusConnection* bus, GDBusMessage* message, gboolean incoming, gpointer self)
-    {
+        const ThreadHandOff::Scope handOff (self);
         if (!incoming || g_dbus_message_get_message_type (message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL
             || g_strcmp0 (g_dbus_message_get_interface (message), "org.freedesktop.FileManager1") != 0
             || g_strcmp0 (g_dbus_message_get_member (message), "ShowItems") != 0)
@@ -118,17 +72,15 @@ private:
         }
 
         auto* reply = g_dbus_message_new_method_reply (message);
-        g_dbus_connection_send_message (bus, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+        g_dbus_connection_send_message (connection, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
         g_object_unref (reply);
         g_object_unref (message);
         return nullptr;
     }
 
-    GDBusConnection* connection = nullptr;
-    guint filterId = 0;
-    bool owned = false;
     mutable std::mutex mutex;
     juce::StringArray received;
+    vt::test::PrivateBusName bus { "org.freedesktop.FileManager1", filter, this }; // last: closed first
 };
 
 /** The state letter of a process ("Z" for one that has ended and not been waited for); empty when there is no

@@ -1,5 +1,7 @@
 #include "support/FakeNotificationServer.h"
 
+#include "core/ThreadHandOff.h"
+
 #include <algorithm>
 
 namespace vt::test
@@ -20,6 +22,8 @@ bool FakeNotificationServer::hasReceived (const juce::String& title, const juce:
 GDBusMessage* FakeNotificationServer::filter (GDBusConnection* connection, GDBusMessage* message, gboolean incoming,
                                               gpointer self)
 {
+    const ThreadHandOff::Scope handOff (self);
+
     if (!incoming || g_dbus_message_get_message_type (message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL
         || g_strcmp0 (g_dbus_message_get_interface (message), "org.freedesktop.Notifications") != 0
         || g_strcmp0 (g_dbus_message_get_member (message), "Notify") != 0)

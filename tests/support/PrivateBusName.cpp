@@ -2,6 +2,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include "core/ThreadHandOff.h"
+
 namespace vt::test
 {
 PrivateBusName::PrivateBusName (const char* name, GDBusMessageFilterFunction filter, gpointer filterData)
@@ -30,7 +32,11 @@ PrivateBusName::PrivateBusName (const char* name, GDBusMessageFilterFunction fil
     g_dbus_connection_set_exit_on_close (connection, FALSE);
 
     if (filter != nullptr)
+    {
+        handOffToken = filterData;
+        ThreadHandOff::handOver (handOffToken);
         filterId = g_dbus_connection_add_filter (connection, filter, filterData, nullptr);
+    }
 
     if (!waitUntil ([this, name] { return requestName (name); }, 10000))
         close();
@@ -52,6 +58,7 @@ void PrivateBusName::close()
         g_dbus_connection_remove_filter (connection, filterId);
     g_object_unref (connection);
     connection = nullptr;
+    ThreadHandOff::takeOver (handOffToken);
 }
 
 bool PrivateBusName::requestName (const char* name)

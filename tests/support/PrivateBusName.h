@@ -14,6 +14,8 @@ public:
     /** Connects and asks for the name, waiting up to 10 s; with a filter, that filter sees every message of the
         connection on GDBus's worker thread, from before the name is owned. */
     PrivateBusName (const char* name, GDBusMessageFilterFunction filter = nullptr, gpointer filterData = nullptr);
+    // A filter starts with `const ThreadHandOff::Scope handOff (filterData);` (core/ThreadHandOff.h): GLib hands the
+    // data to its worker thread under locks that ThreadSanitizer cannot see.
 
     /** Closes the connection (no message reaches the filter afterwards), which gives the name back. */
     ~PrivateBusName();
@@ -27,6 +29,7 @@ private:
 
     GDBusConnection* connection = nullptr;
     guint filterId = 0;
+    const void* handOffToken = nullptr;
 
     PrivateBusName (const PrivateBusName&) = delete;
     PrivateBusName& operator= (const PrivateBusName&) = delete;
