@@ -113,9 +113,33 @@ void AhoCorasickMatcher::build()
         return 0;
     };
 
-    // The root's edges for every byte of a searched text, folding included.
+    // The classes of the searched bytes: one for each byte that some keyword holds, folding included, and 0 for
+    // the rest. A keyword byte that no folded text byte equals (an upper-case letter) is never followed.
+    std::array<bool, 256> inKeywords {};
+    for (uint32_t i = 1; i < numStates; ++i)
+        inKeywords[m_stateBytes[i]] = true;
+    std::array<uint8_t, 256> classOfFolded {};
+    std::vector<unsigned char> classByte (1, 0);
     for (int b = 0; b < 256; ++b)
-        m_rootNext[(size_t)b] = rootChildren[m_fold[(size_t)b]];
+        if (inKeywords[(size_t)b] && m_fold[(size_t)b] == b)
+        {
+            classOfFolded[(size_t)b] = (uint8_t)classByte.size();
+            classByte.push_back ((unsigned char)b);
+        }
+    for (int b = 0; b < 256; ++b)
+        m_byteClass[(size_t)b] = classOfFolded[m_fold[(size_t)b]];
+    m_numClasses = (int)classByte.size();
+
+    // The shallow states: a prefix of the breadth-first order.
+    std::vector<uint16_t> depth (numStates, 0);
+    m_numShallow = 1;
+    for (uint32_t i = 0; i < numStates; ++i)
+    {
+        for (auto child = m_states[i].firstChild; child < m_states[i].firstChild + m_states[i].numChildren; ++child)
+            depth[child] = (uint16_t)(depth[i] + 1);
+        if (depth[i] <= shallowDepth)
+            m_numShallow = i + 1;
+    }
 
     // Failure links and outputs in breadth-first order: a state's failure state is shallower, so it is
     // complete first.
@@ -182,6 +206,16 @@ void AhoCorasickMatcher::build()
         state.firstOutput = start;
         state.numOutputs = (uint16_t)(m_outputs.size() - start);
     }
+
+    // The shallow states' rows, in breadth-first order: a failure state is shallower, so its row is complete first.
+    const auto numClasses = (size_t)m_numClasses;
+    m_shallowNext.assign ((size_t)m_numShallow * numClasses, 0);
+    for (uint32_t i = 0; i < m_numShallow; ++i)
+        for (size_t c = 1; c < numClasses; ++c)
+        {
+            const auto edge = findEdge (i, classByte[c]);
+            m_shallowNext[i * numClasses + c] = edge != 0 || i == 0 ? edge : m_shallowNext[m_states[i].fail * numClasses + c];
+        }
 
     // The runs hold positions in m_keywords; hand back the caller's indices instead.
     for (auto& k : m_outputs)

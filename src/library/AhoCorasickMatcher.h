@@ -48,22 +48,34 @@ public:
         const auto* states = m_states.data();
         const auto* bytes = m_stateBytes.data();
         const auto* outputs = m_outputs.data();
+        const auto* shallow = m_shallowNext.data();
+        const auto numShallow = m_numShallow;
+        const auto numClasses = (uint32_t)m_numClasses;
         uint32_t state = 0;
 
         for (size_t i = 0; i < size; ++i)
         {
-            const auto byte = m_fold[(unsigned char)text[i]];
+            const auto byteClass = m_byteClass[(unsigned char)text[i]];
 
-            // Follow the byte's edge, falling back along the failure links until a state has one.
+            // A byte that no keyword holds leads back to the root, which ends no keyword.
+            if (byteClass == 0)
+            {
+                state = 0;
+                continue;
+            }
+
+            // Follow the byte's edge, falling back along the failure links, which lead to shallower states, until
+            // a state has one; the shallow states look their next state up at once, fallbacks included.
             for (;;)
             {
-                if (state == 0)
+                if (state < numShallow)
                 {
-                    state = m_rootNext[byte];
+                    state = shallow[state * numClasses + byteClass];
                     break;
                 }
 
                 const auto& s = states[state];
+                const auto byte = m_fold[(unsigned char)text[i]];
                 uint32_t next = 0;
 
                 for (auto child = s.firstChild, end = s.firstChild + s.numChildren; child < end; ++child)
@@ -119,7 +131,15 @@ private:
     };
 
     std::array<unsigned char, 256> m_fold {};
-    std::array<uint32_t, 256> m_rootNext {};
+    // The bytes a searched text may hold, by class: 0 for a byte that no keyword holds (folding included), else
+    // one class per distinct keyword byte, counted from 1; m_numClasses counts class 0 too.
+    std::array<uint8_t, 256> m_byteClass {};
+    int m_numClasses = 1;
+    // The shallow states (the first m_numShallow, those of depth shallowDepth or less, which most bytes visit) have
+    // a row of m_numClasses next states each: the state a byte of that class leads to, failure links followed.
+    static constexpr int shallowDepth = 2;
+    uint32_t m_numShallow = 1;
+    std::vector<uint32_t> m_shallowNext;
     std::vector<State> m_states;
     std::vector<unsigned char> m_stateBytes;
     std::vector<int> m_outputs; // caller's indices, sorted per run

@@ -112,14 +112,16 @@ TEST (MediaFileAnalyzer, TagsAddedAfterASearchAreFoundByTheNext)
 TEST (MediaFileAnalyzer, AgreesWithASearchTagByTag)
 {
     std::mt19937 random (12);
-    const char alphabet[] = "abcAB -";
-    auto randomText = [&] (int maxLength)
+    // The names also hold characters that no tag holds: "_", "x" and a two-byte one.
+    const std::vector<std::string> tagCharacters { "a", "b", "c", "A", "B", " ", "-" };
+    const std::vector<std::string> nameCharacters { "a", "b", "c", "A", "B", " ", "-", "_", "x", u8"\u00e9" };
+    auto randomText = [&] (int maxLength, const std::vector<std::string>& characters)
     {
         std::string text;
         const auto length = 1 + (int)(random() % (unsigned)maxLength);
 
         for (int i = 0; i < length; ++i)
-            text += alphabet[random() % (sizeof (alphabet) - 1)];
+            text += characters[random() % characters.size()];
 
         return text;
     };
@@ -129,7 +131,7 @@ TEST (MediaFileAnalyzer, AgreesWithASearchTagByTag)
 
     for (int i = 0; i < 60; ++i)
     {
-        const auto tag = juce::String (randomText (4)).toLowerCase();
+        const auto tag = juce::String (randomText (4, tagCharacters)).toLowerCase();
         analyzer.addTag (tag);
 
         if (std::find (vocabulary.begin(), vocabulary.end(), tag.toStdString()) == vocabulary.end())
@@ -138,8 +140,8 @@ TEST (MediaFileAnalyzer, AgreesWithASearchTagByTag)
 
     for (int i = 0; i < 300; ++i)
     {
-        const auto text = randomText (24);
-        const auto folded = juce::String (text).toLowerCase().toStdString();
+        const auto text = randomText (24, nameCharacters);
+        const auto folded = juce::String::fromUTF8 (text.c_str()).toLowerCase().toStdString();
 
         // Expected: for each end position, the tags ending there in byte order, each tag at its first end.
         std::vector<std::pair<size_t, std::string>> firstEnds;
@@ -154,7 +156,7 @@ TEST (MediaFileAnalyzer, AgreesWithASearchTagByTag)
         for (const auto& [end, tag] : firstEnds)
             expected.add (tag);
 
-        EXPECT_EQ (analyzer.extractTags (text), expected) << text;
+        EXPECT_EQ (analyzer.extractTags (juce::String::fromUTF8 (text.c_str())), expected) << text;
     }
 }
 
