@@ -42,11 +42,8 @@ template <typename Callback> bool forEachLine (const char* path, Callback&& onLi
         const char* line = buffer.data();
         const char* end = buffer.data() + size;
 
-        for (const char* p = line; p < end; ++p)
+        for (const char* p; line < end && (p = static_cast<const char*> (std::memchr (line, '\n', (size_t)(end - line)))) != nullptr;)
         {
-            if (*p != '\n')
-                continue;
-
             if (p > line)
                 onLine (juce::String::fromUTF8 (line, (int)(p - line)));
 
@@ -133,7 +130,8 @@ int main (int argc, char** argv)
 
                                 for (const auto& tag : analyzer.extractTags (name))
                                 {
-                                    output.line (tag.toRawUTF8(), tag.getNumBytesAsUTF8());
+                                    const auto* text = tag.toRawUTF8();
+                                    output.line (text, std::strlen (text));
                                     ++found;
                                 }
                             });
