@@ -578,6 +578,37 @@ TEST_F (HomeSectionsTest, InstrumentCardsFilterPagingDrawingAndClicks)
     EXPECT_EQ (genres.getArrows()->getWidth(), 0);
 }
 
+TEST_F (HomeSectionsTest, InstrumentCardsMakeTheGreyCopiesOfTheCardsDrawnOnly)
+{
+    // Twelve instrument cards in a 600 px view: a build makes no grey copy; drawing the section makes the copies of
+    // the four cards in view, once; a rebuild and a second drawing make none; a page makes those it brings in.
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+    for (int i = 0; i < 12; ++i)
+        tags.add (tagWithPicture (300 + i, TagType::Type, "Instrument " + juce::String (i),
+                                  "https://img.example/i" + juce::String (i) + ".png"));
+    setTags (tags);
+    SectionsOpener opener;
+    HomePageGenres genres ("Genres", &opener);
+    genres.setSize (650, 325);
+    genres.timerCallback();
+    const auto made = HomePageGenres::getGreyCopiesMade();
+    MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
+    ASSERT_EQ (cardsOf (genres.getGridView()).size(), 12);
+    EXPECT_EQ (HomePageGenres::getGreyCopiesMade(), made) << "made by the build";
+
+    paintComponent (genres);
+    EXPECT_EQ (HomePageGenres::getGreyCopiesMade(), made + 4) << "the cards at 0, 163, 326 and 489 px";
+    MediaLibManager::getInstance()->m_tagsModel->notifyModelChanged (false);
+    paintComponent (genres);
+    EXPECT_EQ (HomePageGenres::getGreyCopiesMade(), made + 4) << "kept across the rebuild";
+
+    genres.doHorizontalScroll (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !genres.isScrolling(); }, 3000));
+    paintComponent (genres);
+    EXPECT_EQ (genres.getViewport()->getViewPositionX(), 489);
+    EXPECT_EQ (HomePageGenres::getGreyCopiesMade(), made + 7) << "the cards at 652, 815 and 978 px come into view";
+}
+
 TEST_F (HomeSectionsTest, MoodButtonsPagingDrawingAndClicks)
 {
     juce::Array<std::shared_ptr<VTMediaLibTag>> tags;

@@ -2,6 +2,8 @@
 
 #include "ui/lookandfeel/VTFonts.h"
 
+#include <atomic>
+
 namespace
 {
 GenreIcon entry (int codePoint, juce::uint32 argb)
@@ -26,29 +28,43 @@ GenreIcon genreIconFor (const juce::String& tagName)
 
 namespace
 {
+std::atomic<int> greyCopiesMade { 0 };
+
 /** The grey copies of the cards' pictures, kept by the row across its rebuilds: each picture is made grey once,
-    not again when the tags model notifies and the cards are made anew. */
+    when a card first draws it at rest (most cards of a long row are never scrolled into view), not again when
+    the tags model notifies and the cards are made anew. */
 class GreyCopies
 {
 public:
+    /** A card shows the picture: its grey copy, made or not yet, outlives the next sweep. */
+    void keep (const juce::Image& picture)
+    {
+        if (!picture.isValid())
+            return;
+        auto& entry = m_copies[picture.getPixelData()];
+        // The entry keeps the picture, so that its pixel data (the key) lives as long as the entry.
+        entry.picture = picture;
+        entry.asked = true;
+    }
+
     /** The grey copy of a picture, made on the first request; an invalid picture has none. */
     juce::Image greyOf (const juce::Image& picture)
     {
         if (!picture.isValid())
             return {};
         auto& entry = m_copies[picture.getPixelData()];
+        entry.picture = picture;
         if (!entry.grey.isValid())
         {
-            // The entry keeps the picture, so that its pixel data (the key) lives as long as the entry.
-            entry.picture = picture;
             entry.grey = picture.createCopy();
             entry.grey.desaturate();
+            ++greyCopiesMade;
         }
         entry.asked = true;
         return entry.grey;
     }
 
-    /** Forgets the copies nobody asked for since the last sweep. */
+    /** Forgets the copies of the pictures no card kept or asked for since the last sweep. */
     void sweep()
     {
         for (auto it = m_copies.begin(); it != m_copies.end();)
@@ -73,23 +89,32 @@ private:
 };
 
 /** Draws a whole card: the fill, the picture (grey at rest, in colour while highlighted), the glyph and the name.
-    The grey copy comes from the row's copies, made once per picture. */
+    The grey copy comes from the row's copies, asked for when the card is first drawn at rest. */
 class GenreButtonLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
-    GenreButtonLookAndFeel (juce::Image image, juce::Image grey, GenreIcon iconAndColour) : m_iconAndColour (iconAndColour)
+    GenreButtonLookAndFeel (juce::Image image, GreyCopies& greyCopies, GenreIcon iconAndColour)
+        : m_greyCopies (greyCopies), m_iconAndColour (iconAndColour)
     {
-        setImage (image, grey);
+        setImage (image);
     }
 
-    void setImage (const juce::Image& image, const juce::Image& grey)
+    void setImage (const juce::Image& image)
     {
         m_image = image;
-        m_desaturatedImage = grey;
+        m_desaturatedImage = {};
+        m_greyCopies.keep (image);
     }
 
     const juce::Image& getImage() const { return m_image; }
-    const juce::Image& getGreyImage() const { return m_desaturatedImage; }
+
+    /** The grey copy shown at rest (made now when the row has none yet); invalid without a picture. */
+    const juce::Image& getGreyImage()
+    {
+        if (!m_desaturatedImage.isValid())
+            m_desaturatedImage = m_greyCopies.greyOf (m_image);
+        return m_desaturatedImage;
+    }
 
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted, bool) override
     {
@@ -102,7 +127,7 @@ public:
         g.setColour (highlighted ? m_iconAndColour.second : defaultBgColour);
         g.fillAll();
 
-        const auto& picture = highlighted ? m_image : m_desaturatedImage;
+        const auto& picture = highlighted ? m_image : getGreyImage();
         if (picture.isValid() && picture.getWidth() > 0 && picture.getHeight() > 0)
         {
             const auto iw = (float)picture.getWidth(), ih = (float)picture.getHeight();
@@ -122,6 +147,7 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override { }
 
 private:
+    GreyCopies& m_greyCopies;
     juce::Image m_image, m_desaturatedImage;
     juce::Path m_path;
     GenreIcon m_iconAndColour;
@@ -133,26 +159,24 @@ class GenreButton : public HomePageTagButton
 public:
     GenreButton (const juce::String& tagName, std::shared_ptr<VTThumbnail> thumbnail, GenreIcon iconAndColour,
                  GreyCopies& greyCopies)
-        : HomePageTagButton (tagName, std::move (thumbnail)), m_greyCopies (greyCopies)
+        : HomePageTagButton (tagName, std::move (thumbnail))
     {
-        const auto image = getPicture();
-        auto lookAndFeel = std::make_unique<GenreButtonLookAndFeel> (image, m_greyCopies.greyOf (image), iconAndColour);
+        auto lookAndFeel = std::make_unique<GenreButtonLookAndFeel> (getPicture(), greyCopies, iconAndColour);
         m_lookAndFeel = lookAndFeel.get();
         setUp (std::move (lookAndFeel), tagName);
     }
 
-    const GenreButtonLookAndFeel& getCardLookAndFeel() const { return *m_lookAndFeel; }
+    GenreButtonLookAndFeel& getCardLookAndFeel() const { return *m_lookAndFeel; }
 
 private:
     void pictureArrived (const juce::Image& image) override
     {
         // A picture that did not change keeps its grey copy: the copy is made once per picture.
         if (image != m_lookAndFeel->getImage())
-            m_lookAndFeel->setImage (image, m_greyCopies.greyOf (image));
+            m_lookAndFeel->setImage (image);
     }
 
     GenreButtonLookAndFeel* m_lookAndFeel = nullptr;
-    GreyCopies& m_greyCopies;
 };
 } // namespace
 
@@ -198,4 +222,9 @@ juce::Image HomePageGenres::getRestPictureOf (const juce::Button& card)
     if (auto* genreButton = dynamic_cast<const GenreButton*> (&card))
         return genreButton->getCardLookAndFeel().getGreyImage();
     return {};
+}
+
+int HomePageGenres::getGreyCopiesMade()
+{
+    return greyCopiesMade.load();
 }

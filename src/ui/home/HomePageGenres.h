@@ -23,8 +23,12 @@ public:
     HomePageGenres (const juce::String& componentName, HomePageSoundLibraryOpener* opener);
     ~HomePageGenres() override;
 
-    /** The grey copy of its picture that a card of this row shows at rest; an invalid image for any other button. */
+    /** The grey copy of its picture that a card of this row shows at rest (made now when the row has none yet); an
+        invalid image for any other button. */
     static juce::Image getRestPictureOf (const juce::Button& card);
+    /** How many grey copies of pictures the rows have made in this process (each is made when a card first draws
+        its picture at rest). */
+    static int getGreyCopiesMade();
 
     static constexpr int cardWidth = 145;
     static constexpr int cardHeight = 255;
