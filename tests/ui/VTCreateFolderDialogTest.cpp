@@ -188,6 +188,34 @@ TEST_F (VTCreateFolderDialogTest, TheNewFolderTakesTheKnownTagsSyncsAndJoinsTheC
     EXPECT_TRUE (errors.messages.isEmpty());
 }
 
+TEST_F (VTCreateFolderDialogTest, DialogsShareOneTagVocabularyWhileTheTagsStayTheSame)
+{
+    // The tag field's vocabulary (the sorted values and their lower-cased texts) is made once for the tags the
+    // library holds, not again by every dialog; a change of the tags makes a new one.
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    demo.manager().addNewTags ({ std::make_shared<VTMediaLibTag> (9081, (TagType)1, "Tape Wobble", juce::StringArray(), 0) });
+
+    VTCreateFolderDialog first, second;
+    const auto vocabulary = first.getContent().getTagsEditor().getListBox().getVocabulary();
+    ASSERT_NE (vocabulary, nullptr);
+    EXPECT_EQ (second.getContent().getTagsEditor().getListBox().getVocabulary(), vocabulary);
+    EXPECT_EQ (vocabulary->texts, VTContentDialogs::getTagVocabulary());
+    ASSERT_EQ (vocabulary->lowerTexts.size(), (size_t)vocabulary->texts.size());
+    for (int i = 0; i < vocabulary->texts.size(); ++i)
+        EXPECT_EQ (vocabulary->lowerTexts[(size_t)i], vocabulary->texts[i].toLowerCase().toStdString());
+    EXPECT_TRUE (vocabulary->texts.contains ("Tape Wobble"));
+
+    demo.manager().addNewTags ({ std::make_shared<VTMediaLibTag> (9082, (TagType)1, "Zither Drone", juce::StringArray(), 0) });
+    VTCreateFolderDialog third;
+    const auto changed = third.getContent().getTagsEditor().getListBox().getVocabulary();
+    ASSERT_NE (changed, nullptr);
+    EXPECT_NE (changed, vocabulary);
+    EXPECT_TRUE (changed->texts.contains ("Zither Drone"));
+    EXPECT_NE (std::find (changed->lowerTexts.begin(), changed->lowerTexts.end(), "zither drone"), changed->lowerTexts.end());
+    EXPECT_FALSE (vocabulary->texts.contains ("Zither Drone")) << "the first dialogs' vocabulary is left as it was";
+}
+
 TEST_F (VTCreateFolderDialogTest, AnImportsFolderWaitsForTheImportAndReceivesItsItems)
 {
     SignedInDemo demo;

@@ -253,6 +253,36 @@ TEST_F (AutocompletionListTest, IdsAreUniquePerPairAndTheSelectionGivesThemBack)
     EXPECT_EQ (plain.getSelectedId(), (std::pair<int, int> { 0, 0 }));
 }
 
+TEST_F (AutocompletionListTest, ListsGivenOneVocabularyShareItAndAddTheirOwnEntriesAfterIt)
+{
+    const auto vocabulary = VTObjectTextEditorListBox::Vocabulary::of ({ "Rock", "Electro", "Hip Hop" });
+    EXPECT_EQ (vocabulary->lowerTexts, (std::vector<std::string> { "rock", "electro", "hip hop" }));
+
+    VTObjectTextEditorListBox first, second;
+    configure (first);
+    configure (second);
+    first.setTotalStrings (vocabulary);
+    second.setTotalStrings (vocabulary);
+    EXPECT_EQ (first.getVocabulary(), vocabulary) << "shared, not copied";
+    first.addItem ("Rocksteady", 7, 1);
+
+    first.updateData ("ROCK");
+    EXPECT_EQ (rowTexts (first), juce::StringArray ({ "Rock", "Rocksteady" }));
+    first.updateData ("p h");
+    EXPECT_EQ (rowTexts (first), juce::StringArray ({ "Hip Hop" }));
+    first.updateData ({});
+    EXPECT_EQ (rowTexts (first), juce::StringArray ({ "Rock", "Electro", "Hip Hop", "Rocksteady" }));
+
+    second.updateData ("rock");
+    EXPECT_EQ (rowTexts (second), juce::StringArray ({ "Rock" })) << "the other list does not see the first one's entry";
+    EXPECT_EQ (vocabulary->texts.size(), 3);
+
+    // A vocabulary given again replaces the entries added since the last one.
+    first.setTotalStrings (vocabulary);
+    first.updateData ("rock");
+    EXPECT_EQ (rowTexts (first), juce::StringArray ({ "Rock" }));
+}
+
 TEST_F (AutocompletionListTest, SelectionIsKeptByRowIndexWhenTheRowsChange)
 {
     VTObjectTextEditorListBox list;

@@ -113,13 +113,20 @@ void VTObjectTextEditorListBox::updateData (const juce::String& searchText)
     // character's bytes together), found by the C library's substring search.
     const auto word = searchText.toLowerCase().toStdString();
 
-    for (int i = 0; i < m_texts.size(); ++i)
+    const auto numGiven = m_vocabulary != nullptr ? m_vocabulary->texts.size() : 0;
+    const auto numTexts = numGiven + m_addedTexts.size();
+    if (word.empty())
+        m_rows.ensureStorageAllocated (numTexts);
+
+    for (int i = 0; i < numTexts; ++i)
     {
-        const auto& text = m_lowerTexts[(size_t)i];
+        const bool given = i < numGiven;
+        const auto& text = given ? m_vocabulary->lowerTexts[(size_t)i] : m_addedLowerTexts[(size_t)(i - numGiven)];
         if (!word.empty() && ::memmem (text.data(), text.size(), word.data(), word.size()) == nullptr)
             continue;
         const auto ids = i < m_ids.size() ? m_ids.getReference (i) : std::pair<int, int> { 0, 0 };
-        m_rows.add ({ ids.first, ids.second, m_texts.getReference (i) });
+        m_rows.add ({ ids.first, ids.second,
+                      given ? m_vocabulary->texts.getReference (i) : m_addedTexts.getReference (i - numGiven) });
     }
 
     fitHeightToRows();
@@ -133,19 +140,32 @@ void VTObjectTextEditorListBox::addItem (const juce::String& text, int id, int g
     if (m_ids.contains (pair))
         return;
 
-    m_texts.add (text);
-    m_lowerTexts.push_back (text.toLowerCase().toStdString());
+    m_addedTexts.add (text);
+    m_addedLowerTexts.push_back (text.toLowerCase().toStdString());
     m_ids.add (pair);
     m_rows.add ({ id, groupId, text });
 }
 
+std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> VTObjectTextEditorListBox::Vocabulary::of (const juce::Array<juce::String>& texts)
+{
+    auto vocabulary = std::make_shared<Vocabulary>();
+    vocabulary->texts = texts;
+    vocabulary->lowerTexts.reserve ((size_t)texts.size());
+    for (const auto& text : texts)
+        vocabulary->lowerTexts.push_back (text.toLowerCase().toStdString());
+    return vocabulary;
+}
+
 void VTObjectTextEditorListBox::setTotalStrings (const juce::Array<juce::String>& texts)
 {
-    m_texts = texts;
-    m_lowerTexts.clear();
-    m_lowerTexts.reserve ((size_t)texts.size());
-    for (const auto& text : texts)
-        m_lowerTexts.push_back (text.toLowerCase().toStdString());
+    setTotalStrings (Vocabulary::of (texts));
+}
+
+void VTObjectTextEditorListBox::setTotalStrings (std::shared_ptr<const Vocabulary> vocabulary)
+{
+    m_vocabulary = std::move (vocabulary);
+    m_addedTexts.clear();
+    m_addedLowerTexts.clear();
     updateData (m_searchText);
 }
 

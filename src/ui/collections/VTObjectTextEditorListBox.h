@@ -34,6 +34,16 @@ public:
         juce::String text;
     };
 
+    /** A vocabulary's texts with their lower-cased UTF-8 forms, which the search at every keystroke compares:
+        made once and shared, unchanged, by every list given it. */
+    struct Vocabulary
+    {
+        juce::Array<juce::String> texts;
+        std::vector<std::string> lowerTexts;
+
+        static std::shared_ptr<const Vocabulary> of (const juce::Array<juce::String>& texts);
+    };
+
     VTObjectTextEditorListBox();
     ~VTObjectTextEditorListBox() override;
 
@@ -44,6 +54,10 @@ public:
     void addItem (const juce::String& text, int id, int groupId);
     /** Replaces the vocabulary's texts (the ids of addItem stay) and refreshes the guesses. */
     void setTotalStrings (const juce::Array<juce::String>& texts);
+    /** The same with texts lower-cased already, shared with whoever made them. */
+    void setTotalStrings (std::shared_ptr<const Vocabulary> vocabulary);
+    /** The vocabulary the texts came from (null when none was given); the entries added since follow it. */
+    const std::shared_ptr<const Vocabulary>& getVocabulary() const noexcept { return m_vocabulary; }
     /** The (id, group) pair of the lowest selected row; (0, 0) when nothing is selected. */
     std::pair<int, int> getSelectedId() const;
 
@@ -100,8 +114,11 @@ private:
 
     juce::Array<Listener*> m_listeners;
     juce::Array<std::pair<int, int>> m_ids;
-    juce::Array<juce::String> m_texts;
-    std::vector<std::string> m_lowerTexts; // m_texts lower-cased once (UTF-8), for the search at every keystroke
+    // The texts: the vocabulary's, then the entries added since it was given; each with its lower-cased UTF-8
+    // form, made once, for the search at every keystroke.
+    std::shared_ptr<const Vocabulary> m_vocabulary;
+    juce::Array<juce::String> m_addedTexts;
+    std::vector<std::string> m_addedLowerTexts;
     juce::Array<Row> m_rows;
     juce::String m_searchText;
     int m_maxHeight = 190;

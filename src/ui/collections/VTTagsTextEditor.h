@@ -126,6 +126,10 @@ public:
     /** Vocabulary and selection of the list. */
     void addItem (const juce::String& text, int id, int groupId) { m_listBox->addItem (text, id, groupId); }
     void setTotalStrings (const juce::Array<juce::String>& texts) { m_listBox->setTotalStrings (texts); }
+    void setTotalStrings (std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> vocabulary)
+    {
+        m_listBox->setTotalStrings (std::move (vocabulary));
+    }
     std::pair<int, int> getSelectedId() const { return m_listBox->getSelectedId(); }
 
     /** Hands over another look (a subclass); the editor owns it from now on. */

@@ -141,15 +141,16 @@ void fitSwitchText (VTIconWithTextToggleButton& button, int width, const juce::S
         look.m_font = look.m_font.withHeight (look.m_font.getHeight() - 0.5f);
 }
 
-juce::Array<juce::String> getTagVocabulary()
+std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> getTagFieldVocabulary()
 {
-    // The sorted list is kept for as long as the library's tag list holds the same tag objects with the same
-    // value texts (a renamed tag has a new text buffer): most dialogs then skip the sort of a large vocabulary.
+    // The sorted list, with its lower-cased texts, is kept for as long as the library's tag list holds the same tag
+    // objects with the same value texts (a renamed tag has a new text buffer): most dialogs then skip the sort and
+    // the lower-casing of a large vocabulary, and share one copy of it.
     struct Cache
     {
         const void* model = nullptr;
         size_t signature = 0;
-        juce::Array<juce::String> values;
+        std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> vocabulary;
     };
     static Cache cache;
     static std::mutex cacheLock;
@@ -170,8 +171,8 @@ juce::Array<juce::String> getTagVocabulary()
             }
             {
                 const std::lock_guard<std::mutex> guard (cacheLock);
-                if (cache.model == modelAddress && cache.signature == signature)
-                    return cache.values;
+                if (cache.vocabulary != nullptr && cache.model == modelAddress && cache.signature == signature)
+                    return cache.vocabulary;
             }
             values.reserve ((size_t)model->m_items.size());
             for (const auto& tag : model->m_items)
@@ -189,10 +190,16 @@ juce::Array<juce::String> getTagVocabulary()
     result.ensureStorageAllocated ((int)values.size());
     for (auto& v : values)
         result.add (std::move (v));
+    auto vocabulary = VTObjectTextEditorListBox::Vocabulary::of (result);
 
     const std::lock_guard<std::mutex> guard (cacheLock);
-    cache = { modelAddress, signature, result };
-    return result;
+    cache = { modelAddress, signature, vocabulary };
+    return vocabulary;
+}
+
+juce::Array<juce::String> getTagVocabulary()
+{
+    return getTagFieldVocabulary()->texts;
 }
 
 juce::Array<FoundTag> findTags (const std::vector<juce::String>& texts)

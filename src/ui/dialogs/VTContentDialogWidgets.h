@@ -86,6 +86,9 @@ void fitSwitchText (VTIconWithTextToggleButton& button, int width, const juce::S
 
 /** The values of the tags the library knows now, each once, in ascending code-point order. */
 juce::Array<juce::String> getTagVocabulary();
+/** The same values as a tag field's vocabulary, with their lower-cased texts: one object, shared by the fields of
+    every dialog opened while the library's tags stay the same. */
+std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> getTagFieldVocabulary();
 
 /** The known tags that the texts name (value or alias, case ignored), in typed order; texts naming none are
     dropped. Each found tag comes with the text as typed. */

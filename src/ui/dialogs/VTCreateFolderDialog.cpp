@@ -122,7 +122,7 @@ VTCreateFolderDialogContent::VTCreateFolderDialogContent()
     addAndMakeVisible (m_titleEditor);
 
     VTContentDialogs::installTagsEditor (m_tagsEditor, this);
-    m_tagsEditor.setTotalStrings (VTContentDialogs::getTagVocabulary());
+    m_tagsEditor.setTotalStrings (VTContentDialogs::getTagFieldVocabulary());
     addAndMakeVisible (m_tagsEditor);
 
     auto& syncLook = m_syncButton.getIconWithTextLookAndFeel();

@@ -121,7 +121,7 @@ VTCreateSoundPackDialogContent::VTCreateSoundPackDialogContent (PackType type, s
     addAndMakeVisible (m_sideButton);
 
     VTContentDialogs::installTagsEditor (m_tags, this);
-    m_tags.setTotalStrings (VTContentDialogs::getTagVocabulary());
+    m_tags.setTotalStrings (VTContentDialogs::getTagFieldVocabulary());
     addAndMakeVisible (m_tags);
 
     addAndMakeVisible (m_imageThumbnail);
