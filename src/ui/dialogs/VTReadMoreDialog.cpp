@@ -99,14 +99,18 @@ void SideImageComponent::paint (juce::Graphics& g)
 
     if (m_image.isValid())
     {
-        // A crop of the artwork with the strip's proportions turned a quarter, from a third of the way down.
+        // A crop of the artwork with the strip's proportions turned a quarter, from a third of the way down: scaled
+        // to the component's height and width and turned in one resampling pass.
         const auto iw = m_image.getWidth(), ih = m_image.getHeight();
         const auto e = juce::jmax (1, (int)((juce::int64)iw * w / h));
         const auto crop = m_image.getClippedImage ({ 0, juce::jmax (0, ih - e) / 3, iw, e });
         if (crop.isValid())
         {
-            const auto turned = crop.rescaled (h, w, juce::Graphics::mediumResamplingQuality);
-            g.drawImageTransformed (turned, juce::AffineTransform::rotation (1.5708f).translated ((float)w, 0.0f));
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            g.drawImageTransformed (crop, juce::AffineTransform::scale ((float)h / (float)crop.getWidth(),
+                                                                        (float)w / (float)crop.getHeight())
+                                              .rotated (1.5708f)
+                                              .translated ((float)w, 0.0f));
         }
     }
 
