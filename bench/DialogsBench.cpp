@@ -206,6 +206,10 @@ int main (int argc, char* argv[])
 
     const int runs = argc > 1 ? juce::jmax (3, juce::String (argv[1]).getIntValue()) : 30;
     juce::ScopedJuceInitialiser_GUI gui;
+    // The dialogs open over the main window, whose search field holds the text pointer all along; the framework
+    // makes that pointer (loading the cursor theme's files) when no component holds it and frees it with the last
+    // one. Held here as the application holds it, so that each dialog's text field does not make it again.
+    const juce::MouseCursor textPointer (juce::MouseCursor::IBeamCursor);
 
     for (const int side : { 500, 3000 })
     {
