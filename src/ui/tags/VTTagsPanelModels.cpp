@@ -4,7 +4,10 @@
 #include "core/VTStringUtils.h"
 #include "ui/lookandfeel/VTFonts.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_set>
+#include <vector>
 
 namespace VTTagsPanelModels
 {
@@ -17,6 +20,29 @@ constexpr juce::uint32 addGlyphColour = 0xFFF5F5F5;
 const UIModel::VTAppColourTheme& theme()
 {
     return *UIModel::VTUIModel::getInstance()->getAppColourTheme();
+}
+
+/** Sorts rows of the list (each holding a tag) stably by their tags' names in natural order, ignoring case, as
+    SortFilterTagsListModel::compareData orders them. The names are read from the tags once, into one contiguous
+    list, so that the comparisons do not go back to the tag objects (a cache miss each, for a large list). */
+template <typename Rows> void sortByName (Rows& rows, const juce::Array<std::shared_ptr<VTMediaLibTag>>& items)
+{
+    std::vector<juce::String> names;
+    names.reserve ((size_t)rows.size());
+    for (const int row : rows)
+        names.push_back (items.getReference (row)->value);
+
+    std::vector<int> order ((size_t)rows.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = (int)k;
+    std::stable_sort (order.begin(), order.end(),
+                      [&names] (int a, int b) { return names[(size_t)a].compareNatural (names[(size_t)b], false) < 0; });
+
+    std::vector<int> sorted;
+    sorted.reserve (order.size());
+    for (const int k : order)
+        sorted.push_back (*(std::begin (rows) + k));
+    std::copy (sorted.begin(), sorted.end(), std::begin (rows));
 }
 } // namespace
 
@@ -93,9 +119,7 @@ void SortFilterTagsListModel::filterChanged()
             if (items.getReference (row)->value.containsIgnoreCase (m_searchText))
                 m_indices.add (row);
         ++m_sortCount;
-        std::stable_sort (m_indices.begin(), m_indices.end(),
-                          [this, &items] (int a, int b)
-                          { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
+        sortByName (m_indices, items);
         notifyModelChanged (true);
         return;
     }
@@ -103,9 +127,7 @@ void SortFilterTagsListModel::filterChanged()
     if (!reusable)
     {
         ++m_sortCount;
-        std::stable_sort (rows.begin(), rows.end(),
-                          [this, &items] (int a, int b)
-                          { return SortFilterTagsListModel::compareData (items.getReference (a), items.getReference (b)) < 0; });
+        sortByName (rows, items);
 
         m_sortedWithoutText.clear();
         m_sortedWithoutText.reserve (rows.size());
