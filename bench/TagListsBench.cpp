@@ -1,7 +1,10 @@
 // The tag lists of the tag panels on 50,000 tags of kinds 1 to 6, on the message thread: one keystroke
 // re-filtering one proxy and five (the tag editor's lists), a re-filter by 5,000 tag keys, and the paint of a
-// 30-row list; against the same accept test and natural sort written as a plain loop over a
-// std::vector<juce::String>. Also the longest wait of the message thread for the tag model's lock while a
+// 30-row list; against the same accept test written as a plain loop over std::vectors of names, kinds and keys.
+// For a keystroke the plain loop walks the rows in name order and searches lower-cased names, both made once, as
+// the proxies keep theirs while the tags stay the same; for a new key set it sorts the accepted rows by name, as
+// a proxy does then. The reference's rows are checked against the proxy's (same rows, same order; a difference
+// goes to the error output). Also the longest wait of the message thread for the tag model's lock while a
 // library load (pages of tags appended under the lock) holds it. One JSON line per measure on stdout.
 #include "model/VTUser.h"
 #include "ui/dialogs/VTDeleteTagsComponent.h"
@@ -15,9 +18,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
+#include <numeric>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,19 +81,64 @@ struct PlainLists
 {
     std::vector<juce::String> names;
     std::vector<int> kinds, keys;
+    /** Made once, as a proxy keeps its own while the tags stay the same: every row in the natural order of its
+        name (stable, so equal names keep their rows' order), and every name lower-cased. */
+    std::vector<int> byName;
+    std::vector<std::string> folded;
 
-    size_t filter (const std::set<int>& kindSet, const juce::String& text, const std::set<int>& ids, bool acceptAll)
+    void prepare()
+    {
+        byName.resize (names.size());
+        std::iota (byName.begin(), byName.end(), 0);
+        std::stable_sort (byName.begin(), byName.end(),
+                          [this] (int a, int b) { return names[(size_t)a].compareNatural (names[(size_t)b], false) < 0; });
+        folded.clear();
+        folded.reserve (names.size());
+        for (const auto& name : names)
+            folded.push_back (name.toLowerCase().toStdString());
+    }
+
+    /** A keystroke: the rows in name order whose kind is one of the kinds and whose folded name holds the folded
+        text, with the key test; nothing is sorted or folded but the text. */
+    std::vector<int> filter (const std::set<int>& kindSet, const juce::String& text, const std::set<int>& ids, bool acceptAll)
+    {
+        const auto needle = text.toLowerCase().toStdString();
+        std::vector<int> rows;
+        for (const int i : byName)
+            if (kindSet.count (kinds[(size_t)i]) > 0
+                && (needle.empty()
+                    || ::memmem (folded[(size_t)i].data(), folded[(size_t)i].size(), needle.data(), needle.size()) != nullptr)
+                && ((acceptAll && ids.empty()) || ids.count (keys[(size_t)i]) > 0))
+                rows.push_back (i);
+        return rows;
+    }
+
+    /** A new set of keys: the accepted rows found and then sorted by name, as a proxy sorts its rows when its key
+        set changes. */
+    std::vector<int> filterAndSort (const std::set<int>& kindSet, const std::set<int>& ids)
     {
         std::vector<int> rows;
         for (size_t i = 0; i < names.size(); ++i)
-            if (kindSet.count (kinds[i]) > 0 && (text.isEmpty() || names[i].containsIgnoreCase (text))
-                && ((acceptAll && ids.empty()) || ids.count (keys[i]) > 0))
+            if (kindSet.count (kinds[i]) > 0 && ids.count (keys[i]) > 0)
                 rows.push_back ((int)i);
         std::stable_sort (rows.begin(), rows.end(),
                           [this] (int a, int b) { return names[(size_t)a].compareNatural (names[(size_t)b], false) < 0; });
-        return rows.size();
+        return rows;
     }
 };
+
+/** Tells (on the error output) when the reference's rows are not the proxy's, in the same order. */
+void checkSame (const char* measure, VTTagsPanelModels::SortFilterTagsListModel& proxy, const std::vector<int>& rows,
+                const TagsListModel& source)
+{
+    const auto tags = proxy.getTags();
+    bool same = tags.size() == (int)rows.size();
+    for (size_t k = 0; same && k < rows.size(); ++k)
+        same = tags[(int)k].get() == source.m_items[rows[k]].get();
+    if (!same)
+        std::fprintf (stderr, "%s: the reference found %d rows, the proxy %d, or not in the same order\n", measure,
+                      (int)rows.size(), tags.size());
+}
 
 void report (const char* measure, const std::vector<double>& ours, const std::vector<double>& reference)
 {
@@ -112,6 +163,7 @@ int main()
         plain.kinds.push_back ((int)tag->type);
         plain.keys.push_back (tag->getLookupId());
     }
+    plain.prepare();
 
     using VTTagsPanelModels::SortFilterTagsListModel;
     const std::vector<std::set<TagType>> editorKinds {
@@ -144,8 +196,10 @@ int main()
             proxies[0]->filter (text, proxies[0]->getTagIds());
             one.push_back (nowMs() - start);
             start = nowMs();
-            plain.filter ({ 4 }, text, {}, true);
+            const auto oneRows = plain.filter ({ 4 }, text, {}, true);
             oneReference.push_back (nowMs() - start);
+            if (round == 0)
+                checkSame ("keystroke, one proxy", *proxies[0], oneRows, *source);
 
             const auto next = text + "x";
             start = nowMs();
@@ -178,8 +232,9 @@ int main()
         byIds.filter ({}, keys);
         ids.push_back (nowMs() - start);
         start = nowMs();
-        plain.filter ({ 1, 2, 4, 5 }, {}, keys, false);
+        const auto idRows = plain.filterAndSort ({ 1, 2, 4, 5 }, keys);
         idsReference.push_back (nowMs() - start);
+        checkSame ("re-filter by 5,000 keys", byIds, idRows, *source);
     }
     report ("re-filter by 5,000 keys", ids, idsReference);
 
