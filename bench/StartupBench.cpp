@@ -403,6 +403,16 @@ public:
         VantrelleClientApplication::shutdown();
     }
 
+protected:
+    /** Nobody is there to close a warning: it goes to the error output instead of a modal alert. After the one
+        that the plugin port cannot be bound the application quits, and the program ends with status 3. */
+    void showWarning (const juce::String& title, const juce::String& message) override
+    {
+        std::fprintf (stderr, "warning: %s: %s\n", title.toRawUTF8(), message.replace ("\n", " ").toRawUTF8());
+        if (title == startupFailedTitle)
+            setApplicationReturnValue (3);
+    }
+
 private:
     void finish()
     {
