@@ -92,9 +92,10 @@ void SortFilterTagsListModel::filterChanged()
     const int size = items.size();
 
     // The sorted rows without the text are reused when they are still exactly the accepted rows, in order (the
-    // stable sort's order: by name, then by row); otherwise they are sorted again.
-    std::vector<int> rows;
-    rows.reserve ((size_t)size);
+    // stable sort's order: by name, then by row); otherwise they are sorted again. The accepted rows are collected in
+    // storage kept from the last rebuild.
+    auto& rows = m_acceptedRows;
+    rows.clear();
     for (int i = 0; i < size; ++i)
         if (isAcceptedWithoutText (items.getReference (i)))
             rows.push_back (i);
@@ -129,8 +130,8 @@ void SortFilterTagsListModel::filterChanged()
         ++m_sortCount;
         sortByName (rows, items);
 
+        // Cleared, its storage kept: a rebuild fills the same memory again instead of fresh pages.
         m_sortedWithoutText.clear();
-        m_sortedWithoutText.reserve (rows.size());
         for (const int row : rows)
         {
             const auto* tag = items.getReference (row).get();

@@ -70,6 +70,8 @@ private:
     };
     bool m_lowerNamesMade = false;
     std::vector<SortedRow> m_sortedWithoutText;
+    /** The accepted rows of a rebuild, before their sort; kept between rebuilds for its storage. */
+    std::vector<int> m_acceptedRows;
     juce::String m_searchText;
     std::set<int> m_tagIds;
     bool m_acceptAllWithoutIds = false;
