@@ -389,13 +389,8 @@ juce::Image averagedDown (juce::Image source, juce::Rectangle<int> area, int wid
 
 juce::Image BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (const juce::Image& thumbnail, int, bool darken)
 {
-    countMade (stripsMade);
-    const auto source = thumbnail.isValid() ? thumbnail : MediaLibHelper::getDefaultThumbnail();
-    if (!source.isValid())
-        return {};
-
-    Stop never;
-    return blurredArea (source, bandOf (source), darken, fullSizeRow(), border, never);
+    // No width bound: the full-size strip, never stopped.
+    return makeStrip (thumbnail, darken, 0, {});
 }
 
 juce::Image BlurredBackgroundThumbnailUtil::makeStrip (const juce::Image& picture, bool darken, int widest, const ShouldStop& shouldStop)
