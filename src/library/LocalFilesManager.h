@@ -199,7 +199,9 @@ public:
     juce::Array<std::shared_ptr<VTMediaLibTag>, juce::CriticalSection> m_tags;
     /** The known tags by key: the id, negated for an offline tag. */
     VTUnorderedMap<int, std::shared_ptr<VTMediaLibTag>> m_tagsById;
-    /** The tag list model; set by the media library manager. */
+    /** The tag list model; set by the media library manager. A known tag's fields change on task threads (the
+        tag load refreshes them, a push of an offline tag gives it its service id) under this model's lock, and
+        whoever reads them off the message thread holds it too; it is never taken with m_tags's lock held. */
     std::shared_ptr<TagsListModel> m_tagsModel;
     /** Made by getDB. */
     std::shared_ptr<DBWrapper> m_db;

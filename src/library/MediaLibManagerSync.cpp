@@ -131,11 +131,18 @@ void MediaLibManager::repairPackRecords (VTServerTask* task)
 
 void MediaLibManager::pushOfflineTags (VTServerTask* task)
 {
-    juce::Array<std::shared_ptr<VTMediaLibTag>> offline;
+    juce::Array<std::shared_ptr<VTMediaLibTag>> known;
     {
         const juce::ScopedLock sl (m_tags.getLock());
+        known.addArray (m_tags);
+    }
 
-        for (const auto& tag : m_tags)
+    // The tag load may be refreshing these tags' fields meanwhile: they are read under the list's lock.
+    juce::Array<std::shared_ptr<VTMediaLibTag>> offline;
+    {
+        const juce::ScopedLock sl (m_tagsModel->getLock());
+
+        for (const auto& tag : known)
             if (tag != nullptr && tag->offline)
                 offline.add (tag);
     }

@@ -173,9 +173,16 @@ bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)
     if (user == nullptr || user->permissions < 1 || !m_featureManager->checkFeature (Feature::editTags, FeatureState::enabled))
         return false;
 
+    // A known tag's fields may be refreshed by the tag load meanwhile: they are read and written under the
+    // list's lock, which is never held over the request.
     VTAPI::Params parameters;
-    parameters.insert ({ "type", { MediaLibApiNames::lookup (MediaLibApiNames::tagsServerName, tag->type), TextPart } });
-    parameters.insert ({ "value", { tag->value, TextPart } });
+    bool wasOffline = false;
+    {
+        const juce::ScopedLock sl (m_tagsModel->getLock());
+        parameters.insert ({ "type", { MediaLibApiNames::lookup (MediaLibApiNames::tagsServerName, tag->type), TextPart } });
+        parameters.insert ({ "value", { tag->value, TextPart } });
+        wasOffline = tag->offline;
+    }
 
     int newId = 0;
 
@@ -192,17 +199,23 @@ bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)
     if (newId <= 0)
         return false;
 
-    if (tag->offline)
+    if (wasOffline)
     {
         removeTagId (tag);
         getDB()->removeOfflineTag (tag);
-        tag->id = newId;
-        tag->offline = false;
+        {
+            const juce::ScopedLock sl (m_tagsModel->getLock());
+            tag->id = newId;
+            tag->offline = false;
+        }
         addTagId (tag);
     }
     else
     {
-        tag->id = newId;
+        {
+            const juce::ScopedLock sl (m_tagsModel->getLock());
+            tag->id = newId;
+        }
         addNewTags ({ tag });
     }
 

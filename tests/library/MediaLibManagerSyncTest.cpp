@@ -424,6 +424,65 @@ TEST_F (MediaLibSyncTest, AnOfflineTagTheServiceRefusesStaysOfflineUntilItIsTake
     EXPECT_TRUE (DBWrapper().getOfflineTags().isEmpty());
 }
 
+TEST_F (MediaLibSyncTest, OfflineTagsPushedWhileTheTagsAreLoadedAgainAreEachTakenOnce)
+{
+    // The tag load refreshes the known tags on its own thread while a run of the synchronisation reads and
+    // changes them: loads are started again and again for as long as several runs go on.
+    auto& m = syncManager();
+    user->permissions = 1;
+    editTags.set (true);
+    signInAsEditor();
+    juce::Array<std::shared_ptr<VTMediaLibTag>> pushed;
+    for (int i = 0; i < 8; ++i)
+        pushed.add (offlineTag ("overlapping mood " + juce::String (i), TagType::Mood));
+
+    auto sync = m.m_offlineSyncTask;
+    int loads = 0;
+    const auto loadAgain = [&]
+    {
+        if (!m.m_loadTagsTask->isThreadRunning())
+        {
+            m.m_loadTagsTask->start();
+            ++loads;
+        }
+    };
+
+    for (int run = 0; run < 6; ++run)
+    {
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&]
+            {
+                loadAgain();
+                if (!isIdle (*sync))
+                    return false;
+
+                sync->reset();
+                return m.addPullTask (sync);
+            },
+            15000));
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&]
+            {
+                loadAgain();
+                const juce::ScopedLock sl (m.m_alerts.getLock());
+                return isIdle (*sync) && !m.m_pullTasks.contains (sync);
+            },
+            30000));
+    }
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !m.m_loadTagsTask->isThreadRunning(); }, 15000));
+    editTags.set (false);
+
+    EXPECT_GT (loads, 1);
+    EXPECT_EQ (requestsTo ("/api/v3/sounds/styles", "POST").size(), pushed.size());
+    for (const auto& tag : pushed)
+    {
+        EXPECT_FALSE (tag->offline) << tag->value;
+        EXPECT_EQ (m.accessTagByID (tag->id), tag) << tag->value;
+    }
+    EXPECT_TRUE (DBWrapper().getOfflineTags().isEmpty());
+}
+
 //==============================================================================
 TEST_F (MediaLibSyncTest, TheRepairRunsOnlyWithoutMappingsAndWithDownloads)
 {
