@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -125,6 +126,48 @@ TEST (VTTimer, ArmedFromAnotherThreadTicksOnTheMessageThread)
     std::thread ([&] { timer.arm (10); }).join();
     ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 0; }));
     EXPECT_TRUE (onMessageThread);
+}
+
+// The library's timers are armed by task threads while the message thread asks whether they run. Each time the
+// thread arms right after the question, told so through a relaxed flag, which orders nothing for the thread
+// checker; a lock that only this thread takes makes the question later than the arming thread's start for it.
+TEST (VTTimer, WhetherItRunsMayBeAskedWhileAnotherThreadArmsIt)
+{
+    VTTimer timer (true, false);
+    std::atomic<int> calls { 0 };
+    timer.setFunction (
+        [&]
+        {
+            ++calls;
+            return true;
+        });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        std::atomic<bool> asked { false };
+        std::thread arming (
+            [&]
+            {
+                while (!asked.load (std::memory_order_relaxed))
+                    std::this_thread::yield();
+                timer.arm (60000);
+            });
+
+        {
+            juce::CriticalSection ownLock;
+            const juce::ScopedLock sl (ownLock);
+        }
+        EXPECT_FALSE (timer.isTimerRunning());
+        asked.store (true, std::memory_order_relaxed);
+        arming.join();
+
+        EXPECT_TRUE (timer.isTimerRunning());
+        timer.stopTimer();
+    }
+
+    timer.arm (10);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return calls > 0 && !timer.isTimerRunning(); }));
+    EXPECT_EQ (calls, 1);
 }
 
 TEST (VTTimer, ATickWithoutAFunctionIsTheHoldersMistake)
