@@ -436,7 +436,8 @@ TEST_F (VTLaunchWindowTest, TheAudioOutputOpensAfterTheWindowOffTheMessageThread
     {
         VTLaunchWindowInterface content (settings.get());
         EXPECT_EQ (content.getManager()->getOutput(), nullptr);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return content.getManager()->getOutput() != nullptr; }));
+        ASSERT_TRUE (
+            runMessageLoopUntil ([&] { return content.getManager()->getOutput() != nullptr; }, 5000 * sanitizerSlowdown));
         auto* output = PrelistenManager::getInstanceWithoutCreating();
         ASSERT_NE (output, nullptr);
         EXPECT_EQ (content.getManager()->getOutput(), output->getClientPlayer());
@@ -447,7 +448,7 @@ TEST_F (VTLaunchWindowTest, TheAudioOutputOpensAfterTheWindowOffTheMessageThread
     PrelistenManager::deleteInstance();
     {
         VTLaunchWindowInterface content (settings.get());
-        runMessageLoopUntil ([] { return PrelistenManager::getInstanceWithoutCreating() != nullptr; });
+        runMessageLoopUntil ([] { return PrelistenManager::getInstanceWithoutCreating() != nullptr; }, 5000 * sanitizerSlowdown);
     }
     runMessageLoopFor (30);
     PrelistenManager::deleteInstance();
