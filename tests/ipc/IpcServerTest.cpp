@@ -563,13 +563,17 @@ TEST_F (IpcServerTest, TagsAreLoadedAndASupersededTagLoadIsAnsweredToo)
                }());
 
     // While the service is slow, a second request aborts the first, which is answered at once: well before the
-    // slow answer could come (the bound leaves room for a busy machine).
-    service->injectFault (vt::test::faultRule ("*", "delay_ms", 5000, 1));
+    // slow answer could come (the bound leaves room for a busy machine). The slow answer is the first request's:
+    // the second is sent once the service has that one, so that its own tag list is not the one held back.
+    service->forgetRequests();
+    service->injectFault (vt::test::faultRule ("/api/v3/sounds/styles", "delay_ms", 5000, 1, "GET"));
     client->send (IpcMessage::LOAD_TAGS, 82);
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return pendingReplies() == 1; }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil (
+        [&] { return pendingReplies() == 1 && requestsTo ("/api/v3/sounds/styles", "GET").size() == 1; },
+        5000 * vt::test::sanitizerSlowdown));
     client->send (IpcMessage::LOAD_TAGS, 83);
     EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_TAGS, 82, 3.0)["ok"]);
-    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_TAGS, 83, 10.0)["ok"]);
+    EXPECT_TRUE ((bool)client->recvReply (IpcMessage::LOAD_TAGS, 83, 10.0 * vt::test::sanitizerSlowdown)["ok"]);
 }
 
 TEST_F (IpcServerTest, SoundsAreLoadedIntoAModelOfTheRequestsOwn)
