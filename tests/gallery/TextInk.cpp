@@ -136,32 +136,26 @@ public:
 
     void saveState() override
     {
-        endRun();
+        pushState();
         m_inner.saveState();
-        m_states.push_back (m_states.back());
     }
 
     void restoreState() override
     {
-        endRun();
+        popState();
         m_inner.restoreState();
-        if (m_states.size() > 1)
-            m_states.pop_back();
     }
 
     void beginTransparencyLayer (float opacity) override
     {
-        endRun();
+        pushState();
         m_inner.beginTransparencyLayer (opacity);
-        m_states.push_back (m_states.back());
     }
 
     void endTransparencyLayer() override
     {
-        endRun();
+        popState();
         m_inner.endTransparencyLayer();
-        if (m_states.size() > 1)
-            m_states.pop_back();
     }
 
     void setFill (const juce::FillType& fill) override
@@ -301,6 +295,20 @@ private:
         bool visible = true;
         float opacity = 1.0f;
     };
+
+    /** A saved state or a layer: the run so far is ended and the state copied, or given back (never the first). */
+    void pushState()
+    {
+        endRun();
+        m_states.push_back (m_states.back());
+    }
+
+    void popState()
+    {
+        endRun();
+        if (m_states.size() > 1)
+            m_states.pop_back();
+    }
 
     bool isVisible() const { return m_states.back().visible && m_states.back().opacity > 0.0f; }
 

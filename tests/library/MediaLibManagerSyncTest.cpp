@@ -6,6 +6,7 @@
 #include "library/LibraryFiles.h"
 #include "server/TaskQueue.h"
 
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -41,14 +42,17 @@ protected:
         return m;
     }
 
-    /** Queues one run of the synchronisation as its timer does and waits for its end; the run's result. */
-    bool runSync (MediaLibManager& m)
+    /** Queues one run of the synchronisation as its timer does and waits for its end; the run's result. What is
+        given as `meanwhile` is called at each look at the run while it is waited for. */
+    bool runSync (
+        MediaLibManager& m, const std::function<void()>& meanwhile = [] {})
     {
         auto task = m.m_offlineSyncTask;
         // The queue lets go of the last run a little after its end: until then it takes no new run.
         EXPECT_TRUE (runMessageLoopUntil (
             [&]
             {
+                meanwhile();
                 if (!isIdle (*task))
                     return false;
 
@@ -59,6 +63,7 @@ protected:
         EXPECT_TRUE (runMessageLoopUntil (
             [&]
             {
+                meanwhile();
                 const juce::ScopedLock sl (m.m_alerts.getLock());
                 return isIdle (*task) && !m.m_pullTasks.contains (task);
             },
@@ -436,7 +441,6 @@ TEST_F (MediaLibSyncTest, OfflineTagsPushedWhileTheTagsAreLoadedAgainAreEachTake
     for (int i = 0; i < 8; ++i)
         pushed.add (offlineTag ("overlapping mood " + juce::String (i), TagType::Mood));
 
-    auto sync = m.m_offlineSyncTask;
     int loads = 0;
     const auto loadAgain = [&]
     {
@@ -448,27 +452,7 @@ TEST_F (MediaLibSyncTest, OfflineTagsPushedWhileTheTagsAreLoadedAgainAreEachTake
     };
 
     for (int run = 0; run < 6; ++run)
-    {
-        ASSERT_TRUE (runMessageLoopUntil (
-            [&]
-            {
-                loadAgain();
-                if (!isIdle (*sync))
-                    return false;
-
-                sync->reset();
-                return m.addPullTask (sync);
-            },
-            15000));
-        ASSERT_TRUE (runMessageLoopUntil (
-            [&]
-            {
-                loadAgain();
-                const juce::ScopedLock sl (m.m_alerts.getLock());
-                return isIdle (*sync) && !m.m_pullTasks.contains (sync);
-            },
-            30000));
-    }
+        EXPECT_TRUE (runSync (m, loadAgain));
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return !m.m_loadTagsTask->isThreadRunning(); }, 15000));
     editTags.set (false);
