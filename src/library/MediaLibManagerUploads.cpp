@@ -36,6 +36,11 @@ bool isOnline()
     return OnlineChecker::getInstance()->isOnline();
 }
 
+size_t dropAnswer (void*, size_t size, size_t count, void*) noexcept
+{
+    return size * count;
+}
+
 int currentPermissions()
 {
     // The profile that UserInfoManager keeps is the one registered as signed in.
@@ -648,7 +653,9 @@ void MediaLibManager::putFile (const juce::String& signedUrl, const juce::File& 
     auto* headers = curl_slist_append (nullptr, ("Content-Type: " + contentType).toRawUTF8());
     const auto limits = VTHttp::getTimeLimits();
 
-    // No bearer token: the signed address is the only credential this transfer carries.
+    // No bearer token: the signed address is the only credential this transfer carries. The answer's body says
+    // nothing the status does not: it is dropped (left unset, libcurl would write it on the standard output).
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, dropAnswer);
     curl_easy_setopt (handle, CURLOPT_READFUNCTION, readFileData);
     curl_easy_setopt (handle, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);

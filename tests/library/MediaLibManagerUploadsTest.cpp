@@ -7,6 +7,9 @@
 #include "library/LibraryFiles.h"
 #include "support/LogCapture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace vt::test;
 
 namespace
@@ -540,6 +543,32 @@ TEST_F (MediaLibUploadsTest, TheTransferLogLineNamesNoSignature)
         EXPECT_FALSE (line.contains ("signature="));
         EXPECT_FALSE (line.containsIgnoreCase ("bearer"));
     }
+}
+
+// The service answers the bytes' transfer with a body of its own: kept from the standard output, which the
+// run command shows the user.
+TEST_F (MediaLibUploadsTest, TheAnswerToTheBytesReachesNoStandardOutput)
+{
+    auto* item = localItem ("Quiet.wav", 102);
+    const auto captured = juce::File::createTempFile (".out");
+    std::fflush (stdout);
+    const int saved = ::dup (STDOUT_FILENO);
+    const int file = ::open (captured.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE (saved, 0);
+    ASSERT_GE (file, 0);
+    ::dup2 (file, STDOUT_FILENO);
+
+    upload ({ item });
+
+    std::fflush (stdout);
+    ::dup2 (saved, STDOUT_FILENO);
+    ::close (saved);
+    ::close (file);
+
+    EXPECT_FALSE (requestsTo ("/files/upload/", "PUT").isEmpty());
+    EXPECT_FALSE (item->m_local);
+    EXPECT_EQ (captured.loadFileAsString(), "");
+    captured.deleteFile();
 }
 
 TEST_F (MediaLibUploadsTest, AnUploadResumesWhenTheServiceAnswersAgain)
