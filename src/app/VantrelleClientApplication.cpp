@@ -212,6 +212,8 @@ void VantrelleClientApplication::initialise (const juce::String&)
         // and, once finished, the login window.
         m_startupFailed = true;
         m_openGLChecker = nullptr;
+        // The start failed: whoever started the program hears it from its exit status too.
+        setApplicationReturnValue (1);
         showWarning (startupFailedTitle,
                      "Could not set up Velkora IPC server -\nPlease check if another application "
                      "is already listening on: "

@@ -112,6 +112,12 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    /** The exit status once the program has exited by itself; -1 before, or when a signal ended it. */
+    int exitCode()
+    {
+        return exited() && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+
 private:
     pid_t pid = -1;
     int status = 0;
@@ -395,4 +401,6 @@ TEST (Application, StartupWithThePluginPortTakenAlertsAndEnds)
     runCommand ({ "xdotool", "windowfocus", "--sync", window.upToFirstOccurrenceOf ("\n", false, false) });
     runCommand ({ "xdotool", "key", "Return" });
     EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited(); }, 20000)) << "still running after the alert";
+    // A start that failed says so to whoever started it.
+    EXPECT_EQ (app.exitCode(), 1);
 }
