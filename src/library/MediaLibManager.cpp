@@ -155,12 +155,7 @@ MediaLibManager::MediaLibManager() : m_pullTaskGate (std::make_shared<PullTaskGa
     m_loadTagsTask = std::make_shared<VTServerTask> ([this] (VTServerTask*) { return runLoadTagsJob(); }, "loadTagsTaskc");
     m_loadTagsTask->start();
 
-    auto popular
-        = std::make_shared<MediaLibFilterModel> ("", juce::Array<std::shared_ptr<VTMediaLibTag>>(), 0, false, 0u, 40, 300, false);
-    popular->sortBy = 3;
-    popular->mediaType = MediaType::Popular;
-    popular->loadRemainingFilters = false;
-    loadSoundsAsync (getListModel (MediaType::Popular), popular);
+    loadPopularSounds();
 
     startRunningTask (std::make_shared<VTServerTask> ([this] (VTServerTask* task) { return runLoadDownloadedSoundsJob (task); },
                                                       "loadDownloadedSoundsAsync"));
@@ -368,9 +363,27 @@ void MediaLibManager::onlineStateChanged (bool isOnline)
         m_loadTagsTask->start();
         m_userInfoTask->start();
         m_offlineSyncTimer.arm (200);
+
+        // The popular sounds are the service's: a list answered from this computer's content (the load ran
+        // offline), one still loading (its load may have read the state before this change) or one a failed
+        // request left empty is asked of the service again.
+        const auto popular = getListModel (MediaType::Popular);
+
+        if (popular->currentPage.load() < 1 || popular->isLoadingMediaItems.load() || popular->size() == 0)
+            loadPopularSounds();
     }
 
     m_listeners.call ([isOnline] (IMediaLibManager::Listener& l) { l.onlineStateChanged (isOnline); });
+}
+
+void MediaLibManager::loadPopularSounds()
+{
+    auto popular
+        = std::make_shared<MediaLibFilterModel> ("", juce::Array<std::shared_ptr<VTMediaLibTag>>(), 0, false, 0u, 40, 300, false);
+    popular->sortBy = 3;
+    popular->mediaType = MediaType::Popular;
+    popular->loadRemainingFilters = false;
+    loadSoundsAsync (getListModel (MediaType::Popular), popular);
 }
 
 void MediaLibManager::refreshStorageInfo()

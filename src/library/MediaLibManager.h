@@ -100,9 +100,14 @@ public:
     /** The same as taskFinished. */
     void taskAborted (std::shared_ptr<VTServerTask> task) override;
 
-    /** On the message thread: online again restarts the tag and user-information tasks and arms the offline
-        synchronisation; in both cases the listeners hear of it. */
+    /** On the message thread: online again restarts the tag and user-information tasks, arms the offline
+        synchronisation and asks the service for the popular sounds unless they hold its answer; in both cases
+        the listeners hear of it. */
     void onlineStateChanged (bool isOnline) override;
+
+    /** Starts the load of the popular sounds' list model (the home page's), the service's first page sorted by
+        popularity. */
+    void loadPopularSounds();
 
     //==============================================================================
     /** Records where the file of an item lies on this computer, in memory and in the database. Any thread. */

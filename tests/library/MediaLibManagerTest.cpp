@@ -2,6 +2,7 @@
 // results, tags, grouped alerts and the end of the manager while its tasks run.
 #include "library/ManagerTestFixture.h"
 
+#include "library/SoundListRequest.h"
 #include "model/MediaLibListProxyModel.h"
 #include "server/TaskQueue.h"
 
@@ -256,6 +257,83 @@ TEST_F (MediaLibManagerTest, OnlineAgainRestartsTheTagAndUserTasksAndTellsTheLis
     m.removeListener (&listener);
     m.onlineStateChanged (true);
     EXPECT_EQ (listener.online.load(), 1);
+}
+
+TEST_F (MediaLibManagerTest, PopularSoundsNotAnsweredByTheServiceAreAskedOfItOnceOnline)
+{
+    // The ids of the service's first page of popular sounds, asked for as the home page's list asks.
+    const auto servicePopular = []
+    {
+        MediaLibFilterModel filter;
+        filter.mediaType = MediaType::Popular;
+        filter.sortBy = 3;
+        filter.loadRemainingFilters = false;
+        const auto request = SoundListRequest::make (filter, 1, 0);
+        const auto answer
+            = juce::JSON::parse (VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr));
+        juce::Array<juce::int64> ids;
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& element : *results)
+                ids.add (static_cast<juce::int64> (element["id"]));
+        return ids;
+    };
+    const auto idsOf = [] (MediaLibListModel& model)
+    {
+        const juce::ScopedLock sl (model.getLock());
+        juce::Array<juce::int64> ids;
+        for (auto* item : model.m_items)
+            ids.add (item->m_id.load());
+        return ids;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool startOffline; // else the start's request fails
+    } cases[] = { { "started offline", true }, { "the start's request failed", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        {
+            // A folder of the user's on disk, which an answer from this computer's content lists.
+            auto* object = new juce::DynamicObject();
+            object->setProperty ("id", 700101);
+            object->setProperty ("title", "Drums");
+            object->setProperty ("type", "folder");
+            object->setProperty ("relativePath", "User/Drums");
+            VTMediaLibFile folder (juce::var (object), nullptr, VTMediaLibFile::DataOrigin::Application);
+            DBWrapper().addDownloadedSounds ({ &folder });
+            ASSERT_TRUE (folder.getItemAsFile().createDirectory().wasOk());
+        }
+
+        if (c.startOffline)
+            setOnline (false, true);
+        else
+            service->injectFault (rule ("/api/v3/sounds/content/factory", "status", 503));
+
+        auto& m = manager();
+        auto popular = m.getListModel (MediaType::Popular);
+        waitForStartupTasks (m);
+        ASSERT_FALSE (popular->isLoadingMediaItems.load());
+        if (c.startOffline)
+            EXPECT_EQ (popular->currentPage.load(), -1); // answered from this computer's content
+        else
+            EXPECT_EQ (popular->size(), 0);
+
+        const auto expected = servicePopular();
+        ASSERT_GT (expected.size(), 0);
+        if (!c.startOffline)
+            setOnline (false, true);
+        setOnline (true, true);
+        EXPECT_TRUE (vt::test::runMessageLoopUntil (
+            [&] { return !popular->isLoadingMediaItems.load() && idsOf (*popular) == expected; }, 15000))
+            << idsOf (*popular).size() << " of " << expected.size() << ", page " << popular->currentPage.load();
+
+        deleteManagerAndProfile();
+        service->clearFaults();
+        useDemoProfile();
+    }
 }
 
 TEST_F (MediaLibManagerTest, ArmingWhileTheSynchronisationWaitsGivesOneMoreRun)

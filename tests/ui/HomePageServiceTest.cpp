@@ -7,9 +7,11 @@
 #include "core/Feature.h"
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
+#include "library/SoundListRequest.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/PackListModel.h"
+#include "server/OnlineChecker.h"
 #include "support/TestEnvironment.h"
 #include "ui/home/HomePageComponent.h"
 #include "ui/home/HomePageMediaFileGridView.h"
@@ -168,6 +170,81 @@ TEST_F (HomePageServiceTest, ABrokenListLeavesItsRowEmptyAndTheOthersFill)
         viewport.removeChildComponent (&page);
         demo.service().clearFaults();
     }
+}
+
+TEST_F (HomePageServiceTest, PopularSoundsOfAStartWithoutTheServiceGiveWayToItsListOnceItIsReached)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+
+    // The service's popular sounds as the row asks for them, as many as it shows.
+    juce::Array<juce::int64> expected;
+    {
+        MediaLibFilterModel filter;
+        filter.mediaType = MediaType::Popular;
+        filter.sortBy = 3;
+        filter.loadRemainingFilters = false;
+        const auto request = SoundListRequest::make (filter, 1, 0);
+        const auto answer
+            = juce::JSON::parse (VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr));
+        if (const auto* results = answer["results"].getArray())
+            for (const auto& element : *results)
+                if (expected.size() < HomePageMediaFileGridView::maxItems)
+                    expected.add (static_cast<juce::int64> (element["id"]));
+    }
+    ASSERT_FALSE (expected.isEmpty());
+
+    // A folder of the user's on disk, which a list answered from this computer's content shows.
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("id", 700101);
+        object->setProperty ("title", "Drums");
+        object->setProperty ("type", "folder");
+        object->setProperty ("relativePath", "User/Drums");
+        VTMediaLibFile folder (juce::var (object), nullptr, VTMediaLibFile::DataOrigin::Application);
+        DBWrapper().addDownloadedSounds ({ &folder });
+        ASSERT_TRUE (folder.getItemAsFile().createDirectory().wasOk());
+    }
+
+    // The next start goes on while the connectivity probe finds nothing.
+    MediaLibManager::deleteInstance();
+    runMessageLoopFor (20);
+    const auto reachable = OnlineChecker::getProbeAddress();
+    auto* checker = OnlineChecker::getInstance();
+    const auto probeWith = [checker] (const juce::String& address, bool online)
+    {
+        checker->stopTimer();
+        ASSERT_TRUE (waitUntil ([checker] { return !checker->isThreadRunning(); }, 10000));
+        OnlineChecker::setProbeAddress (address);
+        checker->startThread();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return checker->isOnline() == online; }, 10000));
+    };
+    probeWith ("http://127.0.0.1:1/", false);
+
+    auto popular = demo.manager().getListModel (MediaType::Popular);
+    ASSERT_TRUE (
+        runMessageLoopUntil ([&] { return popular->currentPage.load() == -1 && !popular->isLoadingMediaItems.load(); }, 10000));
+
+    juce::Component viewport;
+    viewport.setSize (854, 650);
+    HomePageComponent page ("HomePage", nullptr);
+    viewport.addAndMakeVisible (page);
+    page.parentSizeChanged();
+    settleSections (page);
+    auto& grid = *page.getPopularSounds()->getGridView();
+    const auto shown = [&grid]
+    {
+        juce::Array<juce::int64> ids;
+        for (const auto& item : grid.getItems())
+            ids.add (item->getFile()->m_id.load());
+        return ids;
+    };
+
+    // Reached: the row shows the service's list in place of what this computer answered.
+    probeWith (reachable, true);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return shown() == expected; }, 20000))
+        << shown().size() << " shown of " << expected.size() << ", first " << (shown().isEmpty() ? 0 : shown()[0]);
+    viewport.removeChildComponent (&page);
 }
 
 TEST_F (HomePageServiceTest, TheFavouriteToggleRunsOffTheMessageThreadAndARefusalPutsItBack)
