@@ -25,6 +25,7 @@ import tempfile
 import threading
 import time
 import traceback
+import urllib.parse
 import urllib.request
 import xml.etree.ElementTree as ElementTree
 
@@ -1556,11 +1557,47 @@ class Journey:
         """The sort box's items kept in the settings file ("SortingOptions"), by id."""
         return [int(v) for v in (self.settings().get("SortingOptions") or "").split() if v.isdigit()]
 
+    @staticmethod
+    def home_popular_titles(components):
+        """The titles of the home page's popular sounds as its grid shows them, in its order."""
+        titles = []
+        for index, item in enumerate(components):
+            if item.cls != "HomePageMediaFileItem":
+                continue
+            for inner in components[index + 1:]:
+                if inner.depth <= item.depth:
+                    break
+                if inner.depth == item.depth + 1 and inner.name == "m_title":
+                    titles.append(inner.text)
+                    break
+        return titles
+
+    def service_popular_titles(self):
+        """The emulator's popular sounds as the home page asks for them (the application's request after the typed
+        sign-in, sent again in a session of the journey's own), titled as the home page shows them, up to its 40."""
+        asked = [r for r in self.request_log if r["path"].endswith("/sounds/content/factory")
+                 and "sort=popular" in (r.get("body") or "")]
+        if not asked:
+            raise StepFailure("the application never asked the emulator for the popular sounds")
+        base = "http://127.0.0.1:%d" % self.service_port
+        form = urllib.parse.urlencode({"email": EMAIL, "password": PASSWORD}).encode()
+        with urllib.request.urlopen(urllib.request.Request(base + "/api/v3/users/auth/login", data=form),
+                                    timeout=10) as answer:
+            token = json.loads(answer.read().decode("utf-8"))["token"]
+        request = urllib.request.Request(base + asked[0]["path"], data=asked[0]["body"].encode(),
+                                         headers={"Authorization": "Bearer " + token})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            results = json.loads(answer.read().decode("utf-8")).get("results") or []
+        # The application capitalises each word's first letter (ASCII only) and joins the words with one space.
+        return [" ".join(word[0].upper() + word[1:] if ord(word[0]) < 0x80 else word
+                         for word in row["title"].split()) for row in results if isinstance(row, dict)][:40]
+
     def step_12_restart_with_stored_sign_in(self):
         """Starts the application again with the stored sign-in while the service is briefly out of reach (the
         sign-in goes on without it, the main window is made offline): no login window; once the service is reached,
         Saved lists the user's whole library (every folder and collection the emulator holds), Local and Cloud off,
-        and the settings keep no Local only that the user never chose. "Quit" with exit code 0."""
+        and the settings keep no Local only that the user never chose, and the home page's popular sounds are the
+        emulator's. "Quit" with exit code 0."""
         if 4 in self.sorting_ids():
             raise StepFailure("the settings hold Local only before the start: %s" % self.sorting_ids())
         # The sign-in's question about the user is answered as by a service that cannot be reached, once, and the
@@ -1611,6 +1648,24 @@ class Journey:
             raise StepFailure("%s lit though the user chose neither" % lit)
         if 4 in self.sorting_ids():
             raise StepFailure("the settings hold Local only after the start: %s" % self.sorting_ids())
+        # The start answered the popular sounds from this computer (the user's own downloaded folders): once the
+        # service is reached, the home page shows its list.
+        expected = self.service_popular_titles()
+        self.click_until("the Home tab", {"cls": "VTLaunchWindowTabBarButton", "text": "Home"},
+                         lambda: self.find(cls="HomePageComponent"))
+        popular = {}
+
+        def popular_of_the_service():
+            popular["titles"] = self.home_popular_titles(self.components())
+            return popular["titles"] == expected
+
+        try:
+            wait_for("the home page's popular sounds to be the emulator's", popular_of_the_service, timeout=30)
+        except StepFailure:
+            raise StepFailure("the home page's popular sounds are %s, not the emulator's %d, first %s" % (
+                popular.get("titles"), len(expected), expected[:3]))
+        self.settle()
+        self.screenshot("home-after-restart")
         self.open_user_menu("m_quitButton")
         self.click_until("the application to quit", {"id": "m_quitButton"}, lambda: self.app.poll() is not None,
                          timeout=30)
