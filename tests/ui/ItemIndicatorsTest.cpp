@@ -1,6 +1,8 @@
 // Badges, the size pie and its tooltip, the popularity glyph, placeholder rows and the blurred header strip.
 #include "app/MediaLibHelper.h"
+#include "gallery/TextFit.h"
 #include "support/TestEnvironment.h"
+#include "ui/lookandfeel/VTFonts.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
@@ -8,6 +10,8 @@
 #include "ui/widgets/MediaItemPlaceHolder.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -83,27 +87,41 @@ std::pair<double, int> difference (const juce::Image& a, const juce::Image& b)
 
 TEST_F (ItemIndicatorsTest, BadgesTakeTheirTextWidthAndColour)
 {
+    const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (15.0f);
+    // A badge is as wide as it was drawn, or wider where our font needs it: its text shows whole, 3 pixels (the
+    // corners' radius) clear of each end. "UPDATED" showed as "UPDAT..." in its 64 pixels.
+    const auto widthOf = [&] (const char* text, int designed)
+    { return juce::jmax (designed, (int)std::ceil (font.getStringWidthFloat (text) + 6.0f)); };
+
     ItemStatusLabel badge;
     badge.setTopLeftPosition (5, 7);
-    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, 37, 19));
+    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, widthOf ("NEW", 37), 19));
 
     struct Case
     {
         int status;
         const char* text;
-        int width;
+        int designedWidth;
         juce::uint32 colour;
     };
-    for (const auto& c : { Case { 1, "NEW", 37, 0xFF2ADA89 }, Case { 2, "UPDATED", 64, 0xFF7070EE }, Case { 3, "DRAFT", 46, 0xFFF77151 } })
+    for (const auto& c :
+         { Case { 1, "NEW", 37, 0xFF2ADA89 }, Case { 2, "UPDATED", 64, 0xFF7070EE }, Case { 3, "DRAFT", 46, 0xFFF77151 } })
     {
         badge.setItemStatus (c.status);
         EXPECT_TRUE (badge.isVisible());
         EXPECT_EQ (badge.getText(), c.text);
-        EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, c.width, 19));
+        const auto width = widthOf (c.text, c.designedWidth);
+        EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, width, 19));
+        EXPECT_TRUE (
+            gallery::fitsWhole (font, c.text, badge.getLocalBounds().reduced (3, 0), juce::Justification::centred, 1, 1.0f))
+            << c.text << " in " << badge.getWidth();
         const auto image = vt::test::paintComponent (badge);
-        EXPECT_EQ (vt::test::argbAt (image, c.width / 2, 1), c.colour) << c.text;
+        EXPECT_EQ (vt::test::argbAt (image, width / 2, 1), c.colour) << c.text;
         EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40) << "rounded corner";
         EXPECT_TRUE (vt::test::hasColourIn (image, image.getBounds(), juce::Colours::white, 4, 250)) << "white text";
+        // No white ink reaches into the rounded ends.
+        EXPECT_FALSE (vt::test::hasColourIn (image, { 0, 0, 3, 19 }, juce::Colours::white, 40, 1)) << c.text;
+        EXPECT_FALSE (vt::test::hasColourIn (image, { width - 3, 0, 3, 19 }, juce::Colours::white, 40, 1)) << c.text;
     }
 
     // None hides it and keeps the last look; a text changes nothing else.
@@ -111,9 +129,9 @@ TEST_F (ItemIndicatorsTest, BadgesTakeTheirTextWidthAndColour)
     EXPECT_FALSE (badge.isVisible());
     EXPECT_EQ (badge.getText(), "DRAFT");
     badge.setText ("1.2");
-    EXPECT_EQ (badge.getWidth(), 46);
+    EXPECT_EQ (badge.getWidth(), widthOf ("DRAFT", 46));
     badge.setItemStatus (2);
-    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, 64, 19));
+    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, widthOf ("UPDATED", 64), 19));
 }
 
 TEST_F (ItemIndicatorsTest, TheSizePieShowsTheShareOnDisk)

@@ -3,11 +3,14 @@
 #include "core/VTIcomoonIcons.h"
 #include "ui/lookandfeel/VTFonts.h"
 
+#include <cmath>
+
 const int popularityIcons[11] = { 0, 0xE912, 0xE913, 0xE914, 0xE915, 0xE916, 0xE917, 0xE918, 0xE919, 0xE91A, 0xE91B };
 
 //==============================================================================
 ItemStatusLabel::ItemStatusLabel()
 {
+    m_baseWidth = juce::jmax (m_baseWidth, widthFor (m_text, m_fontHeight));
     resizeToBase();
 }
 
@@ -34,11 +37,19 @@ void ItemStatusLabel::setItemStatus (ItemStatus status)
 
     const auto& look = looks[status - 1];
     m_text = look.text;
-    m_baseWidth = look.width;
+    // Our font runs wider than the one the widths were drawn for: the badge widens to keep its text whole and clear
+    // of its rounded ends.
+    m_baseWidth = juce::jmax (look.width, widthFor (m_text, m_fontHeight));
     m_backgroundColour = juce::Colour (look.colour);
     setVisible (true);
     resizeToBase();
     repaint();
+}
+
+int ItemStatusLabel::widthFor (const juce::String& text, float fontHeight)
+{
+    const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (fontHeight);
+    return (int)std::ceil (font.getStringWidthFloat (text) + 2.0f * endMargin);
 }
 
 void ItemStatusLabel::setText (const juce::String& text)

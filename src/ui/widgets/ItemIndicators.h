@@ -24,12 +24,18 @@ public:
 
     /** 0 hides the badge; 1 to 3 show it with its text, width and colour. */
     void setItemStatus (ItemStatus status);
+    /** The width at scale 1 of a badge that holds the text whole, endMargin clear of each rounded end. */
+    static int widthFor (const juce::String& text, float fontHeight);
+
     /** Replaces the text; the size stays. */
     void setText (const juce::String& text);
     const juce::String& getText() const { return m_text; }
     juce::Colour getBackgroundColour() const { return m_backgroundColour; }
 
     void paint (juce::Graphics& g) override;
+
+    /** The least room between the text and each end: the corners' radius, 3 at scale 1. */
+    static constexpr float endMargin = 3.0f;
 
     int m_baseWidth = 37;
     int m_baseHeight = 19;
