@@ -88,7 +88,8 @@ std::unique_ptr<juce::Component> mediaListPage()
 }
 
 /** A list of one library category filled with sounds that carry every column's text: long titles, a main tag
-    and more tags, tempo, key and size (the Saved list shows the cloud state, the Shared list the creator). */
+    and more tags, tempo, key and size (the Factory list shows the artwork, the Saved list the cloud state, the Shared
+    list the creator). */
 class CategoryList : public juce::Component
 {
 public:
@@ -98,6 +99,9 @@ public:
         add ("dark.percussion.groove.93.wav", MediaMainType::Loops, 93, "F#", { "Percussion", "Aggressive", "Cinematic" }, old);
         add ("glass.pad.wide.wav", MediaMainType::OneShots, 128, "C", { "Synth", "Dreamy", "Ambient" }, old);
         add ("tape.kick.wav", MediaMainType::OneShots, 0, "", { "Kick" }, juce::Time::currentTimeMillis() - 3LL * 3600000);
+        // Changed five hours ago: the updated badge.
+        add ("airy.flute.line.wav", MediaMainType::Loops, 110, "D", { "Woodwinds", "Calm" }, old,
+             juce::Time::currentTimeMillis() - 5LL * 3600000);
 
         m_list.setVisible (true);
         m_list.m_mediaCategory = (int) category;
@@ -109,7 +113,7 @@ public:
 
 private:
     void add (const juce::String& title, MediaMainType type, int tempo, const juce::String& key, const juce::StringArray& tags,
-              juce::int64 created)
+              juce::int64 created, juce::int64 modified = 0)
     {
         auto item = std::make_unique<VTMediaLibFile>();
         item->m_title = title;
@@ -119,7 +123,7 @@ private:
         item->m_totalSize = 12400000;
         item->m_relativePopularity = 7.0f;
         item->m_created = VTTime (created);
-        item->m_modified = item->m_created;
+        item->m_modified = VTTime (juce::jmax (created, modified));
         const TagType kinds[] = { TagType::Type, TagType::Mood, TagType::Genre };
         for (int i = 0; i < tags.size(); ++i)
             item->m_tags.add (std::make_shared<VTMediaLibTag> (100 + i, kinds[i % 3], tags[i], juce::StringArray(), 0));
@@ -141,11 +145,12 @@ std::unique_ptr<juce::Component> soundRowsPage()
     auto sheet = std::make_unique<Sheet> (1060);
     // As wide as the lists of the main window at its default size (1050 x 700) and at the narrowest it allows (600 x 660):
     // the tabbed panel beside the full side panel (196) and beside the narrow one (68).
-    for (const auto& [category, name] : { std::pair { MediaType::Saved, "Saved" }, std::pair { MediaType::Shared, "Shared" } })
+    for (const auto& [category, name] : { std::pair { MediaType::Factory, "Factory" }, std::pair { MediaType::Saved, "Saved" },
+                                          std::pair { MediaType::Shared, "Shared" } })
     {
         sheet->heading (juce::String (name) + " list");
         for (const auto width : { 854, 532 })
-            sheet->add (std::make_unique<CategoryList> (category), juce::String (width) + " wide", width, 47 * 3);
+            sheet->add (std::make_unique<CategoryList> (category), juce::String (width) + " wide", width, 47 * 4);
     }
     return sheet;
 }

@@ -4,10 +4,12 @@
 #include "app/MediaLibHelper.h"
 #include "app/VTAppColours.h"
 #include "core/FoldersManager.h"
+#include "gallery/TextFit.h"
 #include "gallery/TextInk.h"
 #include "library/MediaLibManager.h"
 #include "model/VTMediaLibTag.h"
 #include "ui/collections/LoadingAnimating.h"
+#include "ui/lookandfeel/VTFonts.h"
 #include "ui/packs/VTMediaItemPlaceHolder.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
@@ -93,7 +95,8 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
           { 626, 0, 50, 47 },
           { 691, 0, 28, 47 },
           { 126, 0, 215, 47 } },
-        // 735: popularity, the dot and the size appear, the section is 243 wide and the tempo gets what is left.
+        // 735: popularity, the dot and the size appear in a section of 243 that leaves the tempo 20; the section grows
+        // by the 20 pixels that the dot's gap gives up (30 down to 10) and 20 of the title's.
         { 735,
           ThumbnailPopularity,
           true,
@@ -102,10 +105,11 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
           false,
           false,
           { 86, 0, 30, 47 },
-          { 492, 0, 20, 47 },
-          { 527, 0, 28, 47 },
-          { 126, 0, 176, 47 } },
-        // Cloud state only: no artwork, 188 + 51.
+          { 472, 0, 60, 47 },
+          { 547, 0, 28, 47 },
+          { 126, 0, 195, 47 } },
+        // Cloud state only: no artwork, 188 + 51; the middle's room holds the tempo, and the dot's gap goes to the
+        // main tag (still too short for the longest tag words, so the title keeps its room).
         { 735,
           CloudState,
           false,
@@ -114,10 +118,11 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
           true,
           false,
           { 23, 0, 30, 47 },
-          { 496, 0, 18, 47 },
-          { 529, 0, 28, 47 },
+          { 474, 0, 60, 47 },
+          { 549, 0, 28, 47 },
           { 63, 0, 215, 47 } },
-        // 845 with the creator: 243 + 47, the avatar first from the right.
+        // 845 with the creator: 243 + 47, the avatar first from the right; the main tag takes the dot's gap and 6
+        // pixels of the title.
         { 845,
           PopularityCreator,
           false,
@@ -126,9 +131,9 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
           false,
           true,
           { 23, 0, 30, 47 },
-          { 555, 0, 20, 47 },
-          { 590, 0, 28, 47 },
-          { 63, 0, 215, 47 } },
+          { 535, 0, 60, 47 },
+          { 610, 0, 28, 47 },
+          { 63, 0, 209, 47 } },
         // Wider than 844: the title's cap grows by half the extra width.
         { 1045,
           PopularityOnly,
@@ -226,6 +231,55 @@ TEST_F (VTSoundListItemTest, TextsAndGlyphsStandClearAtEveryWidthOfTheWindow)
                 EXPECT_EQ (button->isVisible(), (float)button->getWidth() >= glyph) << width << " wide: " << button->getName();
             }
             EXPECT_TRUE (row->m_downloadComponent->isVisible()) << width << " wide";
+        }
+}
+
+TEST_F (VTSoundListItemTest, CommonMainTagsShowWholeInTheListsOfTheDefaultWindowAndWider)
+{
+    // The lists of the main window at its default size are 854 wide. Beside the artwork the main tag kept three
+    // letters ("Per…") while the row had room to spare right of the size.
+    const char* tags[] = { "Drums", "Percussion", "Guitar", "Woodwinds", "Mallets", "Strings", "Hi-Hat", "Vocals" };
+    for (const auto view : { ThumbnailPopularity, CollectionThumbnailPopularity, PopularityCreator, CloudState, PopularityOnly })
+        for (const auto* tag : tags)
+        {
+            auto item = makeItem ("dark.percussion.groove.wav");
+            item->m_tempo = 128;
+            item->m_tags.add (std::make_shared<VTMediaLibTag> (1, TagType::Type, tag, juce::StringArray(), 0));
+            for (int width = 854; width <= 1250; width += 4)
+            {
+                auto row = makeRow (*item, width, view);
+                const auto& label = *row->m_tagsLabel;
+                EXPECT_TRUE (gallery::fitsOnOneLine (label.getFont(), tag, label.getWidth()))
+                    << width << " wide, view " << (int)view << ": \"" << tag << "\" needs "
+                    << label.getFont().getStringWidthFloat (tag) << " in " << label.getWidth();
+                for (const auto& fault : gallery::findTextCollisions (*row))
+                    ADD_FAILURE() << width << " wide, view " << (int)view << ": " << fault.component << " \"" << fault.text
+                                  << "\": " << fault.why;
+            }
+        }
+}
+
+TEST_F (VTSoundListItemTest, TheUpdatedBadgeShowsWholeBesideALongTitleAtEveryWidthOfTheWindow)
+{
+    // The badge of a sound changed since the library's last update read "UPDAT..." beside the title.
+    auto item = makeItem ("shimmering.brass.stab.loop.07.wav");
+    item->m_modified = VTTime (juce::Time::currentTimeMillis() - 5 * hourMs);
+    item->m_tags.add (std::make_shared<VTMediaLibTag> (1, TagType::Type, "Brass", juce::StringArray(), 0));
+    const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (15.0f);
+    for (const auto view : { ThumbnailPopularity, PopularityCreator, CloudState, PopularityOnly })
+        for (int width = 532; width <= 1250; width += 2)
+        {
+            auto row = makeRow (*item, width, view);
+            const auto& badge = *row->m_itemStatusLabel;
+            ASSERT_TRUE (badge.isVisible());
+            ASSERT_EQ (badge.getText(), "UPDATED");
+            EXPECT_TRUE (gallery::fitsWhole (font, "UPDATED", badge.getLocalBounds().reduced (3, 0), juce::Justification::centred,
+                                             1, 1.0f))
+                << width << " wide, view " << (int)view << ": " << badge.getWidth();
+            EXPECT_GE (badge.getX(), row->m_titleLabel->getRight() + 2) << width << " wide, view " << (int)view;
+            for (const auto& fault : gallery::findTextCollisions (*row))
+                ADD_FAILURE() << width << " wide, view " << (int)view << ": " << fault.component << " \"" << fault.text
+                              << "\": " << fault.why;
         }
 }
 

@@ -728,19 +728,48 @@ void VTSoundListItem::resized()
     // has beyond the title's and the actions' room, and the gap before the tempo narrows down to 4.
     const auto tempoWidth = juce::jmax (50, (int)std::ceil (m_tempoTagLabel->getFont().getStringWidthFloat ("888Bpm")));
     const auto designed = base + (m_showCloudState ? 51 : 0) + (m_showCreator ? 47 : 0);
-    const auto needed = (m_showCreator ? 15 + 32 : 0) + (m_showCloudState ? 15 + 38 : 0) + (m_showPopularity && wide ? 15 + 40 : 0)
-        + (wide ? 30 + 10 + 5 + 65 : 0) + 15 + 28 + 15 + tempoWidth;
+    // The 30 pixels between the local-components dot and the column right of it are blank but for that dot: they are
+    // given up first, down to 10, where the row is short.
+    auto dotGap = 30;
+    auto needed = (m_showCreator ? 15 + 32 : 0) + (m_showCloudState ? 15 + 38 : 0) + (m_showPopularity && wide ? 15 + 40 : 0)
+        + (wide ? dotGap + 10 + 5 + 65 : 0) + 15 + 28 + 15 + tempoWidth;
     // Where the middle has no room to spare either (wide rows up to about 790 pixels), the title, whose names are
     // shortened when long, gives up the rest of what the tempo and its full gap need, down to 100 pixels.
     auto titleCap = W < 845 ? 139 : 139 + (W - 844) / 2;
     const auto badgeRoom = (int)(64.0f * m_itemStatusLabel->m_scale * m_itemStatusLabel->m_secondScale);
     const auto slack = juce::jmax (0, W - L - designed - (titleCap + 12 + badgeRoom + 167));
+    if (wide)
+    {
+        const auto fromDot = juce::jlimit (0, dotGap - 10, needed - designed - slack);
+        dotGap -= fromDot;
+        needed -= fromDot;
+    }
     auto grow = juce::jmin (juce::jmax (0, needed - designed), slack);
     const auto fromTitle = juce::jlimit (0, juce::jmax (0, titleCap - 100), needed - designed - grow);
     titleCap -= fromTitle;
     grow += fromTitle;
     const auto tempoGap = 15 - juce::jlimit (0, 11, needed - designed - grow);
-    const auto R = juce::jmin (W - L, designed + grow);
+    auto R = juce::jmin (W - L, designed + grow);
+
+    // The main tag's column holds the longest of the common instrument words whole. Where the tempo has its whole
+    // column and gap, the tag takes what is left of the dot's gap, and from the title down to 100 pixels when that
+    // makes the tag whole (a tag cut anyway leaves the title its room).
+    if (tempoGap == 15)
+    {
+        const auto& tagFont = m_tagsLabel->getFont();
+        const auto tagWidth
+            = (int)std::ceil (juce::jmax (tagFont.getStringWidthFloat ("Percussion"), tagFont.getStringWidthFloat ("Woodwinds")));
+        auto tagShort = tagWidth - (W - L - R - (titleCap + 12 + badgeRoom + 167) - 15);
+        if (tagShort > 0 && wide)
+        {
+            const auto fromDot = juce::jmin (dotGap - 10, tagShort);
+            dotGap -= fromDot;
+            R -= fromDot;
+            tagShort -= fromDot;
+        }
+        if (tagShort > 0 && tagShort <= titleCap - 100)
+            titleCap -= tagShort;
+    }
     RightPacker right { W - R, R };
     int c = 0;
 
@@ -776,7 +805,7 @@ void VTSoundListItem::resized()
     juce::Rectangle<int> dot;
     if (wide)
     {
-        const auto dx = right.take (30, 10, c);
+        const auto dx = right.take (dotGap, 10, c);
         dot = { dx - (10 - c) / 2, (H - 10) / 2, 10, 10 };
         m_sizeIndicator->setBounds (dot);
     }
