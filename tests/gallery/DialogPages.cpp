@@ -1,7 +1,6 @@
 // The in-window dialogs' page: the share, read-more and profile dialogs as they look in place, on packs and a
 // creator made here (artwork drawn by code).
 #include "GalleryPages.h"
-#include "TextFit.h"
 
 #include "app/VTDialogs.h"
 #include "app/VTMaskComponent.h"
@@ -31,10 +30,11 @@ juce::Image artwork()
     return image;
 }
 
-std::shared_ptr<VTSoundPack> pack (const juce::String& subtitle, const juce::String& description)
+std::shared_ptr<VTSoundPack> pack (const juce::String& subtitle, const juce::String& description,
+                                   const juce::String& name = "Dusty House Grooves")
 {
     auto p = std::make_shared<VTSoundPack>();
-    p->name = "Dusty House Grooves";
+    p->name = name;
     p->subtitle = subtitle;
     p->description = description;
     auto thumbnail = p->getThumbnail();
@@ -54,12 +54,13 @@ std::unique_ptr<juce::Component> dialogsPage()
     auto sheet = std::make_unique<Sheet> (1300);
     sheet->heading ("In-window dialogs (without the mask)");
     sheet->add (shown (std::make_unique<VTShareCollectionDialog> (pack ({}, {}))), "share collection", 354, 398);
-    auto& readMore = sheet->add (
-        shown (std::make_unique<VTReadMoreDialog> (
-            pack ({}, "Made for late sessions.\nWarm loops and one-shots, recorded through tape and trimmed to the beat."))),
-        "read more: the first line as heading", 600, 390);
-    // The pack's name is data that the dialog's one-line title shortens when long.
-    gallery::mayShortenNamed (readMore, "titleLabel");
+    sheet->add (shown (std::make_unique<VTReadMoreDialog> (pack (
+                    {}, "Made for late sessions.\nWarm loops and one-shots, recorded through tape and trimmed to the beat."))),
+                "read more: the first line as heading", 600, 390);
+    sheet->add (
+        shown (std::make_unique<VTReadMoreDialog> (pack (
+            "Sixty hand-picked basslines", "Hand-picked sounds from across the library.", "Staff Picks: Shimmering Basslines"))),
+        "read more: a long name on the lines it needs", 600, 390);
     auto creator = std::make_shared<VTUser>();
     creator->firstName = "Ilse";
     creator->lastName = "Marten";

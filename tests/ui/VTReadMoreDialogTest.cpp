@@ -2,7 +2,9 @@
 // content, the strip's picture, the colours of both themes and texts too large or odd for its bounds.
 #include "ui/dialogs/VTReadMoreDialog.h"
 #include "app/VTColourThemes.h"
+#include "gallery/TextFit.h"
 #include "support/TestEnvironment.h"
+#include "ui/lookandfeel/OneLineLabels.h"
 #include "ui/support/DialogTestSupport.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
@@ -78,6 +80,39 @@ TEST_F (VTReadMoreDialogTest, TheLayoutWithAndWithoutTheFirstLine)
     EXPECT_EQ (b.getSubtitleLabel().getBounds(), juce::Rectangle<int> (160, 93, 408, 19));
 }
 
+TEST_F (VTReadMoreDialogTest, ALongNameWrapsOntoTheLinesItNeedsAndWhatFollowsMovesDown)
+{
+    // The dialog shows the whole text: a collection's name cut its one-line title ("Staff Picks: Heav...").
+    VTReadMoreDialog shortName (makeDialogPack ("Pack", "", "Heading\nBody"));
+    auto& one = shortName.getContent();
+    struct Case
+    {
+        const char* name;
+        int lines;
+    };
+    for (const auto& c : { Case { "Staff Picks: Heavy Drums", 2 }, Case { "Staff Picks: Shimmering Basslines", 3 },
+                           Case { "Staff Picks: Late Night Textures for Small Hours", 3 } })
+        for (const auto* subtitle : { "", "Subtitle" })
+        {
+            VTReadMoreDialog dialog (makeDialogPack (c.name, subtitle, "Heading\nBody"));
+            auto& content = dialog.getContent();
+            auto& title = content.getTitleLabel();
+            const juce::String where = juce::String (c.name) + ", subtitle " + juce::String (subtitle).quoted();
+            EXPECT_FALSE (OneLineLabels::cutsText (title.getLookAndFeel(), title)) << where;
+            for (const auto& cut : gallery::findCutTexts (content))
+                ADD_FAILURE() << where << ": " << cut.component << " \"" << cut.text << "\": " << cut.why;
+            // The title grows by whole lines; the texts below move down by as much and the box keeps its bottom.
+            const auto added = (c.lines - 1) * 39;
+            EXPECT_EQ (title.getBounds(), juce::Rectangle<int> (210, 21, 358, 51 + added)) << where;
+            EXPECT_EQ (content.getSubtitleLabel().getY(), one.getSubtitleLabel().getY() + added) << where;
+            EXPECT_GE (content.getSubtitleLabel().getY(), title.getBottom()) << where;
+            EXPECT_EQ (content.getDescriptionBox().getBottom(),
+                       (juce::String (subtitle).isEmpty() ? one.getDescriptionBox().getBottom() : 361))
+                << where;
+            EXPECT_GT (content.getDescriptionBox().getY(), content.getSubtitleLabel().getBottom()) << where;
+        }
+}
+
 TEST_F (VTReadMoreDialogTest, TheStripComesFromTheHeaderDarkenedOrFromTheSquareThumbnailNot)
 {
     const auto square = twoColourImage (300, 300, juce::Colours::orange, juce::Colours::purple);
@@ -132,14 +167,16 @@ TEST_F (VTReadMoreDialogTest, HugeAndOddTextsStayInTheirBounds)
     struct Case
     {
         juce::String name, subtitle, description;
+        int titleHeight; ///< a name that no line count shows whole takes the most lines
     };
-    for (const auto& c : { Case { juce::String::repeatedString ("N", 10000), "", megabyte },
-                           Case { "\x01\x02\x1b[31m", "\t\r\x7f", juce::String ("\x01\n\x02\n") + megabyte } })
+    for (const auto& c :
+         { Case { juce::String::repeatedString ("N", 10000), "", megabyte, 39 * VTReadMoreDialogContent::titleLines + 12 },
+           Case { "\x01\x02\x1b[31m", "\t\r\x7f", juce::String ("\x01\n\x02\n") + megabyte, 51 } })
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
         VTReadMoreDialog dialog (makeDialogPack (c.name, c.subtitle, c.description));
         auto& content = dialog.getContent();
-        EXPECT_EQ (content.getTitleLabel().getBounds(), juce::Rectangle<int> (210, 21, 358, 51));
+        EXPECT_EQ (content.getTitleLabel().getBounds(), juce::Rectangle<int> (210, 21, 358, c.titleHeight));
         EXPECT_EQ (content.getDescriptionBox().getWidth(), 408);
         const auto image = content.createComponentSnapshot (content.getLocalBounds());
         EXPECT_TRUE (image.isValid());

@@ -1,5 +1,6 @@
 #include "ui/dialogs/VTReadMoreDialog.h"
 
+#include "core/VTStringUtils.h"
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/lookandfeel/VTModalWindowLookAndFeel.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
@@ -39,6 +40,29 @@ std::unique_ptr<juce::Label> createBoldLabel (const juce::String& name, float he
     label->setJustificationType (juce::Justification::centredLeft);
     label->setMinimumHorizontalScale (1.0f);
     return label;
+}
+
+/** The text broken into lines as word wrapping at the width breaks it (the framework's wrapping, which a label
+    also uses for a text of several lines), blanks at the breaks left out. */
+juce::StringArray wrappedLines (const juce::String& text, const juce::Font& font, float width)
+{
+    juce::GlyphArrangement arrangement;
+    arrangement.addJustifiedText (font, text, 0.0f, 0.0f, width, juce::Justification::left);
+    juce::StringArray lines;
+    juce::String line;
+    for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+    {
+        const auto& glyph = arrangement.getGlyph (i);
+        if (i > 0 && glyph.getBaselineY() != arrangement.getGlyph (i - 1).getBaselineY())
+        {
+            lines.add (line.trimEnd());
+            line.clear();
+        }
+        line << juce::String::charToString (glyph.getCharacter());
+    }
+    if (line.trim().isNotEmpty() || lines.isEmpty())
+        lines.add (line.trimEnd());
+    return lines;
 }
 
 /** Splits the description for a pack without subtitle: the first line that holds more than white space, and
@@ -163,6 +187,7 @@ void VTReadMoreDialogContent::setSoundPack (const std::shared_ptr<VTSoundPack>& 
     const auto subtitle = pack != nullptr ? pack->subtitle : juce::String();
     const auto description = pack != nullptr ? pack->description : juce::String();
 
+    m_title = name;
     m_titleLabel->setText (name, juce::dontSendNotification);
     m_subtitleLabel->setText (subtitle, juce::dontSendNotification);
 
@@ -252,11 +277,23 @@ void VTReadMoreDialogContent::resized()
     m_sideImage->setBounds (0, 0, strip, H);
     m_thumbnailArea = { x, m, a, a };
 
-    const auto titleH = (int)m_titleLabel->getFont().getHeight() + (int)(12.0f * s);
-    m_titleLabel->setBounds (x + a + g, m - (int)(9.0f * s), C - a - g, titleH);
+    // The dialog is there to show the whole text: a name too long for one line is wrapped between its words onto as
+    // many lines as it needs, up to titleLines (a longer one is cut on those lines), and what follows moves down by
+    // the lines added. The label is given the lines with their breaks, which it draws as they are.
+    const auto& font = m_titleLabel->getFont();
+    const auto lineH = (int)font.getHeight();
+    const juce::Rectangle<int> titleBounds (x + a + g, m - (int)(9.0f * s), C - a - g, lineH + (int)(12.0f * s));
+    const auto textWidth = m_titleLabel->getBorderSize().subtractedFrom (titleBounds).getWidth();
+    auto wrapped = wrappedLines (VTStringUtils::oneLine (m_title), font, (float)textWidth);
+    const auto lines = juce::jlimit (1, titleLines, wrapped.size());
+    m_titleLabel->setText (wrapped.size() > 1 && wrapped.size() <= titleLines ? wrapped.joinIntoString ("\n") : m_title,
+                           juce::dontSendNotification);
+    const auto added = (lines - 1) * lineH;
+    m_titleLabel->setBounds (titleBounds.withHeight (titleBounds.getHeight() + added));
+    const auto titleH = m_titleLabel->getHeight();
 
     const auto subtitleH = (int)m_subtitleLabel->getFont().getHeight();
-    m_subtitleLabel->setBounds (x, 2 * m + a, C, subtitleH);
+    m_subtitleLabel->setBounds (x, 2 * m + a + added, C, subtitleH);
 
     int top = m_subtitleLabel->getBottom();
     int used = subtitleH;
@@ -272,7 +309,7 @@ void VTReadMoreDialogContent::resized()
         top += (int)(6.0f * s);
     }
 
-    m_description->setBounds (x, top, C, m / 2 + H - 3 * m - titleH - used);
+    m_description->setBounds (x, top, C, juce::jmax (0, m / 2 + H - 3 * m - titleH - used));
 }
 
 //==============================================================================

@@ -47,6 +47,9 @@ public:
     /** Scales the layout and the fonts. */
     void setUIScale (float scale);
 
+    /** The most lines the title takes; a name that needs more is cut on those. */
+    static constexpr int titleLines = 3;
+
     juce::Label& getTitleLabel() { return *m_titleLabel; }
     juce::Label& getSubtitleLabel() { return *m_subtitleLabel; }
     juce::Label& getFirstLineLabel() { return *m_firstLineLabel; }
@@ -65,6 +68,7 @@ private:
     juce::Image m_thumbnail;
     juce::Rectangle<int> m_thumbnailArea;
     std::shared_ptr<VTSoundPack> m_pack;
+    juce::String m_title; ///< the pack's name (the title label holds it wrapped into lines)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VTReadMoreDialogContent)
 };
