@@ -20,6 +20,7 @@
 #include "ui/support/Screens.h"
 #include "ui/widgets/VTModalWindowsTextButton.h"
 
+#include <cmath>
 #include <sys/stat.h>
 
 using namespace vt::test;
@@ -260,8 +261,16 @@ TEST_F (VTPreferencesDialogTest, ItOpensOnGeneralWithItsBandsAndShowsEachTabFrom
 
     EXPECT_EQ (dialog.getBounds().getWidth(), 474);
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (1, 1, 472, 598));
-    EXPECT_EQ (content.getHeaderLabel().getBounds(), juce::Rectangle<int> (330, 28).withCentre ({ 236, 45 }));
-    EXPECT_EQ (content.getHeaderLabel().getText(), "Preferences");
+    // The title is centred where it was drawn, as tall as its font and border need (more than the 28 drawn): its
+    // tall letters were cut at the top.
+    auto& header = content.getHeaderLabel();
+    const auto headerHeight = (int)std::ceil (header.getFont().getHeight()) + header.getBorderSize().getTopAndBottom();
+    EXPECT_GT (headerHeight, 28);
+    EXPECT_EQ (header.getBounds(), juce::Rectangle<int> (330, headerHeight).withCentre ({ 236, 45 }));
+    EXPECT_EQ (header.getText(), "Preferences");
+    for (const auto& fault : gallery::findTextCollisions (content))
+        if (fault.text == "Preferences")
+            ADD_FAILURE() << fault.component << ": " << fault.why;
     EXPECT_EQ (content.getTabsHeader().getBounds(), juce::Rectangle<int> (0, 80, 472, 36));
     EXPECT_EQ (content.getViewport().getBounds(), juce::Rectangle<int> (0, 116, 472, 397));
     EXPECT_EQ (content.getOkButton().getBounds(), juce::Rectangle<int> (126, 42).withCentre ({ 236, 513 + 85 / 2 }));

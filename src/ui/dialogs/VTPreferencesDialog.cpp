@@ -6,6 +6,7 @@
 #include "ui/lookandfeel/VTFonts.h"
 #include "ui/lookandfeel/VTModalWindowLookAndFeel.h"
 
+#include <cmath>
 #include <functional>
 
 const juce::String VTPreferencesDialogContent::GENERAL_TAB_NAME { "General" };
@@ -189,7 +190,11 @@ void VTPreferencesDialogContent::resized()
     auto band = area.removeFromTop (juce::jmin (h, 116));
     auto title = band.removeFromTop (juce::jmin (band.getHeight(), 80));
     const int p = juce::jmin (title.getHeight(), 10);
-    m_headerLabel->setBounds (juce::Rectangle<int> (330, 28).withCentre ({ w / 2, p + (title.getHeight() - p) / 2 }));
+    // The title's 34-pixel font needs more than the 28 pixels it was drawn in: the label is as tall as the font and
+    // its border, so that the tops and tails of its letters are not cut.
+    const auto border = m_headerLabel->getBorderSize().getTopAndBottom();
+    const auto titleH = juce::jmax (28, (int)std::ceil (m_headerLabel->getFont().getHeight()) + border);
+    m_headerLabel->setBounds (juce::Rectangle<int> (330, titleH).withCentre ({ w / 2, p + (title.getHeight() - p) / 2 }));
     m_tabsHeader->setBounds (band);
     m_viewport->setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 397)));
     m_footerArea = area;
