@@ -78,11 +78,6 @@ const std::vector<KnownCut> knownCuts {
       "the look's background is drawn 1.5 px inside the button, the glyph at x 0" },
     { "icon-buttons", "TEXT_RIGHT", "[icon E9CD]",
       "the look's rounded background starts 1.5 px inside the button, the glyph at its left" },
-    { "preferences", "(unnamed)/(unnamed)/m_headerLabel", "Preferences",
-      "the title's 28 pixels cut the top of its tall letters" },
-    { "pack-grids", "GridView/(unnamed)/EmptyScreenInfoLabel",
-      "Make sure to spell the words correctly with less specific keywords",
-      "the hint is wider than the empty screen of a 560-pixel grid, which cuts both its ends" },
     { "top-bar", "(unnamed)", "[icon E98A]", "the open drop-down's down arrow comes within 1.5 px of the bottom of its strip" },
 };
 

@@ -2,6 +2,7 @@
 // button, the text button's look and its listeners, and search texts that are far too long or not text at all.
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
 #include "support/TestEnvironment.h"
+#include "ui/lookandfeel/OneLineLabels.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 
@@ -150,6 +151,30 @@ TEST_F (EmptyScreenTest, TheThreeLayoutsCentreWhatTheyShow)
     view.setSize (40, 40);
     EXPECT_LT (view.m_mainLabel->getX(), 0);
     EXPECT_LT (view.m_iconLabel->getY(), 0);
+}
+
+TEST_F (EmptyScreenTest, TheHintWrapsWithinTheScreenOfANarrowGrid)
+{
+    // The hint ran off both sides of the empty screen of a grid in the narrowest windows.
+    for (const auto width : { 520, 560, 600, 800 })
+    {
+        VTViewForEmptyScreenComponent view;
+        setLayout (view, false, false);
+        view.setSize (width, 500);
+        auto& info = *view.m_infoLabel;
+        const auto wraps = textWidth (info) > width - 40;
+        EXPECT_GE (info.getX(), wraps ? 20 : 0) << width;
+        EXPECT_LE (info.getRight(), width - (wraps ? 20 : 0)) << width;
+        EXPECT_NEAR (info.getBounds().getCentreX(), width / 2, 1) << width;
+        EXPECT_EQ (info.getY(), view.m_subLabel->getBottom() + 20) << width;
+        EXPECT_FALSE (OneLineLabels::cutsText (info.getLookAndFeel(), info)) << width;
+        EXPECT_GE (info.getHeight(), wraps ? 2 * textHeight (info) : textHeight (info)) << width;
+        EXPECT_LE (info.getBottom(), 500) << width;
+        if (width == 560)
+        {
+            EXPECT_TRUE (wraps);
+        }
+    }
 }
 
 TEST_F (EmptyScreenTest, ColoursFollowTheThemeDayAndNight)

@@ -1,5 +1,6 @@
 #include "ui/collections/VTViewForEmptyScreenComponent.h"
 
+#include "ui/lookandfeel/OneLineLabels.h"
 #include "ui/lookandfeel/VTFonts.h"
 
 const juce::String VTViewForEmptyScreenComponent::INFO_MESSAGE
@@ -196,7 +197,21 @@ void VTViewForEmptyScreenComponent::resized()
 {
     const auto main = textSize (*m_mainLabel);
     const auto sub = textSize (*m_subLabel);
-    const auto info = textSize (*m_infoLabel);
+    auto info = textSize (*m_infoLabel);
+    // The hint is wider than the empty screen of a narrow grid: there it wraps onto the lines it needs within the
+    // screen, 20 pixels in from each side, instead of running off both sides.
+    const auto room = getWidth() - 2 * 20;
+    if (info.x > room && room > 0)
+    {
+        const auto border = m_infoLabel->getBorderSize().getTopAndBottom();
+        for (int lines = 2; lines <= 3; ++lines)
+        {
+            m_infoLabel->setSize (room, lines * info.y + border);
+            if (!OneLineLabels::cutsText (m_infoLabel->getLookAndFeel(), *m_infoLabel))
+                break;
+        }
+        info = { room, m_infoLabel->getHeight() };
+    }
     const auto spinW = m_loadingAnimation->getWidth();
     const auto spinH = m_loadingAnimation->getHeight();
 
