@@ -68,17 +68,18 @@ struct KnownCut
     const char* why;
 };
 
-// Found by the check of painted texts and not mended yet.
+// Found by the check of painted texts and left as they are, with the reason.
+// The page of glyph-and-text buttons shows every layout in every state, a background in each; the application draws a
+// background only on buttons that show their glyph alone, so no window shows these.
 const std::vector<KnownCut> knownCuts {
     { "icon-buttons", "TEXT_BELOW", "[icon E9CD]",
-      "the look's background is drawn 1.5 px inside the button, the glyph at its top" },
+      "unused combination: the look's background is drawn 1.5 px inside the button, the glyph at its top" },
     { "icon-buttons", "TEXT_BELOW", "Loops",
-      "the look's background is drawn 1.5 px inside the button, the text at its bottom" },
+      "unused combination: the look's background is drawn 1.5 px inside the button, the text at its bottom" },
     { "icon-buttons", "TEXT_AFTER_ICON", "[icon E9CD]",
-      "the look's background is drawn 1.5 px inside the button, the glyph at x 0" },
+      "unused combination: the look's background is drawn 1.5 px inside the button, the glyph at x 0" },
     { "icon-buttons", "TEXT_RIGHT", "[icon E9CD]",
-      "the look's rounded background starts 1.5 px inside the button, the glyph at its left" },
-    { "top-bar", "(unnamed)", "[icon E98A]", "the open drop-down's down arrow comes within 1.5 px of the bottom of its strip" },
+      "unused combination: the look's rounded background starts 1.5 px inside the button, the glyph at its left" },
 };
 
 /** Lays every page out in the day theme and reports each text that does not show whole or stand clear. */

@@ -242,6 +242,40 @@ TEST_F (DropdownTabsLandingTest, DropdownArrowsFollowTheScrollPosition)
     dropdown.setListBoxVisible (false);
 }
 
+TEST_F (DropdownTabsLandingTest, TheArrowsStandInTheMiddleOfTheirStrips)
+{
+    // The down arrow came within a pixel of its strip's bottom, the list's edge.
+    VTGenericDropdownList dropdown ("x");
+    dropdown.setBounds (0, 0, 200, 40);
+    for (int i = 0; i < 8; ++i)
+        dropdown.addItem (juce::String (i));
+    dropdown.updateListBoxHeight();
+    const auto background = UIModel::VTUIModel::getInstance()->getAppColourTheme()->getPreferencesWindowBackgroundColour();
+    for (auto* button : { &dropdown.getUpButton(), &dropdown.getDownButton() })
+    {
+        const auto image = vt::test::paintComponent (*button);
+        int first = -1, last = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (std::abs (p.getRed() - background.getRed()) + std::abs (p.getGreen() - background.getGreen())
+                        + std::abs (p.getBlue() - background.getBlue())
+                    > 60)
+                {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        ASSERT_GE (first, 0) << button->getName();
+        const auto above = first, below = image.getHeight() - 1 - last;
+        EXPECT_GE (above, 2) << button->getName();
+        EXPECT_GE (below, 2) << button->getName();
+        EXPECT_LE (std::abs (above - below), 1) << button->getName() << ": " << above << " above, " << below << " below";
+    }
+}
+
 //==============================================================================
 TEST_F (DropdownTabsLandingTest, TabsAreSizedCentredAndReportClicks)
 {

@@ -25,7 +25,18 @@ std::unique_ptr<VTIconWithTextButton> createIconButtonWithBackground (const juce
     button->setColour (juce::TextButton::textColourOffId, off);
     button->setColour (juce::TextButton::textColourOnId, on);
     button->setColour (juce::TextButton::buttonColourId, background);
-    button->getIconWithTextLookAndFeel().m_drawBackground = true;
+    auto& look = button->getIconWithTextLookAndFeel();
+    look.m_drawBackground = true;
+    // The chevrons sit high or low in their glyph's box, which the strip (13 pixels) centres: the down arrow came
+    // within a pixel of the strip's bottom. The glyph's ink is centred instead.
+    const auto font = VTIcomoonIcons::getFont().withHeight (look.m_iconHeight);
+    juce::GlyphArrangement arrangement;
+    arrangement.addLineOfText (font, juce::String::charToString ((juce::juce_wchar) glyph), 0.0f, font.getAscent());
+    juce::Path outline;
+    arrangement.createPath (outline);
+    const auto ink = outline.getBounds();
+    if (!ink.isEmpty())
+        look.m_iconYOffset = juce::roundToInt (font.getHeight() / 2.0f - ink.getCentreY());
     return button;
 }
 
