@@ -38,7 +38,7 @@ bool chooseTarget (VTImportFilesDialogContent& content, const juce::String& text
     auto& chooser = content.getChooser();
     auto& list = chooser.getListBox();
     list.updateData ({});
-    for (int row = 0; row < list.getRows().size(); ++row)
+    for (int row = 0; row < list.getNumRows(); ++row)
         if (list.getRowText (row) == text)
         {
             list.selectRow (row);

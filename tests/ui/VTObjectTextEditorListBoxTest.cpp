@@ -34,11 +34,11 @@ void configure (VTObjectTextEditorListBox& list, int width = 300)
     list.setSize (width, list.getHeight());
 }
 
-juce::StringArray rowTexts (const VTObjectTextEditorListBox& list)
+juce::StringArray rowTexts (VTObjectTextEditorListBox& list)
 {
     juce::StringArray texts;
-    for (const auto& row : list.getRows())
-        texts.add (row.text);
+    for (int row = 0; row < list.getNumRows(); ++row)
+        texts.add (list.getRowText (row));
     return texts;
 }
 
@@ -281,6 +281,38 @@ TEST_F (AutocompletionListTest, ListsGivenOneVocabularyShareItAndAddTheirOwnEntr
     first.setTotalStrings (vocabulary);
     first.updateData ("rock");
     EXPECT_EQ (rowTexts (first), juce::StringArray ({ "Rock" }));
+}
+
+TEST_F (AutocompletionListTest, RowsLeadToTheVocabularysOwnTextsInsteadOfCopies)
+{
+    // An empty word lists the whole vocabulary, tens of thousands of entries in a tag field, of which a few rows
+    // are ever painted: a row is the entry's place in the texts, not a copy of its text.
+    juce::Array<juce::String> texts;
+    for (int i = 0; i < 300; ++i)
+        texts.add ("Tag " + juce::String (i));
+    const auto vocabulary = VTObjectTextEditorListBox::Vocabulary::of (texts);
+    const auto* first = vocabulary->texts.begin();
+    const auto* last = vocabulary->texts.end();
+
+    VTObjectTextEditorListBox list;
+    configure (list);
+    list.setTotalStrings (vocabulary);
+    struct Case
+    {
+        const char* word;
+        int rows;
+    };
+    for (const auto& c : { Case { "", 300 }, Case { "TAG 2", 111 }, Case { "g 29", 11 } })
+    {
+        SCOPED_TRACE (c.word);
+        list.updateData (c.word);
+        ASSERT_EQ (list.getNumRows(), c.rows);
+        for (int row = 0; row < list.getNumRows(); ++row)
+        {
+            const juce::String& text = list.getRowText (row);
+            ASSERT_TRUE (&text >= first && &text < last) << "row " << row << " holds a copy of " << text;
+        }
+    }
 }
 
 TEST_F (AutocompletionListTest, SelectionIsKeptByRowIndexWhenTheRowsChange)

@@ -45,8 +45,8 @@ juce::StringArray toArray (const std::vector<juce::String>& strings)
 juce::StringArray guessTexts (VTObjectTextEditorListBox& list)
 {
     juce::StringArray texts;
-    for (const auto& row : list.getRows())
-        texts.add (row.text);
+    for (int row = 0; row < list.getNumRows(); ++row)
+        texts.add (list.getRowText (row));
     return texts;
 }
 

@@ -107,27 +107,25 @@ void VTObjectTextEditorListBox::startScrollerChecker()
 
 void VTObjectTextEditorListBox::updateData (const juce::String& searchText)
 {
-    m_rows.clearQuick();
     m_searchText = searchText;
     // The lower-cased texts searched as bytes: the same matches as comparing characters (UTF-8 keeps a
     // character's bytes together), found by the C library's substring search.
     const auto word = searchText.toLowerCase().toStdString();
 
     const auto numGiven = m_vocabulary != nullptr ? m_vocabulary->texts.size() : 0;
-    const auto numTexts = numGiven + m_addedTexts.size();
-    if (word.empty())
-        m_rows.ensureStorageAllocated (numTexts);
+    m_numListed = numGiven + m_addedTexts.size();
+    m_numIdsListed = m_ids.size();
+    m_listsAll = word.empty();
+    m_matches.clear();
+    m_addedRows.clearQuick();
 
-    for (int i = 0; i < numTexts; ++i)
-    {
-        const bool given = i < numGiven;
-        const auto& text = given ? m_vocabulary->lowerTexts[(size_t)i] : m_addedLowerTexts[(size_t)(i - numGiven)];
-        if (!word.empty() && ::memmem (text.data(), text.size(), word.data(), word.size()) == nullptr)
-            continue;
-        const auto ids = i < m_ids.size() ? m_ids.getReference (i) : std::pair<int, int> { 0, 0 };
-        m_rows.add ({ ids.first, ids.second,
-                      given ? m_vocabulary->texts.getReference (i) : m_addedTexts.getReference (i - numGiven) });
-    }
+    if (!m_listsAll)
+        for (int i = 0; i < m_numListed; ++i)
+        {
+            const auto& text = i < numGiven ? m_vocabulary->lowerTexts[(size_t)i] : m_addedLowerTexts[(size_t)(i - numGiven)];
+            if (::memmem (text.data(), text.size(), word.data(), word.size()) != nullptr)
+                m_matches.push_back (i);
+        }
 
     fitHeightToRows();
     updateContent();
@@ -143,10 +141,47 @@ void VTObjectTextEditorListBox::addItem (const juce::String& text, int id, int g
     m_addedTexts.add (text);
     m_addedLowerTexts.push_back (text.toLowerCase().toStdString());
     m_ids.add (pair);
-    m_rows.add ({ id, groupId, text });
+    m_addedRows.add ({ id, groupId, text });
 }
 
-std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> VTObjectTextEditorListBox::Vocabulary::of (const juce::Array<juce::String>& texts)
+int VTObjectTextEditorListBox::numRows() const noexcept
+{
+    return (m_listsAll ? m_numListed : (int)m_matches.size()) + m_addedRows.size();
+}
+
+const juce::String& VTObjectTextEditorListBox::getRowText (int row) const
+{
+    static const juce::String none;
+    if (!juce::isPositiveAndBelow (row, numRows()))
+        return none;
+
+    const auto listed = numRows() - m_addedRows.size();
+    if (row >= listed)
+        return m_addedRows.getReference (row - listed).text;
+
+    const auto index = textIndexOf (row);
+    const auto numGiven = m_vocabulary != nullptr ? m_vocabulary->texts.size() : 0;
+    return index < numGiven ? m_vocabulary->texts.getReference (index) : m_addedTexts.getReference (index - numGiven);
+}
+
+std::pair<int, int> VTObjectTextEditorListBox::idsOf (int row) const
+{
+    if (!juce::isPositiveAndBelow (row, numRows()))
+        return { 0, 0 };
+
+    const auto listed = numRows() - m_addedRows.size();
+    if (row >= listed)
+    {
+        const auto& added = m_addedRows.getReference (row - listed);
+        return { added.id, added.groupId };
+    }
+
+    const auto index = textIndexOf (row);
+    return index < m_numIdsListed ? m_ids.getReference (index) : std::pair<int, int> { 0, 0 };
+}
+
+std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary>
+VTObjectTextEditorListBox::Vocabulary::of (const juce::Array<juce::String>& texts)
 {
     auto vocabulary = std::make_shared<Vocabulary>();
     vocabulary->texts = texts;
@@ -171,11 +206,7 @@ void VTObjectTextEditorListBox::setTotalStrings (std::shared_ptr<const Vocabular
 
 std::pair<int, int> VTObjectTextEditorListBox::getSelectedId() const
 {
-    const auto row = getSelectedRow (0);
-    if (!juce::isPositiveAndBelow (row, m_rows.size()))
-        return { 0, 0 };
-    const auto& selected = m_rows.getReference (row);
-    return { selected.id, selected.groupId };
+    return idsOf (getSelectedRow (0));
 }
 
 void VTObjectTextEditorListBox::setMaxHeight (int height)
@@ -186,7 +217,7 @@ void VTObjectTextEditorListBox::setMaxHeight (int height)
 
 int VTObjectTextEditorListBox::getWantedHeight() const
 {
-    return (int)juce::jmin ((juce::int64)m_maxHeight, (juce::int64)m_rows.size() * getRowHeight());
+    return (int)juce::jmin ((juce::int64)m_maxHeight, (juce::int64)numRows() * getRowHeight());
 }
 
 void VTObjectTextEditorListBox::fitHeightToRows()
@@ -217,7 +248,7 @@ void VTObjectTextEditorListBox::resized()
     juce::ListBox::resized();
 
     const auto rowsHeight
-        = (int)juce::jmin ((juce::int64)std::numeric_limits<int>::max(), (juce::int64)m_rows.size() * getRowHeight());
+        = (int)juce::jmin ((juce::int64)std::numeric_limits<int>::max(), (juce::int64)numRows() * getRowHeight());
     if (getHeight() != m_maxHeight && getHeight() != rowsHeight)
     {
         fitHeightToRows(); // lays out again
@@ -232,12 +263,12 @@ void VTObjectTextEditorListBox::resized()
 
 int VTObjectTextEditorListBox::getNumRows()
 {
-    return m_rows.size();
+    return numRows();
 }
 
 void VTObjectTextEditorListBox::paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
-    if (!juce::isPositiveAndBelow (rowNumber, m_rows.size()))
+    if (!juce::isPositiveAndBelow (rowNumber, numRows()))
         return;
 
     g.fillAll (COLOUR_TEXT_EDITOR_BG);
@@ -253,16 +284,16 @@ void VTObjectTextEditorListBox::paintListBoxItem (int rowNumber, juce::Graphics&
     if (m_searchText.isNotEmpty())
         paintGuessWord (rowNumber, g, width, height);
     else
-        g.drawText (m_rows.getReference (rowNumber).text, juce::Rectangle<int> (20, 0, width - 10, height),
-                    juce::Justification::centredLeft, true);
+        g.drawText (getRowText (rowNumber), juce::Rectangle<int> (20, 0, width - 10, height), juce::Justification::centredLeft,
+                    true);
 }
 
 void VTObjectTextEditorListBox::paintGuessWord (int row, juce::Graphics& g, int width, int height)
 {
-    if (!juce::isPositiveAndBelow (row, m_rows.size()))
+    if (!juce::isPositiveAndBelow (row, numRows()))
         return;
 
-    const auto& text = m_rows.getReference (row).text;
+    const auto& text = getRowText (row);
     juce::AttributedString attributed;
     attributed.setJustification (juce::Justification::centredLeft);
     // One line: a long entry runs out of its row to the right instead of wrapping over the next rows.
@@ -291,10 +322,10 @@ void VTObjectTextEditorListBox::paintGuessWord (int row, juce::Graphics& g, int 
 
 void VTObjectTextEditorListBox::tellValueChosen (int row)
 {
-    if (!juce::isPositiveAndBelow (row, m_rows.size()))
+    if (!juce::isPositiveAndBelow (row, numRows()))
         return;
 
-    const auto text = m_rows.getReference (row).text;
+    const auto text = getRowText (row);
     for (int i = m_listeners.size(); --i >= 0;)
     {
         i = juce::jmin (i, m_listeners.size() - 1);

@@ -61,11 +61,8 @@ public:
     /** The (id, group) pair of the lowest selected row; (0, 0) when nothing is selected. */
     std::pair<int, int> getSelectedId() const;
 
-    juce::String getRowText (int row) const
-    {
-        return juce::isPositiveAndBelow (row, m_rows.size()) ? m_rows.getReference (row).text : juce::String();
-    }
-    const juce::Array<Row>& getRows() const noexcept { return m_rows; }
+    /** The row's text (the texts' own string, not a copy); an empty string for a row out of range. */
+    const juce::String& getRowText (int row) const;
     const juce::String& getSearchText() const noexcept { return m_searchText; }
 
     void addListener (Listener* listener)
@@ -111,6 +108,10 @@ public:
 private:
     void tellValueChosen (int row);
     void fitHeightToRows();
+    int numRows() const noexcept;
+    /** The index into the texts of a row below the listed ones' count. */
+    int textIndexOf (int row) const noexcept { return m_listsAll ? row : m_matches[(size_t)row]; }
+    std::pair<int, int> idsOf (int row) const;
 
     juce::Array<Listener*> m_listeners;
     juce::Array<std::pair<int, int>> m_ids;
@@ -119,7 +120,14 @@ private:
     std::shared_ptr<const Vocabulary> m_vocabulary;
     juce::Array<juce::String> m_addedTexts;
     std::vector<std::string> m_addedLowerTexts;
-    juce::Array<Row> m_rows;
+    // The rows as indices into the texts, not copies of them: an empty word lists the whole vocabulary, tens of
+    // thousands of entries of which a few rows are ever painted. Every text below m_numListed when m_listsAll, else
+    // the matches; then the entries added since, with the ids they were added with.
+    bool m_listsAll = true;
+    int m_numListed = 0;
+    std::vector<int> m_matches;
+    int m_numIdsListed = 0;
+    juce::Array<Row> m_addedRows;
     juce::String m_searchText;
     int m_maxHeight = 190;
     juce::Font m_font;
