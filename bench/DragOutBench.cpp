@@ -280,6 +280,9 @@ int main (int argc, char** argv)
     const bool gestureDone = measureGesture (items, items.size(), std::max (1, runs / 3))
                              && measureGesture (items, 1, std::max (1, runs / 3));
 
+    if (oursKept != (size_t)count || referenceKept != (size_t)count)
+        std::fprintf (stderr, "of %d files, filesForDragOut kept %zu and the reference %zu\n", count, oursKept, referenceKept);
+
     owned.clear();
     root.deleteRecursively();
     UIModel::VTUIModel::deleteInstance();
