@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/RelativePath.h"
+
 #include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
 
 class VTMediaLibFile;
 
@@ -15,6 +20,20 @@ struct Paths
     juce::File userFolder;
     juce::StringArray paths;
 };
+
+/** What pathsOf reads of the items before any path is made: the user's folder and each item's place. */
+struct Places
+{
+    juce::File userFolder;
+    std::vector<std::pair<juce::File, RelativePath>> places;
+};
+
+/** The items' places, read on the message thread (the items belong to it): copies of what they record, so that
+    making thousands of paths out of them can wait for another thread. */
+Places placesOf (const juce::Array<VTMediaLibFile*>& items);
+
+/** The paths of places, the same as pathsOf gives for their items; any thread. */
+Paths pathsOf (const Places& places);
 
 /** The items' paths, read on the message thread (the items belong to it). */
 Paths pathsOf (const juce::Array<VTMediaLibFile*>& items);

@@ -742,6 +742,33 @@ juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibF
     return DragOutFiles::keptOf (DragOutFiles::pathsOf (items));
 }
 
+DragOutFiles::Places DragOutFiles::placesOf (const juce::Array<VTMediaLibFile*>& items)
+{
+    Places read;
+    read.userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+    if (read.userFolder == juce::File())
+        return read;
+
+    read.places.reserve ((size_t)items.size());
+    for (auto* item : items)
+        if (item != nullptr)
+            read.places.push_back (item->getPlace());
+    return read;
+}
+
+DragOutFiles::Paths DragOutFiles::pathsOf (const Places& places)
+{
+    Paths request;
+    request.userFolder = places.userFolder;
+    if (request.userFolder == juce::File())
+        return request;
+
+    request.paths.ensureStorageAllocated ((int)places.places.size());
+    for (const auto& place : places.places)
+        request.paths.add (VTMediaLibFile::fileAt (place, request.userFolder).getFullPathName());
+    return request;
+}
+
 DragOutFiles::Paths DragOutFiles::pathsOf (const juce::Array<VTMediaLibFile*>& items)
 {
     Paths request;

@@ -1132,7 +1132,12 @@ juce::File VTMediaLibFile::getItemAsFile() const
 
 juce::File VTMediaLibFile::getItemAsFile (const juce::File& userFolder) const
 {
-    const auto [localFile, relativePath] = placeFields();
+    return fileAt (placeFields(), userFolder);
+}
+
+juce::File VTMediaLibFile::fileAt (const Place& place, const juce::File& userFolder)
+{
+    const auto& [localFile, relativePath] = place;
 
     if (localFile.getFullPathName().isNotEmpty())
         return localFile;

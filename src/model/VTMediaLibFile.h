@@ -261,6 +261,15 @@ public:
     /** The same with the signed-in user's folder given, for callers that resolve many items at once. */
     juce::File getItemAsFile (const juce::File& userFolder) const;
 
+    /** Where the item's file lies as recorded: the local file (empty when none) and the relative path. */
+    using Place = std::pair<juce::File, RelativePath>;
+
+    /** The item's place, read where the item lives; fileAt turns it into getItemAsFile's file on any thread. */
+    Place getPlace() const { return placeFields(); }
+
+    /** The file of a place in the given user's folder, as getItemAsFile (userFolder) gives it. */
+    static juce::File fileAt (const Place& place, const juce::File& userFolder);
+
     /** The user's folder joined with the relative path, the local file ignored; empty when there is none. */
     juce::File getDefaultPath() const;
 

@@ -751,11 +751,11 @@ void VTMediaItemsListBox::findDragOutFiles (const juce::Array<VTMediaLibFile*>& 
     m_dragOutUris.clear();
     const auto search = ++m_dragOutSearch;
 
-    // The items are the message thread's: only their paths go to the search, which asks the file system alone.
-    auto job = [self = juce::Component::SafePointer<VTMediaItemsListBox> (this), search,
-                request = DragOutFiles::pathsOf (items)]
+    // The items are the message thread's: only copies of their places go to the search, which makes their paths
+    // (thousands take longer than a frame) and asks the file system alone.
+    auto job = [self = juce::Component::SafePointer<VTMediaItemsListBox> (this), search, places = DragOutFiles::placesOf (items)]
     {
-        auto files = DragOutFiles::keptOf (request);
+        auto files = DragOutFiles::keptOf (DragOutFiles::pathsOf (places));
         auto uris = FileSystemWatcher::fileUrisOf (files);
         juce::MessageManager::callAsync (
             [self, search, files = std::move (files), uris = std::move (uris)]() mutable
