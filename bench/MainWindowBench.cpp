@@ -1,6 +1,6 @@
 // The main window live-resized and built: the window (its content, side panel, tabbed panel and samples tab) swept
 // from 1400 to 600 px wide and back in 10 px steps, crossing the compact width (850), each step laid out and
-// painted into an image; then the construction of the window to its first full paint beside an empty
+// painted by the window (once); then the construction of the window to its first full paint beside an empty
 // juce::DocumentWindow of the same size, alternating which goes first.
 //
 //   vt_main_window_bench [construction runs]
@@ -65,7 +65,10 @@ int main (int argc, char** argv)
             const auto start = bench::nowMs();
             window.setSize (width, height);
             pump();
-            paintInto (window.getInterface());
+            // The window paints the step itself, once: in the loop's turn above, else here. A second paint of the
+            // content into an image of our own would time the painting twice.
+            if (auto* peer = window.getPeer())
+                peer->performAnyPendingRepaintsNow();
             sweep.push_back (bench::nowMs() - start);
         };
         for (int width = 1400; width >= 600; width -= 10)
