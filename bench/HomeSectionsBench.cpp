@@ -2,9 +2,10 @@
 // items over 10 featured packs with 569 x 247 pictures): the frames of its step animations (next and previous) and
 // of a drag of 600 px to the left and back in 10 px moves, each frame being the message loop's work (the animator's
 // move, or the drag event with the items it adds and removes) and the painting of the slideshow into an image. The
-// instruments and moods rows with 500 tags each (not virtualised): their first build and their rebuilds after the
-// tags model's notifications, and the frames of their paging glides in a 1200 px page. In the same run: the same 500 pictures as
-// stock juce::ImageButtons in a stock juce::Viewport, built and scrolled through the same distances.
+// instruments and moods rows with 500 tags each (not virtualised): their first build and its first frame, their
+// rebuilds after the tags model's notifications, and the frames of their paging glides in a 1200 px page. In the same
+// run: the same 500 pictures as stock juce::ImageButtons in a stock juce::Viewport, built and scrolled through the
+// same distances.
 //
 //   vt_home_sections_bench [rounds]
 //
@@ -187,11 +188,17 @@ template <typename Row> void rowFrames (const char* name, int rounds, int pitch,
     row.setSize (pageWidth, itemHeight + 70);
     row.timerCallback();
 
-    // The first build makes each picture's copies (the instruments' grey ones); the later rebuilds reuse them.
+    // The first build, then its first frame: the cards in view make their pictures' copies (the instruments' grey
+    // ones) when they are first drawn, so the build alone leaves out work that the first frame pays.
+    juce::Image target (juce::Image::ARGB, pageWidth, row.getHeight(), true);
     {
         const auto start = bench::nowMs();
         tags->notifyModelChanged (false);
-        report ((juce::String (name) + " (500 tags): first build").toRawUTF8(), { bench::nowMs() - start });
+        const auto built = bench::nowMs() - start;
+        const auto painted = frame (row, target, [] { pump(); });
+        report ((juce::String (name) + " (500 tags): first build").toRawUTF8(), { built });
+        report ((juce::String (name) + " (500 tags): first frame after it").toRawUTF8(), { painted });
+        report ((juce::String (name) + " (500 tags): first build and first frame").toRawUTF8(), { built + painted });
     }
     std::vector<double> rebuilds;
     for (int r = 0; r < rounds * 4; ++r)
@@ -202,7 +209,6 @@ template <typename Row> void rowFrames (const char* name, int rounds, int pitch,
     }
     report ((juce::String (name) + " (500 tags): rebuild after a notification").toRawUTF8(), rebuilds);
 
-    juce::Image target (juce::Image::ARGB, pageWidth, row.getHeight(), true);
     std::vector<double> glides;
     for (int r = 0; r < rounds * 4; ++r)
     {
