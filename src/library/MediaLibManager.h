@@ -445,7 +445,10 @@ public:
     void storeItemEdits (const juce::Array<VTMediaLibFile*>& items, const std::function<bool (VTMediaLibFile*)>& send);
     bool runFolderMoveJob (const juce::Array<VTMediaLibFile*>& items, VTMediaLibFile* folder);
     void updateOfflineRoot (VTMediaLibFile* item);
-    void notifyListModelsNow();
+    /** Takes the item out of every category's list, telling none of them (notifyListModels tells them). */
+    void removeFromListModels (VTMediaLibFile* item);
+    /** Tells every category's list of a change of the whole list: at once on the message thread, else posted. */
+    void notifyListModels();
     // ---- End of item edits, folders and moves ----
 
     //==============================================================================

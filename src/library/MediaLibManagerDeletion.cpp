@@ -101,6 +101,13 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
         }
     }
 
+    // A deleted item leaves every list that shows it, also those that do not show its parent's content (a search).
+    for (auto* item : offlineItems)
+        removeFromListModels (item);
+
+    for (auto* item : offlineSoundSources)
+        removeFromListModels (item);
+
     removeOfflineFiles (offlineItems);
     removeSoundSources (offlineSoundSources);
     forgetOfflineRoots (offlineItems);
@@ -112,6 +119,7 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
     {
         if (deleteOnService (*item))
         {
+            removeFromListModels (item);
             forgetDeletedItem (item, userFolder);
             continue;
         }
@@ -119,6 +127,8 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
         // Not deleted on the service: the item stays in the library with its file.
         failures.add ({ "Delete error", item->m_title, ErrorMessage::None, {} });
     }
+
+    notifyListModels();
 
     if (failures.isEmpty())
         return true;

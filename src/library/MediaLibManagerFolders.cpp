@@ -23,13 +23,24 @@ void postChanged (VTMediaLibFile* item)
 }
 } // namespace
 
-void MediaLibManager::notifyListModelsNow()
+void MediaLibManager::removeFromListModels (VTMediaLibFile* item)
 {
     const juce::ScopedReadLock rl (m_listModels.getLock());
 
     for (auto& entry : m_listModels.getMap())
         if (entry.second != nullptr)
-            entry.second->notifyModelChanged (false);
+            entry.second->remove (item, false);
+}
+
+void MediaLibManager::notifyListModels()
+{
+    // The lists' listeners are views: at once on the message thread, posted from a task's thread.
+    const bool posted = !juce::MessageManager::existsAndIsCurrentThread();
+    const juce::ScopedReadLock rl (m_listModels.getLock());
+
+    for (auto& entry : m_listModels.getMap())
+        if (entry.second != nullptr)
+            entry.second->notifyModelChanged (posted);
 }
 
 void MediaLibManager::updateOfflineRoot (VTMediaLibFile* item)
@@ -53,13 +64,7 @@ void MediaLibManager::moveMediaFile (VTMediaLibFile* item, VTMediaLibFile* folde
     if (item == nullptr || folder == nullptr)
         return;
 
-    {
-        const juce::ScopedReadLock rl (m_listModels.getLock());
-
-        for (auto& entry : m_listModels.getMap())
-            if (entry.second != nullptr)
-                entry.second->remove (item, false);
-    }
+    removeFromListModels (item);
 
     if (auto* parent = item->getParent())
         parent->removeChild (item, true);
@@ -124,7 +129,7 @@ void MediaLibManager::moveMediaContentItems (const juce::Array<VTMediaLibFile*>&
     if (!cloudItems.isEmpty())
         addFilesToFolderAsync (cloudItems, folder);
 
-    notifyListModelsNow();
+    notifyListModels();
     m_offlineSyncTimer.arm (200);
 }
 
@@ -185,7 +190,7 @@ bool MediaLibManager::runFolderMoveJob (const juce::Array<VTMediaLibFile*>& item
         item->setFileState (item->m_local ? MediaFileState::Local : MediaFileState::Remote, false);
     }
 
-    notifyListModelsNow();
+    notifyListModels();
     return true;
 }
 

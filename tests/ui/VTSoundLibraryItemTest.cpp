@@ -470,15 +470,18 @@ TEST_F (VTSoundLibraryItemTest, ANewFolderIsListedWhereItsParentIsShownOnceTheSe
         return runMessageLoopUntil ([&] { return content.getNumDialogs() == 0; }, 5000);
     };
 
-    // In Saved: listed once the service has made it, as the service's folder.
+    // In Saved: listed, and still listed once the service has made it, as the service's folder.
     demo->service().forgetRequests();
     ASSERT_TRUE (makeFolder ("Fresh Takes"));
     VTMediaLibFile* made = nullptr;
     EXPECT_TRUE (
         runMessageLoopUntil ([&] { return (made = rowTitled (saved, "Fresh Takes")) != nullptr; }, 15000 * sanitizerSlowdown));
     ASSERT_NE (made, nullptr);
-    EXPECT_TRUE (createdOnTheService ("Fresh Takes"));
-    EXPECT_FALSE (made->m_local) << "the folder the service answered for";
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return createdOnTheService ("Fresh Takes") && !made->m_local; }, 15000 * sanitizerSlowdown))
+        << "the folder the service answered for";
+    runMessageLoopFor (300);
+    EXPECT_EQ (rowTitled (saved, "Fresh Takes"), made);
 
     // In an opened folder: the new folder inside it is listed on its page.
     panel->openSoundFolder (made);

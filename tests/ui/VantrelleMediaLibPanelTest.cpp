@@ -3,7 +3,7 @@
 // the go-to of a previewed sound, the paging threshold, a pack opening that arrives after the panel is gone, the
 // active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
 // tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
-// opened pack, the screens).
+// opened pack, the Saved list following what arrives at or leaves its top level, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "database/DBWrapper.h"
@@ -22,6 +22,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/dialogs/VTImportFilesDialog.h"
+#include "ui/packs/VTMediaItemComponent.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
@@ -31,6 +32,7 @@
 #include "ui/support/PaintSupport.h"
 #include "ui/support/Screens.h"
 #include "ui/tags/VTIntervalPanel.h"
+#include "ui/tags/VTMediaFileContextMenu.h"
 #include "ui/tags/VTSamplesTab.h"
 #include "ui/tags/VTSoundLibraryGridView.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
@@ -41,6 +43,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace vt::test;
 
@@ -958,8 +961,9 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
             ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
         }
         const juce::StringArray dropped { takes.getFullPathName() };
-        const auto rowY = list.getViewport()->getY() - list.getViewport()->getViewPositionY() + folderRow * list.getRowHeight()
-            + list.getRowHeight() / 2;
+        // The folder's row as it is now: the folders dropped before are listed above it.
+        const auto rowY = list.getViewport()->getY() - list.getViewport()->getViewPositionY()
+            + proxy.getIndexOf (savedFolder) * list.getRowHeight() + list.getRowHeight() / 2;
         const auto spot = c.onFolderRow ? juce::Point<int> (list.getWidth() / 2, rowY) : juce::Point<int> (-1, 10);
         auto* into = c.onFolderRow ? savedFolder : manager->m_userFolder;
 
@@ -1057,6 +1061,275 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
     }
     manager->getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, true);
     manager->m_alerts.setWindowFactory (GroupedAlerts::makeAlertWindow);
+    MediaLibHelper::makeImportFilesDialog = nullptr;
+}
+
+namespace
+{
+/** A short WAV recording of its own pitch, so that the service holds no file like it yet. */
+bool writeTake (const juce::File& file, float pitch)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (file.createOutputStream().release(), 22050.0, 1, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    juce::AudioBuffer<float> tone (1, 2205);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.3f * std::sin (pitch * (float)i));
+    return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+}
+} // namespace
+
+TEST_F (VantrelleMediaLibPanelTest, DemoSavedListFollowsWhatArrivesAtOrLeavesItsTopLevel)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    ASSERT_NE (manager, nullptr);
+    const auto userId = (juce::int64)VTUser::getSignedInUser()->id.load();
+
+    // The user says "Yes" to each deletion; a drop brings no dialog, so the import's own upload follows it
+    // (uploads on); alerts are collected, not shown.
+    const auto confirm = MediaLibHelper::confirm;
+    MediaLibHelper::confirm = [] (const juce::String&, const juce::String&) { return true; };
+    MediaLibHelper::makeImportFilesDialog
+        = [] (VTMediaLibFile*, std::shared_ptr<PostImportTask>) -> IVTDialog* { return nullptr; };
+    juce::StringArray alerts;
+    manager->m_alerts.setWindowFactory (
+        [&] (const juce::String& title, const juce::String& text) -> std::unique_ptr<juce::Component>
+        {
+            alerts.add (title + ": " + text);
+            return nullptr;
+        });
+    manager->m_alerts.setNotifier ([] (const juce::String&, const juce::String&) {});
+    manager->getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, true);
+
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& panel = demoTab.panel();
+    auto& saved = *panel.getListProxy();
+    auto& list = panel.getSoundList();
+    // What the list shows: the items of its rows, each once when its rows name the library's rows again after a
+    // change (nothing filters the list, so it shows every row).
+    const auto shown = [&]
+    {
+        std::vector<VTMediaLibFile*> items;
+        for (int row = 0; row < saved.size(); ++row)
+            items.push_back (saved.getDataPointer (row));
+        return items;
+    };
+    const auto listed = [&] (VTMediaLibFile* item)
+    {
+        const auto items = shown();
+        return std::find (items.begin(), items.end(), item) != items.end();
+    };
+    const auto inStep = [&]
+    {
+        auto items = shown();
+        const auto rows = items.size();
+        std::sort (items.begin(), items.end());
+        return std::unique (items.begin(), items.end()) == items.end() && saved.m_mediaModel != nullptr
+            && (int)rows == saved.m_mediaModel->size();
+    };
+
+    // The demo user's own sounds and folders at the top level, as the service lists them.
+    juce::Array<VTMediaLibFile*> sounds, folders;
+    for (int row = 0; row < saved.size(); ++row)
+        if (auto* item = saved.getDataPointer (row); item != nullptr && item->m_owner == userId && item->m_id > 0
+            && !item->m_local && item->getParent() == manager->m_userFolder)
+            (item->m_isFolder ? folders : sounds).add (item);
+    ASSERT_GE (sounds.size(), 3);
+    ASSERT_GE (folders.size(), 2);
+
+    // A press on the start of the sound's title, a drag onto the folder's row and a release there, through the
+    // window, with the page scrolled to the list and the list to the two rows.
+    const auto dragOnto = [&] (VTMediaLibFile* sound, VTMediaLibFile* folder)
+    {
+        auto& page = panel.getSoundPageViewport();
+        page.setViewPosition (0, page.getViewedComponent()->getHeight() - page.getHeight());
+        const auto from = saved.getIndexOf (sound), to = saved.getIndexOf (folder);
+        auto* viewport = list.getViewport();
+        const auto h = list.getRowHeight();
+        viewport->setViewPosition (0, juce::jmax (0, (juce::jmin (from, to) - 1) * h));
+        runMessageLoopFor (100);
+        const auto spot = [&] (int row, bool onTitle)
+        {
+            auto* component = dynamic_cast<VTMediaItemComponent*> (list.getComponentForRowNumber (row));
+            const auto titleRight = component != nullptr ? component->getTitleRightX() : 200;
+            const juce::Point<int> inList (onTitle ? titleRight - 30 : titleRight + 40,
+                                           viewport->getY() - viewport->getViewPositionY() + row * h + h / 2);
+            return demoTab.window.getLocalPoint (&list, inList);
+        };
+        const auto start = spot (from, true), target = spot (to, false);
+        const auto shown = demoTab.window.getLocalBounds().reduced (0, 10);
+        if (from < 0 || to < 0 || !shown.contains (start) || !shown.contains (target))
+            return false;
+        const auto step = juce::Point<int> (0, to > from ? 7 : -7);
+        demoTab.host->press (start);
+        demoTab.host->mouseAt (start + step, juce::ModifierKeys::leftButtonModifier);
+        demoTab.host->mouseAt (target, juce::ModifierKeys::leftButtonModifier);
+        demoTab.host->release (target);
+        demoTab.host->moveOutside();
+        return true;
+    };
+
+    const auto outside = makeTempFolder ("outside");
+    int takes = 0;
+    // A folder of two recordings from outside the library, dropped beside the list's rows; its item once made.
+    const auto dropFolder = [&] (const juce::String& name) -> VTMediaLibFile*
+    {
+        const auto folder = outside.getChildFile (name);
+        if (!folder.createDirectory())
+            return nullptr;
+        for (const auto* take : { "Take 1.wav", "Take 2.wav" })
+            if (!writeTake (folder.getChildFile (take), 0.02f * (float)++takes))
+                return nullptr;
+        list.filesDropped ({ folder.getFullPathName() }, -1, 10);
+        // (Once uploaded it leaves the folder's local content: it is looked for among all items.)
+        VTMediaLibFile* made = nullptr;
+        runMessageLoopUntil (
+            [&]
+            {
+                const juce::ScopedReadLock rl (manager->m_filesById.getLock());
+                for (const auto& entry : manager->m_filesById.getMap())
+                    if (entry.second != nullptr && entry.second->m_fileName == name
+                        && entry.second->getParent() == manager->m_userFolder)
+                        made = entry.second;
+                return made != nullptr;
+            },
+            15000 * sanitizerSlowdown);
+        return made;
+    };
+    const auto transfersEnded = [&]
+    {
+        const juce::ScopedLock lock (manager->m_alerts.getLock());
+        return manager->m_pullTasks.isEmpty();
+    };
+
+    // What is on this computer only, for the cases without the service: a folder and three recordings at the top.
+    VTMediaLibFile* shelf = nullptr;
+    juce::Array<VTMediaLibFile*> loose;
+    const auto makeLocalItems = [&]
+    {
+        const auto shelfFolder = outside.getChildFile ("Shelf");
+        if (!shelfFolder.createDirectory() || !writeTake (shelfFolder.getChildFile ("Shelved.wav"), 0.5f))
+            return false;
+        juce::Array<juce::File> files { shelfFolder };
+        for (const auto* name : { "Loose A.wav", "Loose B.wav", "Loose C.wav" })
+        {
+            files.add (outside.getChildFile (name));
+            if (!writeTake (files.getLast(), 0.02f * (float)++takes))
+                return false;
+        }
+        manager->addFilesAsync (files, manager->m_userFolder, {}, nullptr, nullptr);
+        return runMessageLoopUntil (
+            [&]
+            {
+                shelf = nullptr;
+                loose.clear();
+                const juce::ScopedLock sl (manager->m_userFolder->m_contentLock);
+                for (auto* item : manager->m_userFolder->m_content)
+                    if (item->m_fileName == "Shelf")
+                        shelf = item;
+                    else if (item->m_fileName.startsWith ("Loose "))
+                        loose.add (item);
+                return shelf != nullptr && loose.size() == 3;
+            },
+            15000 * sanitizerSlowdown);
+    };
+
+    enum class Action
+    {
+        moveByMenu,
+        dragOntoFolder,
+        deleteSound,
+        deleteFolder,
+        dropFolder
+    };
+    struct Case
+    {
+        const char* what;
+        bool online;
+        Action action;
+    };
+    const Case cases[] = {
+        { "a sound's menu, Move to, a folder", true, Action::moveByMenu },
+        { "a sound dragged onto a folder's row", true, Action::dragOntoFolder },
+        { "a sound's menu, Delete, Yes", true, Action::deleteSound },
+        { "a folder's menu, Delete, Yes", true, Action::deleteFolder },
+        { "a folder of recordings dropped on the list, uploads on", true, Action::dropFolder },
+        { "offline: a folder of recordings dropped on the list", false, Action::dropFolder },
+        { "offline: a sound's menu, Move to, a folder", false, Action::moveByMenu },
+        { "offline: a sound dragged onto a folder's row", false, Action::dragOntoFolder },
+        { "offline: a sound's menu, Delete, Yes", false, Action::deleteSound },
+        { "offline: a folder's menu, Delete, Yes", false, Action::deleteFolder },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (!c.online && OnlineChecker::getInstance()->isOnline())
+        {
+            // The service goes away; what is on this computer only is listed as the tab is opened again.
+            OnlineChecker::getInstance()->setOnlineWithoutNotifying (false);
+            manager->onlineStateChanged (false);
+            ASSERT_TRUE (makeLocalItems());
+            ASSERT_TRUE (demoTab.showList ("Saved"));
+            ASSERT_TRUE (listed (shelf));
+            for (auto* item : loose)
+                ASSERT_TRUE (listed (item)) << item->m_fileName;
+            sounds = loose;
+            folders = { shelf };
+        }
+
+        // Each case acts on an item of its own, as it is shown in the list.
+        VTMediaLibFile* subject = nullptr;
+        VTMediaLibFile* into = nullptr;
+        bool staysListed = false;
+        switch (c.action)
+        {
+        case Action::moveByMenu:
+        case Action::dragOntoFolder:
+            subject = sounds.removeAndReturn (0);
+            into = folders.getFirst();
+            ASSERT_TRUE (listed (subject));
+            if (c.action == Action::moveByMenu)
+                list.performMenuChoice ({ subject }, (int)into->getLookupId(), VTMediaFileContextMenu::folderGroup);
+            else
+                ASSERT_TRUE (dragOnto (subject, into)) << "both rows on screen";
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return subject->getParent() == into; }, 15000 * sanitizerSlowdown))
+                << "moved";
+            break;
+        case Action::deleteSound:
+        case Action::deleteFolder:
+            subject = c.action == Action::deleteSound ? sounds.removeAndReturn (0) : folders.getLast();
+            ASSERT_TRUE (listed (subject));
+            list.performMenuChoice ({ subject }, VTMediaFileContextMenu::deleteId, 0);
+            break;
+        case Action::dropFolder:
+            subject = dropFolder (c.online ? "Dropped Takes" : "Offline Takes");
+            ASSERT_NE (subject, nullptr);
+            staysListed = true;
+            break;
+        }
+
+        // The list follows without being loaded again (no leaving the tab).
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return listed (subject) == staysListed && inStep(); }, 15000 * sanitizerSlowdown))
+            << subject->m_title << (staysListed ? " is not listed" : " is still listed");
+        if (c.action == Action::dropFolder && c.online)
+        {
+            // Once uploaded it is the service's folder, and its row stays.
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return !subject->m_local && transfersEnded(); }, 30000 * sanitizerSlowdown));
+            runMessageLoopFor (300);
+            EXPECT_TRUE (listed (subject) && inStep());
+        }
+        EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
+    }
+
+    MediaLibHelper::confirm = confirm;
     MediaLibHelper::makeImportFilesDialog = nullptr;
 }
 

@@ -51,17 +51,6 @@ std::function<bool()> makeFolderAction (std::weak_ptr<PostImportTask> created, b
     };
 }
 
-/** Runs when the library's work on the new folder has ended (the service has answered for it, or nothing was
-    sent): the opener's list of the parent is told on the message thread. */
-std::function<bool()> makeMadeAction (std::function<void (VTMediaLibFile*)> told, VTMediaLibFile* parent)
-{
-    return [told, parent]
-    {
-        juce::MessageManager::callAsync ([told, parent] { told (parent); });
-        return true;
-    };
-}
-
 /** Runs once the new folder exists: syncs it and moves the imported items into it. */
 std::function<bool()> makeMoveAction (std::weak_ptr<PostImportTask> created, bool sync, juce::Array<VTMediaLibFile*> imported)
 {
@@ -346,14 +335,7 @@ void VTCreateFolderDialogContent::finishCreate (const juce::File& directory, con
     {
         auto created = std::make_shared<PostImportTask>();
         created->setPostAction (makeFolderAction (created, sync, m_pack));
-        // The first task ends when the folder is made on this computer, the second once the library has sent it.
-        std::shared_ptr<PostImportTask> sent;
-        if (onFolderMade != nullptr)
-        {
-            sent = std::make_shared<PostImportTask>();
-            sent->setPostAction (makeMadeAction (onFolderMade, m_parentFolder));
-        }
-        MediaLibManager::getInstance()->addFilesAsync ({ directory }, m_parentFolder, tagIds, created, sent);
+        MediaLibManager::getInstance()->addFilesAsync ({ directory }, m_parentFolder, tagIds, created, nullptr);
     }
 
     if (onDone != nullptr)

@@ -44,12 +44,6 @@ public:
     /** Called when the dialog should go (DONE went through). */
     std::function<void()> onDone;
 
-    /** Set by an opener that lists the parent folder's content: called on the message thread with the parent
-        once a folder made here is in the library and the service has answered for it (at once when the library
-        sends nothing: offline, or uploads off), so that the list loads again and shows it. Not for an import's
-        folder. The dialog may be gone by then. */
-    std::function<void (VTMediaLibFile* parent)> onFolderMade;
-
     void mouseUp (const juce::MouseEvent&) override { }
     void setVisible (bool shouldBeVisible) override;
     void paint (juce::Graphics& g) override;

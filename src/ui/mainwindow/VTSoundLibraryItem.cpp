@@ -409,13 +409,6 @@ void VTSoundLibraryItem::performCreateMenuChoice (int choice)
             return;
         auto* dialog = new VTCreateFolderDialog();
         dialog->setInfo (nullptr, parent, pack, nullptr);
-        // The library panel lists the parent's content as it was loaded: it loads again once the folder is made.
-        juce::Component::SafePointer<VantrelleMediaLibPanel> panel (m_samplesTab->getLibraryPanel());
-        dialog->getContent().onFolderMade = [panel] (VTMediaLibFile* folder)
-        {
-            if (panel != nullptr)
-                panel->folderContentAdded (folder);
-        };
         showDialog (dialog);
         return;
     }

@@ -228,6 +228,7 @@ void VantrelleMediaLibPanel::setCurrentMediaCategory (MediaType type)
     m_soundList->m_mediaCategory = (int)type;
     m_soundList->scrollToEnsureRowIsOnscreen (0);
     m_listProxy->m_mediaType = type;
+    showListOf (type);
 
     if (changed)
     {
@@ -372,14 +373,48 @@ bool VantrelleMediaLibPanel::isListOnShow() const
     return m_soundPageViewport->isVisible() || m_soundPackView->isVisible();
 }
 
+std::shared_ptr<MediaLibListModel> VantrelleMediaLibPanel::listModelOf (MediaType type) const
+{
+    // A category whose list is a main folder's content shows that folder's own list, which the library changes as
+    // items arrive in the folder or leave it, as an opened folder's page shows its folder's; any other category
+    // shows the panel's list.
+    const char* folderName = nullptr;
+    switch (type)
+    {
+    case MediaType::Saved:
+        folderName = "User";
+        break;
+    case MediaType::Factory:
+        folderName = "Factory";
+        break;
+    case MediaType::Sources:
+        folderName = "SoundSources";
+        break;
+    default:
+        return m_listModel;
+    }
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+        if (auto* folder = manager->getMainFolderItem (folderName))
+            return folder->getContentModel();
+    return m_listModel;
+}
+
+void VantrelleMediaLibPanel::showListOf (MediaType type)
+{
+    // Asked again at each load: the library of a new sign-in has lists of its own.
+    if (auto model = listModelOf (type); model != m_listProxy->m_mediaModel)
+        m_listProxy->setModel (model);
+}
+
 void VantrelleMediaLibPanel::requestSounds()
 {
     if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
     {
+        showListOf (m_mediaType);
         // The load task reads its filter on its own thread while the message thread goes on changing the
         // proxy's: each load gets a copy of its own.
         auto filter = std::make_shared<MediaLibFilterModel> (*m_listProxy->getFilterModel (true));
-        manager->loadSoundsAsync (m_listModel, filter);
+        manager->loadSoundsAsync (m_listProxy->m_mediaModel, filter);
     }
     else
     {
@@ -765,7 +800,7 @@ void VantrelleMediaLibPanel::itemsListWasScrolled()
         m_listProxy->m_page = page + 1;
         if (MediaLibManager::getInstanceWithoutCreating() != nullptr)
             MediaLibManager::getInstanceWithoutCreating()->loadSoundsAsync (
-                m_listModel, std::make_shared<MediaLibFilterModel> (*m_listProxy->getFilterModel (true)));
+                source, std::make_shared<MediaLibFilterModel> (*m_listProxy->getFilterModel (true)));
         else
             m_listProxy->loadItemsAsync (source->resetPages);
     }
@@ -930,26 +965,6 @@ void VantrelleMediaLibPanel::onlineStateChanged (bool)
     m_listProxy->loadItemsAsync (false);
     // The grid's packs come through the packs manager, as every other page of them.
     m_gridView->requestPage();
-}
-
-void VantrelleMediaLibPanel::folderContentAdded (VTMediaLibFile* folder)
-{
-    if (folder == nullptr || !m_categoryShown)
-        return;
-
-    // The lists hold what their last load brought: an item made since shows only once they load again.
-    if (m_soundPackView->isVisible())
-    {
-        if (m_soundPackView->getFolder() == folder)
-            m_packProxy->loadItemsAsync (true);
-        return;
-    }
-
-    auto* manager = MediaLibManager::getInstanceWithoutCreating();
-    if (manager == nullptr || folder != manager->m_userFolder || m_mediaType != MediaType::Saved || !isListOnShow())
-        return;
-    m_listProxy->m_page = 1;
-    requestSounds();
 }
 
 void VantrelleMediaLibPanel::getMissingItemsWithSelection()

@@ -123,10 +123,6 @@ public:
     void updateVisibilityForLoadingVariantWidthItems (bool) override { updateVisibilityForLoadingItems (false); }
     /** Both lists load their current page again for the new connectivity. */
     void onlineStateChanged (bool online) override;
-    /** Something was made in the folder (a new folder, once the library has sent it): the list showing the
-        folder's content, Saved's for the user's main folder or the opened folder's, loads its first page again.
-        Nothing when no list shows it; the folder is only compared, never read. */
-    void folderContentAdded (VTMediaLibFile* folder);
     /** The folder that files dropped on the sounds list (outside a folder row) go into for a category: "Factory"
         for the factory's editors (permissions 2), "SoundSources" for Sources, else "User". Null without a
         library. */
@@ -187,6 +183,11 @@ private:
         message thread changes. */
     void requestSounds();
     bool isListOnShow() const;
+    /** The list the sounds of the category go into: for Saved, Factory and Sources the content list of the
+        library's main folder of that name (with a library), else the panel's own. */
+    std::shared_ptr<MediaLibListModel> listModelOf (MediaType type) const;
+    /** The sounds proxy shows listModelOf (type). */
+    void showListOf (MediaType type);
     /** A proxy changed: the filter chips (for the sounds), the sound page's rows and its empty screen, and the
         tags and keys on offer. */
     void modelChanged (VTAbstractListModelBase* model) override;
@@ -205,6 +206,7 @@ private:
     int m_numFilterUpdates = 0;
     bool m_categoryShown = false;
 
+    /** The list of the categories that are no main folder's content. */
     std::shared_ptr<MediaLibListModel> m_listModel;
     std::shared_ptr<MediaLibListProxyModel> m_listProxy;
     std::unique_ptr<VTMediaItemsListBox> m_soundList;
