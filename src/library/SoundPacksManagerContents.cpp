@@ -274,8 +274,11 @@ bool SoundPacksManager::sendRemoval (const SoundPackId& pack, const juce::Array<
 
     if (auto record = getPackById (pack))
     {
+        // As for an addition: the count the views show follows, and is stored with the pack.
         record->removeDownloadedItems (ids);
         record->items -= ids.size();
+        m_db->updatePack (pack.id, record->getData());
+        record->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, record.get());
     }
 
     return true;

@@ -3,7 +3,8 @@
 // the go-to of a previewed sound, the paging threshold, a pack opening that arrives after the panel is gone, the
 // active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
 // tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
-// opened pack, the Saved list following what arrives at or leaves its top level, the screens).
+// opened pack, the Saved list following what arrives at or leaves its top level, an opened collection's count after
+// a removal, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "database/DBWrapper.h"
@@ -19,6 +20,7 @@
 #include "model/VTMediaLibFile.h"
 #include "model/VTUser.h"
 #include "server/OnlineChecker.h"
+#include "server/VTAPI.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/dialogs/VTImportFilesDialog.h"
@@ -26,6 +28,7 @@
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
+#include "ui/packs/VTSoundPackHeader.h"
 #include "ui/packs/VTSoundPackView.h"
 #include "ui/support/DrawingTest.h"
 #include "ui/support/FlagStates.h"
@@ -1331,6 +1334,54 @@ TEST_F (VantrelleMediaLibPanelTest, DemoSavedListFollowsWhatArrivesAtOrLeavesIts
 
     MediaLibHelper::confirm = confirm;
     MediaLibHelper::makeImportFilesDialog = nullptr;
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsPageCountsTheSoundsLeftAfterARemoval)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& panel = demoTab.panel();
+    const auto userId = VTUser::getSignedInUser()->id.load();
+
+    // One of the demo user's collections with a few sounds, opened on the page.
+    std::shared_ptr<VTSoundPack> collection;
+    auto& packs = *panel.getGridView().getProxy();
+    for (int row = 0; row < packs.size() && collection == nullptr; ++row)
+        if (auto pack = packs.getDataPointer (row);
+            pack != nullptr && pack->type == PackType::Collection && pack->userId == userId && !pack->offline && pack->items > 1)
+            collection = pack;
+    ASSERT_NE (collection, nullptr);
+    const auto onTheService = [&]
+    {
+        VTAPI::Params params;
+        params.insert ({ "all", { "1", TextPart } });
+        const auto answer
+            = juce::JSON::parse (VTAPI::call (VTAPI::getCollectionSounds, { juce::String (collection->id) }, params, nullptr));
+        const auto* results = answer["results"].getArray();
+        return results != nullptr ? results->size() : -1;
+    };
+    const auto before = onTheService();
+    ASSERT_GT (before, 1);
+    ASSERT_EQ (collection->items + collection->offlineItems, before);
+
+    panel.addCurrentCategoryToNavBar();
+    panel.openSoundPack (collection);
+    auto& page = panel.getSoundPackView();
+    auto& sounds = *page.getProxyModel();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !sounds.isLoading() && sounds.size() == before; }, 15000));
+    const auto& count = page.getViewHeader().m_fullHeader->getInfoComponent().getNumSoundsText();
+    EXPECT_EQ (count.getText(), juce::String (before) + " sounds included");
+
+    // A sound's menu, "Remove from Collection": the service keeps one sound less, and so does the header.
+    auto* removed = sounds.getDataPointer (0);
+    page.getMediaList().performMenuChoice ({ removed }, VTMediaFileContextMenu::removeFromPackId, 0);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return onTheService() == before - 1; }, 15000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return count.getText() == juce::String (before - 1) + " sounds included"; }, 5000))
+        << count.getText();
+    EXPECT_EQ (sounds.size(), before - 1);
 }
 
 TEST_F (VantrelleMediaLibPanelTest, DemoMissingItemsOfTheShownListsSelectionAreDownloaded)
