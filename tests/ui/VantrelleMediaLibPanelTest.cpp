@@ -4,7 +4,7 @@
 // active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
 // tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
 // opened pack, the Saved list following what arrives at or leaves its top level, an opened collection's count after
-// a removal, the screens).
+// a removal, the breadcrumb after a rename, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "database/DBWrapper.h"
@@ -1382,6 +1382,72 @@ TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsPageCountsTheSoundsLeftAfter
     EXPECT_TRUE (runMessageLoopUntil ([&] { return count.getText() == juce::String (before - 1) + " sounds included"; }, 5000))
         << count.getText();
     EXPECT_EQ (sounds.size(), before - 1);
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoTheBreadcrumbFollowsARenameOfTheOpenedCollectionOrFolder)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& panel = demoTab.panel();
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    ASSERT_NE (manager, nullptr);
+    const auto userId = VTUser::getSignedInUser()->id.load();
+
+    std::shared_ptr<VTSoundPack> collection;
+    auto& packs = *panel.getGridView().getProxy();
+    for (int row = 0; row < packs.size() && collection == nullptr; ++row)
+        if (auto pack = packs.getDataPointer (row);
+            pack != nullptr && pack->type == PackType::Collection && pack->userId == userId)
+            collection = pack;
+    ASSERT_NE (collection, nullptr);
+    VTMediaLibFile* folder = nullptr;
+    auto& saved = *panel.getListProxy();
+    for (int row = 0; row < saved.size() && folder == nullptr; ++row)
+        if (auto* item = saved.getDataPointer (row);
+            item != nullptr && item->m_isFolder && item->m_owner == userId && !item->m_local)
+            folder = item;
+    ASSERT_NE (folder, nullptr);
+
+    // Each is opened from Saved and renamed as its edit dialog renames it; the breadcrumb's last entry follows.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        std::function<void (const juce::String&)> rename;
+        std::function<juce::String()> name;
+    };
+    const Case cases[] = {
+        { "a collection", [&] { panel.openSoundPack (collection); },
+          [&] (const juce::String& name)
+          {
+              collection->name = name;
+              SoundPacksManager::getInstance()->addOrEditPackAsync (collection, {}, {}, nullptr);
+          },
+          [&] { return collection->name; } },
+        { "a folder", [&] { panel.openSoundFolder (folder); },
+          [&] (const juce::String& name) { manager->editFileNameAndAnswerAsync (folder, name, nullptr); },
+          [&] { return folder->m_title; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (demoTab.showList ("Saved"));
+        demoTab.topBar.removeNavigationCategories (0);
+        panel.addCurrentCategoryToNavBar();
+        c.open();
+        const auto crumbs = [&] { return demoTab.topBar.getNavigationCategoryNames(); };
+        const auto entries = crumbs().size();
+        ASSERT_EQ (crumbs()[entries - 1], c.name());
+
+        const auto renamed = c.name() + " renamed";
+        c.rename (renamed);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return c.name() == renamed && crumbs()[crumbs().size() - 1] == renamed; }, 15000))
+            << crumbs().joinIntoString (" > ");
+        EXPECT_EQ (crumbs().size(), entries) << crumbs().joinIntoString (" > ");
+    }
 }
 
 TEST_F (VantrelleMediaLibPanelTest, DemoMissingItemsOfTheShownListsSelectionAreDownloaded)

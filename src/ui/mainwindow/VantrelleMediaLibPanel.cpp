@@ -14,6 +14,7 @@
 #include "ui/home/SoundPagePacks.h"
 #include "ui/home/SoundPageView.h"
 #include "ui/home/SoundPageViewport.h"
+#include "ui/packs/ItemNavigationCategory.h"
 #include "ui/packs/VTMediaItemsListBox.h"
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
@@ -613,12 +614,12 @@ void VantrelleMediaLibPanel::openSoundPack (const std::shared_ptr<VTSoundPack>& 
     if (m_mainTopBar != nullptr)
     {
         juce::Component::SafePointer<VantrelleMediaLibPanel> self (this);
-        m_mainTopBar->addNavigationCategory (new NavigationCategory (pack->name,
-                                                                     [self, pack]
-                                                                     {
-                                                                         if (self != nullptr)
-                                                                             self->openSoundPack (pack);
-                                                                     }));
+        m_mainTopBar->addNavigationCategory (new ItemNavigationCategory (pack,
+                                                                         [self, pack]
+                                                                         {
+                                                                             if (self != nullptr)
+                                                                                 self->openSoundPack (pack);
+                                                                         }));
     }
     fadeInPackPage (true);
 }
@@ -661,12 +662,12 @@ void VantrelleMediaLibPanel::openSoundFolder (VTMediaLibFile* folder)
     if (m_mainTopBar != nullptr)
     {
         juce::Component::SafePointer<VantrelleMediaLibPanel> self (this);
-        m_mainTopBar->addNavigationCategory (new NavigationCategory (folder->m_title,
-                                                                     [self, folder]
-                                                                     {
-                                                                         if (self != nullptr)
-                                                                             self->m_soundPackView->setFolder (folder);
-                                                                     }));
+        m_mainTopBar->addNavigationCategory (new ItemNavigationCategory (*folder,
+                                                                         [self, folder]
+                                                                         {
+                                                                             if (self != nullptr)
+                                                                                 self->m_soundPackView->setFolder (folder);
+                                                                         }));
     }
     fadeInPackPage (false);
 }

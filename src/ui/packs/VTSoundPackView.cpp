@@ -6,6 +6,7 @@
 #include "model/MediaLibListProxyModel.h"
 #include "model/VTUser.h"
 #include "ui/mainwindow/MediaLibPanelInfo.h"
+#include "ui/packs/ItemNavigationCategory.h"
 #include "ui/packs/VTSoundFolderHeader.h"
 #include "ui/packs/VTSoundPackHeader.h"
 #include "ui/packs/VTSoundPackHeaderReduced.h"
@@ -577,12 +578,12 @@ void VTSoundPackView::openPackClicked (const SoundPackId& id)
 
         // The entry may outlive the page: it opens the pack only while the page exists.
         juce::Component::SafePointer<VTSoundPackView> self (this);
-        m_mainTopBar->addNavigationCategory (new NavigationCategory (pack->name,
-                                                                     [self, pack]
-                                                                     {
-                                                                         if (self != nullptr)
-                                                                             self->setPack (pack);
-                                                                     }));
+        m_mainTopBar->addNavigationCategory (new ItemNavigationCategory (pack,
+                                                                         [self, pack]
+                                                                         {
+                                                                             if (self != nullptr)
+                                                                                 self->setPack (pack);
+                                                                         }));
     }
 
     setPack (pack);
@@ -597,12 +598,12 @@ void VTSoundPackView::openFolderClicked (VTMediaLibFile* folder)
     {
         juce::Component::SafePointer<VTSoundPackView> self (this);
         juce::WeakReference<VTMediaLibFile> weakFolder (folder);
-        m_mainTopBar->addNavigationCategory (new NavigationCategory (folder->m_title,
-                                                                     [self, weakFolder]
-                                                                     {
-                                                                         if (self != nullptr && weakFolder != nullptr)
-                                                                             self->setFolder (weakFolder.get());
-                                                                     }));
+        m_mainTopBar->addNavigationCategory (new ItemNavigationCategory (*folder,
+                                                                         [self, weakFolder]
+                                                                         {
+                                                                             if (self != nullptr && weakFolder != nullptr)
+                                                                                 self->setFolder (weakFolder.get());
+                                                                         }));
     }
 
     setFolder (folder);

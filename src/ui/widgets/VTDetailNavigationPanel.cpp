@@ -59,6 +59,17 @@ int NavigationCategory::getActualWidth() const
     return textWidth (m_categoryLabel->getFont(), m_categoryLabel->getText()) + separatorWidth;
 }
 
+void NavigationCategory::setCategoryName (const juce::String& name)
+{
+    if (name == m_name)
+        return;
+
+    m_name = name;
+    showText (*this, m_name);
+    if (auto* panel = dynamic_cast<VTDetailNavigationPanel*> (getParentComponent()))
+        panel->updateCategoriesStyle();
+}
+
 void NavigationCategory::updateColours()
 {
     const auto* theme = UIModel::VTUIModel::getInstance()->getAppColourTheme();

@@ -21,7 +21,10 @@ public:
 
     const juce::String& getCategoryName() const { return m_name; }
 
-    const juce::String m_name;
+    /** Shows another name (what the entry names was renamed); the breadcrumb that holds it lays out again. */
+    void setCategoryName (const juce::String& name);
+
+    juce::String m_name;
     std::function<void()> m_onClick;
     std::unique_ptr<VTIconWithTextButton> m_categoryButton;
     std::unique_ptr<juce::Label> m_separatorLabel;
