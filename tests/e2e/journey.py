@@ -1129,11 +1129,33 @@ class Journey:
         for name in os.listdir(folder):
             with open(os.path.join(folder, name), "rb") as take:
                 digests[hashlib.sha256(take.read()).hexdigest()] = name
-        box = self.wait_component("the library's list", cls="VTMediaItemsListBox")
-        window = self.find(cls="VTLaunchWindow")
-        # The middle of the list's part that shows (the list runs on below the window's edge).
-        x = box.x + box.w // 2
-        y = (max(box.y, window.y) + min(box.y + box.h, window.y + window.h)) // 2
+        # On a sound's row, whose title is a plain spot of the list (a folder's row would take the files into that
+        # folder): the files go to the top of the user's library. The list is scrolled until such a row shows whole.
+        folder_titles = {row["title"] for row in self.database().execute(
+            "SELECT title FROM sounds WHERE owner = ? AND kind = 'folder'", (self.demo_user_id(),))}
+
+        def sound_row():
+            window = self.find(cls="VTLaunchWindow")
+            rows = [r for r in sorted(self.find_all(cls="VTSoundListItem"), key=lambda c: c.y)
+                    if self.visible_in(r, window) and r.text and r.text not in folder_titles]
+            return rows[0] if rows else None
+
+        for _ in range(30):
+            self.settle()
+            row = sound_row()
+            if row is not None:
+                time.sleep(0.3)
+                again = sound_row()
+                if again is not None and (again.text, again.y) == (row.text, row.y):
+                    break
+                continue
+            box = self.wait_component("the library's list", cls="VTMediaItemsListBox")
+            window = self.find(cls="VTLaunchWindow")
+            self.scroll(box.x + 40, min(box.y + box.h, window.y + window.h) - 60, 2)
+            time.sleep(0.2)
+        else:
+            raise StepFailure("no sound's row came into view in the Saved list")
+        x, y = row.x + 140, row.y + row.h // 2
         self.move(x, y)
         # The pointer's arrival may start work (a hover, a tooltip): the drag starts once the thread runs freely.
         self.settle()
@@ -1177,6 +1199,22 @@ class Journey:
         alert = self.find(cls="VTAlertWindow")
         if alert is not None:
             raise StepFailure("an alert after the upload: %r" % alert.name)
+        # The dropped folder's row shows in the Saved list, which the user has not left: looked for down the list
+        # (the wheel over it), from its top.
+        title = os.path.basename(folder)
+        self.scroll(x, y, -40)
+        for _ in range(30):
+            self.settle()
+            window = self.find(cls="VTLaunchWindow")
+            if any(self.visible_in(row, window) for row in self.find_all(cls="VTSoundListItem", text=title)):
+                break
+            box = self.wait_component("the library's list", cls="VTMediaItemsListBox")
+            self.scroll(box.x + 40, min(box.y + box.h, window.y + window.h) - 60, 2)
+            time.sleep(0.2)
+        else:
+            raise StepFailure("the dropped folder %r has no row in the Saved list" % title)
+        if not self.find(cls="VTLaunchWindowTabBarButton", text="Saved", flag=True):
+            raise StepFailure("the Saved tab was left")
         self.settle()
         self.screenshot("uploaded")
 
