@@ -457,7 +457,9 @@ TEST_F (LookAndFeelsTest, OneLineLabelsTellWhetherTheyCutTheirText)
         }
         EXPECT_GT (whole, 0) << text;
         if (measured > 0)
+        {
             EXPECT_GT (cut, 0) << text;
+        }
     }
 }
 
