@@ -282,15 +282,17 @@ void SoundPacksManager::removeRunningTask (const std::shared_ptr<VTServerTask>& 
 {
     // Notifications the task posted before it ended must not reach the manager once it is gone.
     task->removeListener (this);
-    {
-        const juce::ScopedLock sl (m_runningTasks.getLock());
-        m_runningTasks.removeFirstMatchingValue (task);
-    }
 
-    // Its own thread (which may be the caller) goes on after this: it is joined before the manager goes.
+    // Its own thread (which may be the caller) goes on after this: it is joined before the manager goes. It is
+    // listed as ending before it leaves the running list, so that stopTasks, which reads the running list and
+    // then the ending one, finds it in one of them and waits for it; the other order let a task that ended
+    // meanwhile be in neither, and its thread listed it here after the manager had gone.
     dropEndedTasks();
     if (task->isThreadRunning())
         m_endingTasks.addIfNotAlreadyThere (task);
+
+    const juce::ScopedLock sl (m_runningTasks.getLock());
+    m_runningTasks.removeFirstMatchingValue (task);
 }
 
 void SoundPacksManager::dropEndedTasks()
