@@ -181,9 +181,13 @@ bool SoundPacksManager::addToPack (const SoundPackId& target, const juce::Array<
 
     if (record != nullptr)
     {
-        record->items += toSend.size();
-        record->offlineItems = m_db->getNumOfOfflinePackContent (pack.id, pack.type);
-        m_db->updatePack (pack.id, record->getData());
+        {
+            // The pack's plain fields are written and read under the pack list's lock, as every other writer does.
+            const juce::ScopedLock listLock (m_packListLock);
+            record->items += toSend.size();
+            record->offlineItems = m_db->getNumOfOfflinePackContent (pack.id, pack.type);
+            m_db->updatePack (pack.id, record->getData());
+        }
         record->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, record.get());
     }
 
@@ -276,8 +280,11 @@ bool SoundPacksManager::sendRemoval (const SoundPackId& pack, const juce::Array<
     {
         // As for an addition: the count the views show follows, and is stored with the pack.
         record->removeDownloadedItems (ids);
-        record->items -= ids.size();
-        m_db->updatePack (pack.id, record->getData());
+        {
+            const juce::ScopedLock listLock (m_packListLock);
+            record->items -= ids.size();
+            m_db->updatePack (pack.id, record->getData());
+        }
         record->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, record.get());
     }
 

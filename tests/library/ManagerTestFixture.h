@@ -233,8 +233,18 @@ protected:
         }
 
         checker->stopTimer();
-        checker->startThread();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return checker->isOnline() == online; }, 10000));
+        // A probe already under way may have read the old address: one more is started whenever none runs until
+        // the state has changed.
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&]
+            {
+                if (checker->isOnline() == online)
+                    return true;
+                if (!checker->isThreadRunning())
+                    checker->startThread();
+                return false;
+            },
+            10000));
         checker->stopTimer();
     }
 
