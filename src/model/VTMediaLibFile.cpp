@@ -214,7 +214,7 @@ VTMediaLibFile::VTMediaLibFile (VTMediaLibFile* other)
     m_fileName = other->m_fileName;
     m_owner = other->m_owner;
     m_shared = other->m_shared;
-    m_parent = other->m_parent;
+    m_parent = other->m_parent.load();
     m_localFile = other->m_localFile;
     m_isFolder = other->m_isFolder;
     m_relativePath = other->m_relativePath;

@@ -392,7 +392,8 @@ public:
     };
 
     //==============================================================================
-    VTMediaLibFile* m_parent = nullptr;
+    /** Written where the library moves or takes in the item (tasks' threads among them) and read by the views. */
+    std::atomic<VTMediaLibFile*> m_parent { nullptr };
     /** A folder's local children; guarded by m_contentLock; not owned. */
     juce::Array<VTMediaLibFile*> m_content;
     /** The files a sound source or preset is made of; guarded by m_contentLock; not owned. */
