@@ -771,16 +771,7 @@ DragOutFiles::Paths DragOutFiles::pathsOf (const Places& places)
 
 DragOutFiles::Paths DragOutFiles::pathsOf (const juce::Array<VTMediaLibFile*>& items)
 {
-    Paths request;
-    request.userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
-    if (request.userFolder == juce::File())
-        return request;
-
-    request.paths.ensureStorageAllocated (items.size());
-    for (auto* item : items)
-        if (item != nullptr)
-            request.paths.add (item->getItemAsFile (request.userFolder).getFullPathName());
-    return request;
+    return pathsOf (placesOf (items));
 }
 
 juce::StringArray DragOutFiles::keptOf (const Paths& request)
