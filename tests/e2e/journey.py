@@ -276,9 +276,9 @@ class Journey:
     def keep_requests(self):
         """Moves the emulator's recent requests into the journey's own log (the emulator keeps only the last
         thousand), each marked with the step that made it."""
+        # Read and forgotten in one step: a request that came between a read and a separate forget was lost.
         try:
-            recent = self.api("GET", "/_test/requests")
-            self.api("DELETE", "/_test/requests")
+            recent = self.api("DELETE", "/_test/requests")
         except Exception:
             return []
         for entry in recent:

@@ -461,11 +461,14 @@ class Service:
         with self.recent_lock:
             self.recent.append(entry)
 
-    def recent_requests(self):
+    def recent_requests(self, forget=False):
         """The recent requests, oldest first, kept like the client's logs: credentials in headers and secret query
-        parameters are redacted."""
+        parameters are redacted. With `forget` the log is emptied of them in the same step, so that a request that
+        comes meanwhile is neither given nor lost."""
         with self.recent_lock:
             entries = list(self.recent)
+            if forget:
+                self.recent.clear()
         return [{
             "method": method,
             "path": path,

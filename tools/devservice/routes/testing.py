@@ -6,7 +6,8 @@ DELETE /_test/faults     drop every rule and item change
 GET    /_test/requests   the recent requests (method, path, query, headers, body), oldest first; the body
                          is the text of a body that is not multipart, holds no NUL byte and is at most 64 KiB,
                          else null
-DELETE /_test/requests   forget them
+DELETE /_test/requests   forget them; answers with those it forgot, as GET gives them (one step: a reader that
+                         goes on reading the log this way misses none)
 *      /_test/echo/...   answers what it received: method, path, query, headers, body, form fields and parts
 """
 
@@ -46,9 +47,7 @@ def recent_requests(service, request):
 
 
 def forget_requests(service, request):
-    with service.recent_lock:
-        service.recent.clear()
-    return json_response({"ok": True})
+    return json_response(service.recent_requests(forget=True))
 
 
 def echo(service, request):

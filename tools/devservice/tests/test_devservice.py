@@ -147,6 +147,28 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         self.assertNotIn("s%26cret", logged)
         self.assertIn("email=a%40b.example", logged)
 
+    def test_a_reader_that_forgets_what_it_reads_misses_no_request_that_comes_meanwhile(self):
+        # Requests keep coming while the reader takes the log away again and again: each one is read exactly once.
+        import threading
+        self.request("DELETE", "/_test/requests")
+        count = 150
+        sender = threading.Thread(target=lambda: [self.request("GET", "/_test/echo/%d" % i) for i in range(count)])
+        sender.start()
+        read = []
+
+        def take():
+            status, body = self.request("DELETE", "/_test/requests")
+            self.assertEqual(status, 200)
+            read.extend(entry["path"] for entry in json.loads(body) if entry["path"].startswith("/_test/echo/"))
+
+        while sender.is_alive():
+            take()
+        sender.join()
+        take()
+        self.assertEqual(read, ["/_test/echo/%d" % i for i in range(count)])
+        self.assertEqual([e for e in json.loads(self.request("GET", "/_test/requests")[1])
+                          if e["path"].startswith("/_test/echo/")], [])
+
 
 class ProductionModeTest(RunningEmulator, unittest.TestCase):
     test_mode = False
