@@ -837,6 +837,23 @@ TEST_F (VantrelleMediaLibPanelTest, DemoOpenedPackFadesInWithTheTopBar)
     panel.setTopBar (&demoTab.topBar);
 }
 
+namespace
+{
+/** A short WAV recording of its own pitch, so that the service holds no file like it yet. */
+bool writeTake (const juce::File& file, float pitch)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (file.createOutputStream().release(), 22050.0, 1, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    juce::AudioBuffer<float> tone (1, 2205);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.3f * std::sin (pitch * (float)i));
+    return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+}
+} // namespace
+
 TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImportDialogAndUploadsByTheSettingOrWhenAsked)
 {
     SignedInDemo demo;
@@ -953,15 +970,7 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
         for (const auto* name : { "Take 1.wav", "Take 2.wav" })
         {
             recordings.add (takes.getChildFile (name));
-            const auto pitch = 0.02f * (float)(2 * caseNumber + recordings.size());
-            juce::WavAudioFormat format;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                format.createWriterFor (takes.getChildFile (name).createOutputStream().release(), 22050.0, 1, 16, {}, 0));
-            ASSERT_NE (writer, nullptr);
-            juce::AudioBuffer<float> tone (1, 2205);
-            for (int i = 0; i < tone.getNumSamples(); ++i)
-                tone.setSample (0, i, 0.3f * std::sin (pitch * (float)i));
-            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+            ASSERT_TRUE (writeTake (recordings.getLast(), 0.02f * (float)(2 * caseNumber + recordings.size())));
         }
         const juce::StringArray dropped { takes.getFullPathName() };
         // The folder's row as it is now: the folders dropped before are listed above it.
@@ -1066,23 +1075,6 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
     manager->m_alerts.setWindowFactory (GroupedAlerts::makeAlertWindow);
     MediaLibHelper::makeImportFilesDialog = nullptr;
 }
-
-namespace
-{
-/** A short WAV recording of its own pitch, so that the service holds no file like it yet. */
-bool writeTake (const juce::File& file, float pitch)
-{
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (file.createOutputStream().release(), 22050.0, 1, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    juce::AudioBuffer<float> tone (1, 2205);
-    for (int i = 0; i < tone.getNumSamples(); ++i)
-        tone.setSample (0, i, 0.3f * std::sin (pitch * (float)i));
-    return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-}
-} // namespace
 
 TEST_F (VantrelleMediaLibPanelTest, DemoSavedListFollowsWhatArrivesAtOrLeavesItsTopLevel)
 {
