@@ -2,13 +2,16 @@
 
 // What the media library manager's tests against the service emulator share: the emulator and a settings file
 // for the suite, a library folder of its own per test, the signed-in profile, the connectivity checker driven
-// online or offline, the wait for the manager's start-up tasks, and reading the emulator's request log.
+// online or offline, the wait for the manager's start-up tasks, reading the emulator's request log, the service's
+// popular sounds and a folder of the user's on disk.
 #include "core/FoldersManager.h"
 #include "core/UserSettings.h"
 #include "database/DBWrapper.h"
 #include "library/MediaLibManager.h"
+#include "library/SoundListRequest.h"
 #include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
+#include "model/VTMediaLibFile.h"
 #include "model/VTUser.h"
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -56,7 +60,8 @@ inline juce::var faultRule (const juce::String& path, const juce::String& kind, 
 
 /** Makes the emulator's library routes describe the item with the keys of `set` in place of its own and without
     the keys of `drop`, until its faults are cleared. */
-inline void changeServiceItem (const DevService& service, juce::int64 id, const juce::var& set, const juce::StringArray& drop = {})
+inline void changeServiceItem (const DevService& service, juce::int64 id, const juce::var& set,
+                               const juce::StringArray& drop = {})
 {
     auto* change = new juce::DynamicObject();
     change->setProperty ("id", id);
@@ -71,7 +76,7 @@ inline void changeServiceItem (const DevService& service, juce::int64 id, const 
 
     change->setProperty ("drop", dropped);
     const auto answer = service.send ("POST", "_test/faults/item", juce::JSON::toString (juce::var (change), true),
-                                     { "Content-Type: application/json" });
+                                      { "Content-Type: application/json" });
     EXPECT_EQ (answer.status, 200) << answer.body;
 }
 
@@ -126,6 +131,37 @@ inline std::map<juce::int64, juce::var> offlineRows (DBWrapper& db)
     juce::Array<juce::var> rows;
     db.getOfflineFiles (rows);
     return rowsById (rows);
+}
+
+/** The ids of the service's first page of popular sounds, asked for as the home page's list asks, the first
+    `most` of them. */
+inline juce::Array<juce::int64> servicePopularSoundIds (int most = std::numeric_limits<int>::max())
+{
+    MediaLibFilterModel filter;
+    filter.mediaType = MediaType::Popular;
+    filter.sortBy = 3;
+    filter.loadRemainingFilters = false;
+    const auto request = SoundListRequest::make (filter, 1, 0);
+    const auto answer = juce::JSON::parse (VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr));
+    juce::Array<juce::int64> ids;
+
+    if (const auto* results = answer["results"].getArray())
+        for (const auto& element : *results)
+            if (ids.size() < most)
+                ids.add (static_cast<juce::int64> (element["id"]));
+
+    return ids;
+}
+
+/** Records a folder of the user's, "User/Drums", as this computer's content and makes it on disk: a list
+    answered from this computer's content shows it. */
+inline void addLocalDrumsFolder()
+{
+    VTMediaLibFile folder (
+        jsonObject ({ { "id", 700101 }, { "title", "Drums" }, { "type", "folder" }, { "relativePath", "User/Drums" } }), nullptr,
+        VTMediaLibFile::DataOrigin::Application);
+    DBWrapper().addDownloadedSounds ({ &folder });
+    ASSERT_TRUE (folder.getItemAsFile().createDirectory().wasOk());
 }
 
 /** Keeps the feature manager's tag-creation flag for the test, switched as the service would. */

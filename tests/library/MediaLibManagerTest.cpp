@@ -2,7 +2,6 @@
 // results, tags, grouped alerts and the end of the manager while its tasks run.
 #include "library/ManagerTestFixture.h"
 
-#include "library/SoundListRequest.h"
 #include "model/MediaLibListProxyModel.h"
 #include "server/TaskQueue.h"
 
@@ -261,22 +260,6 @@ TEST_F (MediaLibManagerTest, OnlineAgainRestartsTheTagAndUserTasksAndTellsTheLis
 
 TEST_F (MediaLibManagerTest, PopularSoundsNotAnsweredByTheServiceAreAskedOfItOnceOnline)
 {
-    // The ids of the service's first page of popular sounds, asked for as the home page's list asks.
-    const auto servicePopular = []
-    {
-        MediaLibFilterModel filter;
-        filter.mediaType = MediaType::Popular;
-        filter.sortBy = 3;
-        filter.loadRemainingFilters = false;
-        const auto request = SoundListRequest::make (filter, 1, 0);
-        const auto answer
-            = juce::JSON::parse (VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr));
-        juce::Array<juce::int64> ids;
-        if (const auto* results = answer["results"].getArray())
-            for (const auto& element : *results)
-                ids.add (static_cast<juce::int64> (element["id"]));
-        return ids;
-    };
     const auto idsOf = [] (MediaLibListModel& model)
     {
         const juce::ScopedLock sl (model.getLock());
@@ -295,17 +278,8 @@ TEST_F (MediaLibManagerTest, PopularSoundsNotAnsweredByTheServiceAreAskedOfItOnc
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        {
-            // A folder of the user's on disk, which an answer from this computer's content lists.
-            auto* object = new juce::DynamicObject();
-            object->setProperty ("id", 700101);
-            object->setProperty ("title", "Drums");
-            object->setProperty ("type", "folder");
-            object->setProperty ("relativePath", "User/Drums");
-            VTMediaLibFile folder (juce::var (object), nullptr, VTMediaLibFile::DataOrigin::Application);
-            DBWrapper().addDownloadedSounds ({ &folder });
-            ASSERT_TRUE (folder.getItemAsFile().createDirectory().wasOk());
-        }
+        // A folder of the user's on disk, which an answer from this computer's content lists.
+        ASSERT_NO_FATAL_FAILURE (addLocalDrumsFolder());
 
         if (c.startOffline)
             setOnline (false, true);
@@ -321,7 +295,7 @@ TEST_F (MediaLibManagerTest, PopularSoundsNotAnsweredByTheServiceAreAskedOfItOnc
         else
             EXPECT_EQ (popular->size(), 0);
 
-        const auto expected = servicePopular();
+        const auto expected = servicePopularSoundIds();
         ASSERT_GT (expected.size(), 0);
         if (!c.startOffline)
             setOnline (false, true);

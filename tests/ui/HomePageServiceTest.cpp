@@ -7,7 +7,6 @@
 #include "core/Feature.h"
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
-#include "library/SoundListRequest.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/PackListModel.h"
@@ -178,33 +177,11 @@ TEST_F (HomePageServiceTest, PopularSoundsOfAStartWithoutTheServiceGiveWayToItsL
     ASSERT_TRUE (demo.isSignedIn());
 
     // The service's popular sounds as the row asks for them, as many as it shows.
-    juce::Array<juce::int64> expected;
-    {
-        MediaLibFilterModel filter;
-        filter.mediaType = MediaType::Popular;
-        filter.sortBy = 3;
-        filter.loadRemainingFilters = false;
-        const auto request = SoundListRequest::make (filter, 1, 0);
-        const auto answer
-            = juce::JSON::parse (VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr));
-        if (const auto* results = answer["results"].getArray())
-            for (const auto& element : *results)
-                if (expected.size() < HomePageMediaFileGridView::maxItems)
-                    expected.add (static_cast<juce::int64> (element["id"]));
-    }
+    const auto expected = servicePopularSoundIds (HomePageMediaFileGridView::maxItems);
     ASSERT_FALSE (expected.isEmpty());
 
     // A folder of the user's on disk, which a list answered from this computer's content shows.
-    {
-        auto* object = new juce::DynamicObject();
-        object->setProperty ("id", 700101);
-        object->setProperty ("title", "Drums");
-        object->setProperty ("type", "folder");
-        object->setProperty ("relativePath", "User/Drums");
-        VTMediaLibFile folder (juce::var (object), nullptr, VTMediaLibFile::DataOrigin::Application);
-        DBWrapper().addDownloadedSounds ({ &folder });
-        ASSERT_TRUE (folder.getItemAsFile().createDirectory().wasOk());
-    }
+    ASSERT_NO_FATAL_FAILURE (addLocalDrumsFolder());
 
     // The next start goes on while the connectivity probe finds nothing.
     MediaLibManager::deleteInstance();
