@@ -285,8 +285,8 @@ void SoundPacksManager::removeRunningTask (const std::shared_ptr<VTServerTask>& 
 
     // Its own thread (which may be the caller) goes on after this: it is joined before the manager goes. It is
     // listed as ending before it leaves the running list, so that stopTasks, which reads the running list and
-    // then the ending one, finds it in one of them and waits for it; the other order let a task that ended
-    // meanwhile be in neither, and its thread listed it here after the manager had gone.
+    // then the ending one, always finds it in one of them and waits for it: a task that ended in between would
+    // otherwise be in neither, and its thread would list it here after the manager had gone.
     dropEndedTasks();
     if (task->isThreadRunning())
         m_endingTasks.addIfNotAlreadyThere (task);

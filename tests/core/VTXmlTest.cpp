@@ -1,7 +1,7 @@
 // The one XML reader of outside text: nesting measured before JUCE's recursive parser sees the text, deep or
 // long texts refused, special files never read; and the update feed, which reads through it.
-#include "core/Appcast.h"
 #include "core/VTXml.h"
+#include "core/Appcast.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -53,7 +53,7 @@ TEST (VTXml, DeepOrLongTextIsRefusedBeforeParsingAndTheRestParsedAsJuceDoes)
     EXPECT_EQ (VTXml::parse (nested (VTXml::maxDepth + 1), VTXml::maxDepth, &error), nullptr);
     EXPECT_TRUE (error.contains ("nested deeper")) << error;
 
-    // About 60 KB nested 20,000 deep overflowed the stack of JUCE's parser; a far deeper one is refused too.
+    // About 60 KB nested 20,000 deep would overflow the stack of JUCE's parser; a far deeper one is refused too.
     for (const int depth : { 20000, 200000 })
         EXPECT_EQ (VTXml::parse (nested (depth)), nullptr) << depth;
 

@@ -214,13 +214,14 @@ TEST (SoundFileReaders, DeepOrHugeFilesAreRefusedWithoutReadingThem)
 {
     const auto folder = vt::test::makeTempFolder ("hostile");
 
-    // Nested about 20,000 deep (60 KB), such a file overflowed the stack of the XML parser; far deeper too.
+    // Nested about 20,000 deep (60 KB), such a file would overflow the stack of the framework's XML parser; so would
+    // a far deeper one.
     for (const int depth : { 20000, 200000 })
     {
         const auto deep = [depth] (const juce::String& outer, const juce::String& inner)
         {
             return "<" + outer + ">" + juce::String::repeatedString ("<" + inner + ">", depth)
-                 + juce::String::repeatedString ("</" + inner + ">", depth) + "</" + outer + ">";
+                + juce::String::repeatedString ("</" + inner + ">", depth) + "</" + outer + ">";
         };
 
         const auto source = write (folder.getChildFile ("Deep.zbs"), deep ("soundSource", "fileHeader"));

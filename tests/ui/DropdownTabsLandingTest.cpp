@@ -244,7 +244,7 @@ TEST_F (DropdownTabsLandingTest, DropdownArrowsFollowTheScrollPosition)
 
 TEST_F (DropdownTabsLandingTest, TheArrowsStandInTheMiddleOfTheirStrips)
 {
-    // The down arrow came within a pixel of its strip's bottom, the list's edge.
+    // Each arrow is centred in its strip, clear of the strip's edges (the down arrow's bottom is the list's edge).
     VTGenericDropdownList dropdown ("x");
     dropdown.setBounds (0, 0, 200, 40);
     for (int i = 0; i < 8; ++i)
@@ -399,8 +399,9 @@ TEST_F (DropdownTabsLandingTest, LandingPictureIsDecodedOffTheMessageThreadKeptA
         paintScaled();
         EXPECT_FALSE (page.getDrawnPicture().isValid());
         EXPECT_TRUE (page.isDecoding());
-        EXPECT_EQ (painted.getPixelAt (juce::roundToInt ((float)(target.getX() + 5) * c.scale),
-                                       juce::roundToInt ((float)(target.getCentreY()) * c.scale))
+        EXPECT_EQ (painted
+                       .getPixelAt (juce::roundToInt ((float)(target.getX() + 5) * c.scale),
+                                    juce::roundToInt ((float)(target.getCentreY()) * c.scale))
                        .getARGB(),
                    0xFF232426u);
         ASSERT_TRUE (whileDecoding ([&] { return page.getDrawnPicture().isValid(); }));

@@ -1,4 +1,5 @@
 // Badges, the size pie and its tooltip, the popularity glyph, placeholder rows and the blurred header strip.
+#include "ui/widgets/ItemIndicators.h"
 #include "app/MediaLibHelper.h"
 #include "gallery/TextFit.h"
 #include "support/TestEnvironment.h"
@@ -6,7 +7,6 @@
 #include "ui/support/DrawingTest.h"
 #include "ui/support/PaintSupport.h"
 #include "ui/widgets/BlurredBackgroundThumbnailUtil.h"
-#include "ui/widgets/ItemIndicators.h"
 #include "ui/widgets/MediaItemPlaceHolder.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +35,10 @@ juce::Image noisyPicture (juce::Image::PixelFormat format, bool translucent, int
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
-            const auto level = (juce::uint8)((x / 3) % 2 == 0 ? 230 : 20);
-            const auto colour = juce::Colour ((juce::uint8)(x < 150 ? level : random.nextInt (256)), (juce::uint8)(y * 255 / 260),
-                                              (juce::uint8)random.nextInt (256),
-                                              (juce::uint8)(translucent ? 40 + (x + y) % 216 : 255));
+            const auto level = (juce::uint8) ((x / 3) % 2 == 0 ? 230 : 20);
+            const auto colour
+                = juce::Colour ((juce::uint8) (x < 150 ? level : random.nextInt (256)), (juce::uint8) (y * 255 / 260),
+                                (juce::uint8)random.nextInt (256), (juce::uint8) (translucent ? 40 + (x + y) % 216 : 255));
             data.setPixelColour (x, y, colour);
         }
     return image;
@@ -88,8 +88,8 @@ std::pair<double, int> difference (const juce::Image& a, const juce::Image& b)
 TEST_F (ItemIndicatorsTest, BadgesTakeTheirTextWidthAndColour)
 {
     const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (15.0f);
-    // A badge is as wide as it was drawn, or wider where our font needs it: its text shows whole, 3 pixels (the
-    // corners' radius) clear of each end. "UPDATED" showed as "UPDAT..." in its 64 pixels.
+    // A badge is as wide as its design, or wider where our font needs it: its text shows whole, 3 pixels (the
+    // corners' radius) clear of each end. "UPDATED" needs more than the design's 64 pixels.
     const auto widthOf = [&] (const char* text, int designed)
     { return juce::jmax (designed, (int)std::ceil (font.getStringWidthFloat (text) + 6.0f)); };
 
@@ -303,9 +303,11 @@ TEST_F (ItemIndicatorsTest, TheBlurredStripIsCutFromTheMiddle)
     {
         int w, h, resultW, resultH;
     };
-    for (const auto& c : { Case { 400, 400, 352, 152 }, Case { 400, 150, 352, 102 }, Case { 97, 97, 0, 0 }, Case { 120, 1, 0, 0 } })
+    for (const auto& c :
+         { Case { 400, 400, 352, 152 }, Case { 400, 150, 352, 102 }, Case { 97, 97, 0, 0 }, Case { 120, 1, 0, 0 } })
     {
-        const auto result = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (solid (c.w, c.h, juce::Colours::orange), 0, true);
+        const auto result = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (
+            solid (c.w, c.h, juce::Colours::orange), 0, true);
         if (c.resultW == 0)
         {
             EXPECT_FALSE (result.isValid()) << c.w;
@@ -380,7 +382,8 @@ TEST_F (ItemIndicatorsTest, TheBlurredStripIsTheSquareGaussianWithinOneLevel)
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width * a.pixelStride; ++x)
                 largest = juce::jmax (largest, std::abs ((int)a.getLinePointer (y)[x] - (int)e.getLinePointer (y)[x]));
-        EXPECT_LE (largest, 1) << "format " << (int)c.format << (c.translucent ? " translucent" : "") << (c.darken ? " dark" : "");
+        EXPECT_LE (largest, 1) << "format " << (int)c.format << (c.translucent ? " translucent" : "")
+                               << (c.darken ? " dark" : "");
     }
 }
 
@@ -396,9 +399,12 @@ TEST_F (ItemIndicatorsTest, TheBlurredStripKeepsItsPictureByteForByte)
         int width;
         juce::uint64 digest;
     };
-    for (const auto& c : { Case { juce::Image::ARGB, false, true, 300, 16519613585677053165ull }, Case { juce::Image::ARGB, false, false, 301, 14039239878614346053ull },
-                           Case { juce::Image::ARGB, true, true, 302, 16762847408934058620ull }, Case { juce::Image::ARGB, true, false, 300, 3848083945565159408ull },
-                           Case { juce::Image::RGB, false, true, 303, 16606382612977591748ull }, Case { juce::Image::RGB, false, false, 300, 2386693916556815ull } })
+    for (const auto& c : { Case { juce::Image::ARGB, false, true, 300, 16519613585677053165ull },
+                           Case { juce::Image::ARGB, false, false, 301, 14039239878614346053ull },
+                           Case { juce::Image::ARGB, true, true, 302, 16762847408934058620ull },
+                           Case { juce::Image::ARGB, true, false, 300, 3848083945565159408ull },
+                           Case { juce::Image::RGB, false, true, 303, 16606382612977591748ull },
+                           Case { juce::Image::RGB, false, false, 300, 2386693916556815ull } })
     {
         const auto strip = BlurredBackgroundThumbnailUtil::generateBlurredBackgroundThumbnail (
             noisyPicture (c.format, c.translucent, c.width, 300), 0, c.darken);
@@ -477,7 +483,12 @@ TEST_F (ItemIndicatorsTest, AStripStopsAtTheRowBeforeWhichItIsToldTo)
         SCOPED_TRACE (c.width);
         const auto picture = noisyPicture (juce::Image::RGB, false, c.width, c.width / 2);
         int asked = 0;
-        const auto whole = Util::makeStrip (picture, false, c.widest, [&] { ++asked; return false; });
+        const auto whole = Util::makeStrip (picture, false, c.widest,
+                                            [&]
+                                            {
+                                                ++asked;
+                                                return false;
+                                            });
         ASSERT_TRUE (whole.isValid());
         EXPECT_EQ (asked, c.rows);
 
@@ -494,4 +505,3 @@ TEST_F (ItemIndicatorsTest, AStripStopsAtTheRowBeforeWhichItIsToldTo)
         EXPECT_TRUE (vt::test::sameImage (Util::makeStrip (picture, false, c.widest, [] { return false; }), whole));
     }
 }
-

@@ -261,8 +261,8 @@ TEST_F (VTPreferencesDialogTest, ItOpensOnGeneralWithItsBandsAndShowsEachTabFrom
 
     EXPECT_EQ (dialog.getBounds().getWidth(), 474);
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (1, 1, 472, 598));
-    // The title is centred where it was drawn, as tall as its font and border need (more than the 28 drawn): its
-    // tall letters were cut at the top.
+    // The title is centred in its place of the design, as tall as its font and border need (more than the design's
+    // 28), so that its tall letters show whole.
     auto& header = content.getHeaderLabel();
     const auto headerHeight = (int)std::ceil (header.getFont().getHeight()) + header.getBorderSize().getTopAndBottom();
     EXPECT_GT (headerHeight, 28);
@@ -569,7 +569,8 @@ TEST (VTPreferencesGeneralTabMoves, AFolderAboveTheLibraryIsAPlaceForItAndItsOwn
 {
     const auto home = makeTempFolder ("places");
     const auto root = home.getChildFile ("Music/Velkora");
-    for (const auto& folder : { root.getChildFile ("User"), home.getChildFile ("Velkora Other"), home.getChildFile ("Deep/Velkora") })
+    for (const auto& folder :
+         { root.getChildFile ("User"), home.getChildFile ("Velkora Other"), home.getChildFile ("Deep/Velkora") })
         ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (root.getChildFile ("Velkora").createDirectory());
 

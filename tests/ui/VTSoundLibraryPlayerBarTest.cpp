@@ -318,8 +318,8 @@ TEST_F (VTSoundLibraryPlayerBarTest, LayoutAtTheUsualSizeAndOnANarrowBar)
 
 TEST_F (VTSoundLibraryPlayerBarTest, TheElapsedTimeStandsClearOfALongNameAtEveryWidth)
 {
-    // The name ran 12 pixels under the time: a long name, shortened to its box, showed the time over its end (the
-    // bars of the main window from its narrowest, 600, to its default size, 1050).
+    // A long name, shortened to its box, ends before the elapsed time begins, so that the time never stands over
+    // it (the bars of the main window from its narrowest, 600, to its default size, 1050).
     VTSoundLibraryPlayerBar bar (manager.get(), 15);
     auto& track = bar.getTrackBar();
     track.goToPlay ("dark.percussion.groove.93bpm.wav", std::make_shared<VTThumbnail>(), {});
