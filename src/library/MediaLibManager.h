@@ -105,10 +105,6 @@ public:
         the listeners hear of it. */
     void onlineStateChanged (bool isOnline) override;
 
-    /** Starts the load of the popular sounds' list model (the home page's), the service's first page sorted by
-        popularity. */
-    void loadPopularSounds();
-
     //==============================================================================
     /** Records where the file of an item lies on this computer, in memory and in the database. Any thread. */
     void addToLocalPath (juce::int64 wireId, const juce::File& file);
@@ -589,6 +585,10 @@ private:
 
 private:
     MediaLibManager();
+
+    /** Starts the load of the popular sounds' list model (the home page's), the service's first page sorted by
+        popularity: at the start and when the service is reached again. */
+    void loadPopularSounds();
 
     friend class juce::SingletonHolder<MediaLibManager, juce::CriticalSection, false>;
 

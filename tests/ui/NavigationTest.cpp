@@ -36,7 +36,7 @@ struct Breadcrumb
     juce::Button* buttonOf (const juce::String& name)
     {
         for (int i = 0; i < panel.getNumCategories(); ++i)
-            if (panel.getCategory (i)->m_name == name)
+            if (panel.getCategory (i)->getCategoryName() == name)
                 return panel.getCategory (i)->m_categoryButton.get();
         return root.m_categoryButton.get();
     }
@@ -48,7 +48,7 @@ struct Breadcrumb
 
 int nameWidth (const NavigationCategory& c, const juce::String& text)
 {
-    return (int) std::ceil (c.m_categoryLabel->getFont().getStringWidthFloat (text));
+    return (int)std::ceil (c.m_categoryLabel->getFont().getStringWidthFloat (text));
 }
 } // namespace
 
@@ -127,7 +127,7 @@ TEST_F (NavigationTest, OnlyTheLastEntryIsShortenedAndTheDotsFit)
     auto* factory = b.panel.getCategory (0);
     auto* last = b.panel.getCategory (1);
     const auto total = nameWidth (root, "Sounds") + nameWidth (*factory, "Factory") + nameWidth (*last, "Electronic Drums")
-                       + 3 * NavigationCategory::separatorWidth;
+        + 3 * NavigationCategory::separatorWidth;
 
     // 40 pixels short: the kept part and the "..." fit into what is left for the entry.
     b.panel.setSize (total - 40, 50);

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr auto separatorGlyph = (VTIcomoonIcons::ICON) 0xE98B;
+constexpr auto separatorGlyph = (VTIcomoonIcons::ICON)0xE98B;
 const juce::String ellipsis ("...");
 
 juce::Font entryFont()
@@ -16,7 +16,7 @@ juce::Font entryFont()
 
 int textWidth (const juce::Font& font, const juce::String& text)
 {
-    return (int) std::ceil (font.getStringWidthFloat (text));
+    return (int)std::ceil (font.getStringWidthFloat (text));
 }
 
 /** The button and the label show the text (the label without notification). */
@@ -36,8 +36,8 @@ NavigationCategory::NavigationCategory (const juce::String& name, std::function<
     m_categoryButton->getIconWithTextLookAndFeel().m_font = entryFont();
     addChildComponent (*m_categoryButton);
 
-    m_separatorLabel = std::make_unique<juce::Label> ("separatorLabel",
-                                                      juce::String::charToString ((juce::juce_wchar) separatorGlyph));
+    m_separatorLabel
+        = std::make_unique<juce::Label> ("separatorLabel", juce::String::charToString ((juce::juce_wchar)separatorGlyph));
     m_separatorLabel->setFont (VTIcomoonIcons::getFont().withHeight (12.0f));
     m_separatorLabel->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (*m_separatorLabel);
@@ -112,9 +112,9 @@ juce::StringArray VTDetailNavigationPanel::getCategoryNames() const
 {
     juce::StringArray names;
     if (m_rootCategory != nullptr)
-        names.add (m_rootCategory->m_name);
+        names.add (m_rootCategory->getCategoryName());
     for (auto* c : m_categories)
-        names.add (c->m_name);
+        names.add (c->getCategoryName());
     return names;
 }
 
@@ -234,7 +234,7 @@ void VTDetailNavigationPanel::resized()
         return;
 
     auto nameWidth = [] (const NavigationCategory& c)
-    { return textWidth (c.m_categoryLabel->getFont(), c.m_name) + NavigationCategory::separatorWidth; };
+    { return textWidth (c.m_categoryLabel->getFont(), c.getCategoryName()) + NavigationCategory::separatorWidth; };
 
     int total = nameWidth (*m_rootCategory);
     for (auto* c : m_categories)
@@ -244,22 +244,23 @@ void VTDetailNavigationPanel::resized()
     {
         auto& last = *m_categories.getLast();
         const auto& font = last.m_categoryLabel->getFont();
-        const auto n = last.m_name.length();
+        const auto& name = last.getCategoryName();
+        const auto n = name.length();
         // Characters are cut at their mean width until the kept part and the "..." fit; an empty name keeps
         // nothing (and divides by nothing).
-        const auto per = n > 0 ? font.getStringWidthFloat (last.m_name) / (float) n : 0.0f;
-        const auto overflow = (float) (total - W) + font.getStringWidthFloat (ellipsis);
-        const auto cut = per > 0.0f ? (int) std::ceil (overflow / per) : n;
-        const auto kept = cut >= n ? juce::String() : last.m_name.substring (0, n - cut);
+        const auto per = n > 0 ? font.getStringWidthFloat (name) / (float)n : 0.0f;
+        const auto overflow = (float)(total - W) + font.getStringWidthFloat (ellipsis);
+        const auto cut = per > 0.0f ? (int)std::ceil (overflow / per) : n;
+        const auto kept = cut >= n ? juce::String() : name.substring (0, n - cut);
         showText (last, kept + ellipsis);
     }
     else if (total <= W)
     {
-        if (m_rootCategory->m_categoryLabel->getText() != m_rootCategory->m_name)
-            showText (*m_rootCategory, m_rootCategory->m_name);
+        if (m_rootCategory->m_categoryLabel->getText() != m_rootCategory->getCategoryName())
+            showText (*m_rootCategory, m_rootCategory->getCategoryName());
         for (auto* c : m_categories)
-            if (c->m_categoryLabel->getText() != c->m_name)
-                showText (*c, c->m_name);
+            if (c->m_categoryLabel->getText() != c->getCategoryName())
+                showText (*c, c->getCategoryName());
     }
 
     int x = 0;

@@ -24,13 +24,16 @@ public:
     /** Shows another name (what the entry names was renamed); the breadcrumb that holds it lays out again. */
     void setCategoryName (const juce::String& name);
 
-    juce::String m_name;
     std::function<void()> m_onClick;
     std::unique_ptr<VTIconWithTextButton> m_categoryButton;
     std::unique_ptr<juce::Label> m_separatorLabel;
     std::unique_ptr<juce::Label> m_categoryLabel;
 
     static constexpr int separatorWidth = 36;
+
+private:
+    // Changed only through setCategoryName, which shows the new name and lays the breadcrumb out again.
+    juce::String m_name;
 };
 
 /** The breadcrumb of the top bar: a root entry (owned by its side-menu item) and the entries the views add,
@@ -54,7 +57,7 @@ public:
     /** The names of the root and the entries, in order. */
     juce::StringArray getCategoryNames() const;
 
-    void paint (juce::Graphics&) override {}
+    void paint (juce::Graphics&) override { }
     void resized() override;
     void buttonClicked (juce::Button* button) override;
     void appColourThemeChanged() override;
