@@ -1,4 +1,5 @@
 // Context-menu entries (sizes, separators, header shapes, colours), the two-way arrows and the viewport's glide.
+#include "gallery/TextFit.h"
 #include "support/TestEnvironment.h"
 #include "ui/collections/VTPopupMenuWindow.h"
 #include "ui/support/DrawingTest.h"
@@ -81,12 +82,31 @@ TEST_F (MenuEntriesTest, IdealSizesFollowTheTextAndTheSizeFactor)
     EXPECT_EQ (h, 35);
     EXPECT_TRUE (shortEntry.isTriggeredAutomatically);
 
+    // A long text: the entry is as wide as the glyph's column (or the gap without a glyph), the text and the arrow
+    // with its gap (or the right margin) need, so that the text shows whole at that width and not a pixel less.
     const auto text = textOfWidth (190.0f);
     const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (15.5f);
-    VTPopupContextMenuItem longEntry (text, (VTIcomoonIcons::ICON)0, &menu, true, false);
-    longEntry.getIdealSize (w, h);
-    EXPECT_EQ (w, (int)std::ceil (font.getStringWidthFloat (text)) + 40);
-    EXPECT_FALSE (longEntry.isTriggeredAutomatically);
+    const auto textWidth = (int)std::ceil (font.getStringWidthFloat (text));
+    struct Case
+    {
+        int icon;
+        bool arrow;
+        int besideText;
+    };
+    for (const auto& c : { Case { 0, false, 15 + 15 }, Case { 0, true, 15 + 24 }, Case { 0xE995, false, 47 + 15 },
+                           Case { 0xE995, true, 47 + 24 } })
+    {
+        SCOPED_TRACE (juce::String::toHexString (c.icon) + (c.arrow ? " with an arrow" : ""));
+        VTPopupContextMenuItem longEntry (text, (VTIcomoonIcons::ICON)c.icon, &menu, c.arrow, false);
+        longEntry.getIdealSize (w, h);
+        EXPECT_EQ (w, textWidth + c.besideText);
+        EXPECT_FALSE (longEntry.isTriggeredAutomatically);
+        longEntry.setSize (w, h);
+        EXPECT_EQ (longEntry.getTextArea().getWidth(), textWidth);
+        EXPECT_TRUE (gallery::fitsOnOneLine (longEntry.getTextFont(), text, longEntry.getTextArea().getWidth()));
+        longEntry.setSize (w - 1, h);
+        EXPECT_FALSE (gallery::fitsOnOneLine (longEntry.getTextFont(), text, longEntry.getTextArea().getWidth()));
+    }
 
     VTPopupContextMenuItem scaled ("Move to", (VTIcomoonIcons::ICON)0xE995, &menu, true);
     scaled.setUISizeFactor (1.25f);

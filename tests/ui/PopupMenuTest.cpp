@@ -635,6 +635,28 @@ TEST_F (PopupMenuTest, EntriesDrawTheirLinesInTheMenuTheyAreShownIn)
               });
 }
 
+TEST_F (PopupMenuTest, CustomEntriesGetTheWidthTheyAskFor)
+{
+    // The item inset around a custom entry is added to the entry's own width, never taken from it.
+    MenuHost host;
+    VTPopupMenu menu;
+    menu.addCustomItem (1, new SizedEntry (150, 28));
+    menu.addCustomItem (2, new SizedEntry (230, 28));
+    for (const bool shadowInset : { false, true })
+    {
+        VTPopupMenu::Options options;
+        options.targetArea = { 200, 200, 40, 20 };
+        options.shadowInset = shadowInset;
+        showWith (menu, options,
+                  [&] (MenuWindow& w)
+                  {
+                      ASSERT_EQ (w.items.size(), 2);
+                      for (auto* item : w.items)
+                          EXPECT_EQ (item->item.customComponent->getWidth(), 230) << shadowInset;
+                  });
+    }
+}
+
 TEST_F (PopupMenuTest, BadCollectionNamesStayOnOneLineWithinTheWidth)
 {
     MenuHost host (900, 700);

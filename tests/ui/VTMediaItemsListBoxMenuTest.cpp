@@ -6,6 +6,7 @@
 #include "app/MediaLibHelper.h"
 #include "app/VTDialogs.h"
 #include "core/FoldersManager.h"
+#include "gallery/TextFit.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibListModel.h"
@@ -15,6 +16,7 @@
 #include "server/VTAPI.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
+#include "ui/collections/VTPopupMenuWindow.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/packs/VTMediaItemsListBox.h"
@@ -217,6 +219,44 @@ TEST_F (VTMediaItemsListBoxMenuTest, TheMenuOffersWhatTheItemsStateAllows)
     EXPECT_EQ (entriesOf (*packets), juce::StringArray ("10 Add to new collection"));
     std::unique_ptr<VTPopupMenu> bare (Menu::getPacketsMenu (false));
     EXPECT_TRUE (bare->getItems().isEmpty());
+}
+
+TEST_F (VTMediaItemsListBoxMenuTest, EveryEntryOfTheOpenMenuShowsItsTextWhole)
+{
+    // The menu with every entry that flags add, in the window the list opens with its own options, at the default
+    // size.
+    ScopedUser user (5, 0);
+    MenuItems items;
+    auto* sound = items.add ("Snare", 11, 6);
+    VTMediaItemsListBox list (nullptr);
+    list.setSize (900, 300);
+    list.setMediaItemsModel (items.model, nullptr);
+
+    juce::StringArray shown;
+    list.m_runMenu = [&] (Menu&, const VTPopupMenu::Options& options)
+    {
+        Menu every (sound, 63, 1.0f);
+        auto withEvery = options;
+        withEvery.resultReceiver = &every;
+        juce::MessageManager::callAsync (
+            [&]
+            {
+                for (auto* window : VTPopupMenu::HelperClasses::MenuWindow::getActiveWindows())
+                    for (auto* item : window->items)
+                        if (auto* entry = dynamic_cast<VTPopupContextMenuItem*> (item->item.customComponent.get()))
+                        {
+                            shown.add (entry->getText());
+                            const auto area = entry->getTextArea();
+                            EXPECT_TRUE (gallery::fitsOnOneLine (entry->getTextFont(), entry->getText(), area.getWidth()))
+                                << entry->getText() << " in " << area.getWidth() << " pixels";
+                        }
+                VTPopupMenu::dismissAllActiveMenus();
+            });
+        return every.showMenu (withEvery);
+    };
+    list.showPopupMenuFor ({ sound }, 0, {});
+    for (const auto* text : { "Remove from Pack", "Remove from Collection", "Remove from Folder", "Unshare from Users" })
+        EXPECT_TRUE (shown.contains (text)) << text;
 }
 
 TEST_F (VTMediaItemsListBoxMenuTest, AnItemStillBeingProcessedShowsOnlyOneMoment)

@@ -15,6 +15,8 @@ constexpr int focusLossGrace = 10;
 constexpr int idleRecheck = 350;
 constexpr int scrollStep = 20;
 constexpr int fadeInMs = 100;
+/** The gap left and right of an item's custom component. */
+constexpr int customInset = 2;
 const juce::DropShadow menuShadow (juce::Colours::black.withAlpha ((juce::uint8)0x66), 7, {});
 
 /** The shadow of a rounded rectangle 7 px inside a window of the size, drawn from nine slices of one small
@@ -442,7 +444,12 @@ void HelperClasses::ItemComponent::setIdealSize (const VTPopupMenu::Options& opt
 {
     int w = 80, h = 16;
     if (auto* custom = item.customComponent.get())
+    {
         custom->getIdealSize (w, h);
+        // The item holds its custom component inset on both sides (resized): it is wider by as much, so that the
+        // component gets the width it asked for.
+        w += 2 * customInset;
+    }
     else
         getLookAndFeel().getIdealPopupMenuItemSize (item.text, item.isSeparator, options.standardItemHeight, w, h);
     setSize (w, juce::jlimit (VTPopupMenuLayout::minItemHeight, VTPopupMenuLayout::maxItemHeight, h));
@@ -474,7 +481,7 @@ void HelperClasses::ItemComponent::paint (juce::Graphics& g)
 void HelperClasses::ItemComponent::resized()
 {
     if (auto* custom = item.customComponent.get())
-        custom->setBounds (2, 0, juce::jmax (0, getWidth() - 4), juce::jmax (0, getHeight()));
+        custom->setBounds (customInset, 0, juce::jmax (0, getWidth() - 2 * customInset), juce::jmax (0, getHeight()));
 }
 
 void HelperClasses::ItemComponent::setHighlighted (bool shouldBeHighlighted)

@@ -16,10 +16,23 @@ juce::Font textFont (float sizeFactor)
     return VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (15.5f * sizeFactor);
 }
 
+/** The widths drawForeground keeps left of the text (the glyph's column, or a gap without a glyph) and right of it
+    (the sub-menu arrow and its gap, or a margin), at the size factor. */
+struct TextMargins
+{
+    int left, arrow, right;
+};
+
+TextMargins textMargins (bool hasIcon, bool subMenuArrow, float s)
+{
+    const auto arrow = subMenuArrow ? (int)(20.0f * s) : 0;
+    return { (int)((hasIcon ? 47.0f : 15.0f) * s), arrow, subMenuArrow ? arrow + (int)(4.0f * s) : (int)(15.0f * s) };
+}
+
 bool isEnabledWithParents (const juce::Component& component)
 {
     for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-        if (! c->isEnabled())
+        if (!c->isEnabled())
             return false;
     return true;
 }
@@ -27,7 +40,11 @@ bool isEnabledWithParents (const juce::Component& component)
 
 VTPopupContextMenuItem::VTPopupContextMenuItem (const juce::String& text, VTIcomoonIcons::ICON icon, VTPopupMenu* menu,
                                                 bool subMenuArrow, bool isTriggeredAutomatically)
-    : VTPopupMenu::CustomComponent (isTriggeredAutomatically), m_subMenuArrow (subMenuArrow), m_text (text), m_icon (icon), m_menu (menu)
+    : VTPopupMenu::CustomComponent (isTriggeredAutomatically)
+    , m_subMenuArrow (subMenuArrow)
+    , m_text (text)
+    , m_icon (icon)
+    , m_menu (menu)
 {
 }
 
@@ -36,15 +53,31 @@ VTPopupContextMenuItem::~VTPopupContextMenuItem() = default;
 void VTPopupContextMenuItem::setUISizeFactor (float factor)
 {
     m_sizeFactor = factor;
-    m_minimumWidth = (int) ((float) m_minimumWidth * factor);
-    m_height = (int) ((float) m_height * factor);
+    m_minimumWidth = (int)((float)m_minimumWidth * factor);
+    m_height = (int)((float)m_height * factor);
 }
 
 void VTPopupContextMenuItem::getIdealSize (int& width, int& height)
 {
-    const auto textWidth = (int) std::ceil (textFont (m_sizeFactor).getStringWidthFloat (m_text));
-    width = juce::jmax (m_minimumWidth, textWidth + (int) (40.0f * m_sizeFactor));
+    const auto textWidth = (int)std::ceil (getTextFont().getStringWidthFloat (m_text));
+    const auto margins = textMargins (m_icon != 0, m_subMenuArrow, m_sizeFactor);
+    width = juce::jmax (m_minimumWidth, margins.left + textWidth + margins.right);
     height = m_height;
+}
+
+juce::Font VTPopupContextMenuItem::getTextFont() const
+{
+    return textFont (m_sizeFactor);
+}
+
+juce::Rectangle<int> VTPopupContextMenuItem::getTextArea() const
+{
+    const int w = getWidth();
+    const auto margins = textMargins (m_icon != 0, m_subMenuArrow, m_sizeFactor);
+    const int column = juce::jmin (w, margins.left);
+    const int remaining = w - column;
+    const int right = m_subMenuArrow ? juce::jmin (remaining, margins.arrow) + (margins.right - margins.arrow) : margins.right;
+    return { column, 0, juce::jmax (0, remaining - right), getHeight() };
 }
 
 void VTPopupContextMenuItem::paint (juce::Graphics& g)
@@ -67,47 +100,34 @@ void VTPopupContextMenuItem::drawForeground (juce::Graphics& g)
     const float s = m_sizeFactor;
 
     juce::Colour colour;
-    if (! isEnabledWithParents (*this))
-        colour = theme().getPopupMenuItemFontColourOff().withAlpha ((juce::uint8) 0x80);
+    if (!isEnabledWithParents (*this))
+        colour = theme().getPopupMenuItemFontColourOff().withAlpha ((juce::uint8)0x80);
     else
         colour = isHighlighted ? theme().getPopupMenuItemFontColourOn() : theme().getPopupMenuItemFontColourOff();
 
-    int column = 0;
-    int remaining = 0;
+    const auto text = getTextArea();
     {
         juce::Graphics::ScopedSaveState state (g);
         g.setColour (colour);
         g.setFont (VTIcomoonIcons::getFont().withHeight (20.0f * s));
 
         if (m_icon != 0)
-        {
-            column = juce::jmin (w, (int) (47.0f * s));
-            g.drawText (juce::String::charToString ((juce::juce_wchar) m_icon), 0, 0, column, h, juce::Justification::centred, true);
-        }
-        else
-        {
-            column = juce::jmin (w, (int) (15.0f * s));
-        }
+            g.drawText (juce::String::charToString ((juce::juce_wchar)m_icon), 0, 0, text.getX(), h, juce::Justification::centred,
+                        true);
 
-        remaining = w - column;
         if (m_subMenuArrow)
         {
             g.setFont (VTIcomoonIcons::getFont().withHeight (16.0f * s));
-            const int arrow = juce::jmin (remaining, (int) (20.0f * s));
-            g.drawText (juce::String::charToString ((juce::juce_wchar) 0xE98B), w - arrow, 0, arrow, h,
+            const int arrow = juce::jmin (w - text.getX(), textMargins (m_icon != 0, true, s).arrow);
+            g.drawText (juce::String::charToString ((juce::juce_wchar)0xE98B), w - arrow, 0, arrow, h,
                         juce::Justification::centredLeft, false);
-            remaining = juce::jmax (0, remaining - arrow - (int) (4.0f * s));
-        }
-        else
-        {
-            remaining = juce::jmax (0, remaining - (int) (15.0f * s));
         }
     }
 
     juce::Graphics::ScopedSaveState state (g);
     g.setColour (colour);
-    g.setFont (textFont (s));
-    g.drawText (m_text, column, 0, remaining, h, juce::Justification::centredLeft, true);
+    g.setFont (getTextFont());
+    g.drawText (m_text, text, juce::Justification::centredLeft, true);
 }
 
 void VTPopupContextMenuItem::drawLineSeparator (juce::Graphics& g)
@@ -136,14 +156,15 @@ const VTPopupMenu::Item* VTPopupContextMenuItem::findNextItem() const
 }
 
 //==============================================================================
-VTPopupContextMenuHeader::VTPopupContextMenuHeader (const juce::String& text, VTIcomoonIcons::ICON icon, VTPopupMenu* menu, bool triggers)
+VTPopupContextMenuHeader::VTPopupContextMenuHeader (const juce::String& text, VTIcomoonIcons::ICON icon, VTPopupMenu* menu,
+                                                    bool triggers)
     : VTPopupContextMenuItem (text, icon, menu, false, triggers)
 {
 }
 
 void VTPopupContextMenuHeader::drawBackground (juce::Graphics& g)
 {
-    if (! hasMenu())
+    if (!hasMenu())
         return;
 
     const bool first = isFirstItem();
@@ -153,8 +174,8 @@ void VTPopupContextMenuHeader::drawBackground (juce::Graphics& g)
         colour = theme().getPopupMenuItemHighlightedBackground();
     g.setColour (colour);
 
-    const float w = (float) getWidth();
-    const float h = (float) getHeight();
+    const float w = (float)getWidth();
+    const float h = (float)getHeight();
     constexpr float r = 5.0f;
     const auto halfPi = juce::MathConstants<float>::halfPi;
 
@@ -193,8 +214,9 @@ void VTPopupContextMenuHeader::drawBackground (juce::Graphics& g)
     }
 
     const auto* next = findNextItem();
-    const bool tagsRowFollows = next != nullptr && dynamic_cast<VTMediaFileContextMenuTagsItem*> (next->customComponent.get()) != nullptr;
-    if (! (theme().getKind() == UIModel::VTAppColourTheme::Night && tagsRowFollows))
+    const bool tagsRowFollows
+        = next != nullptr && dynamic_cast<VTMediaFileContextMenuTagsItem*> (next->customComponent.get()) != nullptr;
+    if (!(theme().getKind() == UIModel::VTAppColourTheme::Night && tagsRowFollows))
         drawLineSeparator (g);
 }
 

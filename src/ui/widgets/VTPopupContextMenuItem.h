@@ -16,8 +16,14 @@ public:
     /** Scales font heights, insets and sizes (minimum width and height are scaled at once). */
     void setUISizeFactor (float factor);
 
+    /** As wide as the glyph's column, the text and what lies right of the text need (never narrower than the
+        minimum width), as tall as the height member. */
     void getIdealSize (int& width, int& height) override;
     void paint (juce::Graphics& g) override;
+
+    /** Where drawForeground draws the text at the entry's present size, and the font it draws it in. */
+    juce::Rectangle<int> getTextArea() const;
+    juce::Font getTextFont() const;
 
     virtual void drawBackground (juce::Graphics& g);
     virtual void drawForeground (juce::Graphics& g);
