@@ -1,10 +1,10 @@
 // The folder, collection and import dialogs as the user meets them: the demo user signed in against the service
 // emulator, the Create demo view in a window that holds the dialogs, each dialog opened from the
 // page (or by an import) and rendered over the mask in day and night.
-#include "ui/pages/CreatePage.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/dialogs/VTCreateSoundPackDialog.h"
 #include "ui/dialogs/VTImportFilesDialog.h"
+#include "ui/pages/CreatePage.h"
 #include "ui/support/ContentDialogsSupport.h"
 #include "ui/support/DialogTestSupport.h"
 #include "ui/support/DrawingTest.h"
@@ -52,7 +52,8 @@ TEST_F (ContentDialogsScreensTest, TheCreateDialogsOpenFromThePageAndRenderInBot
         std::function<void (IVTDialog&)> fill;
     };
     const Case cases[] = {
-        { Choice::newFolder, "folder-create", [] (IVTDialog& d)
+        { Choice::newFolder, "folder-create",
+          [] (IVTDialog& d)
           { dynamic_cast<VTCreateFolderDialog&> (d).getContent().getTitleEditor().setText ("Field recordings", false); } },
         { Choice::editFolder, "folder-edit", {} },
         { Choice::newCollection, "collection-tags",
@@ -61,7 +62,7 @@ TEST_F (ContentDialogsScreensTest, TheCreateDialogsOpenFromThePageAndRenderInBot
               auto& content = dynamic_cast<VTCreateSoundPackDialog&> (d).getContent();
               content.getTitleEditor().setText ("Late night ideas", false);
               content.getDescriptionEditor().setText ("Sketches and loops for slow evenings.", false);
-              content.getTagsEditor().setText ("Ambient,Lo-fi,Keys");
+              content.getTagsEditor().setText ("Ambient,Lo-fi,Keys,Downtempo,Cinematic");
               content.getTagsEditor().update();
           } },
     };

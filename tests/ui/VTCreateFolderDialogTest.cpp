@@ -69,6 +69,30 @@ TEST_F (VTCreateFolderDialogTest, TheLayoutAtTheDialogsWidth)
     EXPECT_NE (dynamic_cast<MyTagsTextEditLookAndFeel*> (&content.getTagsEditor().getTagsLookAndFeel()), nullptr);
 }
 
+TEST_F (VTCreateFolderDialogTest, TagChipsOfSeveralRowsShowWholeAboveTheSyncSwitch)
+{
+    VTCreateFolderDialog dialog;
+    auto& content = dialog.getContent();
+    auto& tags = content.getTagsEditor();
+    auto& chips = tags.getTagsComponent();
+    tags.setText ("Field recordings,Foley,Ambience,Nature,Rain,Birds,Wind");
+    tags.update();
+    ASSERT_EQ (chips.getNumTags(), 7);
+
+    const auto shown = tags.getContainerViewport().getBounds();
+    for (int i = 0; i < chips.getNumTags(); ++i)
+    {
+        const auto chip = tags.getLocalArea (&chips, chips.getTag (i)->getBounds());
+        EXPECT_TRUE (shown.contains (chip)) << chips.getTag (i)->getText() << " at " << chip.toString();
+    }
+    EXPECT_GT (tags.getHeight(), 38) << "more than one row";
+    EXPECT_EQ ((tags.getHeight() - 38) % VTTagsComponent::rowStep, 0);
+    EXPECT_EQ (content.getSyncButton().getY(), tags.getBottom() + 14) << "under the field, as under a single row";
+    EXPECT_LE (content.getSyncButton().getBottom() + 10, content.getCreateButton().getY());
+    EXPECT_EQ (content.getCreateButton().getBounds(), juce::Rectangle<int> (102, 390, 126, 42));
+    EXPECT_EQ (dialog.getHeight(), 450);
+}
+
 TEST_F (VTCreateFolderDialogTest, TheTitleCheckKeepsNestedAndSpacedTitlesAndRefusesTheRest)
 {
     struct Case

@@ -211,7 +211,8 @@ TEST_F (VTCreateSoundPackDialogTest, ChosenPicturesShowOrLeaveThePlaceholder)
     chooser.answers = { good };
     clickOn (window, content.getImageBrowseButton());
     EXPECT_EQ (content.getImageLink().getButtonText(), "good.png");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return content.getImageThumbnail().getImage().isValid(); })) << "read off the message thread";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return content.getImageThumbnail().getImage().isValid(); }))
+        << "read off the message thread";
     const auto shot = content.getImageThumbnail().createComponentSnapshot ({ 0, 0, 55, 55 });
     EXPECT_EQ (shot.getPixelAt (27, 27), juce::Colours::orange) << "stretched over the thumbnail";
     EXPECT_LT (shot.getPixelAt (0, 0).getAlpha(), 0x80) << "clipped to round corners";
@@ -287,9 +288,9 @@ juce::MemoryBlock cutJpeg (size_t keep, int width = 0, int height = 0)
     for (size_t i = 2; width > 0 && i + 8 < bytes.getSize(); ++i)
         if (b[i] == 0xFF && (b[i + 1] == 0xC0 || b[i + 1] == 0xC2))
         {
-            b[i + 5] = (juce::uint8)(height >> 8);
+            b[i + 5] = (juce::uint8) (height >> 8);
             b[i + 6] = (juce::uint8)height;
-            b[i + 7] = (juce::uint8)(width >> 8);
+            b[i + 7] = (juce::uint8) (width >> 8);
             b[i + 8] = (juce::uint8)width;
             break;
         }
@@ -301,7 +302,7 @@ juce::MemoryBlock cutJpeg (size_t keep, int width = 0, int height = 0)
 
 // Pictures the user picks are outside input: each goes through the bounded picture reader on a thread of its own.
 // One that declares a huge size is refused and leaves the placeholder; a JPEG cut short in its scan is read as far
-// as it goes (the framework's loader crashed on such a file).
+// as it goes (the framework's loader would crash on such a file).
 TEST_F (VTCreateSoundPackDialogTest, HostilePicturesAreRefusedOffTheMessageThread)
 {
     AnsweredChooser chooser;
@@ -393,6 +394,59 @@ TEST_F (VTCreateSoundPackDialogTest, TheDescriptionGrowsAndShrinksWithTheTagList
     clickOn (window, content.getSideButton());
     EXPECT_TRUE (content.isDescriptionExpanded());
     EXPECT_FALSE (content.getTagsEditor().getDropdownToggleState());
+}
+
+TEST_F (VTCreateSoundPackDialogTest, TagChipsOfSeveralRowsShowWholeAndTheFormGrowsWithThem)
+{
+    DialogWindow window;
+    auto pack = std::make_shared<VTSoundPack>();
+    pack->type = PackType::Collection;
+    pack->name = "Late night ideas";
+    pack->styles = "Ambient, Lo-fi, Keys, Downtempo, Chillhop, Cinematic, Jazz";
+    auto* dialog = openPackDialog (window, PackType::Collection, pack);
+    auto& content = dialog->getContent();
+    auto& tags = content.getTagsEditor();
+    auto& chips = tags.getTagsComponent();
+    ASSERT_EQ (chips.getNumTags(), 7);
+
+    // Every chip lies whole inside the part of the field that shows; the rows under the field keep their gap to it,
+    // and the form (with its dialog) is as much taller as the field is.
+    const auto expectWhole = [&] (const char* state)
+    {
+        SCOPED_TRACE (state);
+        const auto shown = tags.getContainerViewport().getBounds();
+        int lowest = 0;
+        for (int i = 0; i < chips.getNumTags(); ++i)
+        {
+            const auto chip = tags.getLocalArea (&chips, chips.getTag (i)->getBounds());
+            EXPECT_TRUE (shown.contains (chip)) << chips.getTag (i)->getText() << " at " << chip.toString();
+            lowest = juce::jmax (lowest, chip.getBottom());
+        }
+        EXPECT_GE (tags.getHeight() - lowest, 12) << "the last row's margin, as under a single row";
+        const auto grown = tags.getHeight() - 38;
+        EXPECT_EQ (grown % VTTagsComponent::rowStep, 0);
+        EXPECT_EQ (content.getImageThumbnail().getY(), 282 + grown);
+        EXPECT_GE (content.getImageThumbnail().getY() - tags.getBottom(), 11);
+        EXPECT_EQ (content.getCreateButton().getBottom(), 483 + grown);
+        EXPECT_EQ (dialog->getHeight(), 506 + grown);
+        EXPECT_EQ (content.getHeight(), dialog->getHeight());
+        return grown;
+    };
+    EXPECT_GT (expectWhole ("expanded"), 0) << "more than one row";
+    clickOn (window, content.getSideButton());
+    ASSERT_FALSE (content.isDescriptionExpanded());
+    expectWhole ("collapsed");
+
+    // Deleting chips down to one row gives the form its own height back.
+    while (chips.getNumTags() > 2)
+    {
+        chips.getTag (chips.getNumTags() - 1)->getDeleteButton().triggerClick();
+        const auto left = chips.getNumTags() - 1;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return chips.getNumTags() == left && tags.getText().isNotEmpty(); }, 3000));
+        ASSERT_TRUE (deliverPostedMessages());
+    }
+    EXPECT_EQ (expectWhole ("two chips"), 0);
+    EXPECT_EQ (dialog->getHeight(), 506);
 }
 
 TEST_F (VTCreateSoundPackDialogTest, TheSyncSwitchFollowsItsFeatureFlag)

@@ -4,6 +4,12 @@
 
 namespace
 {
+/** The width of the chip row in a field of that width (the row keeps clear of the field's right edge). */
+int chipRowWidth (int fieldWidth)
+{
+    return juce::jmax (0, fieldWidth - 10);
+}
+
 const juce::String deleteTagMessage ("DeleteTag");
 const juce::String deleteLastTagMessage ("DeleteLastTag");
 const juce::String deleteButtonName ("deleteTagButton");
@@ -342,6 +348,14 @@ void VTTagsTextEditor::update()
     setListBoxVisible (false);
     m_containerViewport->setVisible (true);
     resized();
+    m_listeners.call ([this] (Listener& l) { l.chipsChanged (this); });
+}
+
+int VTTagsTextEditor::getHeightForChips (int width, int oneRowHeight) const
+{
+    const auto flow = m_tagsComponent->getFlowHeight (chipRowWidth (width));
+    const auto rows = (flow - VTTagsComponent::margin) / VTTagsComponent::rowStep;
+    return oneRowHeight + VTTagsComponent::rowStep * juce::jmax (0, rows - 1);
 }
 
 void VTTagsTextEditor::applyFromTagsComponent()
@@ -439,7 +453,7 @@ void VTTagsTextEditor::resized()
     m_containerViewport->setBounds (0, 0, w, h);
     m_editor.setBounds (0, 0, w, h);
     // The chips flow within the row's own width, so that the row is as high as its chips need.
-    const auto rowWidth = juce::jmax (0, w - 10);
+    const auto rowWidth = chipRowWidth (w);
     m_tagsComponent->setBounds (0, 0, rowWidth, m_tagsComponent->getFlowHeight (rowWidth));
     m_dropdownButton->setBounds (w - 32, 1, 23, h - 2);
     placeListBox();

@@ -102,6 +102,8 @@ public:
         virtual void lastTagDeleted (VTTagsTextEditor*) { }
         /** The drop-down toggle was switched, or the list opened (isOn true). */
         virtual void dropdownButtonClicked (VTTagsTextEditor*, bool /*isOn*/) { }
+        /** The chips were made again from the text: the rows they need may have changed. */
+        virtual void chipsChanged (VTTagsTextEditor*) { }
     };
 
     explicit VTTagsTextEditor (const juce::String& componentName = {}, const juce::String& placeholderText = {},
@@ -117,6 +119,9 @@ public:
 
     /** Turns the text into chips and closes the list. */
     void update();
+    /** The height at that width at which every row of the chips shows whole: oneRowHeight (the owner's height
+        for a field of one row) and a row step more for every further row. */
+    int getHeightForChips (int width, int oneRowHeight) const;
     /** The non-empty entries of the text between separators (double quotes group an entry), untrimmed. */
     std::vector<juce::String> getTagsTexts() const;
     /** Opens or closes the autocompletion list under the field; opening tells the listeners. */

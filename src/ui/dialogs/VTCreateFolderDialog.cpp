@@ -203,9 +203,13 @@ void VTCreateFolderDialogContent::resized()
         return;
     m_headerLabel.setBounds ((w - 220) / 2, 14, 220, 74);
     m_titleEditor.setBounds ((w - 264) / 2, 99, 264, 38);
-    m_tagsEditor.setBounds ((w - 264) / 2, 148, 264, 38);
-    m_syncButton.setBounds (m_tagsEditor.getX(), 200, 137, 26);
-    m_createButton.setBounds ((w - 126) / 2, 390, 126, 42);
+    // The tag field is as tall as its rows of chips need, so that none is cut, as far as the room above the
+    // create button allows; the sync switch stays under it.
+    constexpr int createY = 390, tagsY = 148, switchGap = 14, switchHeight = 26;
+    const int tagsHeight = juce::jmin (m_tagsEditor.getHeightForChips (264, 38), createY - 10 - switchHeight - switchGap - tagsY);
+    m_tagsEditor.setBounds ((w - 264) / 2, tagsY, 264, tagsHeight);
+    m_syncButton.setBounds (m_tagsEditor.getX(), m_tagsEditor.getBottom() + switchGap, 137, switchHeight);
+    m_createButton.setBounds ((w - 126) / 2, createY, 126, 42);
 }
 
 void VTCreateFolderDialogContent::buttonClicked (juce::Button* button)

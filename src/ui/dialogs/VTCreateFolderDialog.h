@@ -50,6 +50,7 @@ public:
     void resized() override;
     void selectedItemChanged (VTTagsTextEditor*) override { }
     void dropdownButtonClicked (VTTagsTextEditor*, bool) override { }
+    void chipsChanged (VTTagsTextEditor*) override { resized(); }
     void buttonClicked (juce::Button* button) override;
 
 private:

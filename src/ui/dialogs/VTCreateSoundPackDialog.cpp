@@ -32,6 +32,10 @@ const juce::String imagePatterns ("*.png;*.jpg;*.jpeg;*.bmp");
 constexpr int syncGlyph = 0xE948;
 constexpr int expandedGlyph = 0xE98D;
 constexpr int collapsedGlyph = 0xE98A;
+constexpr int formWidth = 330;
+constexpr int formHeight = 506;
+constexpr int fieldWidth = 264;
+constexpr int fieldHeight = 38;
 
 juce::Image placeholderImage (const char* data, int size)
 {
@@ -242,20 +246,39 @@ void VTCreateSoundPackDialogContent::resized()
     const int w = getWidth();
     if (w <= 0 || getHeight() <= 0)
         return;
-    const int x = (w - 264) / 2;
+    const int x = (w - fieldWidth) / 2;
     m_header.setBounds ((w - 220) / 2, 14, 220, 78);
-    m_title.setBounds (x, 98, 264, 38);
-    m_description.setBounds (x, 147, 264, m_descriptionExpanded ? 76 : 38);
-    m_sideButton.setBounds (x + 232, 147, 24, 38);
-    m_tags.setBounds (x, m_descriptionExpanded ? 233 : 195, 264, 38);
-    m_imageThumbnail.setBounds (x, 282, 55, 55);
-    m_previewThumbnail.setBounds (x, 347, 55, 55);
-    m_imageBrowse.setBounds (m_imageThumbnail.getX() + 71, 287, 34, 44);
-    m_previewBrowse.setBounds (m_imageThumbnail.getX() + 71, 352, 34, 44);
-    m_imageLink.setBounds (m_imageBrowse.getX() + 38, 287, 150, 44);
-    m_previewLink.setBounds (m_imageBrowse.getX() + 38, 352, 150, 44);
-    m_sync.setBounds (m_previewThumbnail.getX(), 410, 160, 26);
-    m_create.setBounds ((w - 126) / 2, 441, 126, 42);
+    m_title.setBounds (x, 98, fieldWidth, fieldHeight);
+    m_description.setBounds (x, 147, fieldWidth, m_descriptionExpanded ? 76 : fieldHeight);
+    m_sideButton.setBounds (x + 232, 147, 24, fieldHeight);
+    // The tag field is as tall as its rows of chips need, so that none is cut; what lies under it moves down by
+    // the rows beyond the first, whichever way the description stands (the form's height follows the tags only).
+    const int tagsHeight = m_tags.getHeightForChips (fieldWidth, fieldHeight);
+    const int dy = tagsHeight - fieldHeight;
+    m_tags.setBounds (x, m_descriptionExpanded ? 233 : 195, fieldWidth, tagsHeight);
+    m_imageThumbnail.setBounds (x, 282 + dy, 55, 55);
+    m_previewThumbnail.setBounds (x, 347 + dy, 55, 55);
+    m_imageBrowse.setBounds (m_imageThumbnail.getX() + 71, 287 + dy, 34, 44);
+    m_previewBrowse.setBounds (m_imageThumbnail.getX() + 71, 352 + dy, 34, 44);
+    m_imageLink.setBounds (m_imageBrowse.getX() + 38, 287 + dy, 150, 44);
+    m_previewLink.setBounds (m_imageBrowse.getX() + 38, 352 + dy, 150, 44);
+    m_sync.setBounds (m_previewThumbnail.getX(), 410 + dy, 160, 26);
+    m_create.setBounds ((w - 126) / 2, 441 + dy, 126, 42);
+}
+
+int VTCreateSoundPackDialogContent::getFormHeight() const
+{
+    return formHeight + m_tags.getHeightForChips (fieldWidth, fieldHeight) - fieldHeight;
+}
+
+void VTCreateSoundPackDialogContent::chipsChanged (VTTagsTextEditor*)
+{
+    // The dialog takes the form's height, and lays the form out again as it does.
+    auto* dialog = findParentComponentOfClass<VTCreateSoundPackDialog>();
+    if (dialog != nullptr && dialog->getHeight() != getFormHeight())
+        dialog->setSize (dialog->getWidth(), getFormHeight());
+    else
+        resized();
 }
 
 void VTCreateSoundPackDialogContent::setVisible (bool shouldBeVisible)
@@ -510,10 +533,10 @@ VTCreateSoundPackDialog::VTCreateSoundPackDialog (PackType type, std::shared_ptr
     : IVTDialog ("Create collection", std::make_unique<VTModalWindowLookAndFeel>())
 {
     setDarkTopMaskMainWindowVisible (true);
-    setSize (330, 506);
+    m_content = std::make_unique<VTCreateSoundPackDialogContent> (type, std::move (pack));
+    setSize (formWidth, m_content->getFormHeight());
     setUsingNativeTitleBar (false);
     setTitleBarHeight (0);
-    m_content = std::make_unique<VTCreateSoundPackDialogContent> (type, std::move (pack));
     m_content->onDone = [this] { close(); };
     installContent (*m_content);
 }

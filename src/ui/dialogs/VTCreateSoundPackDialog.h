@@ -70,6 +70,8 @@ public:
     bool isDescriptionExpanded() const { return m_descriptionExpanded; }
     /** True while a save started by DONE has not answered yet. */
     bool isSaving() const { return m_saving; }
+    /** The height the form needs: its own, and a row step more for every row of tag chips beyond the first. */
+    int getFormHeight() const;
 
     /** Called when the dialog should go. */
     std::function<void()> onDone;
@@ -81,6 +83,7 @@ public:
     void resized() override;
     void selectedItemChanged (VTTagsTextEditor*) override { }
     void dropdownButtonClicked (VTTagsTextEditor*, bool isOn) override;
+    void chipsChanged (VTTagsTextEditor*) override;
     void updateFeaturesState() override;
     void buttonClicked (juce::Button* button) override;
 
