@@ -228,6 +228,7 @@ TEST_F (VTMediaItemsListBoxMenuTest, EveryEntryOfTheOpenMenuShowsItsTextWhole)
     ScopedUser user (5, 0);
     MenuItems items;
     auto* sound = items.add ("Snare", 11, 6);
+    sound->m_shared = true;
     VTMediaItemsListBox list (nullptr);
     list.setSize (900, 300);
     list.setMediaItemsModel (items.model, nullptr);
