@@ -63,8 +63,19 @@ struct Backdrop : juce::Component
         return watchedDrawn ? nowMs() : -1.0;
     }
 
+    /** The whole window drawn into an image kept from frame to frame, as the window's peer keeps the image it paints
+        into (a new image each time would time the first touch of its fresh pages). */
+    void drawFrame()
+    {
+        if (frame.getWidth() != getWidth() || frame.getHeight() != getHeight())
+            frame = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true);
+        juce::Graphics g (frame);
+        paintEntireComponent (g, true);
+    }
+
     const juce::Component* watched = nullptr;
     bool watchedDrawn = false;
+    juce::Image frame;
 };
 
 /** Tags of the four kinds the editor lists (Type, Mood, Genre, Instrument) in turn, with names as a library's
@@ -107,7 +118,6 @@ void openOnce (Backdrop& window, VTDialogHost& host, VTTagsPanelEditor& editor, 
     const auto drawn = window.untilDrawn (*dialog);
     if (drawn >= 0)
         steps.open.push_back (drawn - start);
-    juce::Image frame;
     steps.openTurn.push_back (meter.measure (1500));
 
     // A click on a Mood row that is not chosen, then on the chip it made.
@@ -117,7 +127,7 @@ void openOnce (Backdrop& window, VTDialogHost& host, VTTagsPanelEditor& editor, 
         ++row;
     start = nowMs();
     moods.setSelected (row, true);
-    frame = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    window.drawFrame();
     steps.click.push_back (nowMs() - start);
     steps.clickTurn.push_back (meter.measure (300));
 
@@ -130,11 +140,10 @@ void openOnce (Backdrop& window, VTDialogHost& host, VTTagsPanelEditor& editor, 
     {
         start = nowMs();
         view->removeItem (chip);
-        frame = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        window.drawFrame();
         steps.chip.push_back (nowMs() - start);
         steps.chipTurn.push_back (meter.measure (300));
     }
-    juce::ignoreUnused (frame);
 
     dialog->close();
     pump (50);
