@@ -1,11 +1,13 @@
 // The read-more and share dialogs from construction to their first frame with artwork of 500 x 500 and
 // 3000 x 3000 pixels, against decoding and blurring the same artwork alone in the same run; and the frames of
-// a dialog's slide-in over a 1920 x 1080 window (the window drawn whole at each step of the animation).
+// a dialog's slide-in over a 1920 x 1080 window (the window's own paint of each step of the animation, from its
+// first component's paint to its last's).
 //
 //   vt_dialogs_bench [runs per size]
 //
 // One line of JSON per measure goes to standard output; bench/run-dialogs runs it under a virtual display.
 #include "BenchFigures.h"
+#include "PeerFrames.h"
 #include "app/VTUIModel.h"
 #include "library/MediaLibManager.h"
 #include "model/TagsListModel.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace
@@ -90,26 +93,55 @@ struct Backdrop : juce::Component
     Backdrop() { setOpaque (true); }
     void paint (juce::Graphics& g) override
     {
+        // The window's root: the first component that each of its frames paints.
+        frameStart = nowMs();
         g.fillAll (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getMainAreaBackgroundColour());
     }
+
+    double frameStart = 0;
+};
+
+/** In front of every component of the window, the last one that each of its frames paints (it draws nothing and
+    takes no mouse). */
+struct FrameEnd : juce::Component
+{
+    FrameEnd() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override
+    {
+        if (onPaint)
+            onPaint();
+    }
+
+    std::function<void()> onPaint;
 };
 
 void slideIn (const juce::MemoryBlock& bytes)
 {
     Backdrop window;
     VTDialogHost host;
+    FrameEnd frameEnd;
     window.setBounds (0, 0, 1920, 1080);
     window.addAndMakeVisible (host);
+    window.addAndMakeVisible (frameEnd);
     host.setBounds (window.getLocalBounds());
+    frameEnd.setBounds (window.getLocalBounds());
     window.addToDesktop (0);
     window.setVisible (true);
 
     std::vector<double> frames;
+    const IVTDialog* drawn = nullptr;
+    // A frame of the slide-in: the window's own paint (of the area the step changed) while the dialog is drawn.
+    frameEnd.onPaint = [&]
+    {
+        if (drawn != nullptr && drawn->isVisible() && drawn->getAlpha() > 0.0f)
+            frames.push_back (nowMs() - window.frameStart);
+    };
     for (int run = 0; run < 5; ++run)
     {
         auto* dialog = new VTReadMoreDialog (packWith (decode (bytes)));
         host.addDialog (dialog);
         dialog->setDarkTopMaskMainWindowVisible (true);
+        drawn = dialog;
         dialog->show();
         auto last = dialog->getBounds();
         auto& animator = juce::Desktop::getInstance().getAnimator();
@@ -119,10 +151,18 @@ void slideIn (const juce::MemoryBlock& bytes)
             if (dialog->getBounds() == last)
                 continue;
             last = dialog->getBounds();
-            const auto start = nowMs();
-            auto frame = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-            frames.push_back (nowMs() - start);
+            // The step's repaint now rather than at the peer's next vertical-blank tick (it returns without
+            // painting while the X server has not acknowledged the previous frame).
+            if (auto* peer = window.getPeer())
+                peer->performAnyPendingRepaintsNow();
         }
+        // The last step's frame.
+        if (auto* peer = window.getPeer())
+        {
+            bench::waitForAcknowledgedBlits (*peer, 2000);
+            peer->performAnyPendingRepaintsNow();
+        }
+        drawn = nullptr;
         dialog->close();
     }
     const auto f = figuresOf (frames);

@@ -1,12 +1,14 @@
 // The main window live-resized and built: the window (its content, side panel, tabbed panel and samples tab) swept
 // from 1400 to 600 px wide and back in 10 px steps, crossing the compact width (850), each step laid out and
-// painted by the window (once); then the construction of the window to its first full paint beside an empty
+// painted by the window (once; each step starts once the previous frame is on the screen, and is timed only if its
+// frame really painted); then the construction of the window to its first full paint beside an empty
 // juce::DocumentWindow of the same size, alternating which goes first.
 //
 //   vt_main_window_bench [construction runs]
 //
 // One line of JSON per measure goes to standard output; bench/run-main-window runs it under a virtual display.
 #include "BenchFigures.h"
+#include "PeerFrames.h"
 #include "app/VTUIModel.h"
 #include "audio/PrelistenManager.h"
 #include "core/FoldersManager.h"
@@ -59,23 +61,44 @@ int main (int argc, char** argv)
         window.setVisible (true);
         pump (200);
 
+        // In front of the window's components, it tells whether a step's frame really painted.
+        bench::PaintProbe probe;
+        window.Component::addAndMakeVisible (probe);
+        probe.setBounds (window.getLocalBounds());
+        pump (20);
+
         std::vector<double> sweep;
+        int unpainted = 0;
         auto step = [&] (int width)
         {
+            auto* peer = window.getPeer();
+            if (peer == nullptr)
+                return;
+            // Untimed: the previous step's frame is on the screen, as it is when the next size of a live resize
+            // comes; else the framework's repaint below returns without painting and the step times no frame.
+            bench::waitForAcknowledgedBlits (*peer, 2000);
+            const auto paintsBefore = probe.paints;
             const auto start = bench::nowMs();
             window.setSize (width, height);
+            probe.setBounds (window.getLocalBounds());
             pump();
             // The window paints the step itself, once: in the loop's turn above, else here. A second paint of the
             // content into an image of our own would time the painting twice.
-            if (auto* peer = window.getPeer())
-                peer->performAnyPendingRepaintsNow();
-            sweep.push_back (bench::nowMs() - start);
+            peer->performAnyPendingRepaintsNow();
+            const auto elapsed = bench::nowMs() - start;
+            if (probe.paints > paintsBefore)
+                sweep.push_back (elapsed);
+            else
+                ++unpainted;
         };
         for (int width = 1400; width >= 600; width -= 10)
             step (width);
         for (int width = 610; width <= 1400; width += 10)
             step (width);
+        window.Component::removeChildComponent (&probe);
+        // Only the steps whose frame painted are timed; the others are counted.
         bench::printFigures ("live resize 1400-600-1400", sweep);
+        std::cout << "{\"measure\": \"live resize steps without a paint\", \"count\": " << unpainted << "}" << std::endl;
     }
 
     std::vector<double> ours, reference;

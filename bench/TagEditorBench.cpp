@@ -1,9 +1,9 @@
 // "Edit tags" on a sound that carries thousands of tags, in a library of 20,000 tags, on the message thread of
 // a window of 1200 x 800 under a virtual display: the editor prepared for the sound and its dialog shown, to
-// its first frame; the longest turn of the message loop in the 1.5 s after it showed (a 1 ms timer's longest
-// gap, the slide-in and every posted notification included); a list row chosen and a chip pressed while it is
-// open, each call and the longest turn in the 0.3 s after it. Against the same steps for a sound of 6 tags, in
-// the same run.
+// its first frame (the window's own paint that draws the dialog, which fades in from an alpha of 0); the longest turn of the
+// message loop in the 1.5 s after it showed (a 1 ms timer's longest gap, the slide-in and every posted notification included); a
+// list row chosen and a chip pressed while it is open, each call and the longest turn in the 0.3 s after it. Against the same
+// steps for a sound of 6 tags, in the same run.
 //
 //   vt_tag_editor_bench [runs] [tag counts, comma separated: default 1006,5006]
 //
@@ -37,15 +37,53 @@ struct Backdrop : juce::Component
     void paint (juce::Graphics& g) override
     {
         g.fillAll (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getMainAreaBackgroundColour());
+        // Painted under the dialog (which is not opaque) in every frame that draws it.
+        if (watched != nullptr && watched->isVisible() && watched->getAlpha() > 0.0f
+            && g.clipRegionIntersects (watched->getBounds()))
+            watchedDrawn = true;
     }
+
+    /** Runs the message loop until the window's own paint has drawn the component (shown, with an alpha above 0,
+        as a dialog is from the first step of its fade-in); the time then, or a negative one after 5 s. */
+    double untilDrawn (const juce::Component& component)
+    {
+        watched = &component;
+        watchedDrawn = false;
+        const auto deadline = nowMs() + 5000;
+        while (!watchedDrawn && nowMs() < deadline)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            // The repaint the fade asked for, now rather than at the peer's next vertical-blank tick (it returns
+            // without painting while the X server has not acknowledged the previous frame).
+            if (!watchedDrawn)
+                if (auto* peer = getPeer())
+                    peer->performAnyPendingRepaintsNow();
+        }
+        watched = nullptr;
+        return watchedDrawn ? nowMs() : -1.0;
+    }
+
+    /** The whole window drawn into an image kept from frame to frame, as the window's peer keeps the image it paints
+        into (a new image each time would time the first touch of its fresh pages). */
+    void drawFrame()
+    {
+        if (frame.getWidth() != getWidth() || frame.getHeight() != getHeight())
+            frame = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true);
+        juce::Graphics g (frame);
+        paintEntireComponent (g, true);
+    }
+
+    const juce::Component* watched = nullptr;
+    bool watchedDrawn = false;
+    juce::Image frame;
 };
 
 /** Tags of the four kinds the editor lists (Type, Mood, Genre, Instrument) in turn, with names as a library's
     read, and the Loop main type last. */
 std::shared_ptr<TagsListModel> makeLibrary()
 {
-    static const char* words[] = { "Bass", "Kick", "Pad", "Lead", "Pluck", "Vocal", "Chord", "Synth", "Piano", "Guitar",
-                                   "Brass", "Drum", "House", "Techno", "Dark", "Warm", "Airy", "Deep", "Funk", "Tape" };
+    static const char* words[] = { "Bass",  "Kick", "Pad",   "Lead",   "Pluck", "Vocal", "Chord", "Synth", "Piano", "Guitar",
+                                   "Brass", "Drum", "House", "Techno", "Dark",  "Warm",  "Airy",  "Deep",  "Funk",  "Tape" };
     const int kinds[] = { 4, 2, 1, 5 };
     auto library = std::make_shared<TagsListModel>();
     juce::Random random (11);
@@ -75,8 +113,11 @@ void openOnce (Backdrop& window, VTDialogHost& host, VTTagsPanelEditor& editor, 
     host.addDialog (dialog);
     dialog->setDarkTopMaskMainWindowVisible (true);
     dialog->show();
-    auto frame = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    steps.open.push_back (nowMs() - start);
+    // The dialog fades in from an alpha of 0, at which nothing of it is drawn: its first frame is the window's
+    // first paint after the fade's first step.
+    const auto drawn = window.untilDrawn (*dialog);
+    if (drawn >= 0)
+        steps.open.push_back (drawn - start);
     steps.openTurn.push_back (meter.measure (1500));
 
     // A click on a Mood row that is not chosen, then on the chip it made.
@@ -86,7 +127,7 @@ void openOnce (Backdrop& window, VTDialogHost& host, VTTagsPanelEditor& editor, 
         ++row;
     start = nowMs();
     moods.setSelected (row, true);
-    frame = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    window.drawFrame();
     steps.click.push_back (nowMs() - start);
     steps.clickTurn.push_back (meter.measure (300));
 
@@ -99,11 +140,10 @@ void openOnce (Backdrop& window, VTDialogHost& host, VTTagsPanelEditor& editor, 
     {
         start = nowMs();
         view->removeItem (chip);
-        frame = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        window.drawFrame();
         steps.chip.push_back (nowMs() - start);
         steps.chipTurn.push_back (meter.measure (300));
     }
-    juce::ignoreUnused (frame);
 
     dialog->close();
     pump (50);

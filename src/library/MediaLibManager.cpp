@@ -531,8 +531,8 @@ bool MediaLibManager::runLoadTagsJob()
 
 bool MediaLibManager::runLoadDownloadedSoundsJob (VTServerTask*)
 {
-    const juce::ScopedLock loadLock (m_loadLock);
     const juce::ScopedLock syncLock (m_offlineSyncLock);
+    const juce::ScopedLock loadLock (m_loadLock);
 
     // Tags first, so that items find the tags they refer to.
     waitForOwnThread (m_loadTagsTask);

@@ -29,9 +29,12 @@
     library, the grouped failure messages and two retrying timers. One instance, made on first use and
     deleted at sign-out.
 
-    Lock order, outermost first: m_loadLock, then m_offlineSyncLock, then m_editSendLock, then the locks of the
-    local-files lists and maps. The alert lock (m_alerts.getLock()) guards the failure records and m_pullTasks; the map of
-    cancellable downloads is taken inside it when both are held. */
+    Lock order, outermost first: m_offlineSyncLock, then m_loadLock, then m_editSendLock, then the locks of the
+    local-files lists and maps. An upload makes a local item a cloud one under m_loadLock, from before the
+    service lists it until the item is known by its cloud id, so that a list load sees it once; the uploads run
+    while the synchronisation or the import holds m_offlineSyncLock and waits for them. The alert lock
+    (m_alerts.getLock()) guards the failure records and m_pullTasks; the map of cancellable downloads is taken
+    inside it when both are held. */
 class DownloadMediaFileTask;
 class VTHttpProgress;
 class VTSoundPack;
@@ -318,8 +321,11 @@ public:
     bool uploadWithSubComponents (VTServerTask* task, VTMediaLibFile* item);
 
     /** Registers one file, sends its bytes to the signed address and confirms them (or binds the components of
-        a file the service has). Fills `result` with the service's record, or `error` with the line to show. */
-    bool uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile* item, juce::var& result, juce::String& error);
+        a file the service has). Fills `result` with the service's record, or `error` with the line to show.
+        From the confirmation on, `loadsHeld` holds m_loadLock: the caller lets it go once the item is known by
+        its cloud id. */
+    bool uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile* item, juce::var& result, juce::String& error,
+                          std::unique_ptr<juce::ScopedLock>& loadsHeld);
 
     /** An uploaded item becomes the cloud item `newId` (an id below 1 only marks it local again). */
     void updateFileIdAndState (VTMediaLibFile* item, juce::int64 newId, const juce::String& hash);

@@ -89,6 +89,9 @@ void MediaLibManager::updateFileIdAndState (VTMediaLibFile* item, juce::int64 ne
         forgetLocalWireId (item, oldWireId, oldId);
 
     addToLocalPath (newId, item->getItemAsFile());
+
+    // Whoever names the item by its id (the page of an opened folder) learns the new one.
+    item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
 }
 
 void MediaLibManager::forgetLocalWireId (VTMediaLibFile* item, juce::int64 oldWireId, juce::int64 oldId)

@@ -366,10 +366,14 @@ void MediaLibManager::processAndUploadFiles (juce::Array<VTMediaLibFile*> items,
                 ancestors.insert (0, a);
 
             for (auto* ancestor : ancestors)
+            {
+                // The service lists the folder once made: list loads wait until it is known by its cloud id.
+                const juce::ScopedLock loadsHeld (m_loadLock);
                 updateFileIdAndState (
                     ancestor,
                     createFolder (ancestor->m_title, UploadRules::parentReference (*ancestor), UploadRules::tagIds (*ancestor)),
                     {});
+            }
         }
 
         if (UploadRules::parentIsLocal (*item) || !UploadRules::needsUpload (*item))
@@ -377,9 +381,13 @@ void MediaLibManager::processAndUploadFiles (juce::Array<VTMediaLibFile*> items,
 
         if (item->m_isFolder)
         {
-            const auto id = createFolder (item->getItemAsFile().getFileName(), UploadRules::parentReference (*item),
-                                          UploadRules::tagIds (*item));
-            updateFileIdAndState (item, id, {});
+            juce::int64 id = 0;
+            {
+                const juce::ScopedLock loadsHeld (m_loadLock);
+                id = createFolder (item->getItemAsFile().getFileName(), UploadRules::parentReference (*item),
+                                   UploadRules::tagIds (*item));
+                updateFileIdAndState (item, id, {});
+            }
 
             if (id > 0)
             {
@@ -450,8 +458,9 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
 
     juce::var result;
     juce::String error;
+    std::unique_ptr<juce::ScopedLock> loadsHeld;
 
-    if (!uploadMediaFile (task, item, result, error))
+    if (!uploadMediaFile (task, item, result, error, loadsHeld))
     {
         VTLogger::writeToLog ("failed to upload file : " + item->getItemAsFile().getFullPathName() + " " + error,
                               LogLevel::Error);
@@ -495,7 +504,8 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
 }
 
 //==============================================================================
-bool MediaLibManager::uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile* item, juce::var& result, juce::String& error)
+bool MediaLibManager::uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile* item, juce::var& result, juce::String& error,
+                                       std::unique_ptr<juce::ScopedLock>& loadsHeld)
 {
     const auto title = item->m_title;
     const auto file = item->getItemAsFile();
@@ -610,6 +620,9 @@ bool MediaLibManager::uploadMediaFile (VTHttpProgress* progress, VTMediaLibFile*
         }
 
         putFile (signedUrl, file, contentType, progress);
+
+        // Once confirmed, the service lists the file: list loads wait until the caller has made it a cloud item.
+        loadsHeld = std::make_unique<juce::ScopedLock> (m_loadLock);
 
         VTAPI::Params confirm;
         addParam (confirm, "id", answer["id"].toString());

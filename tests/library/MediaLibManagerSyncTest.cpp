@@ -637,3 +637,248 @@ TEST_F (MediaLibSyncTest, ALocalItemMovedIntoASyncedCloudFolderGoesUpWithTheNext
     EXPECT_FALSE (m.m_offlineRoots.contains (moved));
     EXPECT_TRUE (localFolder->m_local);
 }
+
+//==============================================================================
+namespace
+{
+/** A file of the dropped tree: its place below the tree and its SHA-256. */
+struct DroppedFile
+{
+    juce::String path;
+    juce::String digest;
+};
+
+/** The names of a list's items in its order, as one text. */
+juce::String namesIn (MediaLibListModel& model)
+{
+    juce::StringArray names;
+    const juce::ScopedLock sl (model.getLock());
+
+    for (auto* item : model.m_items)
+        names.add (item != nullptr ? item->m_fileName : juce::String ("(null)"));
+
+    return names.joinIntoString ("|");
+}
+
+VTMediaLibFile* contentNamed (VTMediaLibFile* folder, const juce::String& fileName)
+{
+    const juce::ScopedLock sl (folder->m_contentLock);
+
+    for (auto* item : folder->m_content)
+        if (item != nullptr && item->m_fileName == fileName)
+            return item;
+
+    return nullptr;
+}
+} // namespace
+
+TEST_F (MediaLibSyncTest, SyncOfADroppedFolderSendsEveryFileIntoItsFolderAndItsListShowsThemThroughout)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray files; // below the dropped folder
+        bool askedOffline;
+    };
+
+    const Case cases[] = {
+        { "Dropped takes", { "Kick.wav", "Snare.wav", "Hat.wav" }, false },
+        { "Dropped kit", { "Top.wav", "Drums/Kick.wav", "Drums/Snare.wav", "Drums/Room/Tail.wav", "Keys/Chord.wav" }, false },
+        { "Dropped offline", { "Pad.wav", "Bass/Low.wav" }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& m = syncManager();
+        // The import leaves the items local: the user asks for their upload with Sync.
+        ASSERT_TRUE (m.getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, false));
+
+        const auto tree = makeTempFolder ("drops").getChildFile (c.name);
+        std::vector<DroppedFile> files;
+
+        for (const auto& path : c.files)
+        {
+            const auto file = tree.getChildFile (path);
+            file.getParentDirectory().createDirectory();
+            // Bytes of this run only, so that no earlier upload of the emulator answers for them.
+            file.replaceWithText ("take " + path + " " + juce::Uuid().toString());
+            files.push_back ({ path, LibraryFiles::sha256Of (file) });
+        }
+
+        // Dropped on the library's list, as the views import it.
+        {
+            std::shared_ptr<MediaLibPullTask> import;
+            {
+                const juce::ScopedLock sl (m.m_alerts.getLock());
+                m.addFilesAsync ({ tree }, m.m_userFolder, {}, nullptr, nullptr);
+                import = m.m_pullTasks.getLast();
+            }
+            ASSERT_NE (import, nullptr);
+            ASSERT_TRUE (waitForTask (import));
+        }
+
+        auto* folder = contentNamed (m.m_userFolder, c.name);
+        ASSERT_NE (folder, nullptr);
+        ASSERT_TRUE (folder->m_local);
+        ASSERT_TRUE (m.getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, true));
+
+        // The folder's page: its content list under the folder's id, loaded again whenever the last load has
+        // answered, as the page does on every change. Each answer names every entry of the dropped folder once. A
+        // load asked under an id the folder no longer has is not judged: the folder tells of its new id (below),
+        // and the page asks again under it.
+        juce::StringArray expectedTop;
+
+        for (const auto& path : c.files)
+            expectedTop.addIfNotAlreadyThere (path.upToFirstOccurrenceOf ("/", false, false));
+
+        expectedTop.sort (false);
+        auto filter = std::make_shared<MediaLibFilterModel>();
+        filter->mediaType = MediaType::Saved;
+        filter->ownerType = 1;
+        filter->page = 1;
+        std::shared_ptr<VTServerTask> load;
+        juce::StringArray wrongAnswers;
+        juce::String phase = "before the sync";
+        int answers = 0;
+
+        // True when a load has just answered.
+        const auto lookAtTheList = [&]
+        {
+            auto model = folder->getContentModel();
+
+            if (load != nullptr && (load->isThreadRunning() || model->isLoading()))
+                return false;
+
+            const bool answered = load != nullptr && filter->ownerId == (int)folder->getLookupId();
+
+            if (answered)
+            {
+                auto names = juce::StringArray::fromTokens (namesIn (*model), "|", {});
+                names.sort (false);
+                ++answers;
+
+                if (names != expectedTop)
+                    wrongAnswers.addIfNotAlreadyThere (phase + ": " + names.joinIntoString ("|"));
+            }
+
+            filter = std::make_shared<MediaLibFilterModel> (*filter);
+            filter->ownerId = (int)folder->getLookupId();
+            load = m.loadSoundsAsync (model, filter);
+            return answered;
+        };
+
+        // The ids under which the folder tells of its changes.
+        struct Changes : VTMediaLibFile::Listener
+        {
+            void VTMediaLibFileChanged (VTMediaLibFile* item) override { ids.addIfNotAlreadyThere (item->getLookupId()); }
+            juce::Array<juce::int64> ids;
+        } changes;
+        folder->m_listeners.add (&changes);
+
+        if (c.askedOffline)
+            setOnline (false);
+
+        phase = "during the sync";
+        m.syncFolders ({ folder }, true);
+
+        if (c.askedOffline)
+        {
+            // The run that the request arms finds the service out of reach and sends nothing.
+            ASSERT_TRUE (runMessageLoopUntil (
+                [&]
+                {
+                    lookAtTheList();
+                    return !m.m_offlineSyncTimer.isTimerRunning() && isIdle (*m.m_offlineSyncTask);
+                },
+                15000));
+            EXPECT_TRUE (folder->m_local);
+            EXPECT_TRUE (registeredUploads().isEmpty());
+            // Reached again, the service gets what was asked for meanwhile.
+            setOnline (true);
+        }
+
+        const auto allSent = [&]
+        {
+            if (folder->m_local || !isIdle (*m.m_offlineSyncTask) || m.m_offlineSyncTimer.isTimerRunning())
+                return false;
+
+            for (const auto& f : files)
+                if (!service->dataFolder().getChildFile ("uploads").getChildFile (f.digest).existsAsFile())
+                    return false;
+
+            return true;
+        };
+
+        EXPECT_TRUE (runMessageLoopWhileProgressing (
+            [&]
+            {
+                lookAtTheList();
+                return allSent();
+            },
+            [&] { return registeredUploads().joinIntoString ("|") + progressOf (*m.m_offlineSyncTask); }, 30000))
+            << registeredUploads().joinIntoString (" | ");
+
+        // The answers once the run is over.
+        phase = "after the sync";
+        const int before = answers;
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&]
+            {
+                lookAtTheList();
+                return answers >= before + 3;
+            },
+            15000));
+        EXPECT_TRUE (
+            runMessageLoopUntil ([&] { return !load->isThreadRunning() && !folder->getContentModel()->isLoading(); }, 15000));
+        EXPECT_GT (before, 0);
+        EXPECT_EQ (wrongAnswers.joinIntoString (" / "), "") << "each answer lists " << expectedTop.joinIntoString ("|");
+
+        // The service holds each file by its SHA-256 in its own folder.
+        std::function<void (juce::int64, const juce::String&)> checkFolder = [&] (juce::int64 id, const juce::String& below)
+        {
+            VTAPI::Params params;
+            params.insert ({ "page", { "1", TextPart } });
+            params.insert ({ "num_per_page", { "100", TextPart } });
+            const auto answer = juce::JSON::parse (VTAPI::call (VTAPI::getFolderSounds, { juce::String (id) }, params, nullptr));
+            std::map<juce::String, juce::var> held;
+
+            if (const auto* results = answer["results"].getArray())
+                for (const auto& element : *results)
+                    if (element.isObject())
+                        held[element["type"].toString() == "folder" ? element["title"].toString() + "/"
+                                                                    : element["hash"].toString()]
+                            = element;
+
+            juce::StringArray expected, found;
+
+            for (const auto& f : files)
+            {
+                if (!f.path.startsWith (below))
+                    continue;
+
+                const auto rest = f.path.substring (below.length());
+                expected.addIfNotAlreadyThere (rest.contains ("/") ? rest.upToFirstOccurrenceOf ("/", true, false) : f.digest);
+            }
+
+            for (const auto& [key, element] : held)
+                found.add (key);
+
+            expected.sort (false);
+            found.sort (false);
+            EXPECT_EQ (found.joinIntoString ("|"), expected.joinIntoString ("|")) << "folder " << below;
+
+            for (const auto& [key, element] : held)
+                if (key.endsWith ("/"))
+                    checkFolder ((juce::int64)element["id"], below + key);
+        };
+
+        ASSERT_GT (folder->m_id, 0);
+        checkFolder (folder->m_id, {});
+        runMessageLoopFor (20);
+        folder->m_listeners.remove (&changes);
+        EXPECT_TRUE (changes.ids.contains (folder->m_id))
+            << "the folder told of its changes under " << changes.ids.size() << " ids";
+        service->forgetRequests();
+    }
+}

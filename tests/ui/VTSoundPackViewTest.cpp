@@ -404,6 +404,57 @@ TEST_F (VTSoundPackViewTest, OpeningSetsTheProxyAndTheListForEachKindOfItem)
     EXPECT_EQ (bare.getMediaList().getMediaItemsModel(), pack->getModel());
 }
 
+TEST_F (VTSoundPackViewTest, AnOpenedFolderIsAskedForUnderTheIdItsUploadGaveIt)
+{
+    PageLoader loader;
+    PageFixture f;
+    auto& page = *f.page;
+    auto& proxy = *f.proxy;
+    auto folder = makeFolder (12, "Takes", true);
+    auto other = makeFolder (13, "Other takes", true);
+
+    // As the upload leaves a folder it has sent: known by its cloud id, and it tells of its change.
+    const auto told = [] (VTMediaLibFile& item, juce::int64 cloudId)
+    {
+        if (cloudId > 0)
+        {
+            item.m_id = cloudId;
+            item.m_local = false;
+        }
+
+        item.m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, &item);
+    };
+
+    page.setFolder (folder.get());
+    ASSERT_EQ (loader.loads.size(), 1u);
+    EXPECT_EQ (loader.loads[0].ownerId, -112);
+
+    // A change that leaves the folder's id as it was asks for nothing.
+    told (*folder, 0);
+    runMessageLoopFor (30);
+    EXPECT_EQ (loader.loads.size(), 1u);
+
+    // Sent: the folder's first page is asked for again, under its new id, into its own list.
+    told (*folder, 900);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return loader.loads.size() == 2; }, 5000));
+    EXPECT_EQ (loader.loads[1].ownerId, 900);
+    EXPECT_EQ (loader.loads[1].ownerType, 1);
+    EXPECT_EQ (loader.loads[1].page, 1);
+    EXPECT_EQ (loader.loads[1].model, folder->getContentModel());
+    EXPECT_EQ (proxy.m_ownerId, 900);
+
+    // A folder no longer shown is not followed; nor is one while a pack shows.
+    page.setFolder (other.get());
+    ASSERT_EQ (loader.loads.size(), 3u);
+    told (*folder, 901);
+    page.setPack (makePack (5, PackType::Pack, "Opened after"));
+    const auto asked = loader.loads.size();
+    told (*other, 902);
+    runMessageLoopFor (30);
+    EXPECT_EQ (loader.loads.size(), asked);
+    EXPECT_EQ (proxy.m_ownerId, 5);
+}
+
 TEST_F (VTSoundPackViewTest, SearchBackAndMainTypesInUse)
 {
     PageLoader loader;

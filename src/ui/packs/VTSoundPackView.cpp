@@ -218,6 +218,8 @@ VTSoundPackView::VTSoundPackView (VTSoundLibraryHeaderBar* headerBar, MediaLibPa
 
 VTSoundPackView::~VTSoundPackView()
 {
+    followFolder (nullptr);
+
     if (m_backgroundThumbnail != nullptr)
         m_backgroundThumbnail->removeListener (this);
 
@@ -465,6 +467,35 @@ void VTSoundPackView::listenToBackground (std::shared_ptr<VTThumbnail> thumbnail
         m_backgroundThumbnail->addListener (this);
 }
 
+void VTSoundPackView::followFolder (VTMediaLibFile* folder)
+{
+    if (m_followedFolder == folder)
+        return;
+
+    if (auto* followed = m_followedFolder.get())
+        followed->m_listeners.remove (this);
+
+    m_followedFolder = folder;
+
+    if (folder != nullptr)
+        folder->m_listeners.add (this);
+}
+
+void VTSoundPackView::VTMediaLibFileChanged (VTMediaLibFile* item)
+{
+    if (item == nullptr || item != m_followedFolder.get() || m_proxy == nullptr || isShowingPack())
+        return;
+
+    // The shared proxy may list something else by now; only the folder's own list follows it.
+    const auto id = (int)item->getLookupId();
+
+    if (m_proxy->m_ownerType != 1 || m_proxy->m_mediaModel != item->getContentModel() || m_proxy->m_ownerId == id)
+        return;
+
+    m_proxy->m_ownerId = id;
+    m_proxy->loadItemsAsync (true);
+}
+
 void VTSoundPackView::setPack (const std::shared_ptr<VTSoundPack>& pack)
 {
     if (pack == nullptr)
@@ -472,6 +503,7 @@ void VTSoundPackView::setPack (const std::shared_ptr<VTSoundPack>& pack)
 
     auto& header = *m_viewHeader;
     m_pack = pack;
+    followFolder (nullptr);
     header.m_isPack = true;
     header.m_fullHeader->setSoundPack (pack);
     if (header.m_isCompact)
@@ -519,6 +551,7 @@ void VTSoundPackView::setFolder (VTMediaLibFile* folder)
 
     auto& header = *m_viewHeader;
     m_folder = folder;
+    followFolder (folder);
     header.m_isPack = false;
     header.m_folderHeader->setSoundFolder (folder);
     header.applyVisibility();

@@ -62,6 +62,7 @@ class VTSoundPackView : public juce::Viewport,
                         public VTTagsPanelComponents::ActiveTagsSection::Listener,
                         public UIModel::VTUIModelDefaultListener,
                         public VTThumbnail::Listener,
+                        public VTMediaLibFile::Listener,
                         public FeatureFlaggable
 {
 public:
@@ -132,6 +133,10 @@ public:
     void tagRemoved (std::shared_ptr<VTMediaLibTag> tag) override;
     void allFiltersRemoved() override;
 
+    /** The opened folder changed: an upload that made it a cloud folder gave it a new id, under which its list
+        is asked for again. */
+    void VTMediaLibFileChanged (VTMediaLibFile* item) override;
+
     void appColourThemeChanged() override;
     void loadingImageFinished (std::shared_ptr<VTThumbnail> thumbnail) override;
     void updateFeaturesState() override { }
@@ -161,6 +166,8 @@ private:
     void showActiveFiltersBar (bool show);
     bool sectionHasChips() const;
     void listenToBackground (std::shared_ptr<VTThumbnail> thumbnail);
+    /** Follows the folder's changes (none for null), and no longer those of the folder followed before. */
+    void followFolder (VTMediaLibFile* folder);
     void relayoutAfterOpening();
 
     std::unique_ptr<VTSoundPackViewHeader> m_viewHeader;
@@ -173,6 +180,8 @@ private:
     MediaLibPanelInfo* m_panelInfo;
     VTSoundLibraryHeaderBar* m_headerBar;
     juce::WeakReference<VTMediaLibFile> m_folder;
+    /** The folder whose list shows, while it shows. */
+    juce::WeakReference<VTMediaLibFile> m_followedFolder;
     std::shared_ptr<VTSoundPack> m_pack;
     std::shared_ptr<VTThumbnail> m_backgroundThumbnail;
     juce::String m_savedSearchText;
