@@ -518,6 +518,7 @@ void VantrelleClientApplication::tellOfDatabaseFilesSetAside()
              << file.original.getFullPathName() << " (" << file.reason << ") was kept aside, unchanged, as "
              << file.keptAs.getFullPathName() << ".";
 
+    VTLogger::writeToLog ("Alert: " + databaseSetAsideTitle + ": " + text, LogLevel::Info);
     // The alert may be the first text drawn, under the framework's own look-and-feel.
     SystemFontList::waitUntilMade();
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, databaseSetAsideTitle, text);

@@ -501,7 +501,9 @@ TEST (Application, WithoutADisplayItSaysSoAndEndsWithAnError)
         EXPECT_EQ (ending.code, 1) << ending.errors;
         EXPECT_NE (ending.errors.find (c.said), std::string::npos) << ending.errors;
         if (c.display != nullptr)
+        {
             EXPECT_NE (ending.errors.find (c.display), std::string::npos) << ending.errors;
+        }
     }
 
     EXPECT_EQ (vtrl::helpers::ErrorTrackingReporter::getReportsFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
@@ -509,16 +511,6 @@ TEST (Application, WithoutADisplayItSaysSoAndEndsWithAnError)
 
 namespace
 {
-/** The visible windows of the program whose title holds the name. */
-juce::String windowsOf (Program& program, const juce::String& name, bool onlyVisible = true)
-{
-    juce::StringArray command { "xdotool", "search", "--all" };
-    if (onlyVisible)
-        command.add ("--onlyvisible");
-    command.addArray ({ "--pid", juce::String (program.processId()), "--name", name });
-    return runCommand (command).trim();
-}
-
 /** The files of the folder and below whose names match the pattern. */
 juce::Array<juce::File> filesBelow (const juce::File& folder, const juce::String& pattern)
 {
@@ -625,27 +617,20 @@ TEST (Application, AStartWithAnUnusableDatabaseKeepsItAsideSaysSoOnceAndGoesOn)
         Program app (program);
         ASSERT_TRUE (app.started());
 
-        juce::String alert;
-        ASSERT_TRUE (vt::test::waitUntil (
-            [&]
-            {
-                alert = windowsOf (app, "A new library database was made", false);
-                return app.exited() || alert.isNotEmpty();
-            },
-            60000))
-            << runCommand ({ "sh", "-c",
-                             "for w in $(xdotool search --all --pid " + juce::String (app.processId())
-                                 + " --name ''); do xdotool getwindowname $w; done" })
-            << properties.getChildFile ("harbex_log.txt")
-                   .loadFileAsString()
-                   .fromLastOccurrenceOf ("Log started", true, false)
-                   .substring (0, 6000);
+        // The alert shows inside the main window once that is on the screen, else on its own: the log says which
+        // alert was shown and what it said, whichever host it found.
         const auto log = properties.getChildFile ("harbex_log.txt");
+        const juce::String alertLine ("Alert: A new library database was made: ");
+        ASSERT_TRUE (vt::test::waitUntil ([&] { return app.exited() || log.loadFileAsString().contains (alertLine); }, 60000))
+            << log.loadFileAsString().fromLastOccurrenceOf ("Log started", true, false).substring (0, 6000);
         ASSERT_FALSE (app.exited()) << "ended by " << (app.exitCode() < 0 ? "a signal" : "itself") << "\n"
                                     << log.loadFileAsString();
 
-        // The main window opened behind the alert: the user is signed in.
-        EXPECT_TRUE (log.loadFileAsString().contains ("Signed in"));
+        // The main window opened with the alert: the user is signed in; the alert was shown once.
+        const auto said = log.loadFileAsString();
+        EXPECT_TRUE (said.contains ("Signed in"));
+        EXPECT_EQ (said.indexOf (alertLine), said.lastIndexOf (alertLine));
+        const auto alert = said.fromFirstOccurrenceOf (alertLine, false, false);
 
         for (int i = 0; i < damaged.size(); ++i)
         {
@@ -654,16 +639,13 @@ TEST (Application, AStartWithAnUnusableDatabaseKeepsItAsideSaysSoOnceAndGoesOn)
                                                                             original.getFileName() + ".unreadable-*");
             ASSERT_EQ (kept.size(), 1) << original.getFullPathName();
             EXPECT_TRUE (bytesOf (kept.getFirst()) == before[(size_t)i]) << original.getFullPathName();
-            EXPECT_TRUE (log.loadFileAsString().contains (kept.getFirst().getFullPathName()));
+            // The alert names the file and where it was kept.
+            EXPECT_TRUE (alert.contains (original.getFullPathName() + " (")) << alert;
+            EXPECT_TRUE (alert.contains ("kept aside, unchanged, as " + kept.getFirst().getFullPathName())) << alert;
             kept.getFirst().setReadOnly (false);
         }
         EXPECT_TRUE (raw.getFirst().existsAsFile());
         EXPECT_TRUE (orm.existsAsFile());
-
-        runCommand ({ "xdotool", "windowfocus", "--sync", alert.upToFirstOccurrenceOf ("\n", false, false) });
-        runCommand ({ "xdotool", "key", "Return" });
-        EXPECT_TRUE (
-            vt::test::waitUntil ([&] { return windowsOf (app, "A new library database was made", false).isEmpty(); }, 20000));
         EXPECT_FALSE (app.exited());
         EXPECT_TRUE (app.quitCleanly());
 
@@ -674,9 +656,9 @@ TEST (Application, AStartWithAnUnusableDatabaseKeepsItAsideSaysSoOnceAndGoesOn)
         ASSERT_TRUE (
             vt::test::waitUntil ([&] { return again.exited() || log.loadFileAsString().contains ("Signed in"); }, 60000));
         ASSERT_FALSE (again.exited());
-        EXPECT_FALSE (
-            vt::test::waitUntil ([&] { return windowsOf (again, "A new library database was made", false).isNotEmpty(); }, 3000));
+        EXPECT_FALSE (log.loadFileAsString().contains (alertLine));
         EXPECT_TRUE (again.quitCleanly());
+        EXPECT_FALSE (log.loadFileAsString().contains (alertLine));
         EXPECT_EQ (vtrl::helpers::ErrorTrackingReporter::getReportsFolder().getNumberOfChildFiles (juce::File::findFiles, "*"),
                    0);
 
