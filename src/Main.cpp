@@ -1,3 +1,4 @@
+#include "app/ApplicationMain.h"
 #include "app/VantrelleClientApplication.h"
 #include "ui/mainwindow/ShellViews.h"
 
@@ -8,4 +9,4 @@ public:
     HarbexApplication() : VantrelleClientApplication (std::make_unique<ShellViews>()) { }
 };
 
-START_JUCE_APPLICATION (HarbexApplication)
+VT_START_APPLICATION (HarbexApplication)

@@ -15,6 +15,7 @@
 #include "core/VTLogger.h"
 #include "core/VTNotificationCenter.h"
 #include "core/VTRLUpdaterDelegate.h"
+#include "database/DBConnector.h"
 #include "database/DBWrapper.h"
 #include "library/UserInfoManager.h"
 #include "server/ApplicationUpdater.h"
@@ -53,6 +54,7 @@ juce::StringArray parametersAfter (const juce::String& option, int count)
 
 const juce::String VantrelleClientApplication::startupFailedTitle { "Harbex startup failed!" };
 const juce::String VantrelleClientApplication::moveFailedTitle { "The library could not be moved" };
+const juce::String VantrelleClientApplication::databaseSetAsideTitle { "A new library database was made" };
 
 VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews> views) : m_views (std::move (views))
 {
@@ -498,6 +500,28 @@ void VantrelleClientApplication::postLogin()
 
     m_pluginServer.setSignedIn (true);
     VTLogger::writeToLog ("Signed in", LogLevel::Info);
+    tellOfDatabaseFilesSetAside();
+}
+
+void VantrelleClientApplication::tellOfDatabaseFilesSetAside()
+{
+    const auto setAside = DBConnector::getInstance()->takeSetAside();
+
+    if (setAside.empty())
+        return;
+
+    juce::String text ("The library's database on this computer could not be used, so a new one was made, as at a "
+                       "first start.\n");
+
+    for (const auto& file : setAside)
+        text << "\n"
+             << file.original.getFullPathName() << " (" << file.reason << ") was kept aside, unchanged, as "
+             << file.keptAs.getFullPathName() << ".";
+
+    VTLogger::writeToLog ("Alert: " + databaseSetAsideTitle + ": " + text, LogLevel::Info);
+    // The alert may be the first text drawn, under the framework's own look-and-feel.
+    SystemFontList::waitUntilMade();
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, databaseSetAsideTitle, text);
 }
 
 void VantrelleClientApplication::logOut()

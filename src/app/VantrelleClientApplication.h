@@ -94,6 +94,9 @@ public:
     /** The title and message of the alert shown when the plugin port cannot be bound. */
     static const juce::String startupFailedTitle;
 
+    /** The title of the alert that names the database files kept aside at sign-in because they could not be used. */
+    static const juce::String databaseSetAsideTitle;
+
 protected:
     /** Shows a modal warning and returns when it is closed. */
     virtual void showWarning (const juce::String& title, const juce::String& message);
@@ -102,6 +105,9 @@ protected:
     static juce::File getInstanceLockFile();
 
 private:
+    /** Tells the user, in an alert that does not hold up the start, which database files were kept aside. */
+    void tellOfDatabaseFilesSetAside();
+
     bool attachOpenGL() const;
     void detachOpenGL();
     /** Takes the user's instance lock; false when another copy of this user holds it. */

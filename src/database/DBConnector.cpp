@@ -1,5 +1,7 @@
 #include "database/DBConnector.h"
 
+#include <utility>
+
 JUCE_IMPLEMENT_SINGLETON (DBConnector)
 
 namespace
@@ -139,4 +141,16 @@ void DBConnector::addStorage (const std::string& path, const OrmStorage& storage
 {
     const juce::ScopedLock sl (m_lock);
     m_storages.emplace (path, storage);
+}
+
+void DBConnector::noteSetAside (SetAside setAside)
+{
+    const juce::ScopedLock sl (m_lock);
+    m_setAside.push_back (std::move (setAside));
+}
+
+std::vector<DBConnector::SetAside> DBConnector::takeSetAside()
+{
+    const juce::ScopedLock sl (m_lock);
+    return std::exchange (m_setAside, {});
 }

@@ -47,6 +47,21 @@ public:
     /** Caches a storage under its path. */
     void addStorage (const std::string& path, const OrmStorage& storage);
 
+    /** A file of the user's database that could not serve (not a database, write-protected, or a file where
+        its folder should be) and was renamed beside where it was, so that a new one could be made. */
+    struct SetAside
+    {
+        juce::File original;
+        juce::File keptAs;
+        juce::String reason;
+    };
+
+    /** Notes a file set aside, for takeSetAside. */
+    void noteSetAside (SetAside setAside);
+
+    /** The files set aside since the last call; the list is emptied, so that each is told once. */
+    std::vector<SetAside> takeSetAside();
+
     /** The connector's recursive lock: held by a DBWrapper while it looks a path up, opens it and fills the
         cache, so that two first openings of one file never interleave. */
     juce::CriticalSection& getLock() const noexcept { return m_lock; }
@@ -60,6 +75,7 @@ private:
     std::map<std::string, OrmStorage> m_storages;
     std::map<std::string, std::shared_ptr<DBConnection>> m_connections;
     std::vector<DBRow> m_rows;
+    std::vector<SetAside> m_setAside;
 
     JUCE_DECLARE_NON_COPYABLE (DBConnector)
 };

@@ -6,6 +6,11 @@
 #include "database/DBConnector.h"
 #include "database/DBRawBatch.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
 namespace
 {
 constexpr int rawBusyTimeoutMs = 600000;
@@ -84,9 +89,17 @@ const TableCreation rawTables[] = {
 };
 
 // The tables that a file of another schema version loses.
-const char* const droppedOnVersionChange[]
-    = { "DOWNLOADED_SOUNDS", "VERSION",   "PACKS_OFFLINE", "PACKS_OFFLINE_DONE", "PACK_CONTENT_OFFLINE", "PACK_CONTENT_REMOVED_OFFLINE", "CLIENT_SETTINGS",
-        "MEDIALOCALPATH",    "SOFTWARES", "TIPS",          "SOFTWARES_OSFILTER" };
+const char* const droppedOnVersionChange[] = { "DOWNLOADED_SOUNDS",
+                                               "VERSION",
+                                               "PACKS_OFFLINE",
+                                               "PACKS_OFFLINE_DONE",
+                                               "PACK_CONTENT_OFFLINE",
+                                               "PACK_CONTENT_REMOVED_OFFLINE",
+                                               "CLIENT_SETTINGS",
+                                               "MEDIALOCALPATH",
+                                               "SOFTWARES",
+                                               "TIPS",
+                                               "SOFTWARES_OSFILTER" };
 
 bool exec (sqlite3* handle, const char* sql)
 {
@@ -153,6 +166,80 @@ std::string fullPath (const juce::File& file)
 {
     return file.getFullPathName().toStdString();
 }
+
+/** Why the file cannot be the user's database, or nothing when it can (a missing file can: it is made). A file
+    that SQLite could only read (write-protected) cannot; a database that is merely busy can. */
+std::optional<juce::String> whyUnusable (const juce::File& file)
+{
+    if (!file.exists())
+        return std::nullopt;
+
+    if (file.isDirectory())
+        return juce::String ("a folder stands where the file should be");
+
+    sqlite3* handle = nullptr;
+    std::optional<juce::String> reason;
+    auto rc = sqlite3_open_v2 (fullPath (file).c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+
+    if (rc != SQLITE_OK)
+    {
+        reason = juce::String (sqlite3_errstr (rc));
+    }
+    else
+    {
+        sqlite3_busy_timeout (handle, rawBusyTimeoutMs);
+        rc = sqlite3_exec (handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+
+        if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_CANTOPEN)
+            reason = juce::String (sqlite3_errstr (rc));
+        else if (sqlite3_db_readonly (handle, "main") == 1)
+            reason = juce::String ("it may be read but not written");
+    }
+
+    sqlite3_close_v2 (handle);
+    return reason;
+}
+
+/** Renames the file (with its journals) beside where it is, as "<name>.unreadable-<date>-<time>", and notes it
+    for the user. False when it could not be renamed. */
+bool setAside (DBConnector& connector, const juce::File& file, const juce::String& reason)
+{
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    auto keptAs = file.getSiblingFile (file.getFileName() + ".unreadable-" + stamp);
+
+    if (keptAs.exists())
+        keptAs = keptAs.getNonexistentSibling (false);
+
+    if (::rename (fullPath (file).c_str(), fullPath (keptAs).c_str()) != 0)
+    {
+        VTLogger::writeToLog ("DBWrapper: " + file.getFullPathName() + " cannot be used (" + reason
+                                  + ") and could not be renamed: " + juce::String (std::strerror (errno)),
+                              LogLevel::Error);
+        return false;
+    }
+
+    // A journal left beside a new file would be played into it.
+    for (const auto* suffix : { "-journal", "-wal", "-shm" })
+    {
+        const auto journal = file.getSiblingFile (file.getFileName() + suffix);
+
+        if (journal.exists())
+            ::rename (fullPath (journal).c_str(), fullPath (keptAs.getSiblingFile (keptAs.getFileName() + suffix)).c_str());
+    }
+
+    VTLogger::writeToLog ("DBWrapper: " + file.getFullPathName() + " cannot be used (" + reason + "): kept aside as "
+                              + keptAs.getFullPathName() + ", a new one is made",
+                          LogLevel::Error);
+    connector.noteSetAside ({ file, keptAs, reason });
+    return true;
+}
+
+/** Sets the file aside when it cannot serve as the user's database. */
+void setAsideIfUnusable (DBConnector& connector, const juce::File& file)
+{
+    if (const auto reason = whyUnusable (file))
+        setAside (connector, file, *reason);
+}
 } // namespace
 
 //==============================================================================
@@ -171,12 +258,17 @@ DBWrapper::DBWrapper()
 
     auto* connector = DBConnector::getInstance();
     const juce::ScopedLock sl (connector->getLock());
+
+    if (misc.existsAsFile())
+        setAside (*connector, misc, "a file stands where the folder of the database should be");
+
     misc.createDirectory();
 
     m_connection = connector->findConnection (rawPath);
 
     if (m_connection == nullptr)
     {
+        setAsideIfUnusable (*connector, juce::File (rawPath));
         sqlite3* handle = nullptr;
 
         if (sqlite3_open_v2 (rawPath.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
@@ -196,11 +288,23 @@ DBWrapper::DBWrapper()
 
     if (cached == nullptr)
     {
-        connector->addStorage (ormPath, initOrmStorage (ormPath));
+        setAsideIfUnusable (*connector, juce::File (ormPath));
+
+        try
+        {
+            connector->addStorage (ormPath, initOrmStorage (ormPath));
+        }
+        catch (const std::system_error& error)
+        {
+            VTLogger::writeToLog ("DBWrapper: " + juce::String (ormPath) + " cannot be opened: " + error.what(), LogLevel::Error);
+        }
+
         cached = connector->findStorage (ormPath);
     }
 
-    m_orm = std::make_shared<OrmConnection> (*cached);
+    if (cached != nullptr)
+        m_orm = std::make_shared<OrmConnection> (*cached);
+
     m_handle = m_connection != nullptr ? m_connection->getHandle() : nullptr;
 }
 

@@ -44,7 +44,10 @@ public:
     /** Binds the wrapper to the signed-in user's files in the ".misc" folder, opening them (and bringing
         their schemas up to date) through the connection cache the first time. Before sign-in there is no
         user folder: the wrapper then opens nothing, logs it, and every operation gives its default.
-        Throws the mapping layer's std::system_error when the mapped file cannot be opened or synchronised. */
+        A file that cannot serve (not a database, write-protected, a folder in its place, or a file in the place of
+        the ".misc" folder) is renamed beside where it was and a new one is made, as at a first start; the
+        connector notes it for the user (DBConnector::takeSetAside). A mapped file that still cannot be opened
+        is logged and left closed: the mapped-side operations then give their defaults. */
     DBWrapper();
     ~DBWrapper() override;
 

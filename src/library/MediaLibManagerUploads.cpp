@@ -18,6 +18,7 @@
 #include "server/VTAPI.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -36,9 +37,66 @@ bool isOnline()
     return OnlineChecker::getInstance()->isOnline();
 }
 
-size_t dropAnswer (void*, size_t size, size_t count, void*) noexcept
+/** The answer to the PUT of an upload's bytes: a status and a few lines. Bounded, so that an answer that never
+    ends (or trickles, which the low-speed limit lets through) fails its attempt: in size, and in time from its
+    final status line (the bytes have been taken by then) to its end. */
+struct PutAnswer
 {
-    return size * count;
+    static constexpr size_t maxBytes = 64 * 1024;
+
+    VTHttpProgress* progress = nullptr;
+    juce::uint32 answerMs = 0;
+    size_t received = 0;
+    /** The millisecond counter at the final status line; 0 before. */
+    juce::uint32 startedAt = 0;
+    bool tooLarge = false;
+    bool tooLong = false;
+
+    bool take (size_t bytes) noexcept
+    {
+        received += bytes;
+        tooLarge = received > maxBytes;
+        return !tooLarge;
+    }
+};
+
+size_t takeAnswerHeader (char* data, size_t size, size_t count, void* context) noexcept
+{
+    auto& answer = *static_cast<PutAnswer*> (context);
+    const auto bytes = size * count;
+
+    // "HTTP/1.1 100 Continue" is an interim answer that asks for the bytes: the answer proper starts after them.
+    if (answer.startedAt == 0 && bytes > 5 && std::memcmp (data, "HTTP/", 5) == 0)
+    {
+        const auto* space = static_cast<const char*> (std::memchr (data, ' ', bytes));
+        const bool interim = space != nullptr && space + 1 < data + bytes && space[1] == '1';
+
+        if (!interim)
+            answer.startedAt = juce::jmax ((juce::uint32)1, juce::Time::getMillisecondCounter());
+    }
+
+    return answer.take (bytes) ? bytes : 0;
+}
+
+/** Its body says nothing the status does not: it is dropped (left unset, libcurl would write it on the standard
+    output). */
+size_t dropAnswer (void*, size_t size, size_t count, void* context) noexcept
+{
+    return static_cast<PutAnswer*> (context)->take (size * count) ? size * count : 0;
+}
+
+int putProgress (void* context, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
+                 curl_off_t uploadNow) noexcept
+{
+    auto& answer = *static_cast<PutAnswer*> (context);
+
+    if (answer.startedAt != 0 && juce::Time::getMillisecondCounter() - answer.startedAt > answer.answerMs)
+    {
+        answer.tooLong = true;
+        return 1;
+    }
+
+    return staticUploadProgress (answer.progress, downloadTotal, downloadNow, uploadTotal, uploadNow);
 }
 
 int currentPermissions()
@@ -666,9 +724,15 @@ void MediaLibManager::putFile (const juce::String& signedUrl, const juce::File& 
     auto* headers = curl_slist_append (nullptr, ("Content-Type: " + contentType).toRawUTF8());
     const auto limits = VTHttp::getTimeLimits();
 
-    // No bearer token: the signed address is the only credential this transfer carries. The answer's body says
-    // nothing the status does not: it is dropped (left unset, libcurl would write it on the standard output).
+    PutAnswer answer;
+    answer.progress = progress;
+    answer.answerMs = (juce::uint32)juce::jmax (1, limits.answerSeconds) * 1000;
+
+    // No bearer token: the signed address is the only credential this transfer carries.
     curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, dropAnswer);
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, takeAnswerHeader);
+    curl_easy_setopt (handle, CURLOPT_HEADERDATA, &answer);
     curl_easy_setopt (handle, CURLOPT_READFUNCTION, readFileData);
     curl_easy_setopt (handle, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
@@ -676,8 +740,8 @@ void MediaLibManager::putFile (const juce::String& signedUrl, const juce::File& 
     curl_easy_setopt (handle, CURLOPT_READDATA, stream);
     curl_easy_setopt (handle, CURLOPT_INFILESIZE_LARGE, length);
     curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, staticUploadProgress);
-    curl_easy_setopt (handle, CURLOPT_XFERINFODATA, progress);
+    curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, putProgress);
+    curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &answer);
     curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, (long)limits.connectSeconds);
     curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, (long)limits.lowSpeedSeconds);
@@ -693,6 +757,22 @@ void MediaLibManager::putFile (const juce::String& signedUrl, const juce::File& 
     curl_slist_free_all (headers);
     CurlShare::releaseHandle (handle);
     std::fclose (stream);
+
+    if (code == CURLE_WRITE_ERROR && answer.tooLarge)
+    {
+        VTLogger::writeToLog ("Upload: the answer to the bytes grew past " + juce::String ((int)PutAnswer::maxBytes)
+                                  + " bytes: the attempt fails",
+                              LogLevel::Error);
+        throw VTHttp::HttpException (CURLE_FILESIZE_EXCEEDED, curl_easy_strerror (CURLE_FILESIZE_EXCEEDED));
+    }
+
+    if (code == CURLE_ABORTED_BY_CALLBACK && answer.tooLong)
+    {
+        VTLogger::writeToLog ("Upload: the answer to the bytes did not end within " + juce::String (limits.answerSeconds)
+                                  + " s: the attempt fails",
+                              LogLevel::Error);
+        throw VTHttp::HttpException (CURLE_OPERATION_TIMEDOUT, curl_easy_strerror (CURLE_OPERATION_TIMEDOUT));
+    }
 
     VTHttp::throwIfFailed (code);
 

@@ -39,6 +39,8 @@ public:
         int requestSeconds = 300;
         /** The whole of a multipart post, which may carry large files. */
         int uploadSeconds = 3600;
+        /** The answer to the transfer of an upload's bytes, from its final status line to its end. */
+        int answerSeconds = 10;
     };
 
     /** The most an answer may grow to, after decoding its content encoding: far above any real answer, far

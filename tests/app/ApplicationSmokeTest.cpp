@@ -15,8 +15,8 @@
 #include <VTVersion.h>
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <csignal>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -113,10 +113,7 @@ public:
     }
 
     /** The exit status once the program has exited by itself; -1 before, or when a signal ended it. */
-    int exitCode()
-    {
-        return exited() && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    }
+    int exitCode() { return exited() && WIFEXITED (status) ? WEXITSTATUS (status) : -1; }
 
 private:
     pid_t pid = -1;
@@ -199,8 +196,8 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
         [&]
         {
             return app.exited()
-                   || (juce::PropertiesFile (settingsFile, UserSettings::getOptions()).containsKey (UserSettings::TRACE_ACCESS_CODE)
-                       && log.loadFileAsString().contains ("Log started: "));
+                || (juce::PropertiesFile (settingsFile, UserSettings::getOptions()).containsKey (UserSettings::TRACE_ACCESS_CODE)
+                    && log.loadFileAsString().contains ("Log started: "));
         },
         30000));
     ASSERT_FALSE (app.exited());
@@ -307,7 +304,8 @@ TEST (Application, APluginConnectedBeforeSignInHearsTheOnlineState)
     std::string received;
     char buffer[4096];
 
-    while (received.size() < 8 || received.size() < 8 + (size_t)(unsigned char)received[4] + ((size_t)(unsigned char)received[5] << 8))
+    while (received.size() < 8
+           || received.size() < 8 + (size_t)(unsigned char)received[4] + ((size_t)(unsigned char)received[5] << 8))
     {
         const auto got = ::recv (fd, buffer, sizeof (buffer), 0);
 
@@ -379,7 +377,9 @@ TEST (Application, StartupWithThePluginPortTakenAlertsAndEnds)
     ASSERT_TRUE (vt::test::waitUntil (
         [&]
         {
-            window = runCommand ({ "xdotool", "search", "--all", "--pid", juce::String (app.processId()), "--name", "Harbex startup failed!" }).trim();
+            window = runCommand ({ "xdotool", "search", "--all", "--pid", juce::String (app.processId()), "--name",
+                                   "Harbex startup failed!" })
+                         .trim();
             return app.exited() || window.isNotEmpty();
         },
         30000));
@@ -390,17 +390,278 @@ TEST (Application, StartupWithThePluginPortTakenAlertsAndEnds)
         [&]
         {
             // The test display is shared with other suites' windows: only this program's count.
-            return runCommand ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (app.processId()), "--name", "Velkora Harbex" })
+            return runCommand ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (app.processId()), "--name",
+                                 "Velkora Harbex" })
                 .trim()
                 .isNotEmpty();
         },
         3000))
         << "a window opened behind the alert: "
-        << runCommand ({ "sh", "-c", "for w in $(xdotool search --all --onlyvisible --pid " + juce::String (app.processId()) + " --name 'Velkora Harbex'); do xdotool getwindowname $w; done" });
+        << runCommand ({ "sh", "-c",
+                         "for w in $(xdotool search --all --onlyvisible --pid " + juce::String (app.processId())
+                             + " --name 'Velkora Harbex'); do xdotool getwindowname $w; done" });
 
     runCommand ({ "xdotool", "windowfocus", "--sync", window.upToFirstOccurrenceOf ("\n", false, false) });
     runCommand ({ "xdotool", "key", "Return" });
     EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited(); }, 20000)) << "still running after the alert";
     // A start that failed says so to whoever started it.
     EXPECT_EQ (app.exitCode(), 1);
+}
+
+namespace
+{
+/** What a started program said on its error stream and how it ended. */
+struct Ending
+{
+    bool ended = false;
+    bool bySignal = false;
+    int code = -1;
+    std::string errors;
+};
+
+/** Runs the program with the test's environment but for DISPLAY, unset where display is null, and waits (bounded)
+    for its end. */
+Ending runWithDisplay (const char* program, const char* display)
+{
+    std::vector<std::string> environment;
+    for (const auto& entry : programEnvironment())
+        if (entry.rfind ("DISPLAY=", 0) != 0)
+            environment.push_back (entry);
+    if (display != nullptr)
+        environment.push_back (std::string ("DISPLAY=") + display);
+
+    std::vector<char*> envp;
+    for (const auto& entry : environment)
+        envp.push_back (const_cast<char*> (entry.c_str()));
+    envp.push_back (nullptr);
+
+    int errorPipe[2];
+    if (::pipe (errorPipe) != 0)
+        return {};
+
+    char* argv[] = { const_cast<char*> (program), nullptr };
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::dup2 (errorPipe[1], STDERR_FILENO);
+        ::close (errorPipe[0]);
+        ::close (errorPipe[1]);
+        ::execve (program, argv, envp.data());
+        ::_exit (127);
+    }
+    ::close (errorPipe[1]);
+
+    Ending ending;
+    int status = 0;
+    ending.ended = vt::test::waitUntil ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, 20000);
+    if (!ending.ended)
+    {
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, &status, 0);
+    }
+    ending.bySignal = WIFSIGNALED (status);
+    ending.code = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+
+    char buffer[4096];
+    for (ssize_t got; (got = ::read (errorPipe[0], buffer, sizeof (buffer))) > 0;)
+        ending.errors.append (buffer, (size_t)got);
+    ::close (errorPipe[0]);
+    return ending;
+}
+
+/** A display name that no X server answers on this machine. */
+std::string displayWithoutServer()
+{
+    for (int number = 917;; ++number)
+        if (!juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists()
+            && !juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+            return ":" + std::to_string (number);
+}
+} // namespace
+
+// Without an X display the application says that it cannot open one and ends with status 1, without a crash.
+TEST (Application, WithoutADisplayItSaysSoAndEndsWithAnError)
+{
+    freshPropertiesFolder();
+    const auto noServer = displayWithoutServer();
+
+    struct Case
+    {
+        const char* display;
+        const char* said;
+    };
+
+    for (const auto& c : { Case { nullptr, "cannot open the X display: DISPLAY is not set" },
+                           Case { noServer.c_str(), "cannot open the X display \"" } })
+    {
+        SCOPED_TRACE (c.display != nullptr ? c.display : "DISPLAY unset");
+        const auto ending = runWithDisplay (VT_APP_EXECUTABLE, c.display);
+        ASSERT_TRUE (ending.ended);
+        EXPECT_FALSE (ending.bySignal) << ending.errors;
+        EXPECT_EQ (ending.code, 1) << ending.errors;
+        EXPECT_NE (ending.errors.find (c.said), std::string::npos) << ending.errors;
+        if (c.display != nullptr)
+        {
+            EXPECT_NE (ending.errors.find (c.display), std::string::npos) << ending.errors;
+        }
+    }
+
+    EXPECT_EQ (vtrl::helpers::ErrorTrackingReporter::getReportsFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+}
+
+namespace
+{
+/** The files of the folder and below whose names match the pattern. */
+juce::Array<juce::File> filesBelow (const juce::File& folder, const juce::String& pattern)
+{
+    return folder.findChildFiles (juce::File::findFilesAndDirectories, true, pattern);
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+} // namespace
+
+// A start with the stored sign-in whose database files cannot be used (overwritten with text, their folder replaced
+// by a file, or write-protected for a user who may read them but not write them) does not crash: the files are kept
+// aside unchanged beside where they were, the main window opens on a new database, and an alert names what was kept
+// aside, once: the next start says nothing.
+TEST (Application, AStartWithAnUnusableDatabaseKeepsItAsideSaysSoOnceAndGoesOn)
+{
+    if (juce::File ("/usr/bin/xdotool").existsAsFile() == false)
+        GTEST_FAIL() << "xdotool is missing: run scripts/install-deps";
+
+    enum class Damage
+    {
+        overwrittenWithText,
+        folderReplacedByAFile,
+        writeProtected,
+    };
+
+    struct Case
+    {
+        const char* label;
+        Damage damage;
+    };
+
+    for (const auto& testCase : { Case { "both files overwritten with text", Damage::overwrittenWithText },
+                                  Case { "their folder replaced by a file", Damage::folderReplacedByAFile },
+                                  Case { "both files write-protected", Damage::writeProtected } })
+    {
+        SCOPED_TRACE (testCase.label);
+        const auto properties = freshPropertiesFolder();
+        const auto library = properties.getSiblingFile ("sign-in-helper-library");
+        library.deleteRecursively();
+        vt::test::DevService service;
+        juce::File environment;
+        {
+            juce::PropertiesFile settings (UserSettings::getSettingsFile(), UserSettings::getOptions());
+            environment = service.installEnvironment (settings);
+        }
+
+        // The stored sign-in, made as the login window makes it, with the user's database.
+        juce::ChildProcess helper;
+        ASSERT_TRUE (helper.start (juce::StringArray { VT_SIGN_IN_HELPER, environment.getFullPathName(),
+                                                       vt::test::DevService::demoEmail, vt::test::DevService::demoPassword }));
+        helper.readAllProcessOutput();
+        ASSERT_TRUE (helper.waitForProcessToFinish (60000));
+        ASSERT_EQ (helper.getExitCode(), 0u);
+        {
+            juce::PropertiesFile settings (UserSettings::getSettingsFile(), UserSettings::getOptions());
+            settings.setValue (UserSettings::LAST_LOGGED_USER, vt::test::DevService::demoEmail);
+            settings.setValue (UserSettings::SOUND_LIB_ROOT_PATH, library.getFullPathName());
+            // The log says what happened: its access code, and the marker that turns it on.
+            settings.setValue (UserSettings::TRACE_ACCESS_CODE, "database-test");
+            ASSERT_TRUE (settings.save());
+        }
+        ASSERT_TRUE (properties.getChildFile ("mbldb.bin").replaceWithText ("database-test\n"));
+
+        const auto raw = filesBelow (library, "vantrelle.sqlite");
+        ASSERT_EQ (raw.size(), 1);
+        const auto misc = raw.getFirst().getParentDirectory();
+        const auto orm = misc.getChildFile ("orm.sqlite");
+        ASSERT_TRUE (orm.existsAsFile());
+
+        juce::Array<juce::File> damaged;
+        juce::StringArray program;
+        switch (testCase.damage)
+        {
+        case Damage::overwrittenWithText:
+            ASSERT_TRUE (raw.getFirst().replaceWithText ("not a database at all\n"));
+            ASSERT_TRUE (orm.replaceWithText ("nor is this one\n"));
+            damaged = { raw.getFirst(), orm };
+            break;
+        case Damage::folderReplacedByAFile:
+            ASSERT_TRUE (misc.deleteRecursively());
+            ASSERT_TRUE (misc.replaceWithText ("a file in place of the folder\n"));
+            damaged = { misc };
+            break;
+        case Damage::writeProtected:
+            ASSERT_TRUE (raw.getFirst().setReadOnly (true));
+            ASSERT_TRUE (orm.setReadOnly (true));
+            damaged = { raw.getFirst(), orm };
+            // Root writes whatever the modes say: the program runs without that power, as any user would.
+            if (::geteuid() == 0)
+                program.addArray ({ "/usr/bin/setpriv", "--bounding-set", "-dac_override" });
+            break;
+        }
+
+        std::vector<juce::MemoryBlock> before;
+        for (const auto& file : damaged)
+            before.push_back (bytesOf (file));
+
+        program.add (VT_APP_EXECUTABLE);
+        Program app (program);
+        ASSERT_TRUE (app.started());
+
+        // The alert shows inside the main window once that is on the screen, else on its own: the log says which
+        // alert was shown and what it said, whichever host it found.
+        const auto log = properties.getChildFile ("harbex_log.txt");
+        const juce::String alertLine ("Alert: A new library database was made: ");
+        ASSERT_TRUE (vt::test::waitUntil ([&] { return app.exited() || log.loadFileAsString().contains (alertLine); }, 60000))
+            << log.loadFileAsString().fromLastOccurrenceOf ("Log started", true, false).substring (0, 6000);
+        ASSERT_FALSE (app.exited()) << "ended by " << (app.exitCode() < 0 ? "a signal" : "itself") << "\n"
+                                    << log.loadFileAsString();
+
+        // The main window opened with the alert: the user is signed in; the alert was shown once.
+        const auto said = log.loadFileAsString();
+        EXPECT_TRUE (said.contains ("Signed in"));
+        EXPECT_EQ (said.indexOf (alertLine), said.lastIndexOf (alertLine));
+        const auto alert = said.fromFirstOccurrenceOf (alertLine, false, false);
+
+        for (int i = 0; i < damaged.size(); ++i)
+        {
+            const auto& original = damaged.getReference (i);
+            const auto kept = original.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false,
+                                                                            original.getFileName() + ".unreadable-*");
+            ASSERT_EQ (kept.size(), 1) << original.getFullPathName();
+            EXPECT_TRUE (bytesOf (kept.getFirst()) == before[(size_t)i]) << original.getFullPathName();
+            // The alert names the file and where it was kept.
+            EXPECT_TRUE (alert.contains (original.getFullPathName() + " (")) << alert;
+            EXPECT_TRUE (alert.contains ("kept aside, unchanged, as " + kept.getFirst().getFullPathName())) << alert;
+            kept.getFirst().setReadOnly (false);
+        }
+        EXPECT_TRUE (raw.getFirst().existsAsFile());
+        EXPECT_TRUE (orm.existsAsFile());
+        EXPECT_FALSE (app.exited());
+        EXPECT_TRUE (app.quitCleanly());
+
+        // The next start opens the new database and says nothing.
+        ASSERT_TRUE (log.deleteFile());
+        Program again ({ VT_APP_EXECUTABLE });
+        ASSERT_TRUE (again.started());
+        ASSERT_TRUE (
+            vt::test::waitUntil ([&] { return again.exited() || log.loadFileAsString().contains ("Signed in"); }, 60000));
+        ASSERT_FALSE (again.exited());
+        EXPECT_FALSE (log.loadFileAsString().contains (alertLine));
+        EXPECT_TRUE (again.quitCleanly());
+        EXPECT_FALSE (log.loadFileAsString().contains (alertLine));
+        EXPECT_EQ (vtrl::helpers::ErrorTrackingReporter::getReportsFolder().getNumberOfChildFiles (juce::File::findFiles, "*"),
+                   0);
+
+        library.deleteRecursively();
+    }
 }

@@ -3,6 +3,10 @@
 
 #include <thread>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using vt::test::RawFile;
 
 namespace
@@ -249,11 +253,163 @@ TEST_F (DBWrapperOpeningTest, ConcurrentFirstOpeningsOpenOnce)
     EXPECT_EQ (raw.rows ("SELECT * FROM VERSION"), (std::vector<std::string> { "version|2" }));
 }
 
-TEST_F (DBWrapperOpeningTest, MappedFileThatCannotBeOpenedThrowsFromTheConstructor)
+namespace
 {
-    misc().createDirectory();
-    ormFile().createDirectory(); // a folder where the file should be
-    EXPECT_THROW (DBWrapper(), std::system_error);
+/** While it lives, the calling thread lacks the power to write files whatever their modes (which root has), so
+    that a write-protected file is write-protected for it as for any other user. */
+class WithoutModeOverride
+{
+public:
+    WithoutModeOverride()
+    {
+        if (::syscall (SYS_capget, &header, saved) != 0)
+            return;
+
+        __user_cap_data_struct reduced[2] = { saved[0], saved[1] };
+        reduced[CAP_TO_INDEX (CAP_DAC_OVERRIDE)].effective &= ~CAP_TO_MASK (CAP_DAC_OVERRIDE);
+        changed = ::syscall (SYS_capset, &header, reduced) == 0;
+    }
+
+    ~WithoutModeOverride()
+    {
+        if (changed)
+            ::syscall (SYS_capset, &header, saved);
+    }
+
+    WithoutModeOverride (const WithoutModeOverride&) = delete;
+    WithoutModeOverride& operator= (const WithoutModeOverride&) = delete;
+
+private:
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct saved[2] {};
+    bool changed = false;
+};
+
+/** The siblings of the file named "<its name>.unreadable-*". */
+juce::Array<juce::File> keptAsideOf (const juce::File& file)
+{
+    return file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false,
+                                                     file.getFileName() + ".unreadable-*");
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+} // namespace
+
+// A database file that cannot serve is renamed beside where it was, unchanged, and a new one is made as at a first
+// start; the connector tells each file set aside once. Nothing is thrown.
+TEST_F (DBWrapperOpeningTest, UnusableFilesAreKeptAsideAndNewOnesMade)
+{
+    enum class Damage
+    {
+        overwrittenWithText,
+        folderReplacedByAFile,
+        writeProtected,
+        folderInPlaceOfTheMappedFile,
+    };
+
+    struct Case
+    {
+        const char* label;
+        Damage damage;
+    };
+
+    const Case cases[] = {
+        { "both files overwritten with text", Damage::overwrittenWithText },
+        { "the folder of both files replaced by a file", Damage::folderReplacedByAFile },
+        { "both files readable but write-protected", Damage::writeProtected },
+        { "a folder where the mapped file should be", Damage::folderInPlaceOfTheMappedFile },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.label);
+        DBConnector::deleteInstance();
+        signIn ("jo.doe@a.b");
+        {
+            DBWrapper first;
+            ASSERT_TRUE (first.isOpen());
+            ASSERT_TRUE (first.setSetting (DBUserSetting::UPLOAD_MEDIA, "stored"));
+        }
+        DBConnector::deleteInstance();
+
+        juce::Array<juce::File> damaged;
+        switch (testCase.damage)
+        {
+        case Damage::overwrittenWithText:
+            ASSERT_TRUE (rawFile().replaceWithText ("not a database at all\n"));
+            ASSERT_TRUE (ormFile().replaceWithText ("nor is this one\n"));
+            damaged = { rawFile(), ormFile() };
+            break;
+        case Damage::folderReplacedByAFile:
+            ASSERT_TRUE (misc().deleteRecursively());
+            ASSERT_TRUE (misc().replaceWithText ("a file in place of the folder\n"));
+            damaged = { misc() };
+            break;
+        case Damage::writeProtected:
+            ASSERT_TRUE (rawFile().setReadOnly (true));
+            ASSERT_TRUE (ormFile().setReadOnly (true));
+            damaged = { rawFile(), ormFile() };
+            break;
+        case Damage::folderInPlaceOfTheMappedFile:
+            ASSERT_TRUE (ormFile().deleteFile());
+            ASSERT_TRUE (ormFile().createDirectory());
+            damaged = { ormFile() };
+            break;
+        }
+
+        std::vector<juce::MemoryBlock> before;
+        std::vector<bool> wasFolder;
+        for (const auto& file : damaged)
+        {
+            before.push_back (bytesOf (file));
+            wasFolder.push_back (file.isDirectory());
+        }
+
+        {
+            const WithoutModeOverride asAnyUser;
+            std::unique_ptr<DBWrapper> db;
+            ASSERT_NO_THROW (db = std::make_unique<DBWrapper>());
+            ASSERT_TRUE (db->isOpen());
+            // A new database, as at a first start: written and read again.
+            EXPECT_EQ (db->getSetting (DBUserSetting::UPLOAD_MEDIA, "none"),
+                       juce::var (testCase.damage == Damage::folderInPlaceOfTheMappedFile ? "stored" : "none"));
+            EXPECT_TRUE (db->setSetting (DBUserSetting::UPLOAD_MEDIA, "new"));
+            EXPECT_EQ (db->getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("new"));
+            EXPECT_NO_THROW (db->setUserInfo (juce::JSON::parse ("{\"id\": 7}")));
+            EXPECT_EQ (db->getUserInfo().getProperty ("id", {}), juce::var (7));
+        }
+
+        const auto setAside = DBConnector::getInstance()->takeSetAside();
+        ASSERT_EQ (setAside.size(), (size_t)damaged.size());
+
+        for (int i = 0; i < damaged.size(); ++i)
+        {
+            const auto& original = damaged.getReference (i);
+            const auto kept = keptAsideOf (original);
+            ASSERT_EQ (kept.size(), 1) << original.getFullPathName();
+            EXPECT_EQ (setAside[(size_t)i].original, original);
+            EXPECT_EQ (setAside[(size_t)i].keptAs, kept.getFirst());
+            EXPECT_TRUE (setAside[(size_t)i].reason.isNotEmpty());
+            // Kept unchanged, beside where it was.
+            EXPECT_EQ (kept.getFirst().getParentDirectory(), original.getParentDirectory());
+            EXPECT_EQ (kept.getFirst().isDirectory(), wasFolder[(size_t)i]);
+            EXPECT_TRUE (bytesOf (kept.getFirst()) == before[(size_t)i]);
+            kept.getFirst().setReadOnly (false);
+        }
+
+        // Told once: later wrappers, and the next start with the new files, set nothing aside.
+        DBWrapper later;
+        DBConnector::deleteInstance();
+        DBWrapper nextStart;
+        EXPECT_TRUE (nextStart.isOpen());
+        EXPECT_EQ (nextStart.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("new"));
+        EXPECT_TRUE (DBConnector::getInstance()->takeSetAside().empty());
+    }
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 // writes, a few times a second, every showing component of every window with its screen bounds to the file
 // named by VT_E2E_PROBE_FILE, so that the journey's driver can find where a row or a button lies when the
 // position depends on data. The shipped program (src/Main.cpp) has no such channel.
+#include "app/ApplicationMain.h"
 #include "app/VantrelleClientApplication.h"
 #include "model/VTMediaLibFile.h"
 #include "ui/mainwindow/ShellViews.h"
@@ -182,4 +183,4 @@ private:
     std::unique_ptr<ComponentProbe> probe;
 };
 
-START_JUCE_APPLICATION (JourneyApplication)
+VT_START_APPLICATION (JourneyApplication)

@@ -527,6 +527,47 @@ TEST_F (MediaLibUploadsTest, TheTransferHasTimeLimits)
     EXPECT_TRUE (requestsTo ("sounds/upload/confirm").isEmpty());
 }
 
+// The answer to the bytes is bounded: one that never ends, or that trickles (faster than the low-speed limit lets
+// pass), fails its attempt within seconds, and the retry that follows uploads the file. A service that takes its
+// time before it answers is no such answer: its upload goes through at the first attempt.
+TEST_F (MediaLibUploadsTest, AnAnswerToTheBytesThatDoesNotEndFailsItsAttempt)
+{
+    struct Case
+    {
+        const char* label;
+        const char* kind;
+        juce::var value;
+        int puts;
+    };
+
+    const Case cases[] = {
+        { "an endless answer", "endless", true, 2 },
+        { "an answer of 2 bytes a second", "trickle", 2, 2 },
+        { "an answer after a wait longer than an answer may last", "delay_ms", (VTHttp::getTimeLimits().answerSeconds + 2) * 1000,
+          1 },
+    };
+
+    int seed = 121;
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.label);
+        service->clearFaults();
+        service->forgetRequests();
+        alerts->texts.clear();
+        auto* item = localItem (juce::String ("Answered ") + juce::String (seed) + ".wav", seed);
+        ++seed;
+        service->injectFault (faultRule ("/files/upload/*", testCase.kind, testCase.value, 1, "PUT"));
+
+        // Bounded by the attempt's own limits: a wait that gives up when the upload stands still.
+        upload ({ item }, 30000);
+
+        EXPECT_FALSE (item->m_local);
+        EXPECT_EQ (requestsTo ("/files/upload/", "PUT").size(), testCase.puts);
+        EXPECT_EQ (requestsTo ("sounds/upload/confirm").size(), 1);
+        EXPECT_TRUE (alerts->lines().isEmpty()) << alerts->lines().joinIntoString ("\n");
+    }
+}
+
 TEST_F (MediaLibUploadsTest, TheTransferLogLineNamesNoSignature)
 {
     ScopedLogLevel level (LogLevel::Trace);

@@ -12,6 +12,9 @@ Only active when the emulator runs with --test. A rule is a JSON object:
   body      answer 200 with this text, repeated "repeat" times (1 when absent), as "content_type"
             (application/json when absent): deeply nested or otherwise hostile answers
   inflate_to  answer 200 with a gzip-encoded body that unpacks to this many bytes (at most MAX_INFLATED)
+  endless   once the route has handled the request (a body read whole), send its status and headers and then a
+            body that never ends, as fast as the peer reads it, until the peer closes (or ENDLESS_SECONDS pass)
+  trickle   as endless, but this many bytes a second
   times     apply to this many requests, then drop the rule (every request when absent)
 
 Item changes (POST /_test/faults/item) alter what the library routes say of one item, wherever they describe it
@@ -23,9 +26,11 @@ Item changes (POST /_test/faults/item) alter what the library routes say of one 
 
 import threading
 
-KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "body", "inflate_to")
+KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "body", "inflate_to", "endless", "trickle")
 MAX_INFLATED = 4 * 1024 ** 3
 MAX_BODY_FAULT = 256 * 1024 ** 2
+# An answer without end stops here all the same, so that a client that never closes holds no thread for ever.
+ENDLESS_SECONDS = 600
 
 
 class FaultTable:
@@ -43,6 +48,8 @@ class FaultTable:
             raise ValueError("a fault needs one of " + ", ".join(KINDS))
         if "inflate_to" in rule and not (isinstance(rule["inflate_to"], int) and 0 <= rule["inflate_to"] <= MAX_INFLATED):
             raise ValueError("inflate_to must be a size of at most %d bytes" % MAX_INFLATED)
+        if "trickle" in rule and not (isinstance(rule["trickle"], int) and 1 <= rule["trickle"] <= 1024 ** 2):
+            raise ValueError("trickle must be a number of bytes a second from 1 to %d" % 1024 ** 2)
         if "body" in rule:
             repeat = rule.get("repeat", 1)
             if not isinstance(repeat, int) or repeat < 1 or len(str(rule["body"]).encode("utf-8")) * repeat > MAX_BODY_FAULT:

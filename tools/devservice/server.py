@@ -20,6 +20,7 @@ from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import environment
+from faults import ENDLESS_SECONDS
 
 # The largest request body of any route: an upload's bytes, which go to disk as they arrive, never to memory.
 MAX_BODY = 512 * 1024 * 1024
@@ -743,6 +744,9 @@ class Handler(BaseHTTPRequestHandler):
             return
 
         response = self._dispatch(service, request, matched)
+        if fault and (fault.get("endless") or fault.get("trickle")):
+            self._send_without_end(response, fault.get("trickle", 0))
+            return
         if fault and (fault.get("truncate") or fault.get("stall_ms")):
             self._send_cut_short(response, fault.get("stall_ms", 0))
             return
@@ -874,6 +878,27 @@ class Handler(BaseHTTPRequestHandler):
         except OSError:
             pass
         self.close_connection = True
+
+    def _send_without_end(self, response, per_second):
+        """Sends the answer's status and headers with a body whose end never comes: as fast as the peer reads, or
+        `per_second` bytes a second; stops when the peer closes, or after ENDLESS_SECONDS."""
+        self.close_connection = True
+        deadline = time.monotonic() + ENDLESS_SECONDS
+        try:
+            self.send_response(response.status)
+            self.send_header("Content-Type", response.content_type)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.flush()
+            piece = b" " * (per_second or 64 * 1024)
+            while time.monotonic() < deadline:
+                self.wfile.write(piece)
+                self.wfile.flush()
+                if per_second:
+                    time.sleep(1.0)
+        except OSError:
+            # The peer gave up.
+            pass
 
     def _reset_connection(self):
         self.close_connection = True

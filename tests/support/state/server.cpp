@@ -24,7 +24,8 @@ const bool timeLimits
                              {
                                  const auto limits = VTHttp::getTimeLimits();
                                  return juce::String (limits.connectSeconds) + " " + juce::String (limits.lowSpeedSeconds) + " "
-                                     + juce::String (limits.requestSeconds) + " " + juce::String (limits.uploadSeconds);
+                                     + juce::String (limits.requestSeconds) + " " + juce::String (limits.uploadSeconds) + " "
+                                     + juce::String (limits.answerSeconds);
                              },
                              [] { VTHttp::setTimeLimits ({}); } });
 

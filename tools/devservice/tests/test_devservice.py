@@ -124,6 +124,31 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         with self.assertRaises(http.client.IncompleteRead):
             response.read()
 
+    def test_an_answer_without_end_comes_after_the_route_has_handled_the_request(self):
+        for rule, least, most in (({"endless": True}, 1024 * 1024, None), ({"trickle": 2}, 2, 8)):
+            with self.subTest(rule=rule):
+                self.request("POST", "/_test/faults", json.dumps(dict(rule, path="/_test/echo/*", times=1)))
+                connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+                connection.request("GET", "/_test/echo/x")
+                response = connection.getresponse()
+                self.assertEqual(response.status, 200)  # the route's own status
+                self.assertIsNone(response.getheader("Content-Length"))
+                received, started = b"", time.monotonic()
+                while len(received) < least:
+                    piece = response.read1(65536)
+                    self.assertTrue(piece, "the answer ended")
+                    received += piece
+                if most is not None:
+                    # About two bytes a second: the first second's two, then two more a second.
+                    while time.monotonic() - started < 1.5:
+                        received += response.read1(65536)
+                    self.assertLessEqual(len(received), most)
+                connection.close()
+        table = FaultTable()
+        for wrong in (0, -1, "2", 2 * 1024 ** 2):
+            with self.assertRaises(ValueError):
+                table.add({"path": "/x", "trickle": wrong})
+
     def test_request_log_keeps_form_bodies(self):
         self.request("DELETE", "/_test/requests")
         self.request("POST", "/api/v3/sounds/content/personal", "page=2&title=&",
