@@ -4,7 +4,8 @@
 // active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
 // tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
 // opened pack, the Saved list following what arrives at or leaves its top level, every row of Saved in the place its
-// sort gives it, an opened collection's count after a removal, the breadcrumb after a rename, the screens).
+// sort gives it, an opened collection's count after a removal, a collection tile's count after a deletion, the
+// breadcrumb after a rename, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "database/DBWrapper.h"
@@ -27,6 +28,7 @@
 #include "ui/dialogs/VTImportFilesDialog.h"
 #include "ui/packs/VTMediaItemComponent.h"
 #include "ui/packs/VTMediaItemsListBox.h"
+#include "ui/packs/VTSoundPackComponent.h"
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
 #include "ui/packs/VTSoundPackHeader.h"
@@ -1592,6 +1594,74 @@ TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsPageCountsTheSoundsLeftAfter
     EXPECT_TRUE (runMessageLoopUntil ([&] { return count.getText() == juce::String (before - 1) + " sounds included"; }, 5000))
         << count.getText();
     EXPECT_EQ (sounds.size(), before - 1);
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsTileCountsOffASoundDeletedFromTheLibrary)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    const auto confirm = MediaLibHelper::confirm;
+    MediaLibHelper::confirm = [] (const juce::String&, const juce::String&) { return true; };
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& panel = demoTab.panel();
+    auto& saved = *panel.getListProxy();
+    const auto userId = (juce::int64)VTUser::getSignedInUser()->id.load();
+
+    // One of the demo user's collections and one of the user's own sounds, which the collection is given.
+    std::shared_ptr<VTSoundPack> collection;
+    auto& packs = *panel.getGridView().getProxy();
+    for (int row = 0; row < packs.size() && collection == nullptr; ++row)
+        if (auto pack = packs.getDataPointer (row);
+            pack != nullptr && pack->type == PackType::Collection && pack->userId == userId && !pack->offline)
+            collection = pack;
+    ASSERT_NE (collection, nullptr);
+    VTMediaLibFile* sound = nullptr;
+    for (int row = 0; row < saved.size() && sound == nullptr; ++row)
+        if (auto* item = saved.getDataPointer (row);
+            item != nullptr && !item->m_isFolder && !item->m_local && item->m_id > 0 && item->m_owner == userId)
+            sound = item;
+    ASSERT_NE (sound, nullptr);
+    const auto onTheService = [&]
+    {
+        VTAPI::Params params;
+        params.insert ({ "all", { "1", TextPart } });
+        const auto answer
+            = juce::JSON::parse (VTAPI::call (VTAPI::getCollectionSounds, { juce::String (collection->id) }, params, nullptr));
+        const auto* results = answer["results"].getArray();
+        return results != nullptr ? results->size() : -1;
+    };
+    const auto held = onTheService() + 1;
+    ASSERT_GT (held, 1);
+    SoundPacksManager::getInstance()->addToPackAsync ({ collection->id, PackType::Collection }, { sound->getLookupId() },
+                                                      nullptr);
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&] { return onTheService() == held && collection->items == held && sound->isInCollection (collection->id); }, 15000));
+
+    // The collection's tile in the grid.
+    demoTab.tab.openGridOrListView (true);
+    ASSERT_TRUE (demoTab.settled());
+    const auto tileText = [&]
+    {
+        for (const auto& component : panel.getGridView().getFixedGrid().getPool())
+            if (auto* tile = dynamic_cast<VTSoundPackComponent*> (component.get());
+                tile != nullptr && tile->getPack() == collection)
+                return tile->getFilesLabel().getText();
+        return juce::String ("<no tile>");
+    };
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return tileText() == juce::String (held) + " Sounds"; }, 5000)) << tileText();
+
+    // The sound's menu in the list, "Delete", "Yes": the service holds one sound less, and so does the tile.
+    demoTab.tab.openGridOrListView (false);
+    ASSERT_TRUE (demoTab.settled());
+    panel.getSoundList().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return onTheService() == held - 1; }, 15000 * sanitizerSlowdown));
+    demoTab.tab.openGridOrListView (true);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return tileText() == juce::String (held - 1) + " Sounds"; }, 5000)) << tileText();
+    EXPECT_EQ (collection->items + collection->offlineItems, held - 1);
+
+    MediaLibHelper::confirm = confirm;
 }
 
 TEST_F (VantrelleMediaLibPanelTest, DemoTheBreadcrumbFollowsARenameOfTheOpenedCollectionOrFolder)
