@@ -4,8 +4,8 @@
 // active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
 // tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
 // opened pack, the Saved list following what arrives at or leaves its top level, every row of Saved in the place its
-// sort gives it, an opened collection's count after a removal, a collection tile's count after a deletion, the
-// breadcrumb after a rename, the screens).
+// sort gives it, an opened collection's count after a removal, a collection tile's count after a deletion, a curated
+// collection opened from the home page or from Factory, the breadcrumb after a rename, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "database/DBWrapper.h"
@@ -1662,6 +1662,60 @@ TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsTileCountsOffASoundDeletedFr
     EXPECT_EQ (collection->items + collection->offlineItems, held - 1);
 
     MediaLibHelper::confirm = confirm;
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoACuratedCollectionOpensUnderFactoryFromTheHomePageAsFromFactory)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& panel = demoTab.panel();
+    auto& page = panel.getSoundPackView();
+
+    // One of the home page's curated collections, as its row lists them.
+    demoTab.tab.openHomePage();
+    auto curated = SoundPacksManager::getInstance()->getModel (MediaType::CuratedCollections);
+    ASSERT_NE (curated, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !curated->isLoading() && curated->size() > 0; }, 15000));
+    const auto collection = curated->getDataPointer (0);
+    ASSERT_NE (collection, nullptr);
+
+    struct Way
+    {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        { "a tile of the home page, Saved shown last",
+          [&]
+          {
+              ASSERT_TRUE (demoTab.showList ("Saved"));
+              demoTab.tab.openHomePage();
+              static_cast<HomePageSoundLibraryOpener&> (demoTab.tab).openSoundPack (collection);
+          } },
+        { "a tile of Factory",
+          [&]
+          {
+              ASSERT_TRUE (demoTab.showList ("Factory"));
+              panel.openPackClicked ({ SoundPackId::keyOf (collection->id, collection->offline), collection->type });
+          } },
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        demoTab.topBar.removeNavigationCategories (0);
+        way.open();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return page.isVisible() && page.getPack() == collection; }, 5000));
+        const auto crumbs = demoTab.topBar.getNavigationCategoryNames();
+        ASSERT_GE (crumbs.size(), 2) << crumbs.joinIntoString (" > ");
+        EXPECT_EQ (crumbs[crumbs.size() - 2], "Factory") << crumbs.joinIntoString (" > ");
+        EXPECT_EQ (crumbs[crumbs.size() - 1], collection->name);
+        EXPECT_FALSE (crumbs.contains ("Saved")) << crumbs.joinIntoString (" > ");
+        EXPECT_EQ (panel.getCurrentMediaCategory(), MediaType::Factory) << "the page's look is Factory's";
+        EXPECT_EQ (page.m_openingCategory, (int)MediaType::Factory);
+    }
 }
 
 TEST_F (VantrelleMediaLibPanelTest, DemoTheBreadcrumbFollowsARenameOfTheOpenedCollectionOrFolder)

@@ -344,6 +344,11 @@ void VTSamplesTab::openSoundLibraryTabForSoundPackView()
 
 void VTSamplesTab::openSoundPack (const std::shared_ptr<VTSoundPack>& pack)
 {
+    // What the home page shows is the service's own content, which its links open in Factory: a pack opened
+    // there is shown as Factory shows it (breadcrumb and page), whatever category the library showed last.
+    if (pack != nullptr && m_viewMode == HomePageView && m_libraryPanel->getCurrentMediaCategory() != MediaType::Factory)
+        m_libraryPanel->showCategory ("Factory");
+
     m_libraryPanel->addCurrentCategoryToNavBar();
     m_libraryPanel->openSoundPack (pack);
     static_cast<HomePageSoundLibraryOpener*> (this)->openSoundLibraryTabForSoundPackView();
