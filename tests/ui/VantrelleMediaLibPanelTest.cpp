@@ -1716,6 +1716,21 @@ TEST_F (VantrelleMediaLibPanelTest, DemoACuratedCollectionOpensUnderFactoryFromT
         EXPECT_EQ (panel.getCurrentMediaCategory(), MediaType::Factory) << "the page's look is Factory's";
         EXPECT_EQ (page.m_openingCategory, (int)MediaType::Factory);
     }
+
+    // The user's own collection (a favourite opened while the home page shows) keeps the category shown.
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    std::shared_ptr<VTSoundPack> own;
+    auto& packs = *panel.getGridView().getProxy();
+    for (int row = 0; row < packs.size() && own == nullptr; ++row)
+        if (auto pack = packs.getDataPointer (row); pack != nullptr && pack->type == PackType::Collection)
+            own = pack;
+    ASSERT_NE (own, nullptr);
+    demoTab.tab.openHomePage();
+    demoTab.topBar.removeNavigationCategories (0);
+    static_cast<HomePageSoundLibraryOpener&> (demoTab.tab).openSoundPack (own);
+    EXPECT_EQ (panel.getCurrentMediaCategory(), MediaType::Saved);
+    EXPECT_TRUE (demoTab.topBar.getNavigationCategoryNames().contains ("Saved"))
+        << demoTab.topBar.getNavigationCategoryNames().joinIntoString (" > ");
 }
 
 TEST_F (VantrelleMediaLibPanelTest, DemoTheBreadcrumbFollowsARenameOfTheOpenedCollectionOrFolder)
