@@ -130,6 +130,8 @@ juce::var offlineRecord (const juce::File& file, int ownerId, const juce::String
     record->setProperty ("filename", file.getFileName());
     record->setProperty ("owner", ownerId);
     record->setProperty ("size", status.size);
+    // What the rows show as the item's size: a file of its own has no components to add.
+    record->setProperty ("total_size", status.size);
     record->setProperty ("localSize", status.size);
     record->setProperty ("fullPath", file.getFullPathName());
     record->setProperty ("created", now.toString());

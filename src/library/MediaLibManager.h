@@ -451,6 +451,9 @@ public:
     void removeFromListModels (VTMediaLibFile* item);
     /** Tells every category's list of a change of the whole list: at once on the message thread, else posted. */
     void notifyListModels();
+    /** Tells the lists that may show the item (every category's and its parent's content list) that it changed,
+        so that they place it again by its sort: at once on the message thread, else posted. */
+    void notifyListsShowing (VTMediaLibFile* item);
     // ---- End of item edits, folders and moves ----
 
     //==============================================================================

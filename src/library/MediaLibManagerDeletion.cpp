@@ -119,6 +119,12 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
     {
         if (deleteOnService (*item))
         {
+            if (auto* packs = SoundPacksManager::getInstanceWithoutCreating(); packs != nullptr && !item->m_isFolder)
+            {
+                const auto fields = item->snapshot();
+                packs->countOffDeletedSound (fields.packId, fields.collectionIds);
+            }
+
             removeFromListModels (item);
             forgetDeletedItem (item, userFolder);
             continue;

@@ -217,6 +217,8 @@ std::shared_ptr<VTServerTask> MediaLibManager::editFileNameAndAnswerAsync (VTMed
                     editSoundOffline (item);
 
                 postChanged (item);
+                // Posted after the new title reaches the item's fields: the lists place it again by its sort.
+                notifyListsShowing (item);
                 outcome = sent == EditAnswer::taken ? RenameOutcome::renamed : RenameOutcome::keptForLater;
             }
 

@@ -43,6 +43,14 @@ void MediaLibManager::notifyListModels()
             entry.second->notifyModelChanged (posted);
 }
 
+void MediaLibManager::notifyListsShowing (VTMediaLibFile* item)
+{
+    notifyListModels();
+
+    if (auto* parent = item->getParent())
+        parent->getContentModel()->notifyModelChanged (!juce::MessageManager::existsAndIsCurrentThread());
+}
+
 void MediaLibManager::updateOfflineRoot (VTMediaLibFile* item)
 {
     if (!item->m_local)

@@ -171,6 +171,10 @@ public:
     /** Takes the items out of the pack on the service (the caller has taken them out of the pack's list). */
     void removeFromPackAsync (const SoundPackId& pack, juce::Array<juce::int64> ids);
 
+    /** A sound the service has deleted leaves the counts of the pack and the collections that held it, as the
+        views show them and as they are stored. */
+    void countOffDeletedSound (juce::int64 packId, const juce::Array<juce::int64>& collectionIds);
+
     /** Puts the pack's sounds into the collection on the service. */
     void addPackToCollectionAsync (juce::int64 packId, juce::int64 collectionId);
 

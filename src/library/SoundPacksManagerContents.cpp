@@ -291,6 +291,34 @@ bool SoundPacksManager::sendRemoval (const SoundPackId& pack, const juce::Array<
     return true;
 }
 
+void SoundPacksManager::countOffDeletedSound (juce::int64 packId, const juce::Array<juce::int64>& collectionIds)
+{
+    juce::Array<SoundPackId> holders;
+
+    if (packId > 0)
+        holders.add ({ packId, PackType::Pack });
+
+    for (auto id : collectionIds)
+        if (id > 0)
+            holders.add ({ id, PackType::Collection });
+
+    for (const auto& holder : holders)
+    {
+        auto record = getPackById (holder);
+
+        if (record == nullptr)
+            continue;
+
+        {
+            const juce::ScopedLock listLock (m_packListLock);
+            record->items = juce::jmax (0, record->items - 1);
+            m_db->updatePack (holder.id, record->getData());
+        }
+
+        record->listeners.callAsync (&VTSoundPack::Listener::soundPackChanged, record.get());
+    }
+}
+
 void SoundPacksManager::addPackToCollectionAsync (juce::int64 packId, juce::int64 collectionId)
 {
     startTask (

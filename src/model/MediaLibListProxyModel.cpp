@@ -238,7 +238,7 @@ bool MediaLibListProxyModel::accept (VTMediaLibFile* item, const Criteria& c, Fo
     return accepted;
 }
 
-int MediaLibListProxyModel::compare (VTMediaLibFile* a, VTMediaLibFile* b, bool sortAll, Sorter sorter)
+int MediaLibListProxyModel::compare (VTMediaLibFile* a, VTMediaLibFile* b, Sorter sorter)
 {
     if (a == b)
         return 0;
@@ -249,20 +249,11 @@ int MediaLibListProxyModel::compare (VTMediaLibFile* a, VTMediaLibFile* b, bool 
     if (b == nullptr)
         return 1;
 
-    if (!sortAll)
-    {
-        if (a->m_local != b->m_local)
-            return a->m_local ? -1 : 1;
-
-        if (!a->m_local)
-            return 0;
-    }
-
-    const auto stateA = (int)a->m_fileState.load();
-    const auto stateB = (int)b->m_fileState.load();
-
-    if (stateA != stateB)
-        return stateA < stateB ? -1 : 1;
+    // Folders first, as the service lists them; then the list's sort for every row alike, whether the service
+    // sent it, it arrived later or it exists on this computer only, so that each row shows in the place its sort
+    // gives it at once (the service pages in the same order, so later pages land below).
+    if (a->m_isFolder != b->m_isFolder)
+        return a->m_isFolder ? -1 : 1;
 
     return sorter != nullptr ? sorter (a, b) : 0;
 }
@@ -287,15 +278,13 @@ bool MediaLibListProxyModel::isAccept (VTMediaLibFile*& item)
 
 int MediaLibListProxyModel::compareData (VTMediaLibFile*& a, VTMediaLibFile*& b) const
 {
-    return compare (a, b, m_sortAll, m_sorter);
+    return compare (a, b, m_sorter);
 }
 
 int MediaLibListProxyModel::sortedPlace (const juce::Array<int>& map, int index, SourceModel& source, const Criteria& c)
 {
     return sortedInsertionPlace (
-        map,
-        [&] (int entry)
-        { return compare (source.getDataPointerRef (index), source.getDataPointerRef (entry), c.sortAll, c.sorter); });
+        map, [&] (int entry) { return compare (source.getDataPointerRef (index), source.getDataPointerRef (entry), c.sorter); });
 }
 
 //==============================================================================
@@ -630,7 +619,7 @@ bool MediaLibListProxyModel::sortAccepted (const std::vector<VTMediaLibFile*>& r
         if (interruptible && (++comparisons & 4095) == 0 && threadShouldExit())
             throw RebuildInterrupted();
 
-        return compare (rows[(size_t)a], rows[(size_t)b], c.sortAll, c.sorter) < 0;
+        return compare (rows[(size_t)a], rows[(size_t)b], c.sorter) < 0;
     };
 
     try

@@ -11,7 +11,7 @@
 #include <vector>
 
 /** The sort-and-filter proxy that views show over a MediaLibListModel: applies the filter to the items
-    already loaded, keeps local items apart from the service's order, debounces search typing (500 ms)
+    already loaded, orders every row alike (folders first, then the sort), debounces search typing (500 ms)
     before it asks the service for a new first page, and collects the tags, keys and main types of the local
     items it shows.
 
@@ -57,7 +57,7 @@ public:
     /** The filter with the fields as they are now; collects into the used tags, keys and main types. */
     bool isAccept (VTMediaLibFile*& item) override;
 
-    /** The order with the fields as they are now. */
+    /** The order with the fields as they are now: folders first, then m_sorter. */
     int compareData (VTMediaLibFile*& a, VTMediaLibFile*& b) const override;
 
     /** The filter (a new default one when there is none and create is true), with its name, sort, page,
@@ -97,7 +97,8 @@ public:
     juce::StringArray m_usedKeys;
     std::shared_ptr<MediaLibListModel> m_mediaModel;
     std::shared_ptr<MediaLibFilterModel> m_filterModel;
-    /** Sort every row with m_sorter; otherwise items that are not local keep the service's order. */
+    /** The list holds only what is on this computer: the tags and main types of every row are collected
+        here (otherwise those of the service's rows come with its answer). */
     bool m_sortAll = false;
     /** The list is loaded from the service page by page. */
     bool m_serverBacked = true;
@@ -149,7 +150,7 @@ private:
     static bool accept (VTMediaLibFile* item, const Criteria& criteria, Found& found);
     static bool passes (VTMediaLibFile* item, const Criteria& criteria, int& carriesFilterTags);
     static bool nameMatches (const VTMediaLibFile& item, const Criteria& criteria);
-    static int compare (VTMediaLibFile* a, VTMediaLibFile* b, bool sortAll, Sorter sorter);
+    static int compare (VTMediaLibFile* a, VTMediaLibFile* b, Sorter sorter);
     static int sortedPlace (const juce::Array<int>& map, int index, SourceModel& source, const Criteria& criteria);
 
     void timerCallback() override;

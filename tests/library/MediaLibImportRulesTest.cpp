@@ -85,15 +85,17 @@ TEST (MediaLibImportRules, OfflineRecordOfAFile)
     for (auto& property : object->getProperties())
         keys.add (property.name.toString());
 
-    EXPECT_EQ (keys.joinIntoString (","),
-               "id,local,type,filename,owner,size,localSize,fullPath,created,modified,localModifiedTime,factory,localId,key,"
-               "style,tempo,synced");
+    EXPECT_EQ (
+        keys.joinIntoString (","),
+        "id,local,type,filename,owner,size,total_size,localSize,fullPath,created,modified,localModifiedTime,factory,localId,key,"
+        "style,tempo,synced");
     EXPECT_EQ (record["id"].toString(), " ");
     EXPECT_TRUE ((bool)record["local"]);
     EXPECT_EQ (record["type"].toString(), "file");
     EXPECT_EQ (record["filename"].toString(), "Pad_C#_90bpm.wav");
     EXPECT_EQ ((int)record["owner"], 42);
     EXPECT_EQ ((juce::int64)record["size"], 8);
+    EXPECT_EQ ((juce::int64)record["total_size"], 8) << "the size the rows show";
     EXPECT_EQ ((juce::int64)record["localSize"], 8);
     EXPECT_EQ (record["fullPath"].toString(), file.getFullPathName());
     EXPECT_EQ (record["created"].toString(), now.toString());
@@ -113,6 +115,7 @@ TEST (MediaLibImportRules, OfflineRecordOfAFile)
     const auto missing = MediaLibImportRules::offlineRecord (file.getSiblingFile ("gone.wav"), 42, "", {}, -1, false, now);
     EXPECT_EQ (missing["type"].toString(), "file");
     EXPECT_EQ ((juce::int64)missing["size"], 0);
+    EXPECT_EQ ((juce::int64)missing["total_size"], 0);
     EXPECT_EQ ((juce::int64)missing["localId"], 0);
     EXPECT_EQ (VTTime (missing["localModifiedTime"].toString()).time, 0);
 }

@@ -308,6 +308,7 @@ TEST_F (MediaLibImportTest, TheRecordOfANewItemComesFromTheFileAndItsName)
     EXPECT_TRUE ((bool)record["synced"]);
 
     EXPECT_EQ (item->m_localId, status.inode);
+    EXPECT_EQ (item->m_totalSize, file.getSize()) << "the size its row shows";
     EXPECT_EQ (item->m_key, "C#");
     EXPECT_EQ (item->m_tempo, 90);
     EXPECT_EQ (item->m_owner, 2);

@@ -306,27 +306,57 @@ TEST_F (ProxyFixture, FilterTable)
     EXPECT_FALSE (proxy.isAccept (nanRated));
 }
 
-TEST_F (ProxyFixture, LocalItemsFirstInSorterOrderOthersInTheServiceOrder)
+TEST_F (ProxyFixture, FoldersFirstThenEveryRowInTheSortersOrderLocalOrNot)
 {
+    // Rows in the order the source got them: the service's, then some made on this computer; all of one time.
     auto* cloudB = item (R"({"id": 1, "title": "b"})");
     auto* localZ = item (R"({"id": 2, "title": "z", "local": true})");
     auto* cloudA = item (R"({"id": 3, "title": "a"})");
     auto* localC = item (R"({"id": 4, "title": "c", "local": true})");
     auto* uploading = item (R"({"id": 5, "title": "y", "local": true})");
     uploading->m_fileState = MediaFileState::Uploading;
-    fill ({ cloudB, localZ, cloudA, localC, uploading });
-
+    auto* cloudFolder = item (R"({"id": 6, "title": "m", "type": "folder"})");
+    auto* localFolder = item (R"({"id": 7, "title": "d", "type": "folder", "local": true})");
+    fill ({ cloudB, localZ, cloudA, localC, uploading, cloudFolder, localFolder });
     proxy.setModel (source);
-    EXPECT_EQ (titles(), juce::StringArray ({ "y", "c", "z", "b", "a" }));
 
-    proxy.m_sortAll = true;
-    proxy.filterChanged();
-    EXPECT_EQ (titles(), juce::StringArray ({ "y", "c", "z", "a", "b" }));
+    struct Case
+    {
+        const char* what;
+        MediaLibListProxyModel::Sorter sorter;
+        bool sortAll;
+        juce::StringArray order;
+    };
+    const Case cases[] = {
+        { "name", &VTMediaLibFile::SorterByName::compareElements, false, { "d", "m", "a", "b", "c", "y", "z" } },
+        { "name, local only", &VTMediaLibFile::SorterByName::compareElements, true, { "d", "m", "a", "b", "c", "y", "z" } },
+        // The same time: the larger id first.
+        { "recent", &VTMediaLibFile::SorterByLastUpdated::compareElements, false, { "d", "m", "y", "c", "a", "z", "b" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        proxy.m_sorter = c.sorter;
+        proxy.m_sortAll = c.sortAll;
+        proxy.filterChanged();
+        EXPECT_EQ (titles(), c.order);
+    }
 
+    // Rows that arrive later take their place at once: a folder among the folders, a sound among the sounds.
+    proxy.m_sorter = &VTMediaLibFile::SorterByName::compareElements;
     proxy.m_sortAll = false;
-    proxy.m_sorter = &VTMediaLibFile::SorterByLastUpdated::compareElements;
     proxy.filterChanged();
-    EXPECT_EQ (titles(), juce::StringArray ({ "y", "c", "z", "b", "a" })); // same time: larger id first
+    for (auto* late : { item (R"({"id": 8, "title": "e", "type": "folder"})"), item (R"({"id": 9, "title": "bb"})") })
+    {
+        int index = 0;
+        {
+            const juce::ScopedLock sl (source->getLock());
+            source->add (late, false);
+            index = source->size() - 1;
+        }
+        proxy.itemAdded (index);
+    }
+    EXPECT_EQ (titles(), juce::StringArray ({ "d", "e", "m", "a", "b", "bb", "c", "y", "z" }));
 }
 
 TEST_F (ProxyFixture, CollectsTheTagsKeysAndMainTypesOfLocalItems)

@@ -1,6 +1,7 @@
 // The opened pack, collection or folder page: which header shows for the width and the scroll, the bar of
 // active filters sliding open and closed, what showing and hiding the page lends and takes back, opening items
-// through the list proxy (owner ids, types, search text), the breadcrumb, main types in use, paging and drops;
+// through the list proxy (owner ids, types, search text), the breadcrumb, main types in use, paging and drops, the
+// bar of active filters closing when another bar's "Clear all" empties the tags;
 // then the page fed by the real managers against the service emulator.
 #include "ui/packs/VTSoundPackView.h"
 #include "../library/ManagerTestFixture.h"
@@ -247,8 +248,8 @@ TEST_F (VTSoundPackViewTest, OpeningPacksMakesTheirBackgroundsOffTheMessageThrea
         return image;
     };
     const juce::Image pictures[] = { picture (juce::Colours::orange), picture (juce::Colours::teal) };
-    std::shared_ptr<VTSoundPack> packs[] = { makePack (1, PackType::Pack, "One"), makePack (2, PackType::Pack, "Two"),
-                                             makePack (3, PackType::Pack, "Three") };
+    std::shared_ptr<VTSoundPack> packs[]
+        = { makePack (1, PackType::Pack, "One"), makePack (2, PackType::Pack, "Two"), makePack (3, PackType::Pack, "Three") };
 
     const auto made = [before = BlurredBackgroundThumbnailUtil::counts()]
     {
@@ -622,6 +623,34 @@ TEST_F (VTSoundPackViewTest, TheActiveFiltersBarSlidesOpenAndClosedIn100Ms)
     // A tempo range sets the tag filters' tempo panel.
     page.tempoRangeChanged (90, 120);
     EXPECT_FALSE (page.isActiveFiltersBarShown());
+    page.setVisible (false);
+}
+
+TEST_F (VTSoundPackViewTest, TheActiveFiltersBarClosesWhenClearAllOfTheListsBarEmptiesTheTags)
+{
+    PageLoader loader;
+    PageFixture f;
+    auto& page = *f.page;
+    f.show();
+    page.setPack (makePack (8, PackType::Pack, "Strings"));
+    auto& bar = page.getActiveFiltersBar();
+    ASSERT_GT (f.tab.getHeaderBar()->getTagsFiltersManager()->getTagsListboxModels().size(), 0);
+
+    // A tag chip on both bars, as a tag chosen in the tag lists gives them.
+    auto tag = std::make_shared<VTMediaLibTag> (7, TagType::Type, "Bass", juce::StringArray(), 0);
+    auto* listsSection = f.tab.getActiveFiltersBar()->getActiveTagsSection();
+    listsSection->setTags ({ tag });
+    bar.getActiveTagsSection()->setTags ({ tag });
+    ASSERT_TRUE (page.isActiveFiltersBarShown());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.getHeight() > 0; }, 2000));
+
+    // "Clear all" of the lists' bar: the tag lists are emptied, and the page's bar, left with no chip, closes.
+    auto* clearAll = listsSection->getTagsView()->getClearAllButton();
+    ASSERT_NE (clearAll, nullptr);
+    listsSection->getTagsView()->buttonClicked (clearAll);
+    EXPECT_EQ (bar.getActiveTagsSection()->getTagsView()->getNumTagChips(), 0);
+    EXPECT_FALSE (page.isActiveFiltersBarShown());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return bar.getHeight() == 0; }, 2000)) << bar.getHeight();
     page.setVisible (false);
 }
 

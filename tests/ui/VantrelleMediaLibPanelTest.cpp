@@ -3,8 +3,9 @@
 // the go-to of a previewed sound, the paging threshold, a pack opening that arrives after the panel is gone, the
 // active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
 // tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
-// opened pack, the Saved list following what arrives at or leaves its top level, an opened collection's count after
-// a removal, the breadcrumb after a rename, the screens).
+// opened pack, the Saved list following what arrives at or leaves its top level, every row of Saved in the place its
+// sort gives it, an opened collection's count after a removal, a collection tile's count after a deletion, a curated
+// collection opened from the home page or from Factory, the breadcrumb after a rename, the screens).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "database/DBWrapper.h"
@@ -22,10 +23,12 @@
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
 #include "support/TestEnvironment.h"
+#include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/dialogs/VTImportFilesDialog.h"
 #include "ui/packs/VTMediaItemComponent.h"
 #include "ui/packs/VTMediaItemsListBox.h"
+#include "ui/packs/VTSoundPackComponent.h"
 #include "ui/packs/VTSoundPackGridView.h"
 #include "ui/packs/VTSoundPackGridViewVariantWidth.h"
 #include "ui/packs/VTSoundPackHeader.h"
@@ -995,7 +998,8 @@ TEST_F (VantrelleMediaLibPanelTest, DemoFolderDroppedOnTheSavedListBringsTheImpo
                     return entry.second;
             return nullptr;
         };
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return holds (into, takes.getFileName()) || madeItem (takes.getFileName()) != nullptr; }, 15000));
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&] { return holds (into, takes.getFileName()) || madeItem (takes.getFileName()) != nullptr; }, 15000));
         const auto completed = [&]
         {
             auto* dialog = findDialog();
@@ -1328,6 +1332,222 @@ TEST_F (VantrelleMediaLibPanelTest, DemoSavedListFollowsWhatArrivesAtOrLeavesIts
     MediaLibHelper::makeImportFilesDialog = nullptr;
 }
 
+TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGivesItAtOnce)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    ASSERT_NE (manager, nullptr);
+    const auto userId = (juce::int64)VTUser::getSignedInUser()->id.load();
+
+    // A drop brings no dialog, so the import's own upload follows the setting; alerts are collected, not shown.
+    MediaLibHelper::makeImportFilesDialog
+        = [] (VTMediaLibFile*, std::shared_ptr<PostImportTask>) -> IVTDialog* { return nullptr; };
+    juce::StringArray alerts;
+    manager->m_alerts.setWindowFactory (
+        [&] (const juce::String& title, const juce::String& text) -> std::unique_ptr<juce::Component>
+        {
+            alerts.add (title + ": " + text);
+            return nullptr;
+        });
+    manager->m_alerts.setNotifier ([] (const juce::String&, const juce::String&) {});
+
+    // The ids of the sort box's entries.
+    enum class Sort
+    {
+        name = 1,
+        recent = 2
+    };
+    enum class Action
+    {
+        newFolder,
+        dropFolder,
+        dropFolderKeptLocal,
+        renameFolder,
+        none
+    };
+    struct Case
+    {
+        const char* what;
+        bool online;
+        Sort sort;
+        Action action;
+        const char* title;
+    };
+    // Titles that sort before or after the service's folders, so that a row left where it arrived shows.
+    const Case cases[] = {
+        { "Name: a folder made with Create new, New folder", true, Sort::name, Action::newFolder, "Middle Made" },
+        { "Recent: a folder made with Create new, New folder", true, Sort::recent, Action::newFolder, "Zz Newest Made" },
+        { "Name: a folder dropped on the list, uploaded", true, Sort::name, Action::dropFolder, "Middle Dropped" },
+        { "Name: a folder dropped on the list, on this computer only", true, Sort::name, Action::dropFolderKeptLocal,
+          "Zz Local Takes" },
+        { "Name: a folder of the service renamed", true, Sort::name, Action::renameFolder, "Aaa Renamed" },
+        { "offline, Recent: the list as the tab opens", false, Sort::recent, Action::none, "" },
+        { "offline, Recent: a folder dropped on the list", false, Sort::recent, Action::dropFolder, "Offline Takes" },
+    };
+
+    const auto outside = makeTempFolder ("outside");
+    int takes = 0;
+    const auto writeFolder = [&] (const juce::String& name)
+    {
+        const auto folder = outside.getChildFile (name);
+        if (!folder.createDirectory())
+            return juce::File();
+        for (const auto* take : { "Take 1.wav", "Take 2.wav" })
+            if (!writeTake (folder.getChildFile (take), 0.02f * (float)++takes))
+                return juce::File();
+        return folder;
+    };
+    const auto topLevelNamed = [&] (const juce::String& name) -> VTMediaLibFile*
+    {
+        const juce::ScopedReadLock rl (manager->m_filesById.getLock());
+        for (const auto& entry : manager->m_filesById.getMap())
+            if (entry.second != nullptr && (entry.second->m_fileName == name || entry.second->m_title == name)
+                && entry.second->getParent() == manager->m_userFolder)
+                return entry.second;
+        return nullptr;
+    };
+    const auto transfersEnded = [&]
+    {
+        const juce::ScopedLock lock (manager->m_alerts.getLock());
+        return manager->m_pullTasks.isEmpty();
+    };
+
+    std::unique_ptr<DemoTab> demoTab;
+    VTMediaLibFile* madeOffline = nullptr;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (!c.online && OnlineChecker::getInstance()->isOnline())
+        {
+            // The service goes away with a folder and a recording made on this computer only.
+            demoTab.reset();
+            OnlineChecker::getInstance()->setOnlineWithoutNotifying (false);
+            manager->onlineStateChanged (false);
+            const auto shelf = writeFolder ("Shelf");
+            const auto loose = outside.getChildFile ("Loose.wav");
+            ASSERT_TRUE (shelf.isDirectory() && writeTake (loose, 0.7f));
+            manager->addFilesAsync ({ shelf, loose }, manager->m_userFolder, {}, nullptr, nullptr);
+            ASSERT_TRUE (runMessageLoopUntil (
+                [&]
+                {
+                    bool recording = false;
+                    {
+                        const juce::ScopedLock sl (manager->m_userFolder->m_contentLock);
+                        for (auto* item : manager->m_userFolder->m_content)
+                            recording = recording || item->m_fileName.startsWith ("Loose");
+                    }
+                    return recording && (madeOffline = topLevelNamed ("Shelf")) != nullptr;
+                },
+                15000 * sanitizerSlowdown));
+        }
+
+        // The tab opened with the case's sort, as stored by an earlier run.
+        demoTab.reset();
+        settings->setValue ("SortingOptions", "<Sorting><SelectedId>" + juce::String ((int)c.sort) + "</SelectedId></Sorting>");
+        settings->save();
+        demoTab = std::make_unique<DemoTab> (settings.get());
+        ASSERT_TRUE (demoTab->showList ("Saved"));
+        auto& panel = demoTab->panel();
+        auto& saved = *panel.getListProxy();
+        ASSERT_EQ (saved.m_sortBy, c.sort == Sort::name ? 0 : 2);
+        const auto sorter = c.sort == Sort::name ? &VTMediaLibFile::SorterByName::compareElements
+                                                 : &VTMediaLibFile::SorterByLastUpdated::compareElements;
+
+        const auto shown = [&]
+        {
+            std::vector<VTMediaLibFile*> items;
+            for (int row = 0; row < saved.size(); ++row)
+                items.push_back (saved.getDataPointer (row));
+            return items;
+        };
+        // Folders first, then sounds; each group in the sort's order. Empty when so, else the first pair out of place.
+        const auto misplaced = [&]() -> juce::String
+        {
+            const auto items = shown();
+            for (size_t i = 1; i < items.size(); ++i)
+            {
+                auto* a = items[i - 1];
+                auto* b = items[i];
+                if (a == nullptr || b == nullptr)
+                    return "an empty row";
+                if ((!a->m_isFolder && b->m_isFolder) || (a->m_isFolder == b->m_isFolder && sorter (a, b) > 0))
+                    return "\"" + a->m_title + "\" above \"" + b->m_title + "\"";
+            }
+            return {};
+        };
+        const auto listedOnce = [&] (VTMediaLibFile* item)
+        {
+            const auto items = shown();
+            return std::count (items.begin(), items.end(), item) == 1;
+        };
+        EXPECT_EQ (misplaced(), "") << "as the tab opens";
+
+        VTMediaLibFile* subject = nullptr;
+        VTCreateFolderDialogContent form;
+        switch (c.action)
+        {
+        case Action::newFolder:
+            form.setInfo (nullptr, manager->m_userFolder, nullptr, nullptr);
+            form.getTitleEditor().setText (c.title, true);
+            form.getCreateButton().triggerClick();
+            ASSERT_TRUE (
+                runMessageLoopUntil ([&] { return (subject = topLevelNamed (c.title)) != nullptr; }, 15000 * sanitizerSlowdown));
+            break;
+        case Action::dropFolder:
+        case Action::dropFolderKeptLocal:
+        {
+            manager->getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, c.action == Action::dropFolder);
+            const auto folder = writeFolder (c.title);
+            ASSERT_TRUE (folder.isDirectory());
+            panel.getSoundList().filesDropped ({ folder.getFullPathName() }, -1, 10);
+            ASSERT_TRUE (
+                runMessageLoopUntil ([&] { return (subject = topLevelNamed (c.title)) != nullptr; }, 15000 * sanitizerSlowdown));
+            if (c.online && c.action == Action::dropFolder)
+            {
+                EXPECT_TRUE (
+                    runMessageLoopUntil ([&] { return !subject->m_local && transfersEnded(); }, 30000 * sanitizerSlowdown))
+                    << "uploaded";
+            }
+            break;
+        }
+        case Action::renameFolder:
+        {
+            for (auto* item : shown())
+                if (subject == nullptr && item != nullptr && item->m_isFolder && item->m_owner == userId
+                    && item->m_local == !c.online && item->getParent() == manager->m_userFolder && saved.getIndexOf (item) > 0)
+                    subject = item;
+            ASSERT_NE (subject, nullptr) << "a folder below the first row";
+            form.setInfo (subject, manager->m_userFolder, nullptr, nullptr);
+            form.getTitleEditor().setText (c.title, true);
+            form.getCreateButton().triggerClick();
+            break;
+        }
+        case Action::none:
+            ASSERT_NE (madeOffline, nullptr);
+            subject = madeOffline;
+            break;
+        }
+
+        // The row shows once, in its place, without the list being loaded again (no leaving the tab).
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return subject->m_title == c.title || c.action == Action::none; }, 15000));
+        EXPECT_TRUE (
+            runMessageLoopUntil ([&] { return listedOnce (subject) && misplaced().isEmpty(); }, 15000 * sanitizerSlowdown))
+            << subject->m_title << " at row " << saved.getIndexOf (subject) << " of " << saved.size() << ": " << misplaced();
+        if (c.action == Action::renameFolder)
+        {
+            EXPECT_EQ (saved.getIndexOf (subject), 0) << "the first folder by its new title";
+        }
+        EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
+    }
+
+    demoTab.reset();
+    MediaLibHelper::makeImportFilesDialog = nullptr;
+}
+
 TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsPageCountsTheSoundsLeftAfterARemoval)
 {
     SignedInDemo demo;
@@ -1374,6 +1594,143 @@ TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsPageCountsTheSoundsLeftAfter
     EXPECT_TRUE (runMessageLoopUntil ([&] { return count.getText() == juce::String (before - 1) + " sounds included"; }, 5000))
         << count.getText();
     EXPECT_EQ (sounds.size(), before - 1);
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsTileCountsOffASoundDeletedFromTheLibrary)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    const auto confirm = MediaLibHelper::confirm;
+    MediaLibHelper::confirm = [] (const juce::String&, const juce::String&) { return true; };
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& panel = demoTab.panel();
+    auto& saved = *panel.getListProxy();
+    const auto userId = (juce::int64)VTUser::getSignedInUser()->id.load();
+
+    // One of the demo user's collections and one of the user's own sounds, which the collection is given.
+    std::shared_ptr<VTSoundPack> collection;
+    auto& packs = *panel.getGridView().getProxy();
+    for (int row = 0; row < packs.size() && collection == nullptr; ++row)
+        if (auto pack = packs.getDataPointer (row);
+            pack != nullptr && pack->type == PackType::Collection && pack->userId == userId && !pack->offline)
+            collection = pack;
+    ASSERT_NE (collection, nullptr);
+    VTMediaLibFile* sound = nullptr;
+    for (int row = 0; row < saved.size() && sound == nullptr; ++row)
+        if (auto* item = saved.getDataPointer (row);
+            item != nullptr && !item->m_isFolder && !item->m_local && item->m_id > 0 && item->m_owner == userId)
+            sound = item;
+    ASSERT_NE (sound, nullptr);
+    const auto onTheService = [&]
+    {
+        VTAPI::Params params;
+        params.insert ({ "all", { "1", TextPart } });
+        const auto answer
+            = juce::JSON::parse (VTAPI::call (VTAPI::getCollectionSounds, { juce::String (collection->id) }, params, nullptr));
+        const auto* results = answer["results"].getArray();
+        return results != nullptr ? results->size() : -1;
+    };
+    const auto held = onTheService() + 1;
+    ASSERT_GT (held, 1);
+    SoundPacksManager::getInstance()->addToPackAsync ({ collection->id, PackType::Collection }, { sound->getLookupId() },
+                                                      nullptr);
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&] { return onTheService() == held && collection->items == held && sound->isInCollection (collection->id); }, 15000));
+
+    // The collection's tile in the grid.
+    demoTab.tab.openGridOrListView (true);
+    ASSERT_TRUE (demoTab.settled());
+    const auto tileText = [&]
+    {
+        for (const auto& component : panel.getGridView().getFixedGrid().getPool())
+            if (auto* tile = dynamic_cast<VTSoundPackComponent*> (component.get());
+                tile != nullptr && tile->getPack() == collection)
+                return tile->getFilesLabel().getText();
+        return juce::String ("<no tile>");
+    };
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return tileText() == juce::String (held) + " Sounds"; }, 5000)) << tileText();
+
+    // The sound's menu in the list, "Delete", "Yes": the service holds one sound less, and so does the tile.
+    demoTab.tab.openGridOrListView (false);
+    ASSERT_TRUE (demoTab.settled());
+    panel.getSoundList().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return onTheService() == held - 1; }, 15000 * sanitizerSlowdown));
+    demoTab.tab.openGridOrListView (true);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return tileText() == juce::String (held - 1) + " Sounds"; }, 5000)) << tileText();
+    EXPECT_EQ (collection->items + collection->offlineItems, held - 1);
+
+    MediaLibHelper::confirm = confirm;
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoACuratedCollectionOpensUnderFactoryFromTheHomePageAsFromFactory)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& panel = demoTab.panel();
+    auto& page = panel.getSoundPackView();
+
+    // One of the home page's curated collections, as its row lists them.
+    demoTab.tab.openHomePage();
+    auto curated = SoundPacksManager::getInstance()->getModel (MediaType::CuratedCollections);
+    ASSERT_NE (curated, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !curated->isLoading() && curated->size() > 0; }, 15000));
+    const auto collection = curated->getDataPointer (0);
+    ASSERT_NE (collection, nullptr);
+
+    struct Way
+    {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        { "a tile of the home page, Saved shown last",
+          [&]
+          {
+              ASSERT_TRUE (demoTab.showList ("Saved"));
+              demoTab.tab.openHomePage();
+              static_cast<HomePageSoundLibraryOpener&> (demoTab.tab).openSoundPack (collection);
+          } },
+        { "a tile of Factory",
+          [&]
+          {
+              ASSERT_TRUE (demoTab.showList ("Factory"));
+              panel.openPackClicked ({ SoundPackId::keyOf (collection->id, collection->offline), collection->type });
+          } },
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        demoTab.topBar.removeNavigationCategories (0);
+        way.open();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return page.isVisible() && page.getPack() == collection; }, 5000));
+        const auto crumbs = demoTab.topBar.getNavigationCategoryNames();
+        ASSERT_GE (crumbs.size(), 2) << crumbs.joinIntoString (" > ");
+        EXPECT_EQ (crumbs[crumbs.size() - 2], "Factory") << crumbs.joinIntoString (" > ");
+        EXPECT_EQ (crumbs[crumbs.size() - 1], collection->name);
+        EXPECT_FALSE (crumbs.contains ("Saved")) << crumbs.joinIntoString (" > ");
+        EXPECT_EQ (panel.getCurrentMediaCategory(), MediaType::Factory) << "the page's look is Factory's";
+        EXPECT_EQ (page.m_openingCategory, (int)MediaType::Factory);
+    }
+
+    // The user's own collection (a favourite opened while the home page shows) keeps the category shown.
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    std::shared_ptr<VTSoundPack> own;
+    auto& packs = *panel.getGridView().getProxy();
+    for (int row = 0; row < packs.size() && own == nullptr; ++row)
+        if (auto pack = packs.getDataPointer (row); pack != nullptr && pack->type == PackType::Collection)
+            own = pack;
+    ASSERT_NE (own, nullptr);
+    demoTab.tab.openHomePage();
+    demoTab.topBar.removeNavigationCategories (0);
+    static_cast<HomePageSoundLibraryOpener&> (demoTab.tab).openSoundPack (own);
+    EXPECT_EQ (panel.getCurrentMediaCategory(), MediaType::Saved);
+    EXPECT_TRUE (demoTab.topBar.getNavigationCategoryNames().contains ("Saved"))
+        << demoTab.topBar.getNavigationCategoryNames().joinIntoString (" > ");
 }
 
 TEST_F (VantrelleMediaLibPanelTest, DemoTheBreadcrumbFollowsARenameOfTheOpenedCollectionOrFolder)

@@ -8,7 +8,7 @@ Parameters (form fields of the POST):
                   only the direct content (folders and sounds) of that level; with one, matches at any depth
   name            the same as title, when title is absent or empty
   sort            "title", "total_size_desc", "recent" (the default; later "modified" first), "popular";
-                  folders always come first, ordered by title
+                  folders always come first, in the same order
   include_components "1": every item carries its "components" (nested for sound sources), "0": none
   published       "yes": published factory content only; "any": drafts too, honoured for permissions 1 and 2
   soundtypes[]    "loops", "one_shots" (empty values ignored): keep items of these main types
@@ -179,18 +179,20 @@ class Listing:
                 if self.base_filter(row) and self.tag_filter(row, self.query.styles, self.query.keys, tag_sets)]
 
     def order(self, rows):
+        """Folders first, then the other items, each group in the order of the asked sort."""
         sort = self.query.sort
-        folders = sorted((row for row in rows if row["kind"] == "folder"), key=lambda row: natural_key(row["title"]))
-        sounds = [row for row in rows if row["kind"] != "folder"]
         if sort == "title":
-            sounds.sort(key=lambda row: (natural_key(row["title"]), row["id"]))
+            key = lambda row: (natural_key(row["title"]), row["id"])
         elif sort == "total_size_desc":
-            sizes = {row["id"]: self.library.total_size(row["id"]) for row in sounds}
-            sounds.sort(key=lambda row: (-sizes[row["id"]], natural_key(row["title"])))
+            sizes = {row["id"]: self.library.total_size(row["id"]) for row in rows}
+            key = lambda row: (-sizes[row["id"]], natural_key(row["title"]))
         elif sort == "popular":
-            sounds.sort(key=lambda row: (-row["popularity"], natural_key(row["title"])))
+            key = lambda row: (-row["popularity"], natural_key(row["title"]))
         else:
-            sounds.sort(key=lambda row: (row["modified"], row["id"]), reverse=True)
+            key = lambda row: (row["modified"], row["id"])
+        latest_first = sort == "recent"
+        folders = sorted((row for row in rows if row["kind"] == "folder"), key=key, reverse=latest_first)
+        sounds = sorted((row for row in rows if row["kind"] != "folder"), key=key, reverse=latest_first)
         return folders + sounds
 
     def page(self, rows):

@@ -804,8 +804,8 @@ void VTSoundPackView::tempoRangeChanged (int from, int to)
 
 void VTSoundPackView::tagAdded()
 {
-    if (sectionHasChips())
-        showActiveFiltersBar (true);
+    // The section's tags were set again from the tag lists, which another bar's "Clear all" may have emptied.
+    showActiveFiltersBar (sectionHasChips());
 }
 
 void VTSoundPackView::tagRemoved (std::shared_ptr<VTMediaLibTag>)

@@ -344,6 +344,13 @@ void VTSamplesTab::openSoundLibraryTabForSoundPackView()
 
 void VTSamplesTab::openSoundPack (const std::shared_ptr<VTSoundPack>& pack)
 {
+    // What the home page shows is the service's own content (packs and factory collections), which its links open
+    // in Factory: such a pack opened there is shown as Factory shows it (breadcrumb and page), whatever category the
+    // library showed last. A user's collection (from the favourites) keeps the category shown.
+    if (pack != nullptr && pack->type != PackType::Collection && m_viewMode == HomePageView
+        && m_libraryPanel->getCurrentMediaCategory() != MediaType::Factory)
+        m_libraryPanel->showCategory ("Factory");
+
     m_libraryPanel->addCurrentCategoryToNavBar();
     m_libraryPanel->openSoundPack (pack);
     static_cast<HomePageSoundLibraryOpener*> (this)->openSoundLibraryTabForSoundPackView();

@@ -2,6 +2,7 @@
 
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -84,6 +85,26 @@ class SoundListTest(SharedEmulator, unittest.TestCase):
         self.assertEqual(sizes, sorted(sizes, reverse=True))
         titles = [item["title"].lower() for item in order("title")]
         self.assertEqual(titles[0], min(titles))
+
+    def test_folders_come_first_each_group_in_the_sort_order(self):
+        def natural(text):
+            return [int(part) if part.isdigit() else part.lower() for part in re.split(r"(\d+)", text)]
+
+        expectations = {
+            "title": (lambda item: natural(item["title"]), False),
+            "recent": (lambda item: (item["modified"], item["id"]), True),
+            "popular": (lambda item: item["popularity"], True),
+            "total_size_desc": (lambda item: item["total_size"], True),
+        }
+        for sort, (key, descending) in expectations.items():
+            top = self.listing("sounds/content/personal", all="1", sort=sort, **SOUND_TYPES)["results"]
+            folders = [item for item in top if item["type"] == "folder"]
+            others = top[len(folders):]
+            self.assertGreaterEqual(len(folders), 2, sort)
+            self.assertTrue(all(item["type"] != "folder" for item in others), sort)
+            for group in (folders, others):
+                keys = [key(item) for item in group]
+                self.assertEqual(keys, sorted(keys, reverse=descending), sort)
 
     def test_drafts_only_for_editors(self):
         drafts = {row["id"] for row in rows(self.store, "SELECT id FROM sounds WHERE published = 0")}
