@@ -353,6 +353,18 @@ void MediaLibManager::addFiles (const juce::Array<VTMediaLibFile*>& items, Media
     releaseOnMessageThread (std::move (wakerHolder));
 }
 
+namespace
+{
+/** The item was registered by the service where it lay when it was sent (`sentParent`). A move made meanwhile
+    reached only this computer, the item being local then: the service is told of it now that the item is its own.
+    A move into a folder the service does not know yet waits for that folder's own upload. */
+void tellMoveMadeMeanwhile (MediaLibManager& manager, VTMediaLibFile* item, VTMediaLibFile* sentParent)
+{
+    if (auto* parent = item->getParent(); parent != sentParent && parent != nullptr && !parent->m_local && !item->m_local)
+        manager.addFilesToFolderAsync ({ item }, parent);
+}
+} // namespace
+
 //==============================================================================
 void MediaLibManager::processAndUploadFiles (juce::Array<VTMediaLibFile*> items, MediaLibPullTask* task)
 {
@@ -366,10 +378,15 @@ void MediaLibManager::processAndUploadFiles (juce::Array<VTMediaLibFile*> items,
                 ancestors.insert (0, a);
 
             for (auto* ancestor : ancestors)
-                updateFileIdAndState (
-                    ancestor,
-                    createFolder (ancestor->m_title, UploadRules::parentReference (*ancestor), UploadRules::tagIds (*ancestor)),
-                    {});
+            {
+                auto* sentParent = ancestor->getParent();
+                const auto id
+                    = createFolder (ancestor->m_title, UploadRules::parentReference (*ancestor), UploadRules::tagIds (*ancestor));
+                updateFileIdAndState (ancestor, id, {});
+
+                if (id > 0)
+                    tellMoveMadeMeanwhile (*this, ancestor, sentParent);
+            }
         }
 
         if (UploadRules::parentIsLocal (*item) || !UploadRules::needsUpload (*item))
@@ -377,12 +394,14 @@ void MediaLibManager::processAndUploadFiles (juce::Array<VTMediaLibFile*> items,
 
         if (item->m_isFolder)
         {
+            auto* sentParent = item->getParent();
             const auto id = createFolder (item->getItemAsFile().getFileName(), UploadRules::parentReference (*item),
                                           UploadRules::tagIds (*item));
             updateFileIdAndState (item, id, {});
 
             if (id > 0)
             {
+                tellMoveMadeMeanwhile (*this, item, sentParent);
                 juce::Array<VTMediaLibFile*> content;
                 {
                     const juce::ScopedLock sl (item->m_contentLock);
@@ -450,6 +469,8 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
 
     juce::var result;
     juce::String error;
+    // The service files the item where it lay when it was sent.
+    auto* sentParent = item->getParent();
 
     if (!uploadMediaFile (task, item, result, error))
     {
@@ -477,6 +498,7 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
     {
         updateFileIdAndState (item, id, hash);
         item->setProgress (-1.0f, juce::sendNotificationAsync);
+        tellMoveMadeMeanwhile (*this, item, sentParent);
         return true;
     }
 
