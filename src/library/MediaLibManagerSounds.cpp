@@ -362,8 +362,10 @@ void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Arr
     // to it. An empty later page is the end of the listing: the page count stays, so no further page is asked.
     if (filter.page <= 1)
     {
+        // An answer with nothing in it leaves the page count as it was.
         model.setHeldSearch (filter.name);
-        model.mergeAnswer (collected, asked, MediaLibListModel::Answer::replacing, fromService, page);
+        model.mergeAnswer (collected, asked, MediaLibListModel::Answer::replacing, fromService,
+                           collected.isEmpty() ? model.currentPage.load() : page);
     }
     else if (!collected.isEmpty())
     {
