@@ -91,8 +91,8 @@ void LocalFilesManager::loadOfflineContent (const juce::Array<juce::var>& rows, 
     for (auto* item : items)
     {
         const auto* parent = item->getParent();
-        const auto key = parent != nullptr ? parent->m_id.load() : item->m_parentId;
-        const auto parentIsLocal = parent != nullptr ? parent->m_local.load() : item->m_parentIsLocal;
+        const auto key = parent != nullptr ? parent->m_id.load() : item->m_parentId.load();
+        const auto parentIsLocal = parent != nullptr ? parent->m_local.load() : item->m_parentIsLocal.load();
         VTMediaLibFile* newParent = nullptr;
 
         if (item->m_factory && !item->m_local)

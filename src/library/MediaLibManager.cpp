@@ -572,7 +572,7 @@ bool MediaLibManager::runLoadDownloadedSoundsJob (VTServerTask*)
 
         for (auto* item : m_downloadedFiles)
         {
-            const auto key = item->getParent() != nullptr ? item->getParent()->getLookupId() : item->m_parentId;
+            const auto key = item->getParent() != nullptr ? item->getParent()->getLookupId() : item->m_parentId.load();
 
             if (item->m_factory && !item->m_local)
                 item->m_parent = m_factoryFolder;

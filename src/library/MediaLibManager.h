@@ -132,13 +132,15 @@ public:
     std::shared_ptr<VTServerTask> loadSoundsAsync (std::shared_ptr<MediaLibListModel> model,
                                                    std::shared_ptr<MediaLibFilterModel> filter);
 
-    /** The load itself, on the task's thread: local part, then a local answer or the service's pages. True when
-        the model was given an answer. */
+    /** The load itself, on the task's thread: local part, then a local answer or the service's pages, merged
+        into the model (MediaLibListModel::mergeAnswer) against the changes made since `asked` (none given: the
+        answer is taken as it is). A next page asks the service for the page that follows what the list holds
+        of its pages. True when the model was given an answer. */
     bool loadSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
-                     juce::Array<VTMediaLibFile*>& collected);
+                     juce::Array<VTMediaLibFile*>& collected, const MediaLibListModel::LoadMark* asked = nullptr);
 
-    /** Asks the service for one page and merges its results into the collected list; on page 1 it resets
-        the model's items and used filter sets from the answer. Throws VTHttp::HttpException. */
+    /** Asks the service for one page and merges its results into the collected list; on page 1 it sets the
+        model's used filter sets from the answer. Throws VTHttp::HttpException. */
     void loadCloudSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
                           juce::Array<VTMediaLibFile*>& collected, int page);
 
@@ -448,7 +450,8 @@ public:
     bool runFolderMoveJob (const juce::Array<VTMediaLibFile*>& items, VTMediaLibFile* folder);
     void updateOfflineRoot (VTMediaLibFile* item);
     /** Takes the item out of every category's list, telling none of them (notifyListModels tells them). */
-    void removeFromListModels (VTMediaLibFile* item);
+    /** Takes the item out of every category list; with keepInSearches, not out of one that holds a search. */
+    void removeFromListModels (VTMediaLibFile* item, bool keepInSearches = false);
     /** Tells every category's list of a change of the whole list: at once on the message thread, else posted. */
     void notifyListModels();
     /** Tells the lists that may show the item (every category's and its parent's content list) that it changed,
@@ -635,8 +638,11 @@ private:
     bool runLoadTagsJob();
     bool runLoadDownloadedSoundsJob (VTServerTask* task);
     bool runLoadMoveToFoldersJob (VTServerTask* task);
-    void postLocalAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected);
-    void postCloudAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected, int page);
+    void postLocalAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected,
+                          const MediaLibFilterModel& filter, const MediaLibListModel::LoadMark* asked);
+    void postCloudAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected,
+                          const MediaLibFilterModel& filter, const MediaLibListModel::LoadMark* asked, bool fromService,
+                          int page);
     void gatherLocalPart (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected);
     void selectDownloaded (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected);
     void runBindJob (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags, bool bind);

@@ -21,14 +21,24 @@ void postChanged (VTMediaLibFile* item)
 {
     item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
 }
+
+/** The folder is the ancestor or lies below it (a parent chain that loops ends the walk). */
+bool isInside (VTMediaLibFile* folder, const VTMediaLibFile* ancestor)
+{
+    for (int depth = 0; folder != nullptr && depth < 64; ++depth, folder = folder->getParent())
+        if (folder == ancestor)
+            return true;
+
+    return false;
+}
 } // namespace
 
-void MediaLibManager::removeFromListModels (VTMediaLibFile* item)
+void MediaLibManager::removeFromListModels (VTMediaLibFile* item, bool keepInSearches)
 {
     const juce::ScopedReadLock rl (m_listModels.getLock());
 
     for (auto& entry : m_listModels.getMap())
-        if (entry.second != nullptr)
+        if (entry.second != nullptr && !(keepInSearches && entry.second->heldSearch().isNotEmpty()))
             entry.second->remove (item, false);
 }
 
@@ -72,15 +82,17 @@ void MediaLibManager::moveMediaFile (VTMediaLibFile* item, VTMediaLibFile* folde
     if (item == nullptr || folder == nullptr)
         return;
 
-    removeFromListModels (item);
+    // A search matches at any depth: a search of the library, or of a folder the item stays below, still
+    // matches the moved item. Every other list follows the item's place.
+    removeFromListModels (item, true);
 
     if (auto* parent = item->getParent())
-        parent->removeChild (item, true);
+        parent->removeChild (item, true, isInside (folder, parent));
 
     folder->addContentFile (item, true);
     item->m_parent = folder;
     item->m_parentId = folder->getLookupId();
-    item->m_parentIsLocal = folder->m_local;
+    item->m_parentIsLocal = folder->m_local.load();
     updateOfflineRoot (item);
 
     // The ancestor rows follow the new parent chain: those of the offline items below the item, and the

@@ -63,12 +63,17 @@ std::shared_ptr<VTServerTask> MediaLibManager::loadSoundsAsync (std::shared_ptr<
     model->isLoadingMediaItems = true;
     model->notifyModelChanged (true);
 
+    // Taken now: what the user changes from here on holds over this load's answer.
+    auto asked = model->markLoad();
+
     auto task = std::make_shared<VTServerTask> (
-        [this, model, filter] (VTServerTask*)
+        [this, model, filter, asked] (VTServerTask*) mutable
         {
             waitForTagsTask();
             juce::Array<VTMediaLibFile*> collected;
-            return loadSounds (model, filter, collected);
+            const auto answered = loadSounds (model, filter, collected, asked.get());
+            asked.reset();
+            return answered;
         },
         "loadSoundsAsync");
 
@@ -124,7 +129,7 @@ void MediaLibManager::waitForTagsTask() const
 }
 
 bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
-                                  juce::Array<VTMediaLibFile*>& collected)
+                                  juce::Array<VTMediaLibFile*>& collected, const MediaLibListModel::LoadMark* asked)
 {
     if (filter->mediaType == MediaType::All && filter->ownerType == 0)
         return false;
@@ -143,13 +148,13 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
         if (juce::Thread::currentThreadShouldExit())
             return false;
 
-        postLocalAnswer (*model, collected);
+        postLocalAnswer (*model, collected, *filter, asked);
         return true;
     }
 
     if (filter->ownerId < 0)
     {
-        postLocalAnswer (*model, collected);
+        postLocalAnswer (*model, collected, *filter, asked);
         return true;
     }
 
@@ -165,7 +170,10 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
     {
         if (!cloudOnly)
         {
-            loadCloudSounds (model, filter, collected, lastPage);
+            // The list's own page count (filter->page) says how many pages were asked for; which page of the
+            // service comes next follows from what the list holds of the service's pages.
+            const auto servicePage = filter->page == 1 ? 1 : model->nextServicePage (SoundListRequest::pageSize);
+            loadCloudSounds (model, filter, collected, servicePage);
         }
         else
         {
@@ -186,13 +194,8 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
         if (juce::Thread::currentThreadShouldExit())
             return false;
 
-        if (filter->page == 1)
-        {
-            const juce::ScopedLock sl (model->getLock());
-            model->m_items.clear();
-        }
-
-        postCloudAnswer (*model, collected, lastPage);
+        // What was gathered before the failure is the answer (on page 1, the local part).
+        postCloudAnswer (*model, collected, *filter, asked, false, lastPage);
         return false;
     }
 
@@ -201,7 +204,7 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
     if (juce::Thread::currentThreadShouldExit())
         return false;
 
-    postCloudAnswer (*model, collected, lastPage);
+    postCloudAnswer (*model, collected, *filter, asked, !cloudOnly, lastPage);
     return true;
 }
 
@@ -327,7 +330,8 @@ void MediaLibManager::selectDownloaded (const MediaLibFilterModel& filter, juce:
     }
 }
 
-void MediaLibManager::postLocalAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected)
+void MediaLibManager::postLocalAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected,
+                                       const MediaLibFilterModel& filter, const MediaLibListModel::LoadMark* asked)
 {
     // A load stopped by a newer one of the same list leaves the list to it; the check and the writes are under
     // the list's lock, which the newer load takes after stopping this one.
@@ -336,17 +340,17 @@ void MediaLibManager::postLocalAnswer (MediaLibListModel& model, const juce::Arr
     if (juce::Thread::currentThreadShouldExit())
         return;
 
-    model.m_items.clear();
-    model.resetPages = false;
-    model.currentPage = -1;
-    model.m_items.addArray (collected);
-    model.notifyModelChanged (true);
+    // The whole list in one step: no page follows it.
+    model.setHeldSearch (filter.name);
+    model.mergeAnswer (collected, asked, MediaLibListModel::Answer::replacing, false, -1);
 
     model.isLoadingMediaItems = false;
     model.notifyModelChanged (true);
 }
 
-void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected, int page)
+void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected,
+                                       const MediaLibFilterModel& filter, const MediaLibListModel::LoadMark* asked,
+                                       bool fromService, int page)
 {
     // As for a local answer: a stopped load writes nothing, checked under the list's lock.
     const juce::ScopedLock sl (model.getLock());
@@ -354,12 +358,18 @@ void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Arr
     if (juce::Thread::currentThreadShouldExit())
         return;
 
-    if (!collected.isEmpty())
+    // The first page stands for the whole list (with the local part it was gathered with); a later one adds
+    // to it. An empty later page is the end of the listing: the page count stays, so no further page is asked.
+    if (filter.page <= 1)
     {
-        model.resetPages = false;
-        model.currentPage = page;
-        model.m_items.addArray (collected);
-        model.notifyModelChanged (true);
+        // An answer with nothing in it leaves the page count as it was.
+        model.setHeldSearch (filter.name);
+        model.mergeAnswer (collected, asked, MediaLibListModel::Answer::replacing, fromService,
+                           collected.isEmpty() ? model.currentPage.load() : page);
+    }
+    else if (!collected.isEmpty())
+    {
+        model.mergeAnswer (collected, asked, MediaLibListModel::Answer::continuing, fromService, page);
     }
 
     model.isLoadingMediaItems = false;
@@ -396,10 +406,6 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
 
     const auto used = request.readUsedFilters (answer);
 
-    {
-        const juce::ScopedLock sl (model->getLock());
-        model->m_items.clear();
-    }
     {
         const juce::ScopedLock sl (model->getLock());
         model->usedTags = used.tags;

@@ -411,6 +411,18 @@ void MediaLibManager::addFiles (const juce::Array<VTMediaLibFile*>& items, Media
     releaseOnMessageThread (std::move (wakerHolder));
 }
 
+namespace
+{
+/** The item was registered by the service where it lay when it was sent (`sentParent`). A move made meanwhile
+    reached only this computer, the item being local then: the service is told of it now that the item is its own.
+    A move into a folder the service does not know yet waits for that folder's own upload. */
+void tellMoveMadeMeanwhile (MediaLibManager& manager, VTMediaLibFile* item, VTMediaLibFile* sentParent)
+{
+    if (auto* parent = item->getParent(); parent != sentParent && parent != nullptr && !parent->m_local && !item->m_local)
+        manager.addFilesToFolderAsync ({ item }, parent);
+}
+} // namespace
+
 //==============================================================================
 void MediaLibManager::processAndUploadFiles (juce::Array<VTMediaLibFile*> items, MediaLibPullTask* task)
 {
@@ -426,11 +438,16 @@ void MediaLibManager::processAndUploadFiles (juce::Array<VTMediaLibFile*> items,
             for (auto* ancestor : ancestors)
             {
                 // The service lists the folder once made: list loads wait until it is known by its cloud id.
-                const juce::ScopedLock loadsHeld (m_loadLock);
-                updateFileIdAndState (
-                    ancestor,
-                    createFolder (ancestor->m_title, UploadRules::parentReference (*ancestor), UploadRules::tagIds (*ancestor)),
-                    {});
+                auto* sentParent = ancestor->getParent();
+                juce::int64 id = 0;
+                {
+                    const juce::ScopedLock loadsHeld (m_loadLock);
+                    id = createFolder (ancestor->m_title, UploadRules::parentReference (*ancestor), UploadRules::tagIds (*ancestor));
+                    updateFileIdAndState (ancestor, id, {});
+                }
+
+                if (id > 0)
+                    tellMoveMadeMeanwhile (*this, ancestor, sentParent);
             }
         }
 
@@ -439,6 +456,7 @@ void MediaLibManager::processAndUploadFiles (juce::Array<VTMediaLibFile*> items,
 
         if (item->m_isFolder)
         {
+            auto* sentParent = item->getParent();
             juce::int64 id = 0;
             {
                 const juce::ScopedLock loadsHeld (m_loadLock);
@@ -449,6 +467,7 @@ void MediaLibManager::processAndUploadFiles (juce::Array<VTMediaLibFile*> items,
 
             if (id > 0)
             {
+                tellMoveMadeMeanwhile (*this, item, sentParent);
                 juce::Array<VTMediaLibFile*> content;
                 {
                     const juce::ScopedLock sl (item->m_contentLock);
@@ -517,6 +536,8 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
     juce::var result;
     juce::String error;
     std::unique_ptr<juce::ScopedLock> loadsHeld;
+    // The service files the item where it lay when it was sent.
+    auto* sentParent = item->getParent();
 
     if (!uploadMediaFile (task, item, result, error, loadsHeld))
     {
@@ -544,6 +565,7 @@ bool MediaLibManager::uploadWithSubComponents (VTServerTask* task, VTMediaLibFil
     {
         updateFileIdAndState (item, id, hash);
         item->setProgress (-1.0f, juce::sendNotificationAsync);
+        tellMoveMadeMeanwhile (*this, item, sentParent);
         return true;
     }
 

@@ -50,7 +50,7 @@ SoundListRequest SoundListRequest::make (const MediaLibFilterModel& filter, int 
     auto& p = request.parameters;
 
     add (p, "page", juce::String (page));
-    add (p, "num_per_page", "50");
+    add (p, "num_per_page", juce::String (pageSize));
     add (p, "title", filter.name);
     add (p, "sort", lookup (api_mediaSortTypes, filter.sortBy));
     add (p, "all", filter.all ? "1" : "0");

@@ -17,6 +17,9 @@ class VTMediaLibFile;
     that a first page asks for. Built on the load task's thread; reads only the name tables. */
 struct SoundListRequest
 {
+    /** The number of items a page of the service's listing holds. */
+    static constexpr int pageSize = 50;
+
     /** The request for the filter's list and the page; `permissions` is the signed-in user's value. */
     static SoundListRequest make (const MediaLibFilterModel& filter, int page, int permissions);
 

@@ -1,5 +1,7 @@
 #include "model/MediaLibListModel.h"
 
+#include <iterator>
+
 int MediaLibListModel::size()
 {
     const juce::ScopedLock sl (getLock());
@@ -31,6 +33,12 @@ int MediaLibListModel::getIndexOf (VTMediaLibFile* const& item)
 
 void MediaLibListModel::add (VTMediaLibFile* item, bool notify)
 {
+    const juce::ScopedLock sl (getLock());
+    noteChange (item, true);
+
+    if (m_items.contains (item))
+        return;
+
     m_items.add (item);
 
     if (notify)
@@ -50,13 +58,171 @@ void MediaLibListModel::addPage (const juce::Array<VTMediaLibFile*>& items, int 
 void MediaLibListModel::remove (VTMediaLibFile* item, bool notify)
 {
     const juce::ScopedLock sl (getLock());
+    noteChange (item, false);
     const auto row = m_items.indexOf (item);
 
     if (row < 0)
         return;
 
     m_items.remove (row);
+    m_fromService.erase (item);
 
     if (notify)
         notifyItemRemoved (row, true);
+}
+
+//==============================================================================
+MediaLibListModel::LoadMark::~LoadMark()
+{
+    if (auto list = model.lock())
+        list->loadEnded (changes);
+}
+
+std::shared_ptr<MediaLibListModel::LoadMark> MediaLibListModel::markLoad()
+{
+    const juce::ScopedLock sl (getLock());
+    m_loadsUnderWay.insert (m_changeCount);
+    return std::shared_ptr<LoadMark> (new LoadMark (weak_from_this(), m_changeCount));
+}
+
+void MediaLibListModel::loadEnded (std::uint64_t changes)
+{
+    const juce::ScopedLock sl (getLock());
+
+    if (const auto found = m_loadsUnderWay.find (changes); found != m_loadsUnderWay.end())
+        m_loadsUnderWay.erase (found);
+
+    // A change matters only to the loads asked for before it: once none of them is left, it is forgotten.
+    if (m_loadsUnderWay.empty())
+    {
+        m_changes.clear();
+        return;
+    }
+
+    const auto oldest = *m_loadsUnderWay.begin();
+
+    for (auto it = m_changes.begin(); it != m_changes.end();)
+        it = it->second.number <= oldest ? m_changes.erase (it) : std::next (it);
+}
+
+void MediaLibListModel::noteChange (VTMediaLibFile* item, bool inList)
+{
+    // Numbered even when no load runs: a mark taken later compares against this count.
+    ++m_changeCount;
+
+    if (!m_loadsUnderWay.empty())
+        m_changes[item] = { m_changeCount, inList };
+}
+
+bool MediaLibListModel::mergeAnswer (const juce::Array<VTMediaLibFile*>& items, const LoadMark* mark, Answer how,
+                                     bool fromService, int pageNumber)
+{
+    const juce::ScopedLock sl (getLock());
+
+    // The changes made after the load was asked for: each item as the last of them left it.
+    const auto changedLater = [this, mark] (VTMediaLibFile* item, bool& inList)
+    {
+        if (mark == nullptr)
+            return false;
+
+        const auto found = m_changes.find (item);
+
+        if (found == m_changes.end() || found->second.number <= mark->changes)
+            return false;
+
+        inList = found->second.inList;
+        return true;
+    };
+
+    bool changed = false;
+    bool inList = false;
+
+    if (how == Answer::replacing)
+    {
+        juce::Array<VTMediaLibFile*> rows;
+        std::unordered_set<VTMediaLibFile*> held;
+        rows.ensureStorageAllocated (items.size());
+
+        m_fromService.clear();
+
+        for (auto* item : items)
+        {
+            if (item == nullptr || held.count (item) != 0 || (changedLater (item, inList) && !inList))
+                continue;
+
+            held.insert (item);
+            rows.add (item);
+
+            if (fromService)
+                m_fromService.insert (item);
+        }
+
+        // What a later change brought into the list stays, though the answer was made before it.
+        for (auto* item : m_items)
+            if (item != nullptr && held.count (item) == 0 && changedLater (item, inList) && inList)
+            {
+                held.insert (item);
+                rows.add (item);
+            }
+
+        changed = rows != m_items;
+        m_items.swapWith (rows);
+        currentPage = pageNumber;
+    }
+    else
+    {
+        std::unordered_set<VTMediaLibFile*> held (m_items.begin(), m_items.end());
+        bool brought = false;
+
+        for (auto* item : items)
+        {
+            if (item == nullptr || (changedLater (item, inList) && !inList))
+                continue;
+
+            if (fromService)
+                brought = m_fromService.insert (item).second || brought;
+
+            if (held.insert (item).second)
+            {
+                m_items.add (item);
+                changed = brought = true;
+            }
+        }
+
+        // A page that brings nothing new ends the paging: asking for the same page again would bring the same.
+        if (brought)
+            currentPage = pageNumber;
+    }
+
+    resetPages = false;
+
+    if (changed)
+        notifyModelChanged (true);
+
+    return changed;
+}
+
+int MediaLibListModel::nextServicePage (int pageSize)
+{
+    const juce::ScopedLock sl (getLock());
+    int held = 0;
+
+    for (auto* item : m_items)
+        held += m_fromService.count (item) != 0 ? 1 : 0;
+
+    // Pages are counted from what the service listed: an item that left the list moves every later one a place
+    // forwards on the service too, and one that arrived is merged once wherever its page brings it.
+    return held / juce::jmax (1, pageSize) + 1;
+}
+
+juce::String MediaLibListModel::heldSearch() const
+{
+    const juce::ScopedLock sl (getLock());
+    return m_heldSearch;
+}
+
+void MediaLibListModel::setHeldSearch (const juce::String& text)
+{
+    const juce::ScopedLock sl (getLock());
+    m_heldSearch = text;
 }

@@ -3,17 +3,73 @@
 #include "model/VTAbstractListModelBase.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <set>
+#include <unordered_set>
 
 class VTMediaLibFile;
 
 /** The paged list of library items of one category, folder, pack or plugin request, with the tags, keys and
     main types that the whole result uses. The model does not own its items (the media library manager
-    does); the manager fills it under getLock(). */
-class MediaLibListModel : public VTAbstractListModel<VTMediaLibFile*>
+    does); the manager fills it under getLock().
+
+    The list has two kinds of writers: the answers of loads (a first page, a next page, a reload) and the
+    user's changes that arrive while loads run (add() and remove()). One rule joins them, kept here: the list
+    holds each item once; an answer is merged, and an item that a change put into the list or took out of it
+    after the load was asked for stays as the change left it; the next page continues from the items the
+    service's pages brought that the list still holds, whatever arrived in between. */
+class MediaLibListModel : public VTAbstractListModel<VTMediaLibFile*>, public std::enable_shared_from_this<MediaLibListModel>
 {
 public:
     MediaLibListModel() = default;
+
+    /** Held by a load from the moment it is asked for until its answer is merged or dropped: the changes made
+        meanwhile are what its answer must not undo. */
+    class LoadMark
+    {
+    public:
+        ~LoadMark();
+        LoadMark (const LoadMark&) = delete;
+        LoadMark& operator= (const LoadMark&) = delete;
+
+    private:
+        friend class MediaLibListModel;
+        LoadMark (std::weak_ptr<MediaLibListModel> list, std::uint64_t changeCount)
+            : model (std::move (list)), changes (changeCount)
+        {
+        }
+        std::weak_ptr<MediaLibListModel> model;
+        const std::uint64_t changes;
+    };
+
+    /** Marks the moment a load is asked for (a list not made by make_shared keeps every change it saw). */
+    std::shared_ptr<LoadMark> markLoad();
+
+    /** How an answer joins the list. */
+    enum class Answer
+    {
+        /** The whole list, or its first page: rows the answer leaves out go, unless a later change added them. */
+        replacing,
+        /** A next page: appended after the rows held. */
+        continuing
+    };
+
+    /** Under the data lock merges a load's answer by the rule above and posts modelChanged. `fromService` says
+        the items are a page of the service's listing (the next page counts them); `page` becomes the list's
+        page when the answer replaces the list or brings an item the list did not hold. Returns whether the
+        answer changed the rows. */
+    bool mergeAnswer (const juce::Array<VTMediaLibFile*>& items, const LoadMark* mark, Answer how, bool fromService, int page);
+
+    /** The service page a next page asks for: the one that holds the first item after those of the service's
+        pages the list still holds, with pages of `pageSize`. */
+    int nextServicePage (int pageSize);
+
+    /** The search text of the last answer merged (empty: the list holds a folder's or a category's own
+        content). A search covers what its text matches at any depth, so an item moved elsewhere inside the
+        searched library stays. */
+    juce::String heldSearch() const;
+    void setHeldSearch (const juce::String& text);
 
     int size() override;
     /** currentPage */
@@ -30,15 +86,15 @@ public:
     /** The first row that holds the pointer, or -1. */
     int getIndexOf (VTMediaLibFile* const& item) override;
 
-    /** Appends the item, duplicates included, without taking the data lock: the caller holds it where other
-        threads may read. With notify, posts itemAdded for the new row. */
+    /** Under the data lock appends the item unless the list holds it already, and notes the change for the loads
+        under way. With notify, posts itemAdded for the new row. */
     void add (VTMediaLibFile* item, bool notify);
 
     /** Under the data lock sets the page and appends the items; with notify, posts modelChanged. */
     void addPage (const juce::Array<VTMediaLibFile*>& items, int page, bool notify);
 
-    /** Under the data lock removes the first row holding the item; with notify, posts itemRemoved for it.
-        An absent item changes nothing. */
+    /** Under the data lock removes the row holding the item and notes the change for the loads under way;
+        with notify, posts itemRemoved for it. An absent item changes no row. */
     void remove (VTMediaLibFile* item, bool notify);
 
     /** A load for this list is under way. */
@@ -57,4 +113,25 @@ public:
     juce::Array<int> usedMediaMainTypes;
     /** The musical keys that occur in the result; under getLock(). */
     juce::StringArray usedKeys;
+
+private:
+    void noteChange (VTMediaLibFile* item, bool inList);
+    void loadEnded (std::uint64_t changes);
+
+    /** A change of the rows by the user's side, numbered in order. */
+    struct Change
+    {
+        std::uint64_t number = 0;
+        bool inList = false;
+    };
+    /** The changes counted so far; under getLock(). */
+    std::uint64_t m_changeCount = 0;
+    /** The last change of each item, kept while a load asked before it may still answer; under getLock(). */
+    std::map<VTMediaLibFile*, Change> m_changes;
+    /** The change counts at which the loads under way were asked for; under getLock(). */
+    std::multiset<std::uint64_t> m_loadsUnderWay;
+    /** The items that the service's pages brought; under getLock(). */
+    std::unordered_set<VTMediaLibFile*> m_fromService;
+    /** See heldSearch(); under getLock(). */
+    juce::String m_heldSearch;
 };

@@ -1206,12 +1206,12 @@ void VTMediaLibFile::addContentFile (VTMediaLibFile* child, bool notify)
     }
 }
 
-void VTMediaLibFile::removeChild (VTMediaLibFile* child, bool notify)
+void VTMediaLibFile::removeChild (VTMediaLibFile* child, bool notify, bool stillBelow)
 {
     const juce::ScopedLock sl (m_contentLock);
     m_content.removeFirstMatchingValue (child);
 
-    if (auto model = existingContentModel())
+    if (auto model = existingContentModel(); model != nullptr && !(stillBelow && model->heldSearch().isNotEmpty()))
         model->remove (child, notify);
 }
 

@@ -297,11 +297,13 @@ public:
     // it; a sound source's or preset's components. The tree owns nothing and never re-parents.
 
     /** Adds a child to a folder: a local child joins the content once; every child goes to the content
-        model when there is one (a local child already in the content is not added again). */
+        model when there is one, which holds each item once. */
     void addContentFile (VTMediaLibFile* child, bool notify);
 
-    /** Removes the child from the content (if there) and from the content model. */
-    void removeChild (VTMediaLibFile* child, bool notify);
+    /** Removes the child from the content (if there) and from the content model. With stillBelow (the child
+        moves to a place inside this folder's tree), a content model that holds a search of the tree keeps it:
+        the search matches at any depth. */
+    void removeChild (VTMediaLibFile* child, bool notify, bool stillBelow = false);
 
     /** Removes the child from the content (if there) and marks the content model for a reload of its pages. */
     void removeOfflineChild (VTMediaLibFile* child);
@@ -436,8 +438,9 @@ public:
     /** The file-system identifier (inode number) of the local copy; 0 for none. Atomic: a library scan reads and
         fills it while downloads and list loads record the item. */
     std::atomic<juce::int64> m_localId { 0 };
-    /** The parent's lookup id as received. */
-    juce::int64 m_parentId = 0;
+    /** The parent's lookup id as received. Atomic, as the parent is: a move writes it on a task's thread while
+        views read it. */
+    std::atomic<juce::int64> m_parentId { 0 };
     juce::int64 m_owner = 0;
     juce::int64 m_size = 0;
     juce::int64 m_localSize = 0;
@@ -464,7 +467,8 @@ public:
     bool m_viewable = true;
     bool m_free = false;
     bool m_synced = false;
-    bool m_parentIsLocal = false;
+    /** Atomic for the same reason as m_parentId. */
+    std::atomic<bool> m_parentIsLocal { false };
     MediaMainType m_mainType = MediaMainType::None;
     SoundSourceType m_soundSourceType = SoundSourceType::None;
     std::atomic<SoundsPlayerState> m_playerState { SoundsPlayerState::Stopped };

@@ -1116,6 +1116,36 @@ class Journey:
                     slowest = max(slowest, int(line.split()[1]))
         print("         %d hovering drags answered, the slowest answer %d ms" % (count, slowest), flush=True)
 
+    def saved_lists_every_top_level_item(self):
+        """Saved, scrolled to its end as the user scrolls it (each of the service's pages comes as the end nears),
+        has listed every item the emulator holds at the top of the user's library; then it is scrolled back up."""
+        expected = {row["title"] for row in self.database().execute(
+            "SELECT title FROM sounds WHERE owner = ? AND parent = 0 AND factory = 0 AND viewable = 1 "
+            "AND state = 'ready' AND kind IN ('folder', 'sound', 'instrument')", (self.demo_user_id(),))}
+        box = self.wait_component("the library's list", cls="VTMediaItemsListBox")
+        window = self.find(cls="VTLaunchWindow")
+        x, y = box.x + 40, min(box.y + box.h, window.y + window.h) - 60
+        seen = set()
+        unchanged = 0
+        # Bounded: a scroll that brings no new row for several turns (the settled list's end) ends it.
+        for _ in range(120):
+            before = len(seen)
+            seen |= {row.text for row in self.find_all(cls="VTSoundListItem") if row.text}
+            if expected <= seen:
+                break
+            unchanged = unchanged + 1 if len(seen) == before else 0
+            if unchanged >= 6:
+                break
+            self.scroll(x, y, 4)
+            self.settle()
+        self.scroll(x, y, -200)
+        self.settle()
+        missing = expected - seen
+        if missing:
+            raise StepFailure("Saved scrolled to its end lists %d of the %d items at the top of the user's library; "
+                              "missing: %s" % (len(expected) - len(missing), len(expected), sorted(missing)[:12]))
+        print("         Saved lists all %d items at the top of the user's library" % len(expected), flush=True)
+
     def step_8_drop_folder(self):
         """Drops a folder of local files on the library's list as a file manager does: the import dialog reports
         the import; "Upload those files", COMPLETE: the emulator holds every file under its SHA-256."""
@@ -1124,6 +1154,7 @@ class Journey:
                          lambda: self.find(cls="VTLaunchWindowTabBarButton", text="Saved", flag=True))
         self.settle()
         self.screenshot("saved")
+        self.saved_lists_every_top_level_item()
         folder = self.make_drop_folder()
         digests = {}
         for name in os.listdir(folder):

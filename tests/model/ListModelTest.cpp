@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -227,7 +228,7 @@ TEST (MediaLibListModelTest, RowsOutOfRangeGiveNull)
     EXPECT_EQ (model.getDataPointer (-1), nullptr);
 }
 
-TEST (MediaLibListModelTest, AddKeepsDuplicatesAndPostsTheNewRow)
+TEST (MediaLibListModelTest, AddHoldsEachItemOnceAndPostsTheNewRow)
 {
     MediaLibListModel model;
     RecordingListener listener;
@@ -241,11 +242,12 @@ TEST (MediaLibListModelTest, AddKeepsDuplicatesAndPostsTheNewRow)
         model.add (&a, true);
     }
 
-    EXPECT_EQ (model.size(), 3);
+    EXPECT_EQ (model.size(), 2);
     EXPECT_EQ (model.getIndexOf (&a), 0);
     EXPECT_EQ (model.getIndexOf (&b), 1);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.calls.size() == 3; }));
-    EXPECT_EQ (listener.calls, (std::vector<std::string> { "added 0", "added 1", "added 2" }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.calls.size() == 2; }));
+    runMessageLoopFor (20);
+    EXPECT_EQ (listener.calls, (std::vector<std::string> { "added 0", "added 1" }));
     EXPECT_FALSE (listener.offMessageThread);
     model.removeListener (&listener);
 }
@@ -284,6 +286,115 @@ TEST (MediaLibListModelTest, AddPageSetsThePageAndPostsOneChange)
     EXPECT_EQ (model.size(), 2);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.count == 1; }));
     model.removeListener (&listener);
+}
+
+TEST (MediaLibListModelTest, AnswersMergeByTheRuleOfTheList)
+{
+    // Items named by letters; a step is a user's change ("+x" added, "-x" removed), a load asked for ("ask"), an
+    // answer of the load asked last ("replace:abc", "page:abc", from the service's listing unless "local:abc"),
+    // or the end of that load ("end").
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> steps;
+        const char* rows;
+        int page;
+    };
+    const Case cases[] = {
+        { "an answer holding an item twice lists it once", { "ask", "replace:abca" }, "abc", 1 },
+        { "a later page that brings an item again lists it once", { "ask", "replace:ab", "ask", "page:bc" }, "abc", 2 },
+        { "an item added while the load waits stays", { "ask", "+d", "replace:abc" }, "abcd", 1 },
+        { "an item removed while the load waits stays out", { "ask", "-b", "replace:abc" }, "ac", 1 },
+        { "removed, then added again while the load waits: listed", { "ask", "-b", "+b", "replace:ac" }, "acb", 1 },
+        { "removed before the load was asked for: the answer has it", { "+b", "-b", "ask", "replace:abc" }, "abc", 1 },
+        { "an item arrived before a later page brings it: once", { "ask", "replace:ab", "+c", "ask", "page:cd" }, "abcd", 2 },
+        { "a removal while a later page waits keeps it out", { "ask", "replace:ab", "ask", "-c", "page:cd" }, "abd", 2 },
+        { "a later page bringing nothing new keeps the page", { "ask", "replace:ab", "ask", "page:ab" }, "ab", 1 },
+        { "a local answer replaces like a first page", { "ask", "replace:ab", "ask", "local:cb" }, "cb", 1 },
+        { "a change forgotten once no load waits for it", { "ask", "-a", "end", "ask", "replace:ab" }, "ab", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto model = std::make_shared<MediaLibListModel>();
+        std::map<char, std::unique_ptr<VTMediaLibFile>> items;
+        const auto item = [&] (char name) -> VTMediaLibFile*
+        {
+            auto& slot = items[name];
+            if (slot == nullptr)
+                slot = std::make_unique<VTMediaLibFile>();
+            return slot.get();
+        };
+        const auto itemsOf = [&] (const std::string& names)
+        {
+            juce::Array<VTMediaLibFile*> list;
+            for (auto name : names)
+                list.add (item (name));
+            return list;
+        };
+        std::shared_ptr<MediaLibListModel::LoadMark> asked;
+        int page = 1;
+
+        for (const auto& step : c.steps)
+        {
+            const auto tail = step.substr (step.find (':') + 1);
+            if (step == "ask")
+                asked = model->markLoad();
+            else if (step == "end")
+                asked.reset();
+            else if (step[0] == '+')
+                model->add (item (step[1]), true);
+            else if (step[0] == '-')
+                model->remove (item (step[1]), true);
+            else if (step.rfind ("replace:", 0) == 0)
+                model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::replacing, true, page = 1);
+            else if (step.rfind ("local:", 0) == 0)
+                model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::replacing, false, 1);
+            else if (step.rfind ("page:", 0) == 0)
+                model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::continuing, true, page + 1);
+        }
+
+        std::string rows;
+        for (int row = 0; row < model->size(); ++row)
+            for (auto& entry : items)
+                if (entry.second.get() == model->getDataPointer (row))
+                    rows += entry.first;
+        EXPECT_EQ (rows, c.rows);
+        EXPECT_EQ (model->page(), c.page);
+    }
+    runMessageLoopFor (20);
+}
+
+TEST (MediaLibListModelTest, NextPageFollowsWhatTheListHoldsOfTheServicesPages)
+{
+    auto model = std::make_shared<MediaLibListModel>();
+    std::vector<std::unique_ptr<VTMediaLibFile>> items;
+    juce::Array<VTMediaLibFile*> firstPage, arrived;
+    for (int i = 0; i < 10; ++i)
+    {
+        items.push_back (std::make_unique<VTMediaLibFile>());
+        firstPage.add (items.back().get());
+    }
+    items.push_back (std::make_unique<VTMediaLibFile>());
+    auto* local = items.back().get();
+
+    model->mergeAnswer (firstPage, nullptr, MediaLibListModel::Answer::replacing, true, 1);
+    EXPECT_EQ (model->nextServicePage (5), 3) << "two whole pages held";
+
+    // An item that arrives from elsewhere is not one of the listing's pages: the next page stays.
+    model->add (local, true);
+    EXPECT_EQ (model->nextServicePage (5), 3);
+
+    // An item that left moves the service's later items a place forwards: the page that holds the one after
+    // the last held is asked for again.
+    model->remove (firstPage[3], true);
+    EXPECT_EQ (model->nextServicePage (5), 2);
+
+    // A local answer holds nothing of the service's pages.
+    model->mergeAnswer (firstPage, nullptr, MediaLibListModel::Answer::replacing, false, -1);
+    EXPECT_EQ (model->nextServicePage (5), 1);
+    runMessageLoopFor (20);
 }
 
 //==============================================================================
@@ -350,7 +461,8 @@ TEST (SortFilterProxyTest, RebuildLooksUpEachSourceRowOnce)
     const char* letters = "zyxwvutsrqponmlkjihgfedcba";
     constexpr int rows = 2000;
     for (int i = 0; i < rows; ++i)
-        source->m_items.add (makeTag (i + 1, juce::String::charToString ((juce::juce_wchar)letters[i * 26 / rows]) + juce::String (i)));
+        source->m_items.add (
+            makeTag (i + 1, juce::String::charToString ((juce::juce_wchar)letters[i * 26 / rows]) + juce::String (i)));
     LetterProxy proxy;
     proxy.setModel (source);
 

@@ -5,13 +5,15 @@
 // tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
 // opened pack, the Saved list following what arrives at or leaves its top level, every row of Saved in the place its
 // sort gives it, an opened collection's count after a removal, a collection tile's count after a deletion, a curated
-// collection opened from the home page or from Factory, the breadcrumb after a rename, the screens).
+// collection opened from the home page or from Factory, the breadcrumb after a rename, the screens), and the Saved
+// list against its loads and the user's changes together (SavedListMergeTest).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
 #include "library/ManagersLoader.h"
 #include "library/MediaLibManager.h"
+#include "library/SoundListRequest.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListProxyModel.h"
@@ -22,6 +24,7 @@
 #include "model/VTUser.h"
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
+#include "server/VTHttp.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/dialogs/VTDialogHost.h"
@@ -1839,4 +1842,581 @@ TEST_F (VantrelleMediaLibPanelTest, DemoMissingItemsOfTheShownListsSelectionAreD
     EXPECT_TRUE (runMessageLoopUntil ([&] { return downloaded (items[0]) && downloaded (items[2]); }, 15000));
     EXPECT_FALSE (downloaded (items[1])) << items[1]->m_title;
     ASSERT_TRUE (demoTab.settled());
+}
+
+//==============================================================================
+// The Saved list against its several writers: the service's pages and reloads, and the user's changes.
+namespace
+{
+/** The demo user's Saved list in a list-mode tab against the emulator, the user's changes made as the list's menu
+    makes them, and the comparison of the rows with what a fresh load of every page gives. */
+struct SavedLibrary
+{
+    SavedLibrary (SignedInDemo& signedIn, juce::PropertiesFile* settings)
+        : demo (signedIn), manager (*MediaLibManager::getInstanceWithoutCreating()), tab (settings)
+    {
+        userId = (juce::int64)VTUser::getSignedInUser()->id.load();
+        // Each deletion is confirmed; a drop brings no dialog, so its import uploads (uploads on); alerts are
+        // collected, not shown.
+        previousConfirm = MediaLibHelper::confirm;
+        MediaLibHelper::confirm = [] (const juce::String&, const juce::String&) { return true; };
+        MediaLibHelper::makeImportFilesDialog
+            = [] (VTMediaLibFile*, std::shared_ptr<PostImportTask>) -> IVTDialog* { return nullptr; };
+        manager.m_alerts.setWindowFactory (
+            [this] (const juce::String& title, const juce::String& text) -> std::unique_ptr<juce::Component>
+            {
+                alerts.add (title + ": " + text);
+                return nullptr;
+            });
+        manager.m_alerts.setNotifier ([] (const juce::String&, const juce::String&) {});
+        manager.getDB()->setSetting (DBUserSetting::UPLOAD_MEDIA, true);
+    }
+
+    ~SavedLibrary()
+    {
+        settle();
+        MediaLibHelper::confirm = previousConfirm;
+        MediaLibHelper::makeImportFilesDialog = nullptr;
+    }
+
+    VantrelleMediaLibPanel& panel() const { return tab.panel(); }
+    MediaLibListProxyModel& proxy() const { return *panel().getListProxy(); }
+    VTMediaItemsListBox& list() const { return panel().getSoundList(); }
+
+    /** Sounds of the user's own at the top level of the service's library, so that it holds several pages. */
+    bool addServiceSounds (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto* fields = new juce::DynamicObject();
+            juce::var body (fields);
+            fields->setProperty ("filename", "Filler " + juce::String (i).paddedLeft ('0', 3) + ".wav");
+            fields->setProperty ("kind", "sound");
+            fields->setProperty ("filetype", "sound");
+            fields->setProperty ("owner", userId);
+            fields->setProperty ("parent", 0);
+            fields->setProperty ("factory", false);
+            const auto answer = demo.service().send ("POST", "_test/library/sound", juce::JSON::toString (body),
+                                                     { "Content-Type: application/json" });
+            if (answer.status != 200)
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<VTMediaLibFile*> shown() const
+    {
+        std::vector<VTMediaLibFile*> items;
+        for (int row = 0; row < proxy().size(); ++row)
+            items.push_back (proxy().getDataPointer (row));
+        return items;
+    }
+
+    bool listed (VTMediaLibFile* item) const
+    {
+        const auto items = shown();
+        return std::find (items.begin(), items.end(), item) != items.end();
+    }
+
+    /** The list's loads and the library's tasks (moves, deletions, uploads) have ended. */
+    bool settle()
+    {
+        const auto idle = [this]
+        {
+            if (proxy().isLoading())
+                return false;
+            {
+                const juce::ScopedLock sl (manager.m_alerts.getLock());
+                if (!manager.m_pullTasks.isEmpty())
+                    return false;
+            }
+            const juce::ScopedLock sl (manager.m_runningTasks.getLock());
+            for (auto& task : manager.m_runningTasks)
+                if (task != nullptr && (task->isThreadRunning() || task->isRunning()))
+                    return false;
+            return true;
+        };
+        for (int calm = 0; calm < 2; ++calm)
+        {
+            if (!runMessageLoopUntil (idle, 60000 * sanitizerSlowdown))
+                return false;
+            runMessageLoopFor (200);
+        }
+        return idle();
+    }
+
+    /** Scrolls the list to its end, as the user does, until no further page comes. */
+    bool loadEveryPage()
+    {
+        auto* viewport = list().getViewport();
+        for (int round = 0; round < 30; ++round)
+        {
+            const auto before = proxy().m_mediaModel != nullptr ? proxy().m_mediaModel->page() : 0;
+            const auto rows = proxy().size();
+            if (auto* content = viewport->getViewedComponent())
+                viewport->setViewPosition (0, juce::jmax (0, content->getHeight() - viewport->getViewHeight()));
+            panel().itemsListWasScrolled();
+            if (!settle())
+                return false;
+            if (proxy().m_mediaModel == nullptr || (proxy().m_mediaModel->page() == before && proxy().size() == rows))
+                return true;
+        }
+        return false;
+    }
+
+    /** The list asked for again from its first page, as a change of the filters asks. */
+    void reload() { panel().tagsAndOptionsChanged(); }
+
+    /** The ids the service lists for the list's filter, every page in one answer (asked for as the list asks). */
+    std::vector<juce::int64> serviceTopLevel() const
+    {
+        auto filter = *proxy().getFilterModel (true);
+        filter.all = true;
+        const auto request = SoundListRequest::make (filter, 1, VTUser::getSignedInUser()->permissions.load());
+        std::vector<juce::int64> ids;
+        try
+        {
+            const auto answer
+                = juce::JSON::parse (VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr));
+            if (const auto* results = answer["results"].getArray())
+                for (const auto& element : *results)
+                    if (element.isObject())
+                        ids.push_back ((juce::int64)element["id"]);
+        }
+        catch (const VTHttp::HttpException&)
+        {
+        }
+        return ids;
+    }
+
+    /** What a fresh load of every page lists: online, the service's top level and what is on this computer only
+        at the top; offline, a load of the list into a list of its own. */
+    std::vector<juce::int64> freshLoad()
+    {
+        std::vector<juce::int64> ids;
+        if (OnlineChecker::getInstance()->isOnline())
+        {
+            ids = serviceTopLevel();
+            const juce::ScopedLock sl (manager.m_userFolder->m_contentLock);
+            for (auto* item : manager.m_userFolder->m_content)
+                if (item != nullptr && item->m_local)
+                    ids.push_back (item->getLookupId());
+        }
+        else
+        {
+            auto fresh = std::make_shared<MediaLibListModel>();
+            juce::Array<VTMediaLibFile*> collected;
+            manager.loadSounds (fresh, std::make_shared<MediaLibFilterModel> (*proxy().getFilterModel (true)), collected);
+            const juce::ScopedLock sl (fresh->getLock());
+            for (auto* item : fresh->m_items)
+                ids.push_back (item->getLookupId());
+        }
+        std::sort (ids.begin(), ids.end());
+        return ids;
+    }
+
+    /** The rule of the list: the rows shown are the items of a fresh load of every page, each once, in the order
+        the view's proxy gives. Says what differs in `why`. */
+    bool holdsTheRule (juce::String& why)
+    {
+        const auto items = shown();
+        std::vector<juce::int64> ids;
+        for (auto* item : items)
+            ids.push_back (item->getLookupId());
+        std::sort (ids.begin(), ids.end());
+        if (const auto twice = std::adjacent_find (ids.begin(), ids.end()); twice != ids.end())
+        {
+            why = "item " + juce::String (*twice) + " is listed twice";
+            return false;
+        }
+        const auto expected = freshLoad();
+        if (ids != expected)
+        {
+            std::vector<juce::int64> missing, extra;
+            std::set_difference (expected.begin(), expected.end(), ids.begin(), ids.end(), std::back_inserter (missing));
+            std::set_difference (ids.begin(), ids.end(), expected.begin(), expected.end(), std::back_inserter (extra));
+            why << (int)ids.size() << " rows for " << (int)expected.size() << " items; missing:";
+            for (auto id : missing)
+                why << " " << id;
+            why << "; not in a fresh load:";
+            for (auto id : extra)
+                why << " " << id;
+            return false;
+        }
+        // The order: each row sorts no later than the next by the proxy's own comparison.
+        for (size_t row = 0; row + 1 < items.size(); ++row)
+        {
+            auto a = items[row], b = items[row + 1];
+            if (proxy().compareData (a, b) > 0)
+            {
+                why << "rows " << (int)row << " and " << (int)row + 1 << " (" << a->m_title << ", " << b->m_title
+                    << ") are out of the sort's order";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** The user's own items at the top: sounds and folders. */
+    juce::Array<VTMediaLibFile*> topLevel (bool folders) const
+    {
+        juce::Array<VTMediaLibFile*> found;
+        for (auto* item : shown())
+            if (item != nullptr && item->m_isFolder == folders && item->getParent() == manager.m_userFolder
+                && (item->m_local || item->m_owner == userId))
+                found.add (item);
+        return found;
+    }
+
+    /** A folder of two recordings from outside the library, dropped beside the list's rows; its item once made. */
+    VTMediaLibFile* dropFolder (const juce::String& name)
+    {
+        const auto folder = outside.getChildFile (name);
+        if (!folder.createDirectory())
+            return nullptr;
+        for (const auto* take : { "Take 1.wav", "Take 2.wav" })
+            if (!writeTake (folder.getChildFile (take), 0.02f * (float)++takes))
+                return nullptr;
+        list().filesDropped ({ folder.getFullPathName() }, -1, 10);
+        VTMediaLibFile* made = nullptr;
+        runMessageLoopUntil (
+            [&]
+            {
+                const juce::ScopedLock sl (manager.m_userFolder->m_contentLock);
+                for (auto* item : manager.m_userFolder->m_content)
+                    if (item != nullptr && item->m_fileName == name)
+                        made = item;
+                return made != nullptr;
+            },
+            30000 * sanitizerSlowdown);
+        return made;
+    }
+
+    /** Delays the service's next answers of the Saved list. */
+    void delayLists (int ms, int times) const
+    {
+        demo.service().injectFault (delayRule ("/api/v3/sounds/content/personal", ms * sanitizerSlowdown, times));
+    }
+
+    /** Waits until the list's load is under way (the delayed answer is still to come). */
+    bool loading() const
+    {
+        return runMessageLoopUntil ([this] { return proxy().m_mediaModel != nullptr && proxy().m_mediaModel->isLoading(); },
+                                    5000);
+    }
+
+    SignedInDemo& demo;
+    MediaLibManager& manager;
+    DemoTab tab;
+    juce::int64 userId = 0;
+    juce::StringArray alerts;
+    std::function<bool (const juce::String&, const juce::String&)> previousConfirm;
+    juce::File outside = makeTempFolder ("outside");
+    int takes = 0;
+};
+
+/** A suite of its own: its tests run long, beside the panel's. */
+struct SavedListMergeTest : VantrelleMediaLibPanelTest
+{
+};
+} // namespace
+
+TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhileItLoads)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
+    SavedLibrary library (demo, settings.get());
+    // More than one page of 50 at the top.
+    ASSERT_TRUE (library.addServiceSounds (60));
+    ASSERT_TRUE (library.tab.showList ("Saved"));
+    ASSERT_TRUE (library.loadEveryPage());
+    auto& manager = library.manager;
+    juce::String why;
+    ASSERT_TRUE (library.holdsTheRule (why)) << why;
+
+    const auto folders = library.topLevel (true);
+    ASSERT_GE (folders.size(), 2);
+    auto* folder = folders.getFirst();
+    const auto firstSound = [&] { return library.topLevel (false).getFirst(); };
+    const auto moveByMenu = [&] (VTMediaLibFile* item, VTMediaLibFile* into)
+    { library.list().performMenuChoice ({ item }, (int)into->getLookupId(), VTMediaFileContextMenu::folderGroup); };
+    VTMediaLibFile* inFolder = nullptr;
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool (juce::String&)> run;
+    };
+    const Case cases[] = {
+        { "a sound moved back to the top after the first page, then the later pages load: listed once",
+          [&] (juce::String& failure)
+          {
+              auto* sound = firstSound();
+              moveByMenu (sound, folder);
+              if (!library.settle() || sound->getParent() != folder)
+                  return (failure = "the sound was not moved into the folder"), false;
+              library.reload();
+              if (!library.settle())
+                  return (failure = "the reload did not end"), false;
+              manager.moveMediaContentItems ({ sound }, manager.m_userFolder);
+              if (!library.settle() || sound->getParent() != manager.m_userFolder)
+                  return (failure = "the sound was not moved back"), false;
+              return library.loadEveryPage();
+          } },
+        { "a sound moved into a folder while the reload waits: it stays in the folder",
+          [&] (juce::String& failure)
+          {
+              auto* sound = firstSound();
+              library.delayLists (2000, 1);
+              library.reload();
+              if (!library.loading())
+                  return (failure = "no load"), false;
+              moveByMenu (sound, folder);
+              if (!library.settle() || sound->getParent() != folder)
+                  return (failure = "the sound was not moved"), false;
+              inFolder = sound;
+              if (library.listed (sound))
+                  return (failure = "the moved sound is listed"), false;
+              return library.loadEveryPage();
+          } },
+        { "a sound moved to the top while the reload waits: it stays listed",
+          [&] (juce::String& failure)
+          {
+              if (inFolder == nullptr)
+                  return (failure = "no sound in a folder"), false;
+              library.delayLists (2000, 1);
+              library.reload();
+              if (!library.loading())
+                  return (failure = "no load"), false;
+              manager.moveMediaContentItems ({ inFolder }, manager.m_userFolder);
+              if (!library.settle() || inFolder->getParent() != manager.m_userFolder)
+                  return (failure = "the sound was not moved"), false;
+              if (!library.listed (inFolder))
+                  return (failure = "the sound moved to the top is not listed"), false;
+              return library.loadEveryPage();
+          } },
+        { "a sound deleted while the reload waits: it does not come back",
+          [&] (juce::String& failure)
+          {
+              auto* sound = firstSound();
+              library.delayLists (2000, 1);
+              library.reload();
+              if (!library.loading())
+                  return (failure = "no load"), false;
+              library.list().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
+              if (!library.settle())
+                  return (failure = "the deletion did not end"), false;
+              if (library.listed (sound))
+                  return (failure = "the deleted sound is listed"), false;
+              return library.loadEveryPage();
+          } },
+        { "a search: a sound moved into a folder still matches and stays listed",
+          [&] (juce::String& failure)
+          {
+              auto* sound = firstSound();
+              library.proxy().setFilterName (sound->m_title, juce::sendNotification);
+              if (!library.settle() || !library.listed (sound))
+                  return (failure = "the search does not list the sound"), false;
+              moveByMenu (sound, folder);
+              if (!library.settle() || sound->getParent() != folder)
+                  return (failure = "the sound was not moved"), false;
+              if (!library.listed (sound))
+                  return (failure = "the moved sound left the search's results"), false;
+              const auto parentId = sound->m_parentId.load();
+              const auto parentIsLocal = sound->m_parentIsLocal.load();
+              library.proxy().setFilterName ({}, juce::sendNotification);
+              if (parentId != folder->getLookupId() || parentIsLocal)
+                  return (failure = "the moved sound's parent fields are not the folder's"), false;
+              return library.settle() && library.loadEveryPage();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String failure;
+        EXPECT_TRUE (c.run (failure)) << failure;
+        ASSERT_TRUE (library.settle());
+        why = {};
+        EXPECT_TRUE (library.holdsTheRule (why)) << why;
+        EXPECT_TRUE (library.alerts.isEmpty()) << library.alerts.joinIntoString ("\n");
+        library.alerts.clear();
+        demo.service().clearFaults();
+    }
+}
+
+TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFreshLoadOfEveryPage)
+{
+    // Seeded sequences of the user's changes, reloads, next pages and slow answers; after each step settles, the
+    // rows are those of a fresh load of every page. VT_SAVED_LIST_SEEDS and VT_SAVED_LIST_STEPS ask for more,
+    // VT_SAVED_LIST_SEED runs the seed a failure named first.
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
+    SavedLibrary library (demo, settings.get());
+    // More than two pages of 50 at the top.
+    ASSERT_TRUE (library.addServiceSounds (110));
+    ASSERT_TRUE (library.tab.showList ("Saved"));
+    ASSERT_TRUE (library.loadEveryPage());
+    auto& manager = library.manager;
+
+    const auto fromEnvironment = [] (const char* name, int fallback)
+    {
+        const auto text = juce::SystemStats::getEnvironmentVariable (name, {});
+        return text.isNotEmpty() ? juce::jmax (1, text.getIntValue()) : fallback;
+    };
+    const int seeds = fromEnvironment ("VT_SAVED_LIST_SEEDS", 2);
+    const int steps = fromEnvironment ("VT_SAVED_LIST_STEPS", 10);
+    const auto seedText = juce::SystemStats::getEnvironmentVariable ("VT_SAVED_LIST_SEED", {});
+    const auto firstSeed = seedText.isNotEmpty() ? seedText.getLargeIntValue() : (juce::int64)juce::Time::currentTimeMillis();
+
+    enum Action
+    {
+        moveByMenu,
+        moveToTop,
+        deleteSound,
+        dropFolder,
+        rename,
+        syncFolder,
+        reload,
+        nextPage,
+        slowReloadWithAChange,
+        numActions
+    };
+    const char* const names[] = { "move into a folder by the menu",
+                                  "move to the top",
+                                  "delete a sound",
+                                  "drop a folder",
+                                  "rename",
+                                  "sync a folder",
+                                  "reload",
+                                  "next page",
+                                  "slow reload with a change meanwhile" };
+    int dropped = 0, renamed = 0;
+
+    for (int run = 0; run < seeds; ++run)
+    {
+        const auto seed = firstSeed + run;
+        const bool online = seed % 2 == 0; // consecutive seeds: online and offline in turn
+        SCOPED_TRACE ("seed " + juce::String (seed) + (online ? ", online" : ", offline"));
+        if (online != OnlineChecker::getInstance()->isOnline())
+        {
+            OnlineChecker::getInstance()->setOnlineWithoutNotifying (online);
+            manager.onlineStateChanged (online);
+            ASSERT_TRUE (library.settle());
+            library.reload();
+            ASSERT_TRUE (library.settle());
+        }
+        juce::Random random (seed);
+        const auto pick = [&random] (const juce::Array<VTMediaLibFile*>& items) -> VTMediaLibFile*
+        { return items.isEmpty() ? nullptr : items[random.nextInt (items.size())]; };
+        // Offline, the user's changes reach only what is on this computer.
+        const auto movable = [&] (bool folders)
+        {
+            auto items = library.topLevel (folders);
+            if (!online)
+                items.removeIf ([] (VTMediaLibFile* item) { return !item->m_local; });
+            return items;
+        };
+        juce::Array<VTMediaLibFile*> inFolders;
+
+        const auto change = [&] (int action, juce::String& done)
+        {
+            switch (action)
+            {
+            case moveByMenu:
+                if (auto* sound = pick (movable (false)))
+                    if (auto* folder = pick (movable (true)); folder != nullptr && folder != sound)
+                    {
+                        library.list().performMenuChoice ({ sound }, (int)folder->getLookupId(),
+                                                          VTMediaFileContextMenu::folderGroup);
+                        inFolders.addIfNotAlreadyThere (sound);
+                        done << " " << sound->m_title << " into " << folder->m_title;
+                    }
+                break;
+            case moveToTop:
+                if (auto* item = pick (inFolders); item != nullptr && item->getParent() != manager.m_userFolder)
+                {
+                    manager.moveMediaContentItems ({ item }, manager.m_userFolder);
+                    done << " " << item->m_title;
+                }
+                break;
+            case deleteSound:
+                if (auto* sound = pick (movable (false)))
+                {
+                    library.list().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
+                    inFolders.removeAllInstancesOf (sound);
+                    done << " " << sound->m_title;
+                }
+                break;
+            case dropFolder:
+            {
+                auto* folder = library.dropFolder ("Dropped " + juce::String (seed) + " " + juce::String (++dropped));
+                done << (folder != nullptr ? " " + folder->m_title : juce::String (" (nothing made)"));
+                break;
+            }
+            case rename:
+                if (auto* item = pick (library.topLevel (false)))
+                {
+                    const auto name = "Renamed " + juce::String (++renamed);
+                    manager.editFileNameAsync (item, name);
+                    done << " " << item->m_title << " to " << name;
+                }
+                break;
+            case syncFolder:
+                if (auto* folder = pick (movable (true)))
+                {
+                    manager.syncFolders ({ folder }, !folder->m_synced);
+                    done << " " << folder->m_title;
+                }
+                break;
+            default:
+                break;
+            }
+        };
+
+        for (int step = 0; step < steps; ++step)
+        {
+            const auto action = random.nextInt (numActions);
+            juce::String done = names[action];
+            switch (action)
+            {
+            case reload:
+                library.reload();
+                break;
+            case nextPage:
+                if (online)
+                    library.loadEveryPage();
+                break;
+            case slowReloadWithAChange:
+                if (online)
+                    library.delayLists (300 + random.nextInt (1700), 1);
+                library.reload();
+                if (online)
+                    library.loading();
+                done << ":";
+                change (random.nextInt (syncFolder + 1), done);
+                break;
+            default:
+                change (action, done);
+                break;
+            }
+            SCOPED_TRACE ("step " + juce::String (step) + ": " + done);
+            ASSERT_TRUE (library.settle());
+            // What the list holds once the user scrolls to its end.
+            if (online)
+            {
+                ASSERT_TRUE (library.loadEveryPage());
+            }
+            juce::String why;
+            ASSERT_TRUE (library.holdsTheRule (why)) << why;
+            demo.service().clearFaults();
+        }
+    }
+    OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);
 }

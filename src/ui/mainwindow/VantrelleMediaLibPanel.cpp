@@ -376,27 +376,13 @@ bool VantrelleMediaLibPanel::isListOnShow() const
 
 std::shared_ptr<MediaLibListModel> VantrelleMediaLibPanel::listModelOf (MediaType type) const
 {
-    // A category whose list is a main folder's content shows that folder's own list, which the library changes as
-    // items arrive in the folder or leave it, as an opened folder's page shows its folder's; any other category
-    // shows the panel's list.
-    const char* folderName = nullptr;
-    switch (type)
-    {
-    case MediaType::Saved:
-        folderName = "User";
-        break;
-    case MediaType::Factory:
-        folderName = "Factory";
-        break;
-    case MediaType::Sources:
-        folderName = "SoundSources";
-        break;
-    default:
-        return m_listModel;
-    }
-    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
-        if (auto* folder = manager->getMainFolderItem (folderName))
-            return folder->getContentModel();
+    // A category whose list is a main folder's content shows the library's list of it, which is that folder's
+    // own content list and follows the items that arrive in the folder or leave it, as an opened folder's page
+    // does; any other category shows the panel's list.
+    if (type == MediaType::Saved || type == MediaType::Factory || type == MediaType::Sources)
+        if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
+            if (auto model = manager->getListModel (type))
+                return model;
     return m_listModel;
 }
 
