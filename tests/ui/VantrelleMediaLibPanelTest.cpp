@@ -22,6 +22,7 @@
 #include "server/OnlineChecker.h"
 #include "server/VTAPI.h"
 #include "support/TestEnvironment.h"
+#include "ui/collections/VTViewForEmptyScreenComponent.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/dialogs/VTImportFilesDialog.h"
 #include "ui/packs/VTMediaItemComponent.h"
