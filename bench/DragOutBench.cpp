@@ -1,6 +1,7 @@
 // The files of selected items that may leave the application in a drag (MediaLibHelper::filesForDragOut) against
-// a plain loop over the same paths by the same method (each folder resolved once, each entry lstat'ed), in one
-// process, the way bench/run-drag-out compares them.
+// a plain loop by the same method from the same records (each item's path made from the user's folder and its
+// relative path, each folder resolved once, each entry lstat'ed, the kept paths handed back), in one process, the
+// way bench/run-drag-out compares them.
 //
 //   vt_drag_out_bench [items] [runs]     defaults 10000 and 31
 //
@@ -31,24 +32,37 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
-/** The reference, by the same method as ours: each distinct folder resolved once by realpath and judged inside
-    the user's folder, then each entry lstat'ed; a regular file is kept when its folder lies inside, a link when
-    what it leads to in the end is a regular file inside. */
-size_t sameMethodLoop (const std::vector<std::string>& paths, const std::string& prefix)
+/** The reference, by the same method as ours and from the same records: each item's path made by joining its
+    relative path to the user's folder, then each distinct folder resolved once by realpath and judged inside the
+    user's folder, and each entry lstat'ed; a regular file is kept when its folder lies inside, a link when what it
+    leads to in the end is a regular file inside. Gives the kept paths, as ours does. */
+std::vector<std::string> sameMethodLoop (const std::string& userFolder, const std::vector<std::string>& relativePaths,
+                                         const std::string& prefix)
 {
-    size_t kept = 0;
+    std::vector<std::string> paths;
+    paths.reserve (relativePaths.size());
+    for (const auto& relative : relativePaths)
+    {
+        std::string path;
+        path.reserve (userFolder.size() + 1 + relative.size());
+        paths.push_back (std::move (path.append (userFolder).append (1, '/').append (relative)));
+    }
+
+    std::vector<std::string> kept;
+    kept.reserve (paths.size());
     char resolved[PATH_MAX + 1];
     std::unordered_map<std::string, bool> folderInside;
     const auto isInside = [&prefix] (const char* text)
     { return std::strlen (text) > prefix.size() && std::strncmp (text, prefix.c_str(), prefix.size()) == 0; };
 
-    for (const auto& path : paths)
+    for (auto& path : paths)
     {
         struct stat entry
         {
@@ -63,7 +77,7 @@ size_t sameMethodLoop (const std::vector<std::string>& paths, const std::string&
             };
             if (::realpath (path.c_str(), resolved) != nullptr && isInside (resolved) && ::stat (resolved, &status) == 0
                 && S_ISREG (status.st_mode))
-                ++kept;
+                kept.push_back (std::move (path));
             continue;
         }
 
@@ -83,7 +97,7 @@ size_t sameMethodLoop (const std::vector<std::string>& paths, const std::string&
             known = folderInside.emplace (std::move (folder), inside).first;
         }
         if (known->second)
-            ++kept;
+            kept.push_back (std::move (path));
     }
     return kept;
 }
@@ -188,7 +202,8 @@ bool measureGesture (const juce::Array<VTMediaLibFile*>& items, int selected, in
         const auto pressedAt = bench::nowMs();
         // Each event in a turn of its own, as the system delivers them.
         juce::MessageManager::callAsync ([&] { window.send (from, juce::ModifierKeys::leftButtonModifier); });
-        juce::MessageManager::callAsync ([&] { window.send (from + juce::Point<int> (0, 8), juce::ModifierKeys::leftButtonModifier); });
+        juce::MessageManager::callAsync (
+            [&] { window.send (from + juce::Point<int> (0, 8), juce::ModifierKeys::leftButtonModifier); });
         juce::MessageManager::callAsync ([&] { window.send (outside, juce::ModifierKeys::leftButtonModifier); });
         const auto deadline = bench::nowMs() + 10000;
         while (handed < 0 && bench::nowMs() < deadline)
@@ -210,8 +225,8 @@ bool measureGesture (const juce::Array<VTMediaLibFile*>& items, int selected, in
     }
 
     const auto h = bench::figuresOf (holds), t = bench::figuresOf (starts);
-    std::printf ("{\"gesture_items\": %d, \"runs\": %d, \"hold\": [%.3f, %.3f, %.3f], \"start\": [%.3f, %.3f, %.3f]}\n",
-                 selected, runs, h.p50, h.p95, h.max, t.p50, t.p95, t.max);
+    std::printf ("{\"gesture_items\": %d, \"runs\": %d, \"hold\": [%.3f, %.3f, %.3f], \"start\": [%.3f, %.3f, %.3f]}\n", selected,
+                 runs, h.p50, h.p95, h.max, t.p50, t.p95, t.max);
     std::fflush (stdout);
     list.setMediaItemsModel (nullptr, nullptr);
     window.removeFromDesktop();
@@ -234,7 +249,7 @@ int main (int argc, char** argv)
 
     std::vector<std::unique_ptr<VTMediaLibFile>> owned;
     juce::Array<VTMediaLibFile*> items;
-    std::vector<std::string> paths;
+    std::vector<std::string> relativePaths;
     for (int i = 0; i < count; ++i)
     {
         const auto relative = "User/Folder " + juce::String (i % 100) + "/Sound " + juce::String (i) + ".aif";
@@ -244,41 +259,58 @@ int main (int argc, char** argv)
         owned.push_back (std::make_unique<VTMediaLibFile>());
         owned.back()->m_relativePath = RelativePath (relative);
         items.add (owned.back().get());
-        paths.push_back (file.getFullPathName().toStdString());
+        relativePaths.push_back (relative.toStdString());
     }
 
+    // Both sides make their paths inside their timing, from the same user folder and relative paths.
+    const auto userFolder = user.getFullPathName().toStdString();
     char resolvedUser[PATH_MAX + 1];
     const std::string prefix = std::string (::realpath (user.getFullPathName().toRawUTF8(), resolvedUser)) + "/";
 
-    std::vector<double> ours, reference;
+    // The pages each call touched for the first time (the process's minor faults over the call): on this kind of
+    // machine each costs tens of microseconds, so memory given back and taken again shows in the times.
+    const auto minorFaults = []
+    {
+        struct rusage usage
+        {
+        };
+        ::getrusage (RUSAGE_SELF, &usage);
+        return (double)usage.ru_minflt;
+    };
+    std::vector<double> ours, reference, oursFaults, referenceFaults;
     size_t oursKept = 0, referenceKept = 0;
     for (int run = 0; run < runs; ++run)
     {
         for (int turn = 0; turn < 2; ++turn)
         {
+            const auto faults = minorFaults();
             const auto start = bench::nowMs();
             if ((turn == 0) == (run % 2 == 0))
             {
                 oursKept = (size_t)MediaLibHelper::filesForDragOut (items).size();
                 ours.push_back (bench::nowMs() - start);
+                oursFaults.push_back (minorFaults() - faults);
             }
             else
             {
-                referenceKept = sameMethodLoop (paths, prefix);
+                referenceKept = sameMethodLoop (userFolder, relativePaths, prefix).size();
                 reference.push_back (bench::nowMs() - start);
+                referenceFaults.push_back (minorFaults() - faults);
             }
         }
     }
 
     const auto a = bench::figuresOf (ours), b = bench::figuresOf (reference);
-    std::printf ("{\"items\": %d, \"runs\": %d, \"ours\": [%.3f, %.3f, %.3f], \"reference\": [%.3f, %.3f, %.3f], "
-                 "\"ours_kept\": %zu, \"reference_kept\": %zu}\n",
-                 count, runs, a.p50, a.p95, a.max, b.p50, b.p95, b.max, oursKept, referenceKept);
+    const auto af = bench::figuresOf (oursFaults), bf = bench::figuresOf (referenceFaults);
+    std::printf (
+        "{\"items\": %d, \"runs\": %d, \"ours\": [%.3f, %.3f, %.3f], \"reference\": [%.3f, %.3f, %.3f], "
+        "\"ours_kept\": %zu, \"reference_kept\": %zu, \"ours_faults\": [%.0f, %.0f], \"reference_faults\": [%.0f, %.0f]}\n",
+        count, runs, a.p50, a.p95, a.max, b.p50, b.p95, b.max, oursKept, referenceKept, af.p50, af.max, bf.p50, bf.max);
 
     ::XSetErrorHandler ([] (::Display*, ::XErrorEvent*) { return 0; });
     // All the items, then one of them: the same gesture's own cost on this machine at this load, in the same run.
-    const bool gestureDone = measureGesture (items, items.size(), std::max (1, runs / 3))
-                             && measureGesture (items, 1, std::max (1, runs / 3));
+    const bool gestureDone
+        = measureGesture (items, items.size(), std::max (1, runs / 3)) && measureGesture (items, 1, std::max (1, runs / 3));
 
     if (oursKept != (size_t)count || referenceKept != (size_t)count)
         std::fprintf (stderr, "of %d files, filesForDragOut kept %zu and the reference %zu\n", count, oursKept, referenceKept);

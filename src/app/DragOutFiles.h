@@ -10,18 +10,12 @@
 class VTMediaLibFile;
 
 /** The files that leave the application in a drag, found in two steps so that the slow one can run off the
-    message thread: the items' paths read where the items live, then the file system asked anywhere. */
+    message thread: the items' places read where the items live, then their paths made and the file system asked
+    anywhere. */
 namespace DragOutFiles
 {
-/** What MediaLibHelper::filesForDragOut reads of the items: the signed-in user's folder (none before sign-in) and
-    each item's full path (an empty text for an item without a usable file), in the items' order. */
-struct Paths
-{
-    juce::File userFolder;
-    juce::StringArray paths;
-};
-
-/** What pathsOf reads of the items before any path is made: the user's folder and each item's place. */
+/** What MediaLibHelper::filesForDragOut reads of the items before any path is made: the signed-in user's folder
+    (none before sign-in) and each item's place, in the items' order. */
 struct Places
 {
     juce::File userFolder;
@@ -32,13 +26,8 @@ struct Places
     making thousands of paths out of them can wait for another thread. */
 Places placesOf (const juce::Array<VTMediaLibFile*>& items);
 
-/** The paths of places, the same as pathsOf gives for their items; any thread. */
-Paths pathsOf (const Places& places);
-
-/** The items' paths, read on the message thread (the items belong to it). */
-Paths pathsOf (const juce::Array<VTMediaLibFile*>& items);
-
-/** The paths that may leave in a drag, by the rule of MediaLibHelper::filesForDragOut: only the file system is
-    asked, so any thread may call it. */
-juce::StringArray keptOf (const Paths& request);
+/** The paths of the places' files (VTMediaLibFile::fileAt) that may leave in a drag, by the rule of
+    MediaLibHelper::filesForDragOut, in the places' order: only the file system is asked, so any thread may call
+    it. */
+juce::StringArray keptOf (const Places& places);
 } // namespace DragOutFiles

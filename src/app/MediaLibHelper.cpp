@@ -15,6 +15,7 @@
 #include "library/UserInfoManager.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
+#include "model/PlacePath.h"
 #include "model/PostImportTask.h"
 #include "model/VTFavoritesModel.h"
 
@@ -27,8 +28,8 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -687,8 +688,9 @@ MediaLibHelper::DropCheck MediaLibHelper::checkDrop (const juce::StringArray& pa
             continue;
 
         const bool inside = std::any_of (areas.begin(), areas.end(),
-                                         [&real] (const juce::String& area)
-                                         { return real == area || real.startsWith (area.endsWithChar ('/') ? area : area + "/"); });
+                                         [&real] (const juce::String& area) {
+                                             return real == area || real.startsWith (area.endsWithChar ('/') ? area : area + "/");
+                                         });
         if (!inside)
         {
             check.refused.add (path);
@@ -729,8 +731,10 @@ juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
         {
             juce::Array<GroupedAlerts::ErrorMessage> records;
             for (const auto& path : check.refused)
-                records.add ({ "Outside", path + " lies outside your home folder and the volumes you mounted",
-                               GroupedAlerts::ErrorMessage::None, {} });
+                records.add ({ "Outside",
+                               path + " lies outside your home folder and the volumes you mounted",
+                               GroupedAlerts::ErrorMessage::None,
+                               {} });
             manager->showAlertMessages (refusedDropTitle, records);
         }
     }
@@ -739,7 +743,7 @@ juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
 
 juce::StringArray MediaLibHelper::filesForDragOut (const juce::Array<VTMediaLibFile*>& items)
 {
-    return DragOutFiles::keptOf (DragOutFiles::pathsOf (items));
+    return DragOutFiles::keptOf (DragOutFiles::placesOf (items));
 }
 
 DragOutFiles::Places DragOutFiles::placesOf (const juce::Array<VTMediaLibFile*>& items)
@@ -756,25 +760,44 @@ DragOutFiles::Places DragOutFiles::placesOf (const juce::Array<VTMediaLibFile*>&
     return read;
 }
 
-DragOutFiles::Paths DragOutFiles::pathsOf (const Places& places)
+namespace
 {
-    Paths request;
-    request.userFolder = places.userFolder;
-    if (request.userFolder == juce::File())
-        return request;
-
-    request.paths.ensureStorageAllocated ((int)places.places.size());
-    for (const auto& place : places.places)
-        request.paths.add (VTMediaLibFile::fileAt (place, request.userFolder).getFullPathName());
-    return request;
-}
-
-DragOutFiles::Paths DragOutFiles::pathsOf (const juce::Array<VTMediaLibFile*>& items)
+/** What judging the places of a drag needs besides the result, kept by each thread from one drag to the next: a
+    drag of thousands of items then makes their paths in memory already in use, rather than in pages the system
+    hands out afresh (and takes back after) at every drag. */
+struct DragOutScratch
 {
-    return pathsOf (placesOf (items));
-}
+    struct Entry
+    {
+        size_t start = 0, length = 0; // the path's UTF-8 text in `text`, followed by a 0
+        size_t nameStart = 0; // where the entry's name starts in its text
+        int place = 0, parent = 0;
+        bool kept = false;
+    };
+    struct Parent
+    {
+        std::string_view path; // into `text`
+        int first = 0, count = 0;
+    };
 
-juce::StringArray DragOutFiles::keptOf (const Paths& request)
+    std::string text;
+    std::vector<Entry> entries;
+    std::vector<Parent> parents;
+    std::vector<int> order;
+    std::unordered_map<std::string_view, int> parentIndex;
+
+    void clear()
+    {
+        text.clear();
+        entries.clear();
+        parents.clear();
+        order.clear();
+        parentIndex.clear();
+    }
+};
+} // namespace
+
+juce::StringArray DragOutFiles::keptOf (const Places& request)
 {
     juce::StringArray paths;
     const auto& userFolder = request.userFolder;
@@ -791,42 +814,45 @@ juce::StringArray DragOutFiles::keptOf (const Paths& request)
     const auto isInside = [&prefix] (const juce::String& resolved)
     { return resolved.length() > prefix.length() && resolved.startsWith (prefix); };
 
-    struct Entry
-    {
-        juce::String path;
-        int nameStart = 0; // where the entry's name starts in the path's UTF-8 text
-        int parent = 0;
-        bool kept = false;
-    };
-    struct Parent
-    {
-        std::string_view path; // into the UTF-8 text of its first entry's path, which the entries keep alive
-        int first = 0, count = 0;
-    };
+    thread_local DragOutScratch scratch;
+    scratch.clear();
+    auto& text = scratch.text;
+    auto& entries = scratch.entries;
+    auto& parents = scratch.parents;
+    auto& order = scratch.order;
+    auto& parentIndex = scratch.parentIndex;
 
-    std::vector<Entry> entries;
-    std::vector<Parent> parents;
-    std::unordered_map<std::string_view, int> parentIndex;
-    entries.reserve ((size_t)request.paths.size());
-
-    for (auto path : request.paths)
+    // Every path made into the one text first (its views stay valid once it stops growing).
+    const auto& places = request.places;
+    entries.reserve (places.size());
+    for (size_t i = 0; i < places.size(); ++i)
     {
-        const std::string_view text (path.toRawUTF8());
-        const auto slash = text.rfind ('/');
-        if (text.empty() || slash == std::string_view::npos || slash == text.size() - 1)
+        const auto start = text.size();
+        appendPathOfPlace (places[i], userFolder, text);
+        const std::string_view path (text.data() + start, text.size() - start);
+        const auto slash = path.rfind ('/');
+        if (path.empty() || slash == std::string_view::npos || slash == path.size() - 1)
+        {
+            text.resize (start);
             continue;
+        }
+        text.push_back ('\0');
+        entries.push_back ({ start, path.size(), slash + 1, (int)i, 0, false });
+    }
 
+    for (auto& entry : entries)
+    {
         // The root's entries lie in "/".
-        const auto parentText = text.substr (0, std::max<size_t> (1, slash));
+        const auto parentText = std::string_view (text.data() + entry.start, std::max<size_t> (1, entry.nameStart - 1));
         const auto known = parentIndex.emplace (parentText, (int)parents.size());
         if (known.second)
             parents.push_back ({ parentText, 0, 0 });
-        ++parents[(size_t)known.first->second].count;
-        entries.push_back ({ std::move (path), (int)slash + 1, known.first->second, false });
+        entry.parent = known.first->second;
+        ++parents[(size_t)entry.parent].count;
     }
 
     // The entries grouped by their folder, in their order within it.
-    std::vector<int> order (entries.size());
+    order.resize (entries.size());
     for (size_t i = 0, start = 0; i < parents.size(); ++i)
     {
         parents[i].first = (int)start;
@@ -849,21 +875,21 @@ juce::StringArray DragOutFiles::keptOf (const Paths& request)
         for (int k = parent.first; k < parent.first + parent.count; ++k)
         {
             auto& entry = entries[(size_t)order[(size_t)k]];
-            const char* text = entry.path.toRawUTF8();
+            const char* path = text.data() + entry.start;
             struct stat status
             {
             };
             // The name in the open folder: the same entry as the whole path names, since the folder is where
             // the path's folder elements lead. Without the folder open, the whole path.
-            const auto looked = handle >= 0 ? ::fstatat (handle, text + entry.nameStart, &status, AT_SYMLINK_NOFOLLOW)
-                                            : ::lstat (text, &status);
+            const auto looked = handle >= 0 ? ::fstatat (handle, path + entry.nameStart, &status, AT_SYMLINK_NOFOLLOW)
+                                            : ::lstat (path, &status);
             if (looked != 0)
                 continue;
 
             if (S_ISLNK (status.st_mode))
             {
                 // A link: judged by where it leads in the end, wherever it lies.
-                const auto target = realPathOf (entry.path);
+                const auto target = realPathOf (juce::String::fromUTF8 (path, (int)entry.length));
                 entry.kept = isInside (target) && ::stat (target.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
                 continue;
             }
@@ -877,9 +903,20 @@ juce::StringArray DragOutFiles::keptOf (const Paths& request)
             ::close (handle);
     }
 
+    // Only the kept paths become texts of their own; a recorded local file's is its own.
     paths.ensureStorageAllocated ((int)entries.size());
     for (const auto& entry : entries)
-        if (entry.kept)
-            paths.add (entry.path);
+    {
+        if (!entry.kept)
+            continue;
+        const auto& localFile = places[(size_t)entry.place].first;
+        paths.add (localFile.getFullPathName().isNotEmpty()
+                       ? localFile.getFullPathName()
+                       : juce::String::fromUTF8 (text.data() + entry.start, (int)entry.length));
+    }
+
+    // A drag of a great many items leaves no more than a few megabytes behind.
+    if (text.capacity() > ((size_t)4 << 20))
+        scratch = DragOutScratch();
     return paths;
 }

@@ -1,8 +1,11 @@
 #include "model/VTMediaLibFile.h"
 
+#include "model/PlacePath.h"
+
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/FoldersManager.h"
@@ -1068,13 +1071,34 @@ bool VTMediaLibFile::isPlainFileName (const juce::String& name)
     return VTThumbnail::isPlainFileName (name);
 }
 
+namespace
+{
+bool startsWith (std::string_view text, std::string_view start)
+{
+    return text.substr (0, start.size()) == start;
+}
+
+bool endsWith (std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr (text.size() - end.size()) == end;
+}
+
+bool contains (std::string_view text, std::string_view part)
+{
+    return text.find (part) != std::string_view::npos;
+}
+} // namespace
+
 bool VTMediaLibFile::isContainedRelativePath (const juce::String& path)
 {
-    if (path.startsWithChar ('/') || path.startsWithChar ('~') || path.containsChar ('\\') || path.containsChar (0))
+    // On the UTF-8 bytes (this runs for every item of a library scan and of a drag): every character looked for is
+    // ASCII, which no byte of a longer character's sequence can be. The text ends at its first NUL.
+    const std::string_view text (path.toRawUTF8());
+    if (startsWith (text, "/") || startsWith (text, "~") || contains (text, "\\"))
         return false;
 
-    // No element ".." (checked without splitting: this runs for every item of a library scan).
-    return path != ".." && !path.startsWith ("../") && !path.endsWith ("/..") && !path.contains ("/../");
+    // No element ".." (checked without splitting).
+    return text != ".." && !startsWith (text, "../") && !endsWith (text, "/..") && !contains (text, "/../");
 }
 
 namespace
@@ -1092,10 +1116,12 @@ namespace
     a place inside that folder. */
 bool isNormalRelativePath (const juce::String& path)
 {
-    if (path.isEmpty() || path == "." || path.startsWith ("./") || path.endsWithChar ('/') || path.endsWith ("/."))
+    // On the UTF-8 bytes, as isContainedRelativePath.
+    const std::string_view text (path.toRawUTF8());
+    if (text.empty() || text == "." || startsWith (text, "./") || endsWith (text, "/") || endsWith (text, "/."))
         return false;
 
-    return !path.contains ("//") && !path.contains ("/./");
+    return !contains (text, "//") && !contains (text, "/./");
 }
 } // namespace
 
@@ -1143,6 +1169,27 @@ juce::File VTMediaLibFile::fileAt (const Place& place, const juce::File& userFol
         return localFile;
 
     return resolveIn (relativePath, userFolder);
+}
+
+void appendPathOfPlace (const VTMediaLibFile::Place& place, const juce::File& userFolder, std::string& text)
+{
+    const auto& [localFile, relativePath] = place;
+    const auto& relative = relativePath.toString();
+
+    // The common case of resolveIn, without the file it makes; every other case through fileAt itself.
+    if (localFile.getFullPathName().isEmpty() && userFolder != juce::File() && VTMediaLibFile::isContainedRelativePath (relative)
+        && isNormalRelativePath (relative))
+    {
+        const auto& folder = userFolder.getFullPathName();
+        text.append (folder.toRawUTF8(), folder.getNumBytesAsUTF8());
+        if (!folder.endsWithChar ('/'))
+            text.push_back ('/');
+        text.append (relative.toRawUTF8(), relative.getNumBytesAsUTF8());
+        return;
+    }
+
+    const auto& path = VTMediaLibFile::fileAt (place, userFolder).getFullPathName();
+    text.append (path.toRawUTF8(), path.getNumBytesAsUTF8());
 }
 
 juce::File VTMediaLibFile::getDefaultPath() const

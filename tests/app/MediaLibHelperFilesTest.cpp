@@ -39,7 +39,7 @@ template <typename Function> Function nextDefinition (const char* name)
 // The C library's path look-ups, counted on the way through for the thread that asked.
 extern "C" char* realpath (const char* __restrict path, char* __restrict resolved) noexcept
 {
-    static const auto real = nextDefinition<char* (*) (const char*, char*)> ("realpath");
+    static const auto real = nextDefinition<char* (*)(const char*, char*)> ("realpath");
     pathLookups.wholePaths += pathLookups.counting ? 1 : 0;
     return real (path, resolved);
 }
@@ -214,6 +214,8 @@ TEST_F (MediaLibHelperFilesTest, ADragOutKeepsOnlyRegularFilesInsideTheUsersFold
         { "directly in the user's folder", makeItem ("top.wav"), true },
         { "a recorded local file outside the folder", makeItem ({}, outside), false },
         { "a recorded local file inside", makeItem ({}, inside), true },
+        { "a relative path with a \".\" element", makeItem ("User/./kick.wav"), true },
+        { "a relative path with an empty element", makeItem ("User//kick.wav"), true },
         { "no file name", makeItem ({}), false },
         { "a name leaving the folder", makeItem ("../outside.wav"), false },
         { "an absolute name", makeItem ("/etc/passwd"), false },
@@ -272,4 +274,43 @@ TEST_F (MediaLibHelperFilesTest, ADragOutWalksEachFolderOnceAndEachItemByItsName
     // other item is one name looked up in its open folder, whatever the number of items.
     EXPECT_LE (counted.wholePaths, 1 + folders + 2);
     EXPECT_EQ (counted.namesInFolder, items.size());
+}
+
+TEST_F (MediaLibHelperFilesTest, EachDragOutGivesOnlyItsOwnFiles)
+{
+    // Successive drags on one thread, large and small, each judged on its own: what an earlier one made of its
+    // paths does not leak into a later one's.
+    const auto root = vt::test::makeTempFolder ("dragoutturns");
+    FoldersManager::getInstance()->setUserFolders ("drag@velkora.example", "DefaultEnvironment", root.getFullPathName());
+    const auto user = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
+    ASSERT_TRUE (user.isDirectory());
+
+    std::vector<std::unique_ptr<VTMediaLibFile>> owned;
+    const auto itemsOf = [&] (int count, const juce::String& folder, int missingEvery)
+    {
+        juce::Array<VTMediaLibFile*> items;
+        juce::StringArray expected;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto relative = "User/" + folder + " " + juce::String (i % 7) + "/Sound " + juce::String (i) + ".wav";
+            const auto file = user.getChildFile (relative);
+            if (missingEvery == 0 || i % missingEvery != 0)
+            {
+                EXPECT_TRUE (file.create());
+                expected.add (file.getFullPathName());
+            }
+            owned.push_back (std::make_unique<VTMediaLibFile>());
+            owned.back()->m_relativePath = RelativePath (relative);
+            items.add (owned.back().get());
+        }
+        return std::make_pair (items, expected);
+    };
+
+    const auto large = itemsOf (2000, "Large", 0);
+    const auto small = itemsOf (30, "Small", 3);
+    const auto other = itemsOf (5, "Other", 0);
+    for (const auto* turn : { &large, &small, &large, &other, &small })
+        EXPECT_EQ (MediaLibHelper::filesForDragOut (turn->first), turn->second) << turn->first.size() << " items";
+    EXPECT_TRUE (MediaLibHelper::filesForDragOut ({}).isEmpty());
+    EXPECT_EQ (MediaLibHelper::filesForDragOut (other.first), other.second);
 }

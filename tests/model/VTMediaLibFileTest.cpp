@@ -1,6 +1,7 @@
 // The media item: defaults and identity, state setters and notifications, the JSON form in both directions
 // (reset and kept keys, lookup ids, 64-bit ids, tags), and the paths it resolves.
 #include "model/VTMediaLibFile.h"
+#include "model/PlacePath.h"
 
 #include "ModelTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -1144,3 +1145,38 @@ TEST (MediaItemNoUserTest, WithoutASignedInUserThereIsNoFile)
     FoldersManager::deleteInstance();
 }
 } // namespace
+
+TEST (VTMediaLibFileTest, APlacesPathTextIsTheFullPathOfItsFile)
+{
+    const juce::File user ("/home/someone/Velkora/user@velkora.example");
+    const juce::File userWithSlash = juce::File::createFileWithoutCheckingPath ("/");
+    const juce::File local ("/home/someone/Music/kick.wav");
+    struct Case
+    {
+        const char* what;
+        VTMediaLibFile::Place place;
+        juce::File userFolder;
+    };
+    const Case cases[] = {
+        { "a plain relative path", { {}, RelativePath ("User/Kit/kick.wav") }, user },
+        { "a name alone", { {}, RelativePath ("kick.wav") }, user },
+        { "a recorded local file", { local, RelativePath ("User/kick.wav") }, user },
+        { "a recorded local file, no user folder", { local, {} }, {} },
+        { "a \".\" element", { {}, RelativePath ("User/./kick.wav") }, user },
+        { "an empty element", { {}, RelativePath ("User//kick.wav") }, user },
+        { "a trailing separator", { {}, RelativePath ("User/") }, user },
+        { "a \"..\" element", { {}, RelativePath ("User/../../kick.wav") }, user },
+        { "an absolute path", { {}, RelativePath ("/etc/passwd") }, user },
+        { "no path", { {}, {} }, user },
+        { "no user folder", { {}, RelativePath ("User/kick.wav") }, {} },
+        { "the root as the user folder", { {}, RelativePath ("User/kick.wav") }, userWithSlash },
+        { "a name beyond ASCII", { {}, RelativePath (juce::String::fromUTF8 ("User/Caf\xc3\xa9/\xe5\xa3\xb0.wav")) }, user },
+    };
+    for (const auto& c : cases)
+    {
+        // Appended after what the text holds already.
+        std::string text = "before";
+        appendPathOfPlace (c.place, c.userFolder, text);
+        EXPECT_EQ (text, "before" + VTMediaLibFile::fileAt (c.place, c.userFolder).getFullPathName().toStdString()) << c.what;
+    }
+}

@@ -26,6 +26,7 @@
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
 #include "support/TestEnvironment.h"
+#include "ui/collections/VTViewForEmptyScreenComponent.h"
 #include "ui/dialogs/VTCreateFolderDialog.h"
 #include "ui/dialogs/VTDialogHost.h"
 #include "ui/dialogs/VTImportFilesDialog.h"

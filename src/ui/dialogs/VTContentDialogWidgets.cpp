@@ -2,13 +2,10 @@
 
 #include "core/VTIcomoonIcons.h"
 #include "library/MediaLibManager.h"
+#include "ui/dialogs/TagFieldVocabulary.h"
 #include "ui/widgets/VTModalWindowsTextEditor.h"
 
 #include <BinaryData.h>
-
-#include <algorithm>
-#include <cstring>
-#include <mutex>
 
 //==============================================================================
 MyTagsTextEditLookAndFeel::~MyTagsTextEditLookAndFeel() = default;
@@ -143,58 +140,13 @@ void fitSwitchText (VTIconWithTextToggleButton& button, int width, const juce::S
 
 std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> getTagFieldVocabulary()
 {
-    // The sorted list, with its lower-cased texts, is kept for as long as the library's tag list holds the same tag
-    // objects with the same value texts (a renamed tag has a new text buffer): most dialogs then skip the sort and
-    // the lower-casing of a large vocabulary, and share one copy of it.
-    struct Cache
-    {
-        const void* model = nullptr;
-        size_t signature = 0;
-        std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> vocabulary;
-    };
-    static Cache cache;
-    static std::mutex cacheLock;
-
-    std::vector<juce::String> values;
-    const void* modelAddress = nullptr;
-    size_t signature = 0;
+    // Kept for the process: most dialogs find the library's tags as they were and share one vocabulary, and a
+    // change of a few tags updates it rather than sorting and lower-casing a large list again.
+    static TagFieldVocabulary kept;
+    std::shared_ptr<TagsListModel> tags;
     if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
-        if (auto model = manager->m_tagsModel)
-        {
-            modelAddress = model.get();
-            const juce::ScopedLock lock (model->getLock());
-            signature = (size_t)model->m_items.size();
-            for (const auto& tag : model->m_items)
-            {
-                const auto text = tag != nullptr ? (size_t)(const void*)tag->value.getCharPointer().getAddress() : 0;
-                signature = (signature * 1099511628211ULL) ^ (size_t)tag.get() ^ (text << 1);
-            }
-            {
-                const std::lock_guard<std::mutex> guard (cacheLock);
-                if (cache.vocabulary != nullptr && cache.model == modelAddress && cache.signature == signature)
-                    return cache.vocabulary;
-            }
-            values.reserve ((size_t)model->m_items.size());
-            for (const auto& tag : model->m_items)
-                if (tag != nullptr)
-                    values.push_back (tag->value);
-        }
-
-    // Code-point order (every upper-case initial before any lower-case one): the order of the UTF-8 bytes.
-    const auto before
-        = [] (const juce::String& a, const juce::String& b) { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0; };
-    std::sort (values.begin(), values.end(), before);
-    values.erase (std::unique (values.begin(), values.end()), values.end());
-
-    juce::Array<juce::String> result;
-    result.ensureStorageAllocated ((int)values.size());
-    for (auto& v : values)
-        result.add (std::move (v));
-    auto vocabulary = VTObjectTextEditorListBox::Vocabulary::of (result);
-
-    const std::lock_guard<std::mutex> guard (cacheLock);
-    cache = { modelAddress, signature, vocabulary };
-    return vocabulary;
+        tags = manager->m_tagsModel;
+    return kept.of (tags.get());
 }
 
 juce::Array<juce::String> getTagVocabulary()

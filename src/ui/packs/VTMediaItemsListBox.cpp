@@ -755,7 +755,7 @@ void VTMediaItemsListBox::findDragOutFiles (const juce::Array<VTMediaLibFile*>& 
     // (thousands take longer than a frame) and asks the file system alone.
     auto job = [self = juce::Component::SafePointer<VTMediaItemsListBox> (this), search, places = DragOutFiles::placesOf (items)]
     {
-        auto files = DragOutFiles::keptOf (DragOutFiles::pathsOf (places));
+        auto files = DragOutFiles::keptOf (places);
         auto uris = FileSystemWatcher::fileUrisOf (files);
         juce::MessageManager::callAsync (
             [self, search, files = std::move (files), uris = std::move (uris)]() mutable

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/collections/VTObjectTextEditorListBox.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TagsListModel;
+
+/** The values of a tag list as a tag field's vocabulary: each value once, in code-point order (the order of the
+    UTF-8 bytes), with its lower-cased text. Kept from one reading to the next: what changed in the list since (tags
+    added, removed, or given another value) is found by comparing the list with the values read last time, and
+    only those values are looked up, lower-cased and merged into the kept vocabulary, rather than the whole list
+    sorted and lower-cased again. Any thread. */
+class TagFieldVocabulary
+{
+public:
+    using Vocabulary = VTObjectTextEditorListBox::Vocabulary;
+
+    /** The vocabulary of the list's values now (no list reads as an empty one). While the list stays the same,
+        the same object is given again; one given out is never changed afterwards. The list is read under its lock. */
+    std::shared_ptr<const Vocabulary> of (TagsListModel* list);
+
+private:
+    void apply (std::vector<juce::String> removed, std::vector<juce::String> added);
+
+    std::mutex m_lock;
+    /** The value of each tag of the list, in the list's order, as last read. Holding them keeps each value's text
+        where it was, unchanged (a shared text is copied before it is written), so a tag whose value text lies at
+        the same address still has that value. */
+    std::vector<juce::String> m_values;
+    /** For each entry of the vocabulary, how many of m_values hold its text. */
+    std::vector<int> m_counts;
+    std::shared_ptr<Vocabulary> m_vocabulary;
+};

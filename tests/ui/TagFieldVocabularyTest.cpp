@@ -1,0 +1,198 @@
+// The tag field's vocabulary kept across changes of the tag list: after any change it equals what reading the list
+// afresh gives (each value once, in code-point order, with its lower-cased text), and a vocabulary handed out is
+// never changed afterwards.
+#include "ui/dialogs/TagFieldVocabulary.h"
+#include "model/TagsListModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using TagList = juce::Array<std::shared_ptr<VTMediaLibTag>>;
+
+std::shared_ptr<VTMediaLibTag> tagOf (const juce::String& value)
+{
+    static int nextId = 1;
+    return std::make_shared<VTMediaLibTag> (nextId++, (TagType)1, value, juce::StringArray(), 0);
+}
+
+/** What the vocabulary should hold, worked out plainly from the list. */
+struct Expected
+{
+    std::vector<std::string> texts, lowerTexts;
+};
+
+Expected expectedOf (const TagList& tags)
+{
+    std::vector<std::string> values;
+    for (const auto& tag : tags)
+        if (tag != nullptr)
+            values.push_back (tag->value.toStdString());
+    std::sort (values.begin(), values.end()); // std::string compares bytes as unsigned: code-point order in UTF-8
+    values.erase (std::unique (values.begin(), values.end()), values.end());
+    Expected expected;
+    expected.texts = values;
+    for (const auto& value : values)
+        expected.lowerTexts.push_back (juce::String::fromUTF8 (value.c_str()).toLowerCase().toStdString());
+    return expected;
+}
+
+Expected heldBy (const TagFieldVocabulary::Vocabulary& vocabulary)
+{
+    Expected held;
+    for (const auto& text : vocabulary.texts)
+        held.texts.push_back (text.toStdString());
+    held.lowerTexts = vocabulary.lowerTexts;
+    return held;
+}
+
+void expectMatches (TagFieldVocabulary& kept, TagsListModel& list, const std::string& step)
+{
+    const auto vocabulary = kept.of (&list);
+    ASSERT_NE (vocabulary, nullptr) << step;
+    const auto expected = expectedOf (list.m_items);
+    const auto held = heldBy (*vocabulary);
+    EXPECT_EQ (held.texts, expected.texts) << step;
+    EXPECT_EQ (held.lowerTexts, expected.lowerTexts) << step;
+
+    TagFieldVocabulary fresh;
+    const auto read = fresh.of (&list);
+    EXPECT_EQ (read->texts, vocabulary->texts) << step << ": the same as a first reading";
+    EXPECT_EQ (read->lowerTexts, vocabulary->lowerTexts) << step;
+}
+} // namespace
+
+TEST (TagFieldVocabularyTest, FollowsEachChangeOfTheListAsAFirstReadingWould)
+{
+    TagsListModel list;
+    for (const auto* value : { "Tape", "tape", "Dust", "Écho", "écho", "Tape", "", "Zither", "ßass", "Vinyl" })
+        list.m_items.add (tagOf (juce::String::fromUTF8 (value)));
+    list.m_items.insert (3, nullptr);
+
+    TagFieldVocabulary kept;
+    expectMatches (kept, list, "first reading");
+
+    auto& tags = list.m_items;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "a new value added at the end", [&] { tags.add (tagOf ("Marimba")); } },
+        { "a value held already added", [&] { tags.add (tagOf ("Dust")); } },
+        { "a new value added at the start", [&] { tags.insert (0, tagOf ("Anvil")); } },
+        { "added in the middle", [&] { tags.insert (5, tagOf ("Kalimba")); } },
+        { "a tag renamed to a new value", [&] { tags[2]->value = "Granular"; } },
+        { "a tag renamed to a value held already", [&] { tags[1]->value = "Vinyl"; } },
+        { "renamed to its own value again, in a new text", [&] { tags[1]->value = juce::String ("Vin") + "yl"; } },
+        { "one of two holders of a value removed", [&] { tags.remove (tags.indexOf (tags.getLast())); } },
+        { "the last holder of a value removed", [&] { tags.remove (0); } },
+        { "a tag without an object inserted", [&] { tags.insert (4, nullptr); } },
+        { "tags without objects removed", [&] { tags.removeAllInstancesOf (nullptr); } },
+        { "two tags swapped", [&] { tags.swap (0, tags.size() - 1); } },
+        { "the order reversed", [&] { std::reverse (tags.begin(), tags.end()); } },
+        { "every tag renamed in place",
+          [&]
+          {
+              for (auto& tag : tags)
+                  tag->value = tag->value.toUpperCase() + " 2";
+          } },
+        { "the list emptied", [&] { tags.clear(); } },
+        { "still empty", [] {} },
+        { "a whole new list",
+          [&]
+          {
+              for (const auto* value : { "b", "A", "a", "B", "a" })
+                  tags.add (tagOf (value));
+          } },
+        { "the same tags in new objects",
+          [&]
+          {
+              for (auto& tag : tags)
+                  tag = tagOf (tag->value);
+          } },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        expectMatches (kept, list, step.what);
+    }
+}
+
+TEST (TagFieldVocabularyTest, FollowsRandomChangesOfALargeList)
+{
+    // Few distinct values, so that values are often held by several tags and lose or regain their last holder.
+    juce::Random random (20261217);
+    const auto valueOf = [&random]
+    {
+        const auto n = random.nextInt (400);
+        return (n % 3 == 0 ? juce::String ("Tag ") : juce::String ("tag ")) + juce::String (n);
+    };
+    TagsListModel list;
+    auto& tags = list.m_items;
+    for (int i = 0; i < 1000; ++i)
+        tags.add (tagOf (valueOf()));
+
+    TagFieldVocabulary kept;
+    expectMatches (kept, list, "first reading");
+    for (int step = 0; step < 300; ++step)
+    {
+        // One to four edits between two readings, of any kind, anywhere.
+        for (int edits = 1 + random.nextInt (4); edits > 0; --edits)
+        {
+            const auto at = random.nextInt (tags.size() + 1);
+            switch (random.nextInt (4))
+            {
+            case 0:
+                tags.insert (at, tagOf (valueOf()));
+                break;
+            case 1:
+                if (at < tags.size())
+                    tags.remove (at);
+                break;
+            case 2:
+                if (at < tags.size())
+                    tags[at]->value = valueOf();
+                break;
+            default:
+                if (at < tags.size())
+                    tags.swap (at, random.nextInt (tags.size()));
+                break;
+            }
+        }
+        expectMatches (kept, list, "step " + std::to_string (step));
+        if (testing::Test::HasFailure())
+            break;
+    }
+}
+
+TEST (TagFieldVocabularyTest, AVocabularyGivenOutIsNeverChanged)
+{
+    TagsListModel list;
+    for (const auto* value : { "Dust", "Tape", "Vinyl" })
+        list.m_items.add (tagOf (value));
+
+    TagFieldVocabulary kept;
+    const auto first = kept.of (&list);
+    EXPECT_EQ (kept.of (&list), first) << "the same list gives the same object";
+
+    list.m_items.add (tagOf ("Anvil"));
+    list.m_items[1]->value = "Reel";
+    const auto second = kept.of (&list);
+    EXPECT_NE (second, first);
+    EXPECT_EQ (first->texts, juce::Array<juce::String> ("Dust", "Tape", "Vinyl")) << "the one held is left as it was";
+    EXPECT_EQ (first->lowerTexts, (std::vector<std::string> { "dust", "tape", "vinyl" }));
+    EXPECT_EQ (second->texts, juce::Array<juce::String> ("Anvil", "Dust", "Reel", "Vinyl"));
+
+    // No list at all reads as an empty one.
+    EXPECT_TRUE (kept.of (nullptr)->texts.isEmpty());
+    EXPECT_EQ (second->texts.size(), 4) << "held still";
+    EXPECT_EQ (kept.of (&list)->texts, second->texts);
+}
