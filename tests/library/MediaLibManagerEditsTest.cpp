@@ -638,13 +638,15 @@ TEST_F (MediaLibEditsTest, ARenameSentWhileTheSynchronisationReplaysAKeptOneReac
     service->injectFault (faultRule (path, "reset", true, 1));
     ASSERT_TRUE (finished (m.editFileNameAndAnswerAsync (folder, "Kept Name", nullptr)));
     ASSERT_TRUE (isPendingEdit (folder));
+    // Counted, not forgotten: the service's return after the refused request may start a synchronisation of
+    // its own, whose replay would otherwise be forgotten before the one below looked for it.
+    const auto patchesBefore = requestsTo (path, "PATCH").size();
 
     // The synchronisation replays it, slowly; the user renames the folder again meanwhile.
     service->clearFaults();
     service->injectFault (faultRule (path, "delay_ms", 800, 1));
-    service->forgetRequests();
     std::thread sync ([&m] { m.runOfflineSyncJob (nullptr); });
-    const bool replaySent = waitUntil ([&] { return !requestsTo (path, "PATCH").isEmpty(); }, 10000);
+    const bool replaySent = waitUntil ([&] { return requestsTo (path, "PATCH").size() > patchesBefore; }, 10000);
     const bool renamed = finished (m.editFileNameAndAnswerAsync (folder, "Taken Name", nullptr));
     sync.join();
 
