@@ -248,6 +248,7 @@ void VantrelleClientApplication::showWarning (const juce::String& title, const j
 void VantrelleClientApplication::shutdown()
 {
     m_xEventWatch = nullptr;
+    m_databaseAlert = nullptr;
     detachOpenGL();
     m_mainWindow = nullptr;
     m_loginWindow = nullptr;
@@ -521,7 +522,9 @@ void VantrelleClientApplication::tellOfDatabaseFilesSetAside()
     VTLogger::writeToLog ("Alert: " + databaseSetAsideTitle + ": " + text, LogLevel::Info);
     // The alert may be the first text drawn, under the framework's own look-and-feel.
     SystemFontList::waitUntilMade();
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, databaseSetAsideTitle, text);
+    m_databaseAlert = std::make_unique<juce::AlertWindow> (databaseSetAsideTitle, text, juce::MessageBoxIconType::WarningIcon);
+    m_databaseAlert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    m_databaseAlert->enterModalState (true, juce::ModalCallbackFunction::create ([this] (int) { m_databaseAlert = nullptr; }), false);
 }
 
 void VantrelleClientApplication::logOut()

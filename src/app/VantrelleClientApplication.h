@@ -128,6 +128,8 @@ private:
     bool m_startHidden = false;
     std::shared_ptr<juce::OpenGLContext> m_openGLContext;
     std::unique_ptr<OpenGLChecker> m_openGLChecker;
+    /** The alert that names the database files kept aside; owned here, so that a quit while it shows closes it. */
+    std::unique_ptr<juce::AlertWindow> m_databaseAlert;
     std::unique_ptr<juce::PropertiesFile> m_settings;
     /** Keeps the feature manager alive for the application's whole life. */
     juce::SharedResourcePointer<FeatureManager> m_featureManager;

@@ -1188,7 +1188,8 @@ void appendPathOfPlace (const VTMediaLibFile::Place& place, const juce::File& us
         return;
     }
 
-    const auto& path = VTMediaLibFile::fileAt (place, userFolder).getFullPathName();
+    const auto file = VTMediaLibFile::fileAt (place, userFolder);
+    const auto& path = file.getFullPathName();
     text.append (path.toRawUTF8(), path.getNumBytesAsUTF8());
 }
 

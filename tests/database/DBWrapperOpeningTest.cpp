@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 #include "support/LogCapture.h"
 
+#include <string>
 #include <thread>
 
 #include <linux/capability.h>
@@ -292,11 +293,12 @@ juce::Array<juce::File> keptAsideOf (const juce::File& file)
                                                      file.getFileName() + ".unreadable-*");
 }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
+/** The file's bytes as a string: a folder or an empty file gives an empty one, which compares as any other. */
+std::string bytesOf (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    return bytes;
+    return bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 } // namespace
 
@@ -362,7 +364,7 @@ TEST_F (DBWrapperOpeningTest, UnusableFilesAreKeptAsideAndNewOnesMade)
             break;
         }
 
-        std::vector<juce::MemoryBlock> before;
+        std::vector<std::string> before;
         std::vector<bool> wasFolder;
         for (const auto& file : damaged)
         {
@@ -398,7 +400,7 @@ TEST_F (DBWrapperOpeningTest, UnusableFilesAreKeptAsideAndNewOnesMade)
             // Kept unchanged, beside where it was.
             EXPECT_EQ (kept.getFirst().getParentDirectory(), original.getParentDirectory());
             EXPECT_EQ (kept.getFirst().isDirectory(), wasFolder[(size_t)i]);
-            EXPECT_TRUE (bytesOf (kept.getFirst()) == before[(size_t)i]);
+            EXPECT_EQ (bytesOf (kept.getFirst()), before[(size_t)i]);
             kept.getFirst().setReadOnly (false);
         }
 
