@@ -92,6 +92,9 @@ void MediaLibManager::updateFileIdAndState (VTMediaLibFile* item, juce::int64 ne
 
     // Whoever names the item by its id (the page of an opened folder) learns the new one.
     item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
+
+    // The id orders items changed at the same moment: the lists showing it place it again.
+    notifyListsShowing (item);
 }
 
 void MediaLibManager::forgetLocalWireId (VTMediaLibFile* item, juce::int64 oldWireId, juce::int64 oldId)

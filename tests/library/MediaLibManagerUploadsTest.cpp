@@ -5,6 +5,7 @@
 
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
+#include "model/MediaLibListProxyModel.h"
 #include "support/LogCapture.h"
 
 #include <fcntl.h>
@@ -259,6 +260,45 @@ TEST_F (MediaLibUploadsTest, AFolderOfLocalFilesIsCreatedFirstThenItsFilesGoInsi
         EXPECT_FALSE (file->m_local) << file->m_title;
         EXPECT_EQ ((juce::int64)serviceRecord (file->m_id)["parent"], folder->m_id);
     }
+}
+
+// Items changed at the same moment are ordered by their ids, newest first: an upload that gives a local item its
+// service id places it anew in the lists showing it, without their being loaded again.
+TEST_F (MediaLibUploadsTest, AnUploadedItemTakesThePlaceItsNewIdGivesItInTheListsShowingIt)
+{
+    auto& m = manager();
+    auto* folderSent = localItem ("Alpha", 0, m.m_userFolder, "folder");
+    auto* folderKept = localItem ("Beta", 0, m.m_userFolder, "folder");
+    auto* soundSent = localItem ("Gamma.wav", 31, m.m_userFolder);
+    auto* soundKept = localItem ("Delta.wav", 32, m.m_userFolder);
+
+    auto model = m.m_userFolder->getContentModel();
+    MediaLibListProxyModel proxy;
+    proxy.m_serverBacked = false;
+    proxy.m_sortAll = true;
+    proxy.m_sorter = &VTMediaLibFile::SorterByLastUpdated::compareElements;
+    proxy.setModel (model);
+
+    for (auto* item : { folderSent, folderKept, soundSent, soundKept })
+    {
+        item->updateFields ([] (VTMediaLibFile::Data& d) { d.modified = VTTime (juce::String ("2026-12-01 10:00:00")); });
+        model->add (item, true);
+    }
+
+    const auto rows = [&]
+    {
+        juce::StringArray titles;
+        for (int row = 0; row < proxy.size(); ++row)
+            titles.add (proxy.getDataPointer (row)->m_title);
+        return titles.joinIntoString (", ");
+    };
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rows() == "Beta, Alpha, Delta, Gamma"; }, 10000)) << rows();
+
+    upload ({ folderSent, soundSent });
+    ASSERT_FALSE (folderSent->m_local || soundSent->m_local);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return rows() == "Alpha, Beta, Gamma, Delta"; }, 10000)) << rows();
+    proxy.setModel (nullptr);
 }
 
 TEST_F (MediaLibUploadsTest, AFileTheServiceHasAlreadyIsNotSentAgain)
