@@ -867,6 +867,14 @@ void MediaLibManager::getSubSounds (juce::Array<juce::var>* sub, VTMediaLibFile*
 
         const auto id = (juce::int64)details["id"];
         const auto localPath = getLocalPath (id);
+        // The service's answer never names a place on this machine; the path recorded here earlier does. It is
+        // written with the answer: a scan looking for a folder's new files meanwhile must never find the item
+        // without its file, or it would take the file for a new one and import it again.
+        std::function<void (VTMediaLibFile::Data&)> recordedPlace;
+
+        if (localPath.isNotEmpty())
+            recordedPlace = [&localPath] (VTMediaLibFile::Data& d) { d.localFile = juce::File (localPath); };
+
         VTMediaLibFile* item = nullptr;
 
         {
@@ -876,17 +884,19 @@ void MediaLibManager::getSubSounds (juce::Array<juce::var>* sub, VTMediaLibFile*
             if (item != nullptr)
             {
                 if (VTTime (details["modified"].toString()) != item->m_modified)
-                    item->setData (details, folder, VTMediaLibFile::DataOrigin::Service);
+                    item->setData (details, folder, VTMediaLibFile::DataOrigin::Service, recordedPlace);
+                else if (recordedPlace)
+                    item->updateFields (recordedPlace);
             }
             else
             {
                 item = createMediaFile (details, folder, VTMediaLibFile::DataOrigin::Service);
+
+                if (recordedPlace)
+                    item->updateFields (recordedPlace);
+
                 m_filesById.set (item->getLookupId(), item);
             }
-
-            // The service's answer never names a place on this machine; the path recorded here earlier does.
-            if (localPath.isNotEmpty())
-                item->updateFields ([&localPath] (VTMediaLibFile::Data& d) { d.localFile = juce::File (localPath); });
         }
 
         out.add (item);

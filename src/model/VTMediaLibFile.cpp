@@ -620,11 +620,16 @@ VTMediaLibFile::Data VTMediaLibFile::makeData (const juce::var& data, VTMediaLib
     return d;
 }
 
-void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin)
+void VTMediaLibFile::setData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin,
+                              const std::function<void (Data&)>& adjust)
 {
     // makeData starts from snapshot, so a refresh still on its way is taken in (where this keeps a value) and
     // is not applied again after this.
-    const auto next = makeData (data, parent, origin);
+    auto next = makeData (data, parent, origin);
+
+    if (adjust)
+        adjust (next);
+
     const juce::ScopedLock sl (m_dataLock);
     m_pending.reset();
     assignLocked (fieldsLocked(), next);

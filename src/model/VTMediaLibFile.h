@@ -188,8 +188,11 @@ public:
         reset their fields, except those that keep their value ("localHash", "soundSourceType", "localSize",
         "localModifiedTime", "pack_id", "root_pack_id", "collection_id", "synced", "is_viewable", the preview's
         "localPreviewHash", and "collections_id", which only grows). File names with a separator and relative
-        paths that could leave the user's folder are not taken. */
-    void setData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin = DataOrigin::Service);
+        paths that could leave the user's folder are not taken. `adjust`, when given, edits the new values before
+        they are written: what this computer adds to an answer (the place of its file) is written with it, in one
+        change, so that no reader meets the item without it meanwhile. */
+    void setData (const juce::var& data, VTMediaLibFile* parent, DataOrigin origin = DataOrigin::Service,
+                  const std::function<void (Data&)>& adjust = {});
 
     /** setData for an item that others may be reading (a listed item a list load meets again). On the message
         thread, or without one, it is setData. On another thread the new values are made there and nothing is

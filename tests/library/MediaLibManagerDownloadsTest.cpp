@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 using namespace vt::test;
@@ -533,6 +534,49 @@ TEST_F (MediaLibDownloadsTest, ASoundListedAgainIsRecordedAsDownloadedOnlyWhenIt
 }
 
 //==============================================================================
+// The synchronisation's repair reads a folder's sounds from the service again: the answer and the file this
+// computer recorded for a sound are written in one change. A scan reading the sound meanwhile never finds it
+// without its file, which it would take for a new file and import again.
+TEST_F (MediaLibDownloadsTest, ASoundReadAgainFromTheServiceIsNeverSeenWithoutItsRecordedFile)
+{
+    auto& m = manager();
+    const auto file = makeTempFolder ("kept in place").getChildFile ("Take.wav");
+    ASSERT_TRUE (file.replaceWithText ("take"));
+    constexpr juce::int64 id = 900001;
+    const auto record = [=] (int version)
+    {
+        return jsonObject ({ { "id", id }, { "type", "file" }, { "title", "Take" }, { "filename", "Take.wav" },
+                             { "is_viewable", true }, { "modified", VTTime ((juce::int64)version * 1000).toString() } });
+    };
+    auto* item = m.createMediaFile (record (1), m.m_userFolder);
+    m.m_filesById.set (id, item);
+    m.addToLocalPath (id, file);
+    item->updateFields ([&file] (VTMediaLibFile::Data& d) { d.localFile = file; });
+    ASSERT_EQ (item->getItemAsFile(), file);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> seenWithout { 0 };
+    std::thread scan (
+        [&]
+        {
+            while (!done)
+                if (item->getItemAsFile() != file)
+                    ++seenWithout;
+        });
+
+    for (int version = 2; version < 3000; ++version)
+    {
+        juce::Array<juce::var> sub { jsonObject ({ { "details", record (version) } }) };
+        juce::Array<VTMediaLibFile*> read;
+        m.getSubSounds (&sub, m.m_userFolder, read);
+    }
+
+    done = true;
+    scan.join();
+    EXPECT_EQ (seenWithout.load(), 0);
+    EXPECT_EQ (item->getItemAsFile(), file);
+}
+
 class MediaLibPackDownloadsTest : public MediaLibDownloadsTest
 {
 protected:
