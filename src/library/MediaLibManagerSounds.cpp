@@ -431,7 +431,7 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
     auto* object = element.getDynamicObject();
 
     static const juce::Identifier idKey ("id"), parentKey ("parent"), factoryKey ("factory"), localPathKey ("localPath"),
-        componentsKey ("components");
+        localIdKey ("localId"), componentsKey ("components");
     const auto id = static_cast<juce::int64> (element[idKey]);
     const auto parentId = static_cast<juce::int64> (element[parentKey]);
     const bool factory = element[factoryKey];
@@ -462,6 +462,11 @@ VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, Me
 
     auto* item = m_filesById.get (id, nullptr);
     auto db = getDB();
+
+    // And the identity of its file here, by which a scan tells known files from new ones: a refresh that cleared
+    // it, even for a moment, could have the file imported again.
+    if (item != nullptr)
+        object->setProperty (localIdKey, item->m_localId.load());
 
     const auto storeRecord = [&db] (VTMediaLibFile* changed)
     {

@@ -545,8 +545,12 @@ TEST_F (MediaLibDownloadsTest, ASoundReadAgainFromTheServiceIsNeverSeenWithoutIt
     constexpr juce::int64 id = 900001;
     const auto record = [=] (int version)
     {
-        return jsonObject ({ { "id", id }, { "type", "file" }, { "title", "Take" }, { "filename", "Take.wav" },
-                             { "is_viewable", true }, { "modified", VTTime ((juce::int64)version * 1000).toString() } });
+        return jsonObject ({ { "id", id },
+                             { "type", "file" },
+                             { "title", "Take" },
+                             { "filename", "Take.wav" },
+                             { "is_viewable", true },
+                             { "modified", VTTime ((juce::int64)version * 1000).toString() } });
     };
     auto* item = m.createMediaFile (record (1), m.m_userFolder);
     m.m_filesById.set (id, item);

@@ -1011,6 +1011,51 @@ TEST_F (MediaLibManagerTest, ServiceElementsCannotSetWhatOnlyThisComputerKnows)
     EXPECT_TRUE (item->getItemAsFile().isAChildOf (m.getMediaLibLocation()));
 }
 
+// A list load refreshes a sound from the service's answer: the identity of its file on this computer, by which a
+// scan tells known files from new ones, stays the one recorded throughout. A scan reading it meanwhile never finds
+// none, which would make it import the file again.
+TEST_F (MediaLibManagerTest, AListLoadNeverLeavesASoundWithoutTheIdentityOfItsFile)
+{
+    auto& m = manager();
+    settle (m);
+    const auto file = vt::test::makeTempFolder ("kept").getChildFile ("Kept.wav");
+    ASSERT_TRUE (file.replaceWithText ("kept"));
+    auto* item = m.createMediaFile (soundElement (830101, "Kept"), m.m_userFolder);
+    m.m_filesById.set (830101, item);
+    m.addToLocalPath (830101, file);
+    item->updateFields ([&file] (VTMediaLibFile::Data& d) { d.localFile = file; });
+    m.getDB()->addDownloadedSounds ({ item }); // reads the file's identity
+    const auto identity = item->m_localId.load();
+    ASSERT_NE (identity, 0);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> seenWithout { 0 };
+    std::thread scan (
+        [&]
+        {
+            while (!done)
+                if (item->m_localId.load() != identity)
+                    ++seenWithout;
+        });
+
+    for (int version = 1; version <= 30; ++version)
+    {
+        auto changed = soundElement (830101, "Kept");
+        changed.getDynamicObject()->setProperty ("modified",
+                                                 "2026-02-" + juce::String (version).paddedLeft ('0', 2) + " 10:00:00");
+        service->clearFaults();
+        service->injectFault (rule ("/api/v3/sounds/content/personal", "body", page ({ changed })));
+        auto model = std::make_shared<MediaLibListModel>();
+        ASSERT_TRUE (load (m, model, filterFor (MediaType::Saved, 2)));
+    }
+
+    done = true;
+    scan.join();
+    EXPECT_EQ (seenWithout.load(), 0);
+    EXPECT_EQ (item->m_localId.load(), identity);
+    EXPECT_EQ (item->getItemAsFile(), file);
+}
+
 //==============================================================================
 TEST_F (MediaLibManagerTest, TagsCreatedOfflineArePromotedLater)
 {
