@@ -506,16 +506,25 @@ TEST_F (PopupMenuTest, MouseReleaseGraceHoverScrollAndClicks)
                        [&] (MenuWindow& w)
                        {
                            const auto zone = w.getScreenBounds().getBottomLeft() + juce::Point<int> (20, -5);
-                           host.mouse (zone);
-                           juce::Array<int> offsets;
-                           const auto limit = w.contentHeight - w.visibleItemHeight();
-                           vt::test::runMessageLoopUntil (
-                               [&]
+                           // Every step of the scroll moves the items' holder: each offset is seen, however many
+                           // steps a busy machine fits between two looks of the wait below.
+                           juce::Array<int> offsets { w.childYOffset };
+                           struct Steps : juce::ComponentListener
+                           {
+                               MenuWindow& window;
+                               juce::Array<int>& seen;
+                               Steps (MenuWindow& m, juce::Array<int>& s) : window (m), seen (s) { }
+                               void componentMovedOrResized (juce::Component&, bool moved, bool) override
                                {
-                                   offsets.addIfNotAlreadyThere (w.childYOffset);
-                                   return w.childYOffset >= limit;
-                               },
-                               10000);
+                                   if (moved)
+                                       seen.addIfNotAlreadyThere (window.childYOffset);
+                               }
+                           } steps (w, offsets);
+                           w.itemParent().addComponentListener (&steps);
+                           host.mouse (zone);
+                           const auto limit = w.contentHeight - w.visibleItemHeight();
+                           vt::test::runMessageLoopUntil ([&] { return w.childYOffset >= limit; }, 10000);
+                           w.itemParent().removeComponentListener (&steps);
                            EXPECT_EQ (w.childYOffset, limit);
                            EXPECT_FALSE (w.isBottomScrollZoneActive());
                            EXPECT_GE (offsets.size(), 3);
