@@ -299,13 +299,14 @@ void MediaLibListProxyModel::keep (Found& found)
         m_usedMediaMainTypes.addIfNotAlreadyThere (mainType);
 }
 
-void MediaLibListProxyModel::publish (juce::Array<int>& map, Found& found, int coveredRows)
+void MediaLibListProxyModel::publish (juce::Array<int>& map, Found& found, std::vector<VTMediaLibFile*> mappedRows)
 {
     // Called with the source's lock held.
     m_indices.swapWith (map);
     keep (found);
     m_rebuildPending = false;
-    m_coveredRows = coveredRows;
+    m_coveredRows = (int)mappedRows.size();
+    m_mappedRows.swap (mappedRows);
     notifyModelChanged (true);
 }
 
@@ -643,7 +644,7 @@ void MediaLibListProxyModel::rebuildLocked (SourceModel& source, const Criteria&
     filterAndSort (rows, c, found, accepted, false);
 
     juce::Array<int> map (accepted.data(), (int)accepted.size());
-    publish (map, found, (int)rows.size());
+    publish (map, found, rows);
 }
 
 bool MediaLibListProxyModel::sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows)
@@ -705,10 +706,14 @@ bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteri
 
         // Rows appended meanwhile.
         for (int i = (int)rows.size(); i < source.size(); ++i)
+        {
+            rows.push_back (source.getDataPointerRef (i));
+
             if (accept (source.getDataPointerRef (i), c, found))
                 map.insert (sortedPlace (map, i, source, c), i);
+        }
 
-        publish (map, found, source.size());
+        publish (map, found, std::move (rows));
     }
 
     // `map` now holds the previous map, released here, after the lock.
@@ -802,6 +807,9 @@ void MediaLibListProxyModel::itemAdded (int index)
     if (m_rebuildPending || index < m_coveredRows || !juce::isPositiveAndBelow (index, source->size()))
         return;
 
+    for (int row = m_coveredRows; row <= index; ++row)
+        m_mappedRows.push_back (source->getDataPointerRef (row));
+
     m_coveredRows = index + 1;
 
     const auto c = currentCriteria();
@@ -817,10 +825,60 @@ void MediaLibListProxyModel::itemAdded (int index)
     notifyItemAdded (position, true);
 }
 
+void MediaLibListProxyModel::itemRemoved (int index)
+{
+    auto source = getSource();
+
+    if (source == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (source->getLock());
+
+        // Notices are posted, rebuilds are not: a rebuild that ran after the removal already left the row out,
+        // and taking its index out again would drop the row that moved into its place (and with it the last
+        // rows of the source, no longer counted as considered).
+        if (followsRemoval (*source, index))
+        {
+            VTSortFilterProxyListModel<VTMediaLibFile*>::itemRemoved (index);
+            return;
+        }
+    }
+
+    // Rebuilt from the rows as they are (not under the lock: a rebuild that runs is stopped first, and it takes
+    // that lock).
+    modelChanged();
+}
+
+bool MediaLibListProxyModel::followsRemoval (SourceModel& source, int index) const
+{
+    if (!juce::isPositiveAndBelow (index, (int)m_mappedRows.size()))
+        return false;
+
+    const auto before = m_mappedRows.begin() + index;
+    const auto count = (int)m_mappedRows.size() - 1;
+
+    if (source.size() < count)
+        return false;
+
+    if (auto* list = dynamic_cast<MediaLibListModel*> (&source))
+        return std::equal (m_mappedRows.begin(), before, list->m_items.begin())
+            && std::equal (before + 1, m_mappedRows.end(), list->m_items.begin() + index);
+
+    for (int row = 0; row < count; ++row)
+        if (source.getDataPointerRef (row) != m_mappedRows[(size_t)(row < index ? row : row + 1)])
+            return false;
+
+    return true;
+}
+
 void MediaLibListProxyModel::sourceRowRemoved (int index)
 {
     if (index < m_coveredRows)
+    {
         --m_coveredRows;
+        m_mappedRows.erase (m_mappedRows.begin() + index);
+    }
 }
 
 //==============================================================================
@@ -915,6 +973,7 @@ void MediaLibListProxyModel::setModel (std::shared_ptr<MediaLibListModel> model)
     m_usedMediaMainTypes.clear();
     m_rebuildPending = false;
     m_coveredRows = 0;
+    m_mappedRows.clear();
 
     setSourceModel (model);
 }

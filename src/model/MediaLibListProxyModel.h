@@ -110,8 +110,16 @@ public:
 private:
     struct TagIndex;
 
+    /** A source row was removed: its entry goes when the map names the rows as they were just before that
+        removal; a notice that a rebuild has already taken into account (posted before it ran) or one that comes
+        out of order has the map rebuilt instead, so that it never takes away a row still in the source. */
+    void itemRemoved (int index) override;
+
     /** A removed source row below the considered ones moves that bound down by one. */
     void sourceRowRemoved (int index) override;
+
+    /** The source's rows are the mapped ones without row `index`. Called with the source's lock held. */
+    bool followsRemoval (SourceModel& source, int index) const;
 
     /** What a rebuild tests and sorts by: a copy of the fields and of the filter. */
     struct Criteria
@@ -166,7 +174,7 @@ private:
                        bool interruptible);
     bool rebuildFromCopy (SourceModel& source, const Criteria& criteria);
     void rebuildLocked (SourceModel& source, const Criteria& criteria);
-    void publish (juce::Array<int>& map, Found& found, int coveredRows);
+    void publish (juce::Array<int>& map, Found& found, std::vector<VTMediaLibFile*> mappedRows);
     void keep (Found& found);
 
     /** Per tag object, the rows that carry it, in row order; made by a full filtered pass. */
@@ -205,6 +213,10 @@ private:
 
     /** Source rows 0 to m_coveredRows - 1 have been considered for the map. Guarded by the source's lock. */
     int m_coveredRows = 0;
+
+    /** The source's rows 0 to m_coveredRows - 1 as the map names them, so that a removal's notice can be told
+        from one the map already follows. Guarded by the source's lock. */
+    std::vector<VTMediaLibFile*> m_mappedRows;
 
     JUCE_DECLARE_NON_COPYABLE (MediaLibListProxyModel)
 };

@@ -507,6 +507,61 @@ TEST_F (ProxyFixture, LoadsOnlyForAServerBackedListWithASource)
     EXPECT_EQ (loader.sounds[0].page, 1);
 }
 
+TEST_F (ProxyFixture, ARowRemovalToldAfterARebuildThatSawItLeavesEveryOtherRowShown)
+{
+    auto* a = item (R"({"title": "a", "local": true})");
+    auto* b = item (R"({"title": "b", "local": true})");
+    auto* c = item (R"({"title": "c", "local": true})");
+    auto* d = item (R"({"title": "d", "local": true})");
+    auto* e = item (R"({"title": "e", "local": true})");
+    auto* f = item (R"({"title": "f", "local": true})");
+    fill ({ a, b, c, d, e, f });
+    const auto shown = [this] { return titles().joinIntoString (" ").toStdString(); };
+    // Delivers what was posted so far: messages run in the order they were posted.
+    const auto deliverPosted = []
+    {
+        auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+        return runMessageLoopUntil ([delivered] { return *delivered; });
+    };
+    proxy.setModel (source);
+    ASSERT_TRUE (deliverPosted());
+    ASSERT_EQ (shown(), "a b c d e f");
+
+    // A change of the whole list is posted (a load's loading flag), then rows go with their own posted notices:
+    // the rebuild for the first already sees the rows gone, and the notices that follow must not take away
+    // the rows that moved into the removed rows' places.
+    source->notifyModelChanged (true);
+    source->remove (b, true);
+    source->remove (d, true);
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_EQ (shown(), "a c e f");
+
+    // A rebuild asked for directly between the removal and its notice.
+    source->remove (a, true);
+    proxy.filterChanged();
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_EQ (shown(), "c e f");
+
+    // Rows appended after that are shown when told.
+    auto* g = item (R"({"title": "g", "local": true})");
+    {
+        const juce::ScopedLock sl (source->getLock());
+        source->add (g, true);
+    }
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_EQ (shown(), "c e f g");
+
+    // A removal told in order still reaches the views as the removal of its row.
+    ProxyRecorder recorder;
+    proxy.addListener (&recorder);
+    source->remove (e, true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !recorder.calls.empty(); }));
+    EXPECT_EQ (recorder.calls, std::vector<std::string> ({ "removed 1" }));
+    EXPECT_EQ (shown(), "c f g");
+    proxy.removeListener (&recorder);
+}
+
 //==============================================================================
 /** Rebuilds of a source change go off the message thread from this many rows (0: always). */
 class OffThreadProxyTest : public ProxyFixture
