@@ -1095,7 +1095,8 @@ TEST_F (MediaLibManagerTest, TagsCreatedOfflineArePromotedLater)
     EXPECT_EQ (m.accessTagByID (-offlineId), nullptr);
     EXPECT_EQ (DBWrapper().getOfflineTags().size(), 1);
 
-    const auto created = requestsTo ("sounds/styles");
+    // The tags' own load, started by being online again, may ask for the list after the creation.
+    const auto created = requestsTo ("sounds/styles", "POST");
     ASSERT_FALSE (created.isEmpty());
     EXPECT_EQ (created.getLast()["body"].toString(), "type=GENRES&value=Offline%20One&");
 }
