@@ -93,6 +93,18 @@ void MediaLibManager::updateFileIdAndState (VTMediaLibFile* item, juce::int64 ne
     // Whoever names the item by its id (the page of an opened folder) learns the new one.
     item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileChanged, item);
 
+    // The lists holding it count it among the service's items from now on (their next page follows from those).
+    {
+        const juce::ScopedReadLock rl (m_listModels.getLock());
+
+        for (auto& entry : m_listModels.getMap())
+            if (entry.second != nullptr)
+                entry.second->noteNowOfService (item);
+    }
+
+    if (auto* parent = item->getParent())
+        parent->getContentModel()->noteNowOfService (item);
+
     // The id orders items changed at the same moment: the lists showing it place it again.
     notifyListsShowing (item);
 }

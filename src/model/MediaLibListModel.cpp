@@ -1,5 +1,7 @@
 #include "model/MediaLibListModel.h"
 
+#include "model/VTMediaLibFile.h"
+
 #include <iterator>
 
 int MediaLibListModel::size()
@@ -41,8 +43,20 @@ void MediaLibListModel::add (VTMediaLibFile* item, bool notify)
 
     m_items.add (item);
 
+    // An item of the service that joins the list (moved in) is in the service's listing of it too.
+    if (item != nullptr && !item->m_local)
+        m_fromService.insert (item);
+
     if (notify)
         notifyItemAdded (m_items.size() - 1, true);
+}
+
+void MediaLibListModel::noteNowOfService (VTMediaLibFile* item)
+{
+    const juce::ScopedLock sl (getLock());
+
+    if (m_items.contains (item))
+        m_fromService.insert (item);
 }
 
 void MediaLibListModel::addPage (const juce::Array<VTMediaLibFile*>& items, int pageNumber, bool notify)
@@ -207,11 +221,12 @@ int MediaLibListModel::nextServicePage (int pageSize)
     const juce::ScopedLock sl (getLock());
     int held = 0;
 
+    // Pages are counted from the service's items the list holds, each of which has its place in the service's
+    // listing: an item that left the list moves every later one a place forwards on the service too, and one that
+    // joined it (moved in, or uploaded) a place back.
     for (auto* item : m_items)
         held += m_fromService.count (item) != 0 ? 1 : 0;
 
-    // Pages are counted from what the service listed: an item that left the list moves every later one a place
-    // forwards on the service too, and one that arrived is merged once wherever its page brings it.
     return held / juce::jmax (1, pageSize) + 1;
 }
 

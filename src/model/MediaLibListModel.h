@@ -90,6 +90,10 @@ public:
         under way. With notify, posts itemAdded for the new row. */
     void add (VTMediaLibFile* item, bool notify);
 
+    /** The item, if the list holds it, has become the service's (its upload ended): it has a place in the
+        service's listing, which the next page's number follows. */
+    void noteNowOfService (VTMediaLibFile* item);
+
     /** Under the data lock sets the page and appends the items; with notify, posts modelChanged. */
     void addPage (const juce::Array<VTMediaLibFile*>& items, int page, bool notify);
 

@@ -378,13 +378,30 @@ TEST (MediaLibListModelTest, NextPageFollowsWhatTheListHoldsOfTheServicesPages)
     }
     items.push_back (std::make_unique<VTMediaLibFile>());
     auto* local = items.back().get();
+    local->m_local = true;
+    items.push_back (std::make_unique<VTMediaLibFile>());
+    auto* movedIn = items.back().get();
+    items.push_back (std::make_unique<VTMediaLibFile>());
+    auto* uploaded = items.back().get();
+    uploaded->m_local = true;
 
     model->mergeAnswer (firstPage, nullptr, MediaLibListModel::Answer::replacing, true, 1);
     EXPECT_EQ (model->nextServicePage (5), 3) << "two whole pages held";
 
-    // An item that arrives from elsewhere is not one of the listing's pages: the next page stays.
+    // An item of this computer only is not in the service's listing: the next page stays.
     model->add (local, true);
     EXPECT_EQ (model->nextServicePage (5), 3);
+
+    // One of the service's moved in, and one whose upload ended while listed, are in its listing too: with pages
+    // of 12, the ten of the first answer and these two fill the first page.
+    model->add (movedIn, true);
+    model->add (uploaded, true);
+    EXPECT_EQ (model->nextServicePage (12), 1);
+    uploaded->m_local = false;
+    model->noteNowOfService (uploaded);
+    EXPECT_EQ (model->nextServicePage (12), 2);
+    model->remove (movedIn, true);
+    model->remove (uploaded, true);
 
     // An item that left moves the service's later items a place forwards: the page that holds the one after
     // the last held is asked for again.
