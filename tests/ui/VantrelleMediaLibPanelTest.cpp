@@ -2113,6 +2113,21 @@ struct SavedLibrary
         return item != nullptr && runMessageLoopUntil ([item] { return !item->m_local; }, 30000 * sanitizerSlowdown) && settle();
     }
 
+    /** Waits until the service has received a request for the path (a delay may still hold its answer). Counts
+        from the last forgetRequests(). */
+    bool received (const juce::String& method, const juce::String& path) const
+    {
+        return runMessageLoopUntil (
+            [&]
+            {
+                for (const auto& request : demo.service().recentRequests())
+                    if (request["method"].toString() == method && request["path"].toString() == path)
+                        return true;
+                return false;
+            },
+            30000 * sanitizerSlowdown);
+    }
+
     /** Delays the service's next answers of the Saved list. */
     void delayLists (int ms, int times) const
     {
@@ -2165,6 +2180,7 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
     const auto moveByMenu = [&] (VTMediaLibFile* item, VTMediaLibFile* into)
     { library.list().performMenuChoice ({ item }, (int)into->getLookupId(), VTMediaFileContextMenu::folderGroup); };
     VTMediaLibFile* inFolder = nullptr;
+    const juce::String folderRegistration = "/api/v3/sounds/personal/folder";
 
     struct Case
     {
@@ -2240,9 +2256,14 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
         { "a folder uploaded while the reload waits: listed once",
           [&] (juce::String& failure)
           {
-              // Dropped first, so that its upload ends while the reload waits.
+              // The folder's registration is held until the reload has begun, and answered while the reload's
+              // answer is still held: the reload starts with the folder on this computer only.
+              demo.service().injectFault (delayRule (folderRegistration, 1500 * sanitizerSlowdown, 1));
+              demo.service().forgetRequests();
               auto* dropped = library.dropFolder ("Takes While Loading");
-              library.delayLists (2500, 1);
+              if (dropped == nullptr || !library.received ("POST", folderRegistration))
+                  return (failure = "the dropped folder was not sent"), false;
+              library.delayLists (4000, 1);
               library.reload();
               if (!library.loading())
                   return (failure = "no load"), false;
@@ -2253,10 +2274,14 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
         { "a folder moved while its upload is registered: the service files it there too",
           [&] (juce::String& failure)
           {
-              demo.service().injectFault (delayRule ("/api/v3/sounds/personal/folder", 1500 * sanitizerSlowdown, 1));
+              demo.service().injectFault (delayRule (folderRegistration, 5000 * sanitizerSlowdown, 1));
+              demo.service().forgetRequests();
               auto* dropped = library.dropFolder ("Moved While Sent");
               if (dropped == nullptr)
                   return (failure = "nothing dropped"), false;
+              // Moved once the service holds the registration: the folder was sent from the top.
+              if (!library.received ("POST", folderRegistration))
+                  return (failure = "the dropped folder was not sent"), false;
               moveByMenu (dropped, folder);
               if (!library.uploaded (dropped) || dropped->getParent() != folder)
                   return (failure = "the dropped folder was not uploaded into the folder"), false;
