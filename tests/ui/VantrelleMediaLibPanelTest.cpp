@@ -2083,14 +2083,49 @@ struct SavedLibrary
         runMessageLoopUntil (
             [&]
             {
-                const juce::ScopedLock sl (manager.m_userFolder->m_contentLock);
-                for (auto* item : manager.m_userFolder->m_content)
-                    if (item != nullptr && item->m_fileName == name)
-                        made = item;
+                made = topLevelItemNamed (name);
                 return made != nullptr;
             },
             30000 * sanitizerSlowdown);
         return made;
+    }
+
+    /** The user's item of that name at the top, local or the service's. The top's local content holds it only
+        until its upload gives it a service id: an upload quicker than a look of the wait takes it out unseen. */
+    VTMediaLibFile* topLevelItemNamed (const juce::String& name) const
+    {
+        {
+            const juce::ScopedLock sl (manager.m_userFolder->m_contentLock);
+            for (auto* item : manager.m_userFolder->m_content)
+                if (item != nullptr && item->m_fileName == name)
+                    return item;
+        }
+        const juce::ScopedReadLock rl (manager.m_filesById.getLock());
+        for (const auto& entry : manager.m_filesById.getMap())
+            if (entry.second != nullptr && entry.second->m_fileName == name && entry.second->getParent() == manager.m_userFolder)
+                return entry.second;
+        return nullptr;
+    }
+
+    /** The item, made on this computer, has become the service's (its upload ended). */
+    bool uploaded (VTMediaLibFile* item)
+    {
+        return item != nullptr && runMessageLoopUntil ([item] { return !item->m_local; }, 30000 * sanitizerSlowdown) && settle();
+    }
+
+    /** Waits until the service has received a request for the path (a delay may still hold its answer). Counts
+        from the last forgetRequests(). */
+    bool received (const juce::String& method, const juce::String& path) const
+    {
+        return runMessageLoopUntil (
+            [&]
+            {
+                for (const auto& request : demo.service().recentRequests())
+                    if (request["method"].toString() == method && request["path"].toString() == path)
+                        return true;
+                return false;
+            },
+            30000 * sanitizerSlowdown);
     }
 
     /** Delays the service's next answers of the Saved list. */
@@ -2145,6 +2180,7 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
     const auto moveByMenu = [&] (VTMediaLibFile* item, VTMediaLibFile* into)
     { library.list().performMenuChoice ({ item }, (int)into->getLookupId(), VTMediaFileContextMenu::folderGroup); };
     VTMediaLibFile* inFolder = nullptr;
+    const juce::String folderRegistration = "/api/v3/sounds/personal/folder";
 
     struct Case
     {
@@ -2152,7 +2188,7 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
         std::function<bool (juce::String&)> run;
     };
     const Case cases[] = {
-        { "a sound moved back to the top after the first page, then the later pages load: listed once",
+        { "a folder dropped and a sound moved back to the top, then the later pages load: each listed once",
           [&] (juce::String& failure)
           {
               auto* sound = firstSound();
@@ -2162,6 +2198,9 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
               library.reload();
               if (!library.settle())
                   return (failure = "the reload did not end"), false;
+              auto* dropped = library.dropFolder ("Dropped Takes");
+              if (!library.uploaded (dropped))
+                  return (failure = "the dropped folder was not uploaded"), false;
               manager.moveMediaContentItems ({ sound }, manager.m_userFolder);
               if (!library.settle() || sound->getParent() != manager.m_userFolder)
                   return (failure = "the sound was not moved back"), false;
@@ -2213,6 +2252,44 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
               if (library.listed (sound))
                   return (failure = "the deleted sound is listed"), false;
               return library.loadEveryPage();
+          } },
+        { "a folder uploaded while the reload waits: listed once",
+          [&] (juce::String& failure)
+          {
+              // The folder's registration is held until the reload has begun, and answered while the reload's
+              // answer is still held: the reload starts with the folder on this computer only.
+              demo.service().injectFault (delayRule (folderRegistration, 1500 * sanitizerSlowdown, 1));
+              demo.service().forgetRequests();
+              auto* dropped = library.dropFolder ("Takes While Loading");
+              if (dropped == nullptr || !library.received ("POST", folderRegistration))
+                  return (failure = "the dropped folder was not sent"), false;
+              library.delayLists (4000, 1);
+              library.reload();
+              if (!library.loading())
+                  return (failure = "no load"), false;
+              if (!library.uploaded (dropped))
+                  return (failure = "the dropped folder was not uploaded"), false;
+              return library.loadEveryPage();
+          } },
+        { "a folder moved while its upload is registered: the service files it there too",
+          [&] (juce::String& failure)
+          {
+              demo.service().injectFault (delayRule (folderRegistration, 5000 * sanitizerSlowdown, 1));
+              demo.service().forgetRequests();
+              auto* dropped = library.dropFolder ("Moved While Sent");
+              if (dropped == nullptr)
+                  return (failure = "nothing dropped"), false;
+              // Moved once the service holds the registration: the folder was sent from the top.
+              if (!library.received ("POST", folderRegistration))
+                  return (failure = "the dropped folder was not sent"), false;
+              moveByMenu (dropped, folder);
+              if (!library.uploaded (dropped) || dropped->getParent() != folder)
+                  return (failure = "the dropped folder was not uploaded into the folder"), false;
+              const auto top = library.serviceTopLevel();
+              if (std::find (top.begin(), top.end(), dropped->getLookupId()) != top.end())
+                  return (failure = "the service keeps it at the top"), false;
+              library.reload();
+              return library.settle() && library.loadEveryPage();
           } },
         { "a search: a sound moved into a folder still matches and stays listed",
           [&] (juce::String& failure)
