@@ -888,14 +888,16 @@ TEST_F (VTSoundPackViewTest, APackAndAFolderFedByTheManagersAgainstTheEmulator)
         EXPECT_EQ (f.topBar.getNavigationCategoryNames(), crumbsOf ({ juce::String ("Factory"), pack->name }));
 
         // One of the user's folders: the folder header, one entry per opening, its sounds from its route.
-        auto saved = std::make_shared<MediaLibListModel>();
-        auto filter = std::make_shared<MediaLibFilterModel>();
-        filter->mediaType = MediaType::Saved;
-        auto task = demo.manager().loadSoundsAsync (saved, filter);
-        ASSERT_TRUE (runMessageLoopUntil (
-            [&] { return task != nullptr && !task->isThreadRunning() && !saved->isLoadingMediaItems; }, 20000));
+        // A later load of Saved (the manager's own) stops this one: it is asked again then.
         VTMediaLibFile* folder = nullptr;
+        for (int attempt = 0; attempt < 3 && folder == nullptr; ++attempt)
         {
+            auto saved = std::make_shared<MediaLibListModel>();
+            auto filter = std::make_shared<MediaLibFilterModel>();
+            filter->mediaType = MediaType::Saved;
+            auto task = demo.manager().loadSoundsAsync (saved, filter);
+            ASSERT_TRUE (runMessageLoopUntil (
+                [&] { return task != nullptr && !task->isThreadRunning() && !saved->isLoadingMediaItems; }, 20000));
             const juce::ScopedLock sl (saved->getLock());
             for (auto* item : saved->m_items)
                 if (item->m_isFolder && folder == nullptr)
