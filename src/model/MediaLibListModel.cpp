@@ -148,6 +148,10 @@ bool MediaLibListModel::mergeAnswer (const juce::Array<VTMediaLibFile*>& items, 
         return true;
     };
 
+    // A first page comes with the part that is on this computer only, which has no place in the service's
+    // listing: counted as the service's, it would move every later page a place on.
+    const auto ofService = [fromService] (const VTMediaLibFile* item) { return fromService && !item->m_local; };
+
     bool changed = false;
     bool inList = false;
 
@@ -167,7 +171,7 @@ bool MediaLibListModel::mergeAnswer (const juce::Array<VTMediaLibFile*>& items, 
             held.insert (item);
             rows.add (item);
 
-            if (fromService)
+            if (ofService (item))
                 m_fromService.insert (item);
         }
 
@@ -193,7 +197,7 @@ bool MediaLibListModel::mergeAnswer (const juce::Array<VTMediaLibFile*>& items, 
             if (item == nullptr || (changedLater (item, inList) && !inList))
                 continue;
 
-            if (fromService)
+            if (ofService (item))
                 brought = m_fromService.insert (item).second || brought;
 
             if (held.insert (item).second)

@@ -56,7 +56,8 @@ public:
     };
 
     /** Under the data lock merges a load's answer by the rule above and posts modelChanged. `fromService` says
-        the items are a page of the service's listing (the next page counts them); `page` becomes the list's
+        the items are a page of the service's listing (the next page counts them, all but those on this computer
+        only that a first page comes with); `page` becomes the list's
         page when the answer replaces the list or brings an item the list did not hold. Returns whether the
         answer changed the rows. */
     bool mergeAnswer (const juce::Array<VTMediaLibFile*>& items, const LoadMark* mark, Answer how, bool fromService, int page);

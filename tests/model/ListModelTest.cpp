@@ -408,6 +408,13 @@ TEST (MediaLibListModelTest, NextPageFollowsWhatTheListHoldsOfTheServicesPages)
     model->remove (firstPage[3], true);
     EXPECT_EQ (model->nextServicePage (5), 2);
 
+    // A first page comes with what is on this computer only: that part is no page of the service's.
+    auto withLocalPart = firstPage;
+    withLocalPart.insert (0, local);
+    model->mergeAnswer (withLocalPart, nullptr, MediaLibListModel::Answer::replacing, true, 1);
+    model->remove (firstPage[3], true);
+    EXPECT_EQ (model->nextServicePage (10), 1) << "nine of the first page held";
+
     // A local answer holds nothing of the service's pages.
     model->mergeAnswer (firstPage, nullptr, MediaLibListModel::Answer::replacing, false, -1);
     EXPECT_EQ (model->nextServicePage (5), 1);

@@ -2042,6 +2042,18 @@ struct SavedLibrary
             why << "; not in a fresh load:";
             for (auto id : extra)
                 why << " " << id;
+            // Where it went: the list behind the view, its page, and each missing item's place on the service.
+            if (auto model = proxy().m_mediaModel)
+            {
+                const juce::ScopedLock sl (model->getLock());
+                why << "; the list holds " << model->m_items.size() << " rows, page " << model->page() << ", of them:";
+                for (auto id : missing)
+                    why << " " << id << (model->m_items.contains (manager.m_filesById.get (id, nullptr)) ? "" : " not");
+            }
+            const auto onService = serviceTopLevel();
+            why << "; places on the service:";
+            for (auto id : missing)
+                why << " " << (int)(std::find (onService.begin(), onService.end(), id) - onService.begin());
             return false;
         }
         // The order: each row sorts no later than the next by the proxy's own comparison.
@@ -2351,7 +2363,8 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
     const int seeds = fromEnvironment ("VT_SAVED_LIST_SEEDS", 2);
     const int steps = fromEnvironment ("VT_SAVED_LIST_STEPS", 10);
     const auto seedText = juce::SystemStats::getEnvironmentVariable ("VT_SAVED_LIST_SEED", {});
-    const auto firstSeed = seedText.isNotEmpty() ? seedText.getLargeIntValue() : (juce::int64)juce::Time::currentTimeMillis();
+    // An odd first seed: the run goes offline and then online again, which a list must come through whole.
+    const auto firstSeed = seedText.isNotEmpty() ? seedText.getLargeIntValue() : (juce::int64)juce::Time::currentTimeMillis() | 1;
 
     enum Action
     {
