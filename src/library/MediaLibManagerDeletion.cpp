@@ -117,21 +117,31 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
 
     for (auto* item : onService)
     {
-        if (deleteOnService (*item))
-        {
-            if (auto* packs = SoundPacksManager::getInstanceWithoutCreating(); packs != nullptr && !item->m_isFolder)
-            {
-                const auto fields = item->snapshot();
-                packs->countOffDeletedSound (fields.packId, fields.collectionIds);
-            }
+        bool deleted = false;
 
-            removeFromListModels (item);
-            forgetDeletedItem (item, userFolder);
+        {
+            // No next page counts the item between its deletion on the service and in the lists (m_pagingLock).
+            const juce::ScopedReadLock paging (m_pagingLock);
+            deleted = deleteOnService (*item);
+
+            if (deleted)
+                removeFromListModels (item);
+        }
+
+        if (!deleted)
+        {
+            // Not deleted on the service: the item stays in the library with its file.
+            failures.add ({ "Delete error", item->m_title, ErrorMessage::None, {} });
             continue;
         }
 
-        // Not deleted on the service: the item stays in the library with its file.
-        failures.add ({ "Delete error", item->m_title, ErrorMessage::None, {} });
+        if (auto* packs = SoundPacksManager::getInstanceWithoutCreating(); packs != nullptr && !item->m_isFolder)
+        {
+            const auto fields = item->snapshot();
+            packs->countOffDeletedSound (fields.packId, fields.collectionIds);
+        }
+
+        forgetDeletedItem (item, userFolder);
     }
 
     notifyListModels();

@@ -168,12 +168,16 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
 
     try
     {
-        if (!cloudOnly)
+        if (!cloudOnly && filter->page == 1)
+        {
+            loadCloudSounds (model, filter, collected, 1);
+        }
+        else if (!cloudOnly)
         {
             // The list's own page count (filter->page) says how many pages were asked for; which page of the
             // service comes next follows from what the list holds of the service's pages.
-            const auto servicePage = filter->page == 1 ? 1 : model->nextServicePage (SoundListRequest::pageSize);
-            loadCloudSounds (model, filter, collected, servicePage);
+            const juce::ScopedWriteLock paging (m_pagingLock);
+            loadCloudSounds (model, filter, collected, model->nextServicePage (SoundListRequest::pageSize));
         }
         else
         {

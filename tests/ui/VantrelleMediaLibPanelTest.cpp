@@ -1946,17 +1946,23 @@ struct SavedLibrary
         return idle();
     }
 
-    /** Scrolls the list to its end, as the user does, until no further page comes. */
-    bool loadEveryPage()
+    /** Scrolls the list to its end, as the user does: the next page is asked for. */
+    void scrollToTheEnd()
     {
         auto* viewport = list().getViewport();
+        if (auto* content = viewport->getViewedComponent())
+            viewport->setViewPosition (0, juce::jmax (0, content->getHeight() - viewport->getViewHeight()));
+        panel().itemsListWasScrolled();
+    }
+
+    /** Scrolls the list to its end until no further page comes. */
+    bool loadEveryPage()
+    {
         for (int round = 0; round < 30; ++round)
         {
             const auto before = proxy().m_mediaModel != nullptr ? proxy().m_mediaModel->page() : 0;
             const auto rows = proxy().size();
-            if (auto* content = viewport->getViewedComponent())
-                viewport->setViewPosition (0, juce::jmax (0, content->getHeight() - viewport->getViewHeight()));
-            panel().itemsListWasScrolled();
+            scrollToTheEnd();
             if (!settle())
                 return false;
             if (proxy().m_mediaModel == nullptr || (proxy().m_mediaModel->page() == before && proxy().size() == rows))
@@ -2194,6 +2200,43 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
     VTMediaLibFile* inFolder = nullptr;
     const juce::String folderRegistration = "/api/v3/sounds/personal/folder";
 
+    // A sound of the first page leaves the top, deleted (DELETE) or moved by the menu (GET): the service has made
+    // the change but its answer is late when the user scrolls to the end and the next page is asked for.
+    const auto changedAsTheNextPageIsAsked = [&] (const juce::String& method, juce::String& failure)
+    {
+        library.reload();
+        if (!library.settle())
+            return (failure = "the reload did not end"), false;
+        auto sounds = library.topLevel (false);
+        sounds.removeIf ([] (VTMediaLibFile* item) { return item->m_local.load(); });
+        auto* sound = sounds[10];
+        if (sound == nullptr)
+            return (failure = "no sound on the first page"), false;
+        const auto id = sound->getLookupId();
+        auto* rule = new juce::DynamicObject();
+        // A deletion's path names the sound; a move's names the sounds in brackets and the folder.
+        rule->setProperty ("path", method == "DELETE" ? "/api/v3/sounds/" + juce::String (id) : juce::String ("/api/v3/sounds/*"));
+        rule->setProperty ("method", method);
+        rule->setProperty ("answer_delay_ms", 1500 * sanitizerSlowdown);
+        rule->setProperty ("times", 1);
+        demo.service().injectFault (juce::var (rule));
+        if (method == "DELETE")
+            library.list().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
+        else
+            moveByMenu (sound, folder);
+        const auto leftTheTop = [&]
+        {
+            const auto top = library.serviceTopLevel();
+            return std::find (top.begin(), top.end(), id) == top.end();
+        };
+        if (!runMessageLoopUntil (leftTheTop, 30000 * sanitizerSlowdown))
+            return (failure = "the service kept the sound at the top"), false;
+        if (!library.listed (sound))
+            return (failure = "the change's answer came before the next page was asked for"), false;
+        library.scrollToTheEnd();
+        return library.settle() && library.loadEveryPage();
+    };
+
     struct Case
     {
         const char* what;
@@ -2303,6 +2346,10 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
               library.reload();
               return library.settle() && library.loadEveryPage();
           } },
+        { "a sound deleted as the next page is asked: every later item listed",
+          [&] (juce::String& failure) { return changedAsTheNextPageIsAsked ("DELETE", failure); } },
+        { "a sound moved into a folder as the next page is asked: every later item listed",
+          [&] (juce::String& failure) { return changedAsTheNextPageIsAsked ("GET", failure); } },
         { "a search: a sound moved into a folder still matches and stays listed",
           [&] (juce::String& failure)
           {

@@ -5,6 +5,8 @@ Only active when the emulator runs with --test. A rule is a JSON object:
   method    optional method word; any method when absent
   status    answer with this HTTP status and a small JSON error body
   delay_ms  wait this long before handling the request (combines with the others)
+  answer_delay_ms  handle the request at once, then wait this long before answering: the change is made, its
+            answer is late
   reset     close the connection abruptly without an answer
   truncate  send the headers and only half of the body the route produced, then close
   stall_ms  send the headers and half of the body, then wait this long before closing
@@ -26,7 +28,8 @@ Item changes (POST /_test/faults/item) alter what the library routes say of one 
 
 import threading
 
-KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "body", "inflate_to", "endless", "trickle")
+KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "answer_delay_ms", "body", "inflate_to",
+         "endless", "trickle")
 MAX_INFLATED = 4 * 1024 ** 3
 MAX_BODY_FAULT = 256 * 1024 ** 2
 # An answer without end stops here all the same, so that a client that never closes holds no thread for ever.
