@@ -29,8 +29,8 @@
     library, the grouped failure messages and two retrying timers. One instance, made on first use and
     deleted at sign-out.
 
-    Lock order, outermost first: m_offlineSyncLock, then m_loadLock, then m_pagingLock, then m_editSendLock, then the locks of the
-    local-files lists and maps. An upload makes a local item a cloud one under m_loadLock, from before the
+    Lock order, outermost first: m_offlineSyncLock, then m_loadLock, then m_pagingLock, then m_editSendLock, then
+    the locks of the local-files lists and maps. An upload makes a local item a cloud one under m_loadLock, from before the
     service lists it until the item is known by its cloud id, so that a list load sees it once; the uploads run
     while the synchronisation or the import holds m_offlineSyncLock and waits for them. The alert lock
     (m_alerts.getLock()) guards the failure records and m_pullTasks; the map of cancellable downloads is taken
@@ -219,10 +219,11 @@ public:
     static std::atomic<juce::int64>& lastUpdateDate;
 
     juce::CriticalSection m_loadLock;
-    /** A next page counts what its list holds of the service's listing and asks for the page after it: written
-        from that count to the service's answer. A change that takes an item out of a listing (a deletion, a
-        move) reads it from its change on the service to its change of the lists: counted between the two, the
-        item gone from the service moved the next page a place too far on, and an item was never listed. */
+    /** A next page counts what its list holds of the service's listing and asks for the page after it: it holds
+        this lock to write from that count to the service's answer. A change that takes items out of a listing (a
+        deletion, a move) holds it to read from its change on the service to its change of the lists: an item
+        counted between the two, gone from the service's listing, would start the next page a place too far on,
+        and an item would never be listed. */
     juce::ReadWriteLock m_pagingLock;
     juce::CriticalSection m_offlineSyncLock;
     /** Held while an item's edit is read from it and sent, so that two edits of an item (a rename and the

@@ -56,10 +56,9 @@ public:
     };
 
     /** Under the data lock merges a load's answer by the rule above and posts modelChanged. `fromService` says
-        the items are a page of the service's listing (the next page counts them, all but those on this computer
-        only that a first page comes with); `page` becomes the list's
-        page when the answer replaces the list or brings an item the list did not hold. Returns whether the
-        answer changed the rows. */
+        the items are a page of the service's listing: the next page counts them, all but the items on this
+        computer only that a first page comes with. `page` becomes the list's page when the answer replaces the
+        list or brings an item the list did not hold. Returns whether the answer changed the rows. */
     bool mergeAnswer (const juce::Array<VTMediaLibFile*>& items, const LoadMark* mark, Answer how, bool fromService, int page);
 
     /** The service page a next page asks for: the one that holds the first item after those of the service's

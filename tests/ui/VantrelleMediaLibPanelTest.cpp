@@ -2215,7 +2215,8 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
         const auto id = sound->getLookupId();
         auto* rule = new juce::DynamicObject();
         // A deletion's path names the sound; a move's names the sounds in brackets and the folder.
-        rule->setProperty ("path", method == "DELETE" ? "/api/v3/sounds/" + juce::String (id) : juce::String ("/api/v3/sounds/*"));
+        rule->setProperty ("path",
+                           method == "DELETE" ? "/api/v3/sounds/" + juce::String (id) : juce::String ("/api/v3/sounds/*"));
         rule->setProperty ("method", method);
         rule->setProperty ("answer_delay_ms", 1500 * sanitizerSlowdown);
         rule->setProperty ("times", 1);
