@@ -1,6 +1,6 @@
 // The sound page: its empty screen by loading state and search text, its height and layout by what shows, the
 // packs row's title by category, and the scroll hand-over between the page and the list driven by real wheel
-// events, a list too short to scroll included.
+// events, a list too short to scroll included, and a page that grows while the list scrolls.
 #include "ui/home/SoundPageView.h"
 #include "model/PackListModel.h"
 #include "model/VTSoundPack.h"
@@ -255,4 +255,52 @@ TEST_F (SoundPageViewTest, AShortListDoesNotPinThePageAtItsBottom)
     for (int i = 0; i < 40 && rig.outer->getViewPositionY() > 0; ++i)
         rig.wheel (overList, 0.5f);
     EXPECT_EQ (rig.outer->getViewPositionY(), 0);
+}
+
+TEST_F (SoundPageViewTest, APageThatGrowsWhileTheListScrollsShowsAllOfTheList)
+{
+    // The page grows under the list as the packs row comes in above it: with the list scrolled down, the page
+    // goes on to its new bottom; with the list at its top (it took the scrolling while the page had nothing to
+    // scroll), the page takes the scrolling back.
+    struct Case
+    {
+        const char* name;
+        bool listScrolledDown;
+    } cases[] = { { "list scrolled down", true }, { "list at its top", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScrollRig rig (3000);
+        DesktopHost host (*rig.outer);
+        const juce::Point<int> overList (300, 300);
+        int listAt = 0;
+        if (c.listScrolledDown)
+        {
+            rig.page.setSize (600, 400 + 50);
+            rig.list.setTopLeftPosition (0, 50);
+            for (int i = 0; i < 40 && rig.list.getViewPositionY() <= 1; ++i)
+                rig.wheel (overList, -0.5f);
+            listAt = rig.list.getViewPositionY();
+            ASSERT_GT (listAt, 1);
+        }
+        else
+        {
+            rig.listContent.setSize (600, 0);
+            rig.page.setSize (600, 400);
+            rig.outer->updateScrollBars();
+            rig.listContent.setSize (600, 3000);
+        }
+        ASSERT_TRUE (rig.outer->isListScrolling());
+
+        rig.list.setTopLeftPosition (0, 390);
+        rig.page.setSize (600, 400 + 390);
+        EXPECT_EQ (rig.outer->isListScrolling(), c.listScrolledDown);
+        EXPECT_EQ (rig.outer->getViewPositionY(), c.listScrolledDown ? 390 : 0);
+        EXPECT_EQ (rig.list.getViewPositionY(), listAt);
+        if (!c.listScrolledDown)
+        {
+            rig.wheel (overList, -0.5f);
+            EXPECT_GT (rig.outer->getViewPositionY(), 0);
+        }
+    }
 }

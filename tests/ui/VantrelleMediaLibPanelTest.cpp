@@ -2,7 +2,8 @@
 // bar and the filters manager, the sort box's sort-only and filter changes, the main type kept in the settings,
 // the go-to of a previewed sound, the paging threshold, a pack opening that arrives after the panel is gone, the
 // active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
-// tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
+// tags and keys on offer, the spinner, a change of connectivity, Saved scrolled to its last row after its
+// collections came late, the folder of dropped files, the fade-in of an
 // opened pack, the Saved list following what arrives at or leaves its top level, every row of Saved in the place its
 // sort gives it, an opened collection's count after a removal, a collection tile's count after a deletion, a curated
 // collection opened from the home page or from Factory, the breadcrumb after a rename, the screens), and the Saved
@@ -729,6 +730,70 @@ TEST_F (VantrelleMediaLibPanelTest, DemoATabMadeOfflineListsTheWholeSavedLibrary
     EXPECT_TRUE (sounds.m_filterModel == nullptr || (sounds.m_filterModel->options & 4) == 0) << "no local-only filter";
     EXPECT_FALSE (demoTab.header().getLocalButton().getToggleState());
     EXPECT_FALSE (storedSetting ("SortingOptions").contains ("<SelectedId>4</SelectedId>"));
+}
+
+namespace
+{
+/** One notch of the real wheel over a point of a component on the desktop. */
+void wheelOver (juce::Component& component, juce::Point<int> at, float deltaY)
+{
+    auto* top = component.getTopLevelComponent();
+    juce::MouseWheelDetails details {};
+    details.deltaY = deltaY;
+    top->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
+                                      top->getLocalPoint (&component, at).toFloat(), juce::Time::currentTimeMillis(), details);
+    runMessageLoopFor (10);
+}
+} // namespace
+
+TEST_F (VantrelleMediaLibPanelTest, DemoSavedScrolledToItsEndShowsItsLastRowWhenItsCollectionsCameLate)
+{
+    SignedInDemo demo ("full");
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Factory"));
+    auto& panel = demoTab.panel();
+    auto& sounds = *panel.getListProxy();
+    auto& packs = *panel.getGridView().getProxy();
+    auto& page = panel.getSoundPageViewport();
+    auto& list = panel.getSoundList();
+    auto& listViewport = *list.getViewport();
+    const auto state = [&]
+    {
+        auto* rows = listViewport.getViewedComponent();
+        return "page at " + juce::String (page.getViewPositionY()) + " of " + juce::String (panel.getSoundPageView().getHeight())
+            + " in " + juce::String (page.getHeight()) + (page.isListScrolling() ? ", the list scrolls" : ", the page scrolls")
+            + ", list at " + juce::String (listViewport.getViewPositionY()) + " of "
+            + juce::String (rows != nullptr ? rows->getHeight() : -1) + ", " + juce::String (sounds.size()) + " rows, "
+            + juce::String (packs.size()) + " collections";
+    };
+    const auto over = page.getLocalBounds().getCentre();
+
+    // After a sign-in the user's collections may answer after the sounds: the user has scrolled into the sounds
+    // when the collections' row comes in above them.
+    const int lateMs = 5000 * sanitizerSlowdown;
+    demo.service().injectFault (delayRule ("/api/v3/sounds/content/collections", lateMs, 1));
+    panel.showCategory ("Saved");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sounds.size() > 20 && !sounds.isLoading(); }, lateMs / 2)) << state();
+    for (int i = 0; i < 40 && !(page.isListScrolling() && listViewport.getViewPositionY() > 100); ++i)
+        wheelOver (page, over, -0.5f);
+    ASSERT_TRUE (page.isListScrolling() && packs.size() == 0) << state();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return packs.size() > 0 && !packs.isLoading(); }, 3 * lateMs)) << state();
+    demo.service().clearFaults();
+    ASSERT_TRUE (demoTab.settled());
+
+    // Scrolled as far as the wheel goes, the last row shows whole.
+    for (int i = 0, still = 0; i < 600 && still < 3; ++i)
+    {
+        const auto before = std::make_pair (page.getViewPositionY(), listViewport.getViewPositionY());
+        wheelOver (page, over, -0.5f);
+        still = before == std::make_pair (page.getViewPositionY(), listViewport.getViewPositionY()) ? still + 1 : 0;
+    }
+    auto* row = list.getComponentForRowNumber (sounds.size() - 1);
+    ASSERT_NE (row, nullptr) << state();
+    EXPECT_TRUE (page.getScreenBounds().contains (row->getScreenBounds()))
+        << state() << "; the last row at " << row->getScreenBounds().toString() << " in " << page.getScreenBounds().toString();
 }
 
 TEST_F (VantrelleMediaLibPanelTest, DemoFilesDroppedOnTheListGoToTheCategorysMainFolder)

@@ -41,6 +41,19 @@ void SoundPageViewport::handBackToPage()
     setScrollBarsShown (false, false, true, false);
 }
 
+void SoundPageViewport::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)
+{
+    VTAutoShowHideVerticalScrollbarViewport::componentMovedOrResized (component, wasMoved, wasResized);
+    if (!wasResized || &component != getViewedComponent() || !isListScrolling())
+        return;
+
+    const int maxY = component.getHeight() - getMaximumVisibleHeight();
+    if (maxY > 0 && m_listViewport->getViewPositionY() > 0)
+        setViewPosition (0, maxY);
+    else
+        handBackToPage();
+}
+
 void SoundPageViewport::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     // Over a list too short to scroll, an upward movement belongs to the page: without this the page stays

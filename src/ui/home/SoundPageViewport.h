@@ -31,6 +31,12 @@ public:
     /** Whether the list's viewport is the one that scrolls. */
     bool isListScrolling() const;
 
+    /** A page that changes its height while the list scrolls (the packs row, the title or the list came or went,
+        or the viewport was resized) is brought back to its bottom, so that all of the list shows, or takes the
+        scrolling back when the list is at its top. Without this a packs row that comes in above a scrolled list
+        leaves the list's end below the viewport, out of reach of either viewport. */
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
 private:
     bool listCannotScroll() const;
     void handBackToPage();
