@@ -211,6 +211,49 @@ TEST_F (VTSoundListItemActionsTest, ArtworkAndFolderTitleOpenThePackAndTheFolder
     list.removeListener (&recorder);
 }
 
+TEST_F (VTSoundListItemActionsTest, ARightClickOnATitleOpensTheMenuAndPreviewsNothing)
+{
+    std::vector<std::unique_ptr<VTMediaLibFile>> owned;
+    auto model = std::make_shared<MediaLibListModel>();
+    for (const auto* title : { "First", "Second" })
+    {
+        owned.push_back (std::make_unique<VTMediaLibFile>());
+        owned.back()->m_title = title;
+        owned.back()->m_local = true;
+        model->m_items.add (owned.back().get());
+    }
+
+    ListWindow window;
+    auto& list = window.list;
+    list.setMediaItemsModel (model, nullptr);
+    runMessageLoopFor (30);
+    RowRecorder recorder;
+    list.addListener (&recorder);
+    juce::Array<VTMediaLibFile*> menuItems;
+    list.m_runMenu = [&] (VTMediaFileContextMenu&, const VTPopupMenu::Options&)
+    {
+        menuItems.addArray (list.getSelectedData());
+        return 0;
+    };
+    const auto titleOf = [&] (int row) { return juce::Point<int> (rowAt (list, row)->getTitleX() + 20, row * 47 + 23); };
+    const auto titles = [] (const juce::Array<VTMediaLibFile*>& items)
+    {
+        juce::StringArray names;
+        for (auto* item : items)
+            names.add (item->m_title);
+        return names.joinIntoString (",");
+    };
+
+    // The right click's preview, had it been started, would come before the left click's, which starts later.
+    window.click (titleOf (1), 0, true);
+    EXPECT_EQ (titles (menuItems), "Second");
+    window.click (titleOf (0));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !recorder.played.isEmpty(); }, 3000));
+    EXPECT_EQ (titles (recorder.played), "First");
+    EXPECT_EQ (titles (menuItems), "Second") << "a left click opens no menu";
+    list.removeListener (&recorder);
+}
+
 TEST_F (VTSoundListItemActionsTest, TheSizeTooltipShowsWhileSomeComponentsAreOnDisk)
 {
     EXPECT_EQ (VTSoundListItem::sizeTooltipText ((juce::int64) (12.5 * 1024 * 1024), (juce::int64) (3.1 * 1024 * 1024)),

@@ -355,6 +355,9 @@ VTSoundListItem::VTSoundListItem (int row, VTMediaItemsListBox* listBox) : VTMed
     m_mouseListener->onHover = [this] (const juce::MouseEvent& e) { hoverChanged (e); };
     m_mouseListener->onClick = [this] (const juce::MouseEvent& e)
     {
+        // A popup-menu click opens the list's item menu and nothing else.
+        if (e.mods.isRightButtonDown() || e.mods.isPopupMenu())
+            return;
         const auto x = e.getEventRelativeTo (this).x;
         if (x < getTitleX() || x > getTitleRightX() || m_file == nullptr || m_file->m_isFolder)
             return;
