@@ -17,6 +17,7 @@
 #include "core/VTRLUpdaterDelegate.h"
 #include "database/DBConnector.h"
 #include "database/DBWrapper.h"
+#include "database/WriteFailures.h"
 #include "library/UserInfoManager.h"
 #include "server/ApplicationUpdater.h"
 #include "server/FeatureConfiguration.h"
@@ -55,6 +56,8 @@ juce::StringArray parametersAfter (const juce::String& option, int count)
 const juce::String VantrelleClientApplication::startupFailedTitle { "Harbex startup failed!" };
 const juce::String VantrelleClientApplication::moveFailedTitle { "The library could not be moved" };
 const juce::String VantrelleClientApplication::databaseSetAsideTitle { "A new library database was made" };
+const juce::String VantrelleClientApplication::databaseUnsavedTitle { "Changes to the library cannot be saved" };
+const juce::String VantrelleClientApplication::databaseWaitTitle { "Waiting for the library database" };
 
 VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews> views) : m_views (std::move (views))
 {
@@ -181,6 +184,25 @@ void VantrelleClientApplication::initialise (const juce::String&)
         return;
     }
 
+    // A change the library database did not take is told to the user, from whichever thread made it.
+    WriteFailures::setHandler (
+        [] (const WriteFailures::Failure& failure)
+        {
+            juce::MessageManager::callAsync (
+                [file = juce::String::fromUTF8 (failure.file.c_str()), code = failure.resultCode,
+                 reason = juce::String::fromUTF8 (failure.reason.c_str())]
+                {
+                    if (auto* app = getApp())
+                        app->tellOfUnsavedChange (file, code, reason);
+                });
+        });
+    DBConnector::setLockWaiter (
+        [] (const juce::File& file, const std::function<bool()>& isFree)
+        {
+            auto* app = getApp();
+            return app == nullptr || app->waitForDatabase (file, isFree);
+        });
+
     UserSettings::removeStaleTemporaryFiles();
     m_settings = UserSettings::open();
     UserSettings::seedDeploymentDefaults (*m_settings);
@@ -247,7 +269,10 @@ void VantrelleClientApplication::showWarning (const juce::String& title, const j
 
 void VantrelleClientApplication::shutdown()
 {
+    WriteFailures::setHandler (nullptr);
+    DBConnector::setLockWaiter (nullptr);
     m_xEventWatch = nullptr;
+    m_pendingAlerts.clear();
     m_databaseAlert = nullptr;
     detachOpenGL();
     m_mainWindow = nullptr;
@@ -337,8 +362,18 @@ void VantrelleClientApplication::checkingOpenGLFinished (bool works)
     const auto hidden = parametersAfter ("-h", 1);
     m_startHidden = hidden.size() == 1 && hidden[0] == "true";
 
-    if (!autoLogin())
-        login();
+    signInOrAsk();
+}
+
+void VantrelleClientApplication::signInOrAsk()
+{
+    if (autoLogin() || m_startupFailed)
+        return;
+
+    login();
+    // The stored sign-in may have failed for what became of the database (its profile was in it): the user hears of
+    // that before the password is asked for.
+    tellOfDatabaseFiles();
 }
 
 bool VantrelleClientApplication::attachOpenGL() const
@@ -446,6 +481,10 @@ bool VantrelleClientApplication::tryLogin (const juce::String& email, const juce
 
 void VantrelleClientApplication::postLogin()
 {
+    // The start ended while it waited for the library database: the application only quits.
+    if (m_startupFailed)
+        return;
+
     FileSystemWatcher::getInstance()->update();
     auto* checker = OnlineChecker::getInstance();
     checker->startTimer (OnlineChecker::onlinePeriodMs);
@@ -501,30 +540,164 @@ void VantrelleClientApplication::postLogin()
 
     m_pluginServer.setSignedIn (true);
     VTLogger::writeToLog ("Signed in", LogLevel::Info);
-    tellOfDatabaseFilesSetAside();
+    tellOfDatabaseFiles();
 }
 
-void VantrelleClientApplication::tellOfDatabaseFilesSetAside()
+void VantrelleClientApplication::tellOfDatabaseFiles()
 {
-    const auto setAside = DBConnector::getInstance()->takeSetAside();
+    auto* connector = DBConnector::getInstance();
 
-    if (setAside.empty())
+    if (const auto setAside = connector->takeSetAside(); !setAside.empty())
+    {
+        juce::String text ("The library's database on this computer could not be used, so a new one was made, as at a "
+                           "first start.\n");
+
+        for (const auto& file : setAside)
+            text << "\n"
+                 << file.original.getFullPathName() << " (" << file.reason << ") was kept aside, unchanged, as "
+                 << file.keptAs.getFullPathName() << ".";
+
+        showAlertWithoutWaiting (databaseSetAsideTitle, text);
+    }
+
+    if (const auto unwritable = connector->takeUnwritable(); !unwritable.empty())
+    {
+        juce::String text ("The library's database on this computer is in use as it is, but no change can be saved to "
+                           "it:\n");
+
+        for (const auto& file : unwritable)
+            text << "\n" << file.file.getFullPathName() << ": " << file.reason << ".";
+
+        text << "\n\nChanges kept only on this computer are lost when Harbex ends. To keep them, make the database "
+                "writable (or free space on its disk) and start Harbex again.";
+        showAlertWithoutWaiting (databaseUnsavedTitle, text);
+    }
+}
+
+void VantrelleClientApplication::tellOfUnsavedChange (const juce::String& file, int resultCode, const juce::String& reason)
+{
+    juce::String why;
+
+    switch (resultCode)
+    {
+    case SQLITE_FULL:
+        why = "the disk is full";
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        why = "another program is using it";
+        break;
+    case SQLITE_READONLY:
+        why = "it cannot be written";
+        break;
+    default:
+        why = reason;
+        break;
+    }
+
+    if (why != reason)
+        why << " (" << reason << ")";
+
+    showAlertWithoutWaiting (databaseUnsavedTitle,
+                             "A change could not be saved to the library's database on this computer:\n\n" + file + ": " + why
+                                 + ".\n\nChanges made from now on may be lost when Harbex ends.");
+}
+
+void VantrelleClientApplication::showAlertWithoutWaiting (const juce::String& title, const juce::String& text)
+{
+    VTLogger::writeToLog ("Alert: " + title + ": " + text, LogLevel::Info);
+    m_pendingAlerts.emplace_back (title, text);
+    showNextAlert();
+}
+
+void VantrelleClientApplication::showNextAlert()
+{
+    if (m_databaseAlert != nullptr || m_pendingAlerts.empty())
         return;
 
-    juce::String text ("The library's database on this computer could not be used, so a new one was made, as at a "
-                       "first start.\n");
+    const auto [title, text] = m_pendingAlerts.front();
+    m_pendingAlerts.pop_front();
 
-    for (const auto& file : setAside)
-        text << "\n"
-             << file.original.getFullPathName() << " (" << file.reason << ") was kept aside, unchanged, as "
-             << file.keptAs.getFullPathName() << ".";
-
-    VTLogger::writeToLog ("Alert: " + databaseSetAsideTitle + ": " + text, LogLevel::Info);
     // The alert may be the first text drawn, under the framework's own look-and-feel.
     SystemFontList::waitUntilMade();
-    m_databaseAlert = std::make_unique<juce::AlertWindow> (databaseSetAsideTitle, text, juce::MessageBoxIconType::WarningIcon);
+    m_databaseAlert = std::make_unique<juce::AlertWindow> (title, text, juce::MessageBoxIconType::WarningIcon);
     m_databaseAlert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    m_databaseAlert->enterModalState (true, juce::ModalCallbackFunction::create ([this] (int) { m_databaseAlert = nullptr; }), false);
+    m_databaseAlert->enterModalState (true,
+                                      juce::ModalCallbackFunction::create (
+                                          [this] (int)
+                                          {
+                                              m_databaseAlert = nullptr;
+                                              // The next one shows once this one has gone.
+                                              juce::MessageManager::callAsync (
+                                                  []
+                                                  {
+                                                      if (auto* app = getApp())
+                                                          app->showNextAlert();
+                                                  });
+                                          }),
+                                      false);
+}
+
+bool VantrelleClientApplication::waitForDatabase (const juce::File& file, const std::function<bool()>& isFree)
+{
+    enum Outcome
+    {
+        quitAsked = 0,
+        free = 1,
+        timeUp = 2
+    };
+
+    const auto text = file.getFullPathName() + " is in use by another program. Harbex goes on as soon as that program "
+        + "lets go of it, and waits for up to " + juce::String (databaseWaitSeconds) + " seconds.";
+    VTLogger::writeToLog ("Alert: " + databaseWaitTitle + ": " + text, LogLevel::Info);
+    SystemFontList::waitUntilMade();
+
+    juce::AlertWindow window (databaseWaitTitle, text, juce::MessageBoxIconType::InfoIcon);
+    window.addButton ("Quit", quitAsked, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // Asks again a few times a second, with the window answering meanwhile.
+    struct Poll : juce::Timer
+    {
+        Poll (juce::AlertWindow& w, const std::function<bool()>& f) : window (w), isFree (f) { startTimer (200); }
+
+        void timerCallback() override
+        {
+            if (isFree())
+                window.exitModalState (free);
+            else if (juce::Time::getMillisecondCounter() - started >= databaseWaitSeconds * 1000u)
+                window.exitModalState (timeUp);
+        }
+
+        juce::AlertWindow& window;
+        const std::function<bool()>& isFree;
+        const juce::uint32 started = juce::Time::getMillisecondCounter();
+    } poll (window, isFree);
+
+    const auto outcome = isFree() ? free : window.runModalLoop();
+
+    if (outcome == free)
+    {
+        VTLogger::writeToLog ("The library database is free: the start goes on", LogLevel::Info);
+        return true;
+    }
+
+    m_startupFailed = true;
+
+    if (outcome == timeUp)
+    {
+        setApplicationReturnValue (1);
+        const auto ending = file.getFullPathName() + " is still in use by another program after "
+            + juce::String (databaseWaitSeconds) + " seconds. Harbex ends; start it again once that program has closed the file.";
+        VTLogger::writeToLog ("Alert: " + databaseWaitTitle + ": " + ending, LogLevel::Info);
+        showWarning (databaseWaitTitle, ending);
+    }
+    else
+    {
+        VTLogger::writeToLog ("Quit while waiting for the library database", LogLevel::Info);
+    }
+
+    quit();
+    return false;
 }
 
 void VantrelleClientApplication::logOut()
@@ -572,8 +745,7 @@ bool VantrelleClientApplication::moveRootPath (const juce::File& newRoot)
     const bool moved = moveLibraryRoot (m_settings.get(), newRoot);
 
     // Without a signed-in user again there would be no window at all.
-    if (!autoLogin())
-        login();
+    signInOrAsk();
 
     if (!moved)
         showWarning (moveFailedTitle,

@@ -14,6 +14,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <deque>
+#include <functional>
+#include <utility>
+
 /** The application object: builds the process's services, opens the log and the settings, binds the
     plugin port, signs a user in (automatically with the stored record, or through the login window),
     builds and tears down the signed-in state, serves the application's commands and quits in order. */
@@ -97,6 +101,15 @@ public:
     /** The title of the alert that names the database files kept aside at sign-in because they could not be used. */
     static const juce::String databaseSetAsideTitle;
 
+    /** The title of the alert that says the library database takes no changes, and why. */
+    static const juce::String databaseUnsavedTitle;
+
+    /** The title of the window shown while another program holds the library database at the start. */
+    static const juce::String databaseWaitTitle;
+
+    /** How long the start waits at most for a library database that another program holds. */
+    static constexpr int databaseWaitSeconds = 30;
+
 protected:
     /** Shows a modal warning and returns when it is closed. */
     virtual void showWarning (const juce::String& title, const juce::String& message);
@@ -105,8 +118,24 @@ protected:
     static juce::File getInstanceLockFile();
 
 private:
-    /** Tells the user, in an alert that does not hold up the start, which database files were kept aside. */
-    void tellOfDatabaseFilesSetAside();
+    /** Tells the user, in alerts that do not hold up the start, which database files were kept aside, and which are
+        in use but take no changes. */
+    void tellOfDatabaseFiles();
+
+    /** Tells the user that a change was not saved to the library database, and why. */
+    void tellOfUnsavedChange (const juce::String& file, int resultCode, const juce::String& reason);
+
+    /** Waits, showing what for, until the database file is free (isFree), the user quits or the time runs out:
+        true when it is free. Otherwise the application ends. */
+    bool waitForDatabase (const juce::File& file, const std::function<bool()>& isFree);
+
+    /** Signs the last user in, or shows the login window, with what the user must know of the database before it. */
+    void signInOrAsk();
+
+    /** Logs and shows an alert that does not hold up what goes on; one at a time, in the order asked. */
+    void showAlertWithoutWaiting (const juce::String& title, const juce::String& text);
+    /** Shows the next alert asked for, unless one shows. */
+    void showNextAlert();
 
     bool attachOpenGL() const;
     void detachOpenGL();
@@ -128,8 +157,10 @@ private:
     bool m_startHidden = false;
     std::shared_ptr<juce::OpenGLContext> m_openGLContext;
     std::unique_ptr<OpenGLChecker> m_openGLChecker;
-    /** The alert that names the database files kept aside; owned here, so that a quit while it shows closes it. */
+    /** The alert about the database that shows; owned here, so that a quit while it shows closes it. */
     std::unique_ptr<juce::AlertWindow> m_databaseAlert;
+    /** The alerts (title, text) waiting for the one that shows to be closed. */
+    std::deque<std::pair<juce::String, juce::String>> m_pendingAlerts;
     std::unique_ptr<juce::PropertiesFile> m_settings;
     /** Keeps the feature manager alive for the application's whole life. */
     juce::SharedResourcePointer<FeatureManager> m_featureManager;

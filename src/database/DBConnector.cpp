@@ -1,5 +1,9 @@
 #include "database/DBConnector.h"
 
+#include "database/WriteFailures.h"
+
+#include <algorithm>
+#include <mutex>
 #include <utility>
 
 JUCE_IMPLEMENT_SINGLETON (DBConnector)
@@ -46,6 +50,32 @@ std::vector<DBRow> query (sqlite3* handle, const char* sql, const std::string& a
     return rows;
 }
 
+std::mutex waiterLock;
+DBConnector::LockWaiter lockWaiter;
+
+/** Whether another connection holds the file so that it cannot be changed now: asked without waiting, and nothing
+    is changed. */
+bool isHeldByAnother (const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return false;
+
+    sqlite3* handle = nullptr;
+    bool held = false;
+
+    if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+    {
+        const auto rc = sqlite3_exec (handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        held = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+
+        if (rc == SQLITE_OK)
+            sqlite3_exec (handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    sqlite3_close_v2 (handle);
+    return held;
+}
+
 void execute (sqlite3* handle, const std::string& sql)
 {
     char* error = nullptr;
@@ -64,6 +94,8 @@ DBConnector::~DBConnector()
         m_storages.clear();
     }
 
+    // The next sign-in opens the files again, and tells again what they do not take.
+    WriteFailures::forget();
     clearSingletonInstance();
 }
 
@@ -153,4 +185,59 @@ std::vector<DBConnector::SetAside> DBConnector::takeSetAside()
 {
     const juce::ScopedLock sl (m_lock);
     return std::exchange (m_setAside, {});
+}
+
+void DBConnector::noteUnwritable (Unwritable unwritable)
+{
+    const juce::ScopedLock sl (m_lock);
+
+    if (std::find (m_toldUnwritable.begin(), m_toldUnwritable.end(), unwritable.file) != m_toldUnwritable.end())
+        return;
+
+    m_toldUnwritable.push_back (unwritable.file);
+    m_unwritable.push_back (std::move (unwritable));
+}
+
+std::vector<DBConnector::Unwritable> DBConnector::takeUnwritable()
+{
+    const juce::ScopedLock sl (m_lock);
+    return std::exchange (m_unwritable, {});
+}
+
+void DBConnector::setLockWaiter (LockWaiter waiter)
+{
+    const std::scoped_lock sl (waiterLock);
+    lockWaiter = std::move (waiter);
+}
+
+bool DBConnector::waitUntilFree (const std::vector<juce::File>& files)
+{
+    LockWaiter waiter;
+    {
+        const std::scoped_lock sl (waiterLock);
+        waiter = lockWaiter;
+    }
+    {
+        const juce::ScopedLock sl (m_lock);
+
+        if (m_gaveUpWaiting)
+            return false;
+
+        // An opening while the user is shown the wait (its loop runs the messages) does not wait again.
+        if (m_waiting || waiter == nullptr || !juce::MessageManager::existsAndIsCurrentThread())
+            return true;
+    }
+
+    const auto held = std::find_if (files.begin(), files.end(), isHeldByAnother);
+
+    if (held == files.end())
+        return true;
+
+    m_waiting = true;
+    const auto free = waiter (*held, [files] { return std::none_of (files.begin(), files.end(), isHeldByAnother); });
+    m_waiting = false;
+
+    const juce::ScopedLock sl (m_lock);
+    m_gaveUpWaiting = !free;
+    return free;
 }

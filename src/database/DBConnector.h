@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,34 @@ public:
     /** The files set aside since the last call; the list is emptied, so that each is told once. */
     std::vector<SetAside> takeSetAside();
 
+    /** A file of the user's database that takes no changes: in use as it is, for reading only (write-protected, in a
+        write-protected folder or on a read-only or full disk), or not at all when it could not be opened. */
+    struct Unwritable
+    {
+        juce::File file;
+        juce::String reason;
+    };
+
+    /** Notes a file that takes no changes, for takeUnwritable; a file already noted is noted once. */
+    void noteUnwritable (Unwritable unwritable);
+
+    /** The files noted since the last call as taking no changes; the list is emptied, so that each is told once. */
+    std::vector<Unwritable> takeUnwritable();
+
+    /** Waits on the message thread for a database file that another program holds locked, showing the user what it
+        waits for: true once the file is free (isFree says so), false when the wait ended without it and the
+        application ends. */
+    using LockWaiter = std::function<bool (const juce::File& file, const std::function<bool()>& isFree)>;
+
+    /** Sets the waiter of the first opening of a user's files on the message thread; without one, an opening waits as
+        any statement on that thread does (setBusyWait). */
+    static void setLockWaiter (LockWaiter waiter);
+
+    /** Before the first opening of the files on the message thread: while another program holds one of them, waits
+        through the waiter. False when the wait ended without the files, now or in an earlier opening of this
+        connector's life: the files are then not opened. */
+    bool waitUntilFree (const std::vector<juce::File>& files);
+
     /** The connector's recursive lock: held by a DBWrapper while it looks a path up, opens it and fills the
         cache, so that two first openings of one file never interleave. */
     juce::CriticalSection& getLock() const noexcept { return m_lock; }
@@ -76,6 +105,10 @@ private:
     std::map<std::string, std::shared_ptr<DBConnection>> m_connections;
     std::vector<DBRow> m_rows;
     std::vector<SetAside> m_setAside;
+    std::vector<Unwritable> m_unwritable;
+    std::vector<juce::File> m_toldUnwritable;
+    bool m_waiting = false;
+    bool m_gaveUpWaiting = false;
 
     JUCE_DECLARE_NON_COPYABLE (DBConnector)
 };

@@ -5,11 +5,16 @@
 #include "core/VTLogger.h"
 #include "database/DBConnector.h"
 #include "database/DBRawBatch.h"
+#include "database/WriteFailures.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace
 {
@@ -124,19 +129,37 @@ bool givesARow (sqlite3* handle, const char* sql)
     return found;
 }
 
-bool isCurrentVersion (sqlite3* handle)
+/** Whether the file is at the current schema version; nothing when the version could not be read (the file is
+    locked by another program, or unreadable): a missing VERSION table means it is not current. */
+std::optional<bool> isCurrentVersion (sqlite3* handle)
 {
     std::vector<DBRow> rows;
     char* error = nullptr;
-    sqlite3_exec (handle, "SELECT * FROM VERSION", DBConnector::selectCallback, &rows, &error);
+    const auto rc = sqlite3_exec (handle, "SELECT * FROM VERSION", DBConnector::selectCallback, &rows, &error);
     sqlite3_free (error);
+
+    if (rc != SQLITE_OK && rc != SQLITE_ERROR)
+        return std::nullopt;
+
     return !rows.empty() && rows.front().count ("value") > 0 && rows.front().at ("value").toString() == "2";
 }
 
-/** Brings a newly opened "vantrelle.sqlite" to the current schema. */
+/** Brings a newly opened "vantrelle.sqlite" to the current schema. A file whose version cannot be read is left as it
+    is: taken for another version, it would lose its tables. */
 void prepareRawSchema (sqlite3* handle)
 {
-    if (!isCurrentVersion (handle))
+    const auto current = isCurrentVersion (handle);
+
+    if (!current.has_value())
+    {
+        VTLogger::writeToLog ("DBWrapper: the version of " + juce::String::fromUTF8 (sqlite3_db_filename (handle, "main"))
+                                  + " could not be read (" + juce::String::fromUTF8 (sqlite3_errmsg (handle))
+                                  + "); its schema is left as it is",
+                              LogLevel::Error);
+        return;
+    }
+
+    if (!*current)
     {
         // No data migration: the tables of another version go, all of them or none, and come back empty below.
         if (exec (handle, "BEGIN"))
@@ -167,8 +190,8 @@ std::string fullPath (const juce::File& file)
     return file.getFullPathName().toStdString();
 }
 
-/** Why the file cannot be the user's database, or nothing when it can (a missing file can: it is made). A file
-    that SQLite could only read (write-protected) cannot; a database that is merely busy can. */
+/** Why the file cannot be the user's database, or nothing when it can (a missing file can: it is made). A database
+    that can be read can, even when it takes no changes (whyNoChanges); so can one that is merely busy. */
 std::optional<juce::String> whyUnusable (const juce::File& file)
 {
     if (!file.exists())
@@ -187,17 +210,108 @@ std::optional<juce::String> whyUnusable (const juce::File& file)
     }
     else
     {
-        sqlite3_busy_timeout (handle, rawBusyTimeoutMs);
+        setBusyWait (handle, rawBusyTimeoutMs);
         rc = sqlite3_exec (handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
 
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_CANTOPEN)
             reason = juce::String (sqlite3_errstr (rc));
-        else if (sqlite3_db_readonly (handle, "main") == 1)
-            reason = juce::String ("it may be read but not written");
     }
 
     sqlite3_close_v2 (handle);
     return reason;
+}
+
+/** In words for the user, why the file takes no changes, from SQLite's (extended) result code of a change. */
+juce::String whyNotWritten (const juce::File& file, int resultCode)
+{
+    struct statvfs disk
+    {
+    };
+
+    if (::statvfs (fullPath (file.getParentDirectory()).c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0)
+        return "the disk it is on is mounted read-only";
+
+    if ((resultCode & 0xff) == SQLITE_FULL)
+        return "the disk is full";
+
+    if (resultCode == SQLITE_READONLY_DIRECTORY)
+        return "its folder is write-protected";
+
+    const int fd = ::open (fullPath (file).c_str(), O_WRONLY | O_CLOEXEC);
+
+    if (fd >= 0)
+        ::close (fd);
+    else if (errno == EACCES || errno == EPERM)
+        return "the file is write-protected";
+
+    return juce::String (sqlite3_errstr (resultCode));
+}
+
+/** Why the open file takes no changes, or nothing when it takes them. A change rolled back at once tells: it needs
+    what every change needs (the file open for writing, a journal beside it in its folder, room on the disk) and leaves
+    the file as it was. A file that another program holds is not told here: it takes changes once that program lets go. */
+std::optional<juce::String> whyNoChanges (sqlite3* handle, const juce::File& file)
+{
+    if (sqlite3_db_readonly (handle, "main") == 1)
+        return whyNotWritten (file, SQLITE_READONLY);
+
+    if (!exec (handle, "BEGIN IMMEDIATE"))
+    {
+        const auto rc = sqlite3_extended_errcode (handle);
+        return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? std::nullopt
+                                                                          : std::optional (whyNotWritten (file, rc));
+    }
+
+    int version = 0;
+    sqlite3_exec (
+        handle, "PRAGMA user_version",
+        [] (void* context, int, char** values, char**)
+        {
+            *static_cast<int*> (context) = values[0] != nullptr ? std::atoi (values[0]) : 0;
+            return 0;
+        },
+        &version, nullptr);
+
+    const auto written = exec (handle, ("PRAGMA user_version = " + std::to_string (version)).c_str());
+    const auto rc = sqlite3_extended_errcode (handle);
+    exec (handle, "ROLLBACK");
+
+    if (written || (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return std::nullopt;
+
+    return whyNotWritten (file, rc);
+}
+
+/** Notes the file for the user when it takes no changes; they are told of it once, so later failed changes there
+    are only logged. */
+void noteIfUnwritable (DBConnector& connector, sqlite3* handle, const juce::File& file)
+{
+    const auto reason = whyNoChanges (handle, file);
+
+    if (!reason)
+        return;
+
+    VTLogger::writeToLog ("DBWrapper: " + file.getFullPathName() + " is used as it is but takes no changes: " + *reason,
+                          LogLevel::Error);
+    WriteFailures::markTold (fullPath (file));
+    connector.noteUnwritable ({ file, *reason });
+}
+
+/** Notes the mapped file for the user when it exists and takes no changes. */
+void noteIfUnwritable (DBConnector& connector, const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return;
+
+    sqlite3* handle = nullptr;
+
+    if (sqlite3_open_v2 (fullPath (file).c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+    {
+        setBusyWait (handle, ormBusyTimeoutMs);
+        noteIfUnwritable (connector, handle, file);
+    }
+
+    sqlite3_close_v2 (handle);
 }
 
 /** Renames the file (with its journals) beside where it is, as "<name>.unreadable-<date>-<time>", and notes it
@@ -257,6 +371,18 @@ DBWrapper::DBWrapper()
     const auto ormPath = fullPath (misc.getChildFile ("orm.sqlite"));
 
     auto* connector = DBConnector::getInstance();
+
+    // Another program holding the files would hold the message thread in the opening's statements: the user is shown
+    // what it waits for, without the connector's lock held meanwhile.
+    if (connector->findConnection (rawPath) == nullptr || connector->findStorage (ormPath) == nullptr)
+    {
+        if (!connector->waitUntilFree ({ juce::File (rawPath), juce::File (ormPath) }))
+        {
+            VTLogger::writeToLog ("DBWrapper: the database is held by another program; it is not opened", LogLevel::Error);
+            return;
+        }
+    }
+
     const juce::ScopedLock sl (connector->getLock());
 
     if (misc.existsAsFile())
@@ -271,15 +397,21 @@ DBWrapper::DBWrapper()
         setAsideIfUnusable (*connector, juce::File (rawPath));
         sqlite3* handle = nullptr;
 
-        if (sqlite3_open_v2 (rawPath.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
+        // A file that cannot be written is opened for reading only, and stays in use.
+        if (const auto rc = sqlite3_open_v2 (rawPath.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            rc == SQLITE_OK)
         {
-            sqlite3_busy_timeout (handle, rawBusyTimeoutMs);
+            setBusyWait (handle, rawBusyTimeoutMs);
             m_connection = std::make_shared<DBConnection> (handle);
             connector->addConnection (rawPath, m_connection);
+            noteIfUnwritable (*connector, handle, juce::File (rawPath));
             prepareRawSchema (handle);
         }
         else
         {
+            VTLogger::writeToLog ("DBWrapper: " + juce::String (rawPath) + " cannot be opened: " + sqlite3_errstr (rc),
+                                  LogLevel::Error);
+            connector->noteUnwritable ({ juce::File (rawPath), "it cannot be opened: " + juce::String (sqlite3_errstr (rc)) });
             sqlite3_close_v2 (handle);
         }
     }
@@ -289,6 +421,7 @@ DBWrapper::DBWrapper()
     if (cached == nullptr)
     {
         setAsideIfUnusable (*connector, juce::File (ormPath));
+        noteIfUnwritable (*connector, juce::File (ormPath));
 
         try
         {

@@ -44,10 +44,15 @@ public:
     /** Binds the wrapper to the signed-in user's files in the ".misc" folder, opening them (and bringing
         their schemas up to date) through the connection cache the first time. Before sign-in there is no
         user folder: the wrapper then opens nothing, logs it, and every operation gives its default.
-        A file that cannot serve (not a database, write-protected, a folder in its place, or a file in the place of
-        the ".misc" folder) is renamed beside where it was and a new one is made, as at a first start; the
-        connector notes it for the user (DBConnector::takeSetAside). A mapped file that still cannot be opened
-        is logged and left closed: the mapped-side operations then give their defaults. */
+        A file that cannot serve (not a database, a folder in its place, or a file in the place of the ".misc"
+        folder) is renamed beside where it was and a new one is made, as at a first start; the connector notes it
+        for the user (DBConnector::takeSetAside). A database that can be read stays in use even when it takes no
+        changes (write-protected, in a write-protected folder, on a read-only or full disk): it is opened for
+        reading only where need be, and the connector notes it for the user (DBConnector::takeUnwritable); every
+        failed change is reported (WriteFailures). A mapped file that still cannot be opened is logged and left
+        closed: the mapped-side operations then give their defaults. The first opening on the message thread waits
+        for files that another program holds through the connector's waiter; when that wait ends without them, the
+        wrapper opens nothing. */
     DBWrapper();
     ~DBWrapper() override;
 

@@ -1,6 +1,46 @@
 #include "database/SqliteConnection.h"
 
 #include "database/SqliteError.h"
+#include "database/WriteFailures.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <thread>
+
+namespace
+{
+constexpr int busyStepMs = 10;
+
+int waitWhileBusy (void* timeout, int attempts)
+{
+    auto limitMs = static_cast<int> (reinterpret_cast<std::intptr_t> (timeout));
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        limitMs = std::min (limitMs, messageThreadBusyLimitMs);
+
+    if (static_cast<long long> (attempts) * busyStepMs >= limitMs)
+        return 0;
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (busyStepMs));
+    return 1;
+}
+
+/** Whether the statement's failure loses a change: it writes, or it ends a transaction. */
+bool writes (sqlite3_stmt* statement)
+{
+    if (sqlite3_stmt_readonly (statement) == 0)
+        return true;
+
+    const juce::String sql (juce::CharPointer_UTF8 (sqlite3_sql (statement)));
+    return sql.trimStart().startsWithIgnoreCase ("COMMIT") || sql.trimStart().startsWithIgnoreCase ("END");
+}
+} // namespace
+
+void setBusyWait (sqlite3* db, int timeoutMs)
+{
+    sqlite3_busy_handler (db, waitWhileBusy, reinterpret_cast<void*> (static_cast<std::intptr_t> (timeoutMs)));
+}
 
 SqliteConnection::SqliteConnection (const std::string& path, int busyTimeoutMs)
 {
@@ -11,10 +51,12 @@ SqliteConnection::SqliteConnection (const std::string& path, int busyTimeoutMs)
         const std::string message = m_db != nullptr ? sqlite3_errmsg (m_db) : sqlite3_errstr (rc);
         sqlite3_close_v2 (m_db);
         m_db = nullptr;
+        // Nothing of the file can be read or changed through it.
+        WriteFailures::note (path, rc, message);
         throwSqliteError (rc, message + ": " + path);
     }
 
-    sqlite3_busy_timeout (m_db, busyTimeoutMs);
+    setBusyWait (m_db, busyTimeoutMs);
 }
 
 SqliteConnection::~SqliteConnection()
@@ -29,7 +71,12 @@ void SqliteConnection::execute (const std::string& sql)
     sqlite3_free (error);
 
     if (rc != SQLITE_OK)
+    {
+        if (!juce::String (sql).trimStart().startsWithIgnoreCase ("ROLLBACK"))
+            WriteFailures::note (m_db, rc);
+
         throwSqliteError (rc, m_db);
+    }
 }
 
 SqliteStatement SqliteConnection::prepare (const std::string& sql)
@@ -97,6 +144,9 @@ bool SqliteStatement::step()
 
     if (rc == SQLITE_DONE)
         return false;
+
+    if (writes (m_stmt))
+        WriteFailures::note (m_db, rc);
 
     throwSqliteError (rc, m_db);
 }

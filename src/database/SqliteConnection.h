@@ -10,13 +10,22 @@
 
 class SqliteStatement;
 
+/** How long a statement on the message thread waits at most for a lock that another connection holds: the windows
+    do not answer meanwhile. */
+constexpr int messageThreadBusyLimitMs = 2000;
+
+/** Makes the connection's statements wait for a lock that another connection holds, retrying, for up to timeoutMs,
+    but on the message thread for no longer than messageThreadBusyLimitMs. A statement that still finds the lock
+    held fails with SQLITE_BUSY. */
+void setBusyWait (sqlite3* db, int timeoutMs);
+
 /** One open SQLite connection, closed with sqlite3_close_v2 when destroyed. Every failure throws the
     std::system_error of SqliteError.h. */
 class SqliteConnection
 {
 public:
-    /** Opens (creating when missing) the file read-write and applies the busy time-out before any
-        statement runs. */
+    /** Opens (creating when missing) the file read-write, or read-only when the file cannot be written, and
+        applies the busy wait (setBusyWait) before any statement runs. */
     SqliteConnection (const std::string& path, int busyTimeoutMs);
     ~SqliteConnection();
 

@@ -14,6 +14,8 @@
 
 #include <VTVersion.h>
 
+#include <sqlite3.h>
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <dlfcn.h>
@@ -523,12 +525,78 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     file.loadFileAsData (bytes);
     return bytes;
 }
+
+/** A user who signed in once as the login window signs in: the stored sign-in, a library with its database, and the
+    settings of a start with that sign-in, with the log turned on. The service runs until `service` is reset. */
+struct SignedInOnce
+{
+    juce::File properties, library, misc, raw, orm, log;
+    std::unique_ptr<vt::test::DevService> service;
+
+    ::testing::AssertionResult make()
+    {
+        properties = freshPropertiesFolder();
+        log = properties.getChildFile ("harbex_log.txt");
+        library = properties.getSiblingFile ("sign-in-helper-library");
+        library.deleteRecursively();
+        service = std::make_unique<vt::test::DevService>();
+        juce::File environment;
+        {
+            juce::PropertiesFile settings (UserSettings::getSettingsFile(), UserSettings::getOptions());
+            environment = service->installEnvironment (settings);
+        }
+
+        juce::ChildProcess helper;
+        if (!helper.start (juce::StringArray { VT_SIGN_IN_HELPER, environment.getFullPathName(), vt::test::DevService::demoEmail,
+                                               vt::test::DevService::demoPassword }))
+            return ::testing::AssertionFailure() << "the sign-in helper did not start";
+        helper.readAllProcessOutput();
+        if (!helper.waitForProcessToFinish (60000) || helper.getExitCode() != 0)
+            return ::testing::AssertionFailure() << "the sign-in helper failed";
+        {
+            juce::PropertiesFile settings (UserSettings::getSettingsFile(), UserSettings::getOptions());
+            settings.setValue (UserSettings::LAST_LOGGED_USER, vt::test::DevService::demoEmail);
+            settings.setValue (UserSettings::SOUND_LIB_ROOT_PATH, library.getFullPathName());
+            // The log says what happened: its access code, and the marker that turns it on.
+            settings.setValue (UserSettings::TRACE_ACCESS_CODE, "database-test");
+            // The helper's key of the user data, so that the profile it stored reads back.
+            settings.setValue (UserSettings::USER_DATA_KEY, "a test key of the user data");
+            if (!settings.save())
+                return ::testing::AssertionFailure() << "the settings were not saved";
+        }
+        if (!properties.getChildFile ("mbldb.bin").replaceWithText ("database-test\n"))
+            return ::testing::AssertionFailure() << "the log marker was not written";
+
+        const auto found = filesBelow (library, "vantrelle.sqlite");
+        if (found.size() != 1)
+            return ::testing::AssertionFailure() << "no single database in the library";
+        raw = found.getFirst();
+        misc = raw.getParentDirectory();
+        orm = misc.getChildFile ("orm.sqlite");
+        if (!orm.existsAsFile())
+            return ::testing::AssertionFailure() << "no mapped database";
+        return ::testing::AssertionSuccess();
+    }
+
+    /** The log of the last start. */
+    juce::String said() const { return log.loadFileAsString().fromLastOccurrenceOf ("Log started", true, false); }
+};
+
+/** The program line of a start as a user who may read the files but not write them where their modes say so:
+    root writes whatever the modes say. */
+juce::StringArray asAnyUser()
+{
+    juce::StringArray program;
+    if (::geteuid() == 0)
+        program.addArray ({ "/usr/bin/setpriv", "--bounding-set", "-dac_override" });
+    program.add (VT_APP_EXECUTABLE);
+    return program;
+}
 } // namespace
 
-// A start with the stored sign-in whose database files cannot be used (overwritten with text, their folder replaced
-// by a file, or write-protected for a user who may read them but not write them) does not crash: the files are kept
-// aside unchanged beside where they were, the main window opens on a new database, and an alert names what was kept
-// aside, once: the next start says nothing.
+// A start with the stored sign-in whose database files cannot be used (overwritten with text, or their folder replaced
+// by a file) does not crash: the files are kept aside unchanged beside where they were, the main window opens on a new
+// database, and an alert names what was kept aside, once: the next start says nothing.
 TEST (Application, AStartWithAnUnusableDatabaseKeepsItAsideSaysSoOnceAndGoesOn)
 {
     if (juce::File ("/usr/bin/xdotool").existsAsFile() == false)
@@ -538,7 +606,6 @@ TEST (Application, AStartWithAnUnusableDatabaseKeepsItAsideSaysSoOnceAndGoesOn)
     {
         overwrittenWithText,
         folderReplacedByAFile,
-        writeProtected,
     };
 
     struct Case
@@ -548,42 +615,16 @@ TEST (Application, AStartWithAnUnusableDatabaseKeepsItAsideSaysSoOnceAndGoesOn)
     };
 
     for (const auto& testCase : { Case { "both files overwritten with text", Damage::overwrittenWithText },
-                                  Case { "their folder replaced by a file", Damage::folderReplacedByAFile },
-                                  Case { "both files write-protected", Damage::writeProtected } })
+                                  Case { "their folder replaced by a file", Damage::folderReplacedByAFile } })
     {
         SCOPED_TRACE (testCase.label);
-        const auto properties = freshPropertiesFolder();
-        const auto library = properties.getSiblingFile ("sign-in-helper-library");
-        library.deleteRecursively();
-        vt::test::DevService service;
-        juce::File environment;
-        {
-            juce::PropertiesFile settings (UserSettings::getSettingsFile(), UserSettings::getOptions());
-            environment = service.installEnvironment (settings);
-        }
-
-        // The stored sign-in, made as the login window makes it, with the user's database.
-        juce::ChildProcess helper;
-        ASSERT_TRUE (helper.start (juce::StringArray { VT_SIGN_IN_HELPER, environment.getFullPathName(),
-                                                       vt::test::DevService::demoEmail, vt::test::DevService::demoPassword }));
-        helper.readAllProcessOutput();
-        ASSERT_TRUE (helper.waitForProcessToFinish (60000));
-        ASSERT_EQ (helper.getExitCode(), 0u);
-        {
-            juce::PropertiesFile settings (UserSettings::getSettingsFile(), UserSettings::getOptions());
-            settings.setValue (UserSettings::LAST_LOGGED_USER, vt::test::DevService::demoEmail);
-            settings.setValue (UserSettings::SOUND_LIB_ROOT_PATH, library.getFullPathName());
-            // The log says what happened: its access code, and the marker that turns it on.
-            settings.setValue (UserSettings::TRACE_ACCESS_CODE, "database-test");
-            ASSERT_TRUE (settings.save());
-        }
-        ASSERT_TRUE (properties.getChildFile ("mbldb.bin").replaceWithText ("database-test\n"));
-
-        const auto raw = filesBelow (library, "vantrelle.sqlite");
-        ASSERT_EQ (raw.size(), 1);
-        const auto misc = raw.getFirst().getParentDirectory();
-        const auto orm = misc.getChildFile ("orm.sqlite");
-        ASSERT_TRUE (orm.existsAsFile());
+        SignedInOnce user;
+        ASSERT_TRUE (user.make());
+        const auto& library = user.library;
+        const auto& misc = user.misc;
+        const auto& orm = user.orm;
+        const auto raw = juce::Array<juce::File> { user.raw };
+        const auto& properties = user.properties;
 
         juce::Array<juce::File> damaged;
         juce::StringArray program;
@@ -598,14 +639,6 @@ TEST (Application, AStartWithAnUnusableDatabaseKeepsItAsideSaysSoOnceAndGoesOn)
             ASSERT_TRUE (misc.deleteRecursively());
             ASSERT_TRUE (misc.replaceWithText ("a file in place of the folder\n"));
             damaged = { misc };
-            break;
-        case Damage::writeProtected:
-            ASSERT_TRUE (raw.getFirst().setReadOnly (true));
-            ASSERT_TRUE (orm.setReadOnly (true));
-            damaged = { raw.getFirst(), orm };
-            // Root writes whatever the modes say: the program runs without that power, as any user would.
-            if (::geteuid() == 0)
-                program.addArray ({ "/usr/bin/setpriv", "--bounding-set", "-dac_override" });
             break;
         }
 
@@ -664,4 +697,159 @@ TEST (Application, AStartWithAnUnusableDatabaseKeepsItAsideSaysSoOnceAndGoesOn)
 
         library.deleteRecursively();
     }
+}
+
+// A start with the stored sign-in while the service cannot be reached needs the profile kept in the user's database.
+// When its files take no changes (write-protected, or in a write-protected folder) they are still the ones in use:
+// the user is signed in with what they hold, nothing is set aside or changed, and one alert says which files take no
+// changes and why.
+TEST (Application, AStartWithADatabaseThatTakesNoChangesUsesItAndSaysSoOnce)
+{
+    enum class Protected
+    {
+        files,
+        folder,
+    };
+
+    struct Case
+    {
+        const char* label;
+        Protected what;
+        const char* reason;
+    };
+
+    for (const auto& testCase : { Case { "both files write-protected", Protected::files, "the file is write-protected" },
+                                  Case { "their folder write-protected", Protected::folder, "its folder is write-protected" } })
+    {
+        SCOPED_TRACE (testCase.label);
+        SignedInOnce user;
+        ASSERT_TRUE (user.make());
+        user.service.reset();
+
+        const auto rawBefore = bytesOf (user.raw);
+        const auto ormBefore = bytesOf (user.orm);
+        if (testCase.what == Protected::files)
+        {
+            ASSERT_TRUE (user.raw.setReadOnly (true));
+            ASSERT_TRUE (user.orm.setReadOnly (true));
+        }
+        else
+        {
+            ASSERT_TRUE (user.misc.setReadOnly (true));
+        }
+
+        const juce::String alertLine ("Alert: Changes to the library cannot be saved: ");
+        {
+            Program app (asAnyUser());
+            ASSERT_TRUE (app.started());
+            const auto signedInAndTold = [&]
+            {
+                const auto said = user.said();
+                return said.contains ("Signed in") && said.contains (alertLine);
+            };
+            EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited() || signedInAndTold(); }, 60000))
+                << user.said().substring (0, 6000);
+            EXPECT_FALSE (app.exited());
+
+            const auto said = user.said();
+            EXPECT_EQ (said.indexOf (alertLine), said.lastIndexOf (alertLine));
+            const auto alert
+                = said.fromFirstOccurrenceOf (alertLine, false, false).upToFirstOccurrenceOf ("\n\n\n", false, false);
+            for (const auto& file : { user.raw, user.orm })
+                EXPECT_TRUE (alert.contains (file.getFullPathName() + ": " + testCase.reason)) << alert;
+            EXPECT_TRUE (app.quitCleanly());
+        }
+
+        user.misc.setReadOnly (false);
+        user.raw.setReadOnly (false);
+        user.orm.setReadOnly (false);
+        EXPECT_TRUE (user.misc.findChildFiles (juce::File::findFilesAndDirectories, false, "*.unreadable-*").isEmpty());
+        EXPECT_TRUE (bytesOf (user.raw) == rawBefore);
+        EXPECT_TRUE (bytesOf (user.orm) == ormBefore);
+        user.library.deleteRecursively();
+    }
+}
+
+// A start whose stored sign-in fails because the database that held the profile was kept aside (the service cannot
+// be reached) says so before the login window asks for the password.
+TEST (Application, AStartWhoseDatabaseWasKeptAsideSaysSoBeforeAskingForThePassword)
+{
+    SignedInOnce user;
+    ASSERT_TRUE (user.make());
+    user.service.reset();
+    ASSERT_TRUE (user.raw.replaceWithText ("not a database at all\n"));
+    ASSERT_TRUE (user.orm.replaceWithText ("nor is this one\n"));
+
+    Program app ({ VT_APP_EXECUTABLE });
+    ASSERT_TRUE (app.started());
+    const juce::String alertLine ("Alert: A new library database was made: ");
+    EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited() || user.said().contains (alertLine); }, 60000))
+        << user.said().substring (0, 6000);
+    EXPECT_FALSE (app.exited());
+    EXPECT_FALSE (user.said().contains ("Signed in"));
+    EXPECT_TRUE (user.said().contains ("SignIn: the sign-in failed"));
+    EXPECT_TRUE (app.quitCleanly());
+    user.library.deleteRecursively();
+}
+
+namespace
+{
+/** Holds the database file locked as another program would, with a write transaction, until released or gone. */
+class HeldDatabase
+{
+public:
+    explicit HeldDatabase (const juce::File& file)
+    {
+        if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            held = sqlite3_exec (handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    ~HeldDatabase() { release(); }
+
+    bool isHeld() const { return held; }
+
+    void release()
+    {
+        if (held)
+            sqlite3_exec (handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        held = false;
+        sqlite3_close_v2 (handle);
+        handle = nullptr;
+    }
+
+private:
+    sqlite3* handle = nullptr;
+    bool held = false;
+};
+} // namespace
+
+// A start while another program holds the user's database shows what it waits for, in a window that answers, and
+// goes on with the sign-in as soon as the file is free.
+TEST (Application, AStartWithTheDatabaseHeldByAnotherProgramSaysWhatItWaitsForAndGoesOnWhenFree)
+{
+    SignedInOnce user;
+    ASSERT_TRUE (user.make());
+    HeldDatabase holder (user.raw);
+    ASSERT_TRUE (holder.isHeld());
+
+    Program app ({ VT_APP_EXECUTABLE });
+    ASSERT_TRUE (app.started());
+    const juce::String waitLine ("Alert: Waiting for the library database: " + user.raw.getFullPathName()
+                                 + " is in use by another program");
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return app.exited() || user.said().contains (waitLine); }, 60000))
+        << user.said().substring (0, 6000);
+    ASSERT_FALSE (app.exited());
+    EXPECT_FALSE (user.said().contains ("Signed in"));
+    // The window that says so is on the screen.
+    EXPECT_TRUE (vt::test::waitUntil (
+        [] {
+            return runCommand ({ "xdotool", "search", "--name", "Waiting for the library database" }).trim().isNotEmpty();
+        },
+        20000));
+
+    holder.release();
+    EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited() || user.said().contains ("Signed in"); }, 60000))
+        << user.said().substring (0, 6000);
+    EXPECT_TRUE (app.quitCleanly());
+    user.library.deleteRecursively();
 }

@@ -1,10 +1,17 @@
 #include "DatabaseFixture.h"
 #include "support/LogCapture.h"
 
+#include "database/WriteFailures.h"
+
+#include <condition_variable>
+#include <csignal>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -310,7 +317,6 @@ TEST_F (DBWrapperOpeningTest, UnusableFilesAreKeptAsideAndNewOnesMade)
     {
         overwrittenWithText,
         folderReplacedByAFile,
-        writeProtected,
         folderInPlaceOfTheMappedFile,
     };
 
@@ -323,7 +329,6 @@ TEST_F (DBWrapperOpeningTest, UnusableFilesAreKeptAsideAndNewOnesMade)
     const Case cases[] = {
         { "both files overwritten with text", Damage::overwrittenWithText },
         { "the folder of both files replaced by a file", Damage::folderReplacedByAFile },
-        { "both files readable but write-protected", Damage::writeProtected },
         { "a folder where the mapped file should be", Damage::folderInPlaceOfTheMappedFile },
     };
 
@@ -351,11 +356,6 @@ TEST_F (DBWrapperOpeningTest, UnusableFilesAreKeptAsideAndNewOnesMade)
             ASSERT_TRUE (misc().deleteRecursively());
             ASSERT_TRUE (misc().replaceWithText ("a file in place of the folder\n"));
             damaged = { misc() };
-            break;
-        case Damage::writeProtected:
-            ASSERT_TRUE (rawFile().setReadOnly (true));
-            ASSERT_TRUE (ormFile().setReadOnly (true));
-            damaged = { rawFile(), ormFile() };
             break;
         case Damage::folderInPlaceOfTheMappedFile:
             ASSERT_TRUE (ormFile().deleteFile());
@@ -412,6 +412,335 @@ TEST_F (DBWrapperOpeningTest, UnusableFilesAreKeptAsideAndNewOnesMade)
         EXPECT_EQ (nextStart.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("new"));
         EXPECT_TRUE (DBConnector::getInstance()->takeSetAside().empty());
     }
+}
+
+namespace
+{
+/** While it lives, no file of the process grows: every write fails as on a full disk. */
+class NoRoomOnTheDisk
+{
+public:
+    NoRoomOnTheDisk()
+    {
+        ::getrlimit (RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        ::setrlimit (RLIMIT_FSIZE, &none);
+    }
+
+    ~NoRoomOnTheDisk()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    NoRoomOnTheDisk (const NoRoomOnTheDisk&) = delete;
+    NoRoomOnTheDisk& operator= (const NoRoomOnTheDisk&) = delete;
+
+private:
+    rlimit saved {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+/** What keeps the database's files from taking changes, for as long as it lives; they can still be read. */
+class NoChanges
+{
+public:
+    enum Kind
+    {
+        writeProtectedFiles,
+        writeProtectedFolder,
+        fullDisk,
+    };
+
+    NoChanges (Kind kind, const juce::File& folder)
+        : files { folder.getChildFile ("vantrelle.sqlite"), folder.getChildFile ("orm.sqlite") }
+    {
+        switch (kind)
+        {
+        case writeProtectedFiles:
+            for (const auto& file : files)
+                file.setReadOnly (true);
+            break;
+        case writeProtectedFolder:
+            protectedFolder = folder;
+            folder.setReadOnly (true);
+            break;
+        case fullDisk:
+            noRoom = std::make_unique<NoRoomOnTheDisk>();
+            break;
+        }
+    }
+
+    ~NoChanges()
+    {
+        noRoom.reset();
+        asAnyUser.reset();
+
+        for (const auto& file : files)
+            file.setReadOnly (false);
+
+        if (protectedFolder != juce::File())
+            protectedFolder.setReadOnly (false);
+    }
+
+    NoChanges (const NoChanges&) = delete;
+    NoChanges& operator= (const NoChanges&) = delete;
+
+private:
+    juce::Array<juce::File> files;
+    juce::File protectedFolder;
+    std::unique_ptr<NoRoomOnTheDisk> noRoom;
+    // Root writes whatever the modes say: without that power, as any user.
+    std::unique_ptr<WithoutModeOverride> asAnyUser = std::make_unique<WithoutModeOverride>();
+};
+
+/** Collects the failures told, while it lives. */
+struct HeardFailures
+{
+    HeardFailures()
+    {
+        WriteFailures::setHandler (
+            [this] (const WriteFailures::Failure& failure)
+            {
+                const std::scoped_lock sl (lock);
+                heard.push_back (failure);
+            });
+    }
+
+    ~HeardFailures() { WriteFailures::setHandler (nullptr); }
+
+    std::vector<WriteFailures::Failure> take()
+    {
+        const std::scoped_lock sl (lock);
+        return std::exchange (heard, {});
+    }
+
+    std::mutex lock;
+    std::vector<WriteFailures::Failure> heard;
+};
+
+struct NoChangesCase
+{
+    const char* label;
+    NoChanges::Kind kind;
+    /** What the reason given for both files says. */
+    const char* reason;
+};
+
+const NoChangesCase noChangesCases[] = {
+    { "both files write-protected", NoChanges::writeProtectedFiles, "the file is write-protected" },
+    { "their folder write-protected", NoChanges::writeProtectedFolder, "its folder is write-protected" },
+    { "no room on the disk", NoChanges::fullDisk, "" },
+};
+} // namespace
+
+// A database that can be read stays in use, unchanged, when it takes no changes: nothing is set aside, the user is
+// told once at the opening which files take no changes and why, and the changes that then fail are not told again.
+// Writable again, it holds what it held and takes changes.
+TEST_F (DBWrapperOpeningTest, ADatabaseThatTakesNoChangesStaysInUseAndIsToldOnce)
+{
+    for (const auto& testCase : noChangesCases)
+    {
+        SCOPED_TRACE (testCase.label);
+        DBConnector::deleteInstance();
+        signIn ("jo.doe@a.b");
+        {
+            DBWrapper first;
+            ASSERT_TRUE (first.setSetting (DBUserSetting::UPLOAD_MEDIA, "stored"));
+            first.setUserInfo (juce::JSON::parse ("{\"id\": 7}"));
+        }
+        DBConnector::deleteInstance();
+        const auto rawBefore = bytesOf (rawFile());
+        const auto ormBefore = bytesOf (ormFile());
+
+        {
+            HeardFailures failures;
+            const NoChanges noChanges (testCase.kind, misc());
+            DBWrapper db;
+            ASSERT_TRUE (db.isOpen());
+            EXPECT_EQ (db.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("stored"));
+            EXPECT_EQ (db.getUserInfo().getProperty ("id", {}), juce::var (7));
+
+            auto* connector = DBConnector::getInstance();
+            EXPECT_TRUE (connector->takeSetAside().empty());
+            const auto unwritable = connector->takeUnwritable();
+            ASSERT_EQ (unwritable.size(), 2u);
+            EXPECT_EQ (unwritable[0].file, rawFile());
+            EXPECT_EQ (unwritable[1].file, ormFile());
+            for (const auto& file : unwritable)
+                EXPECT_TRUE (file.reason.isNotEmpty() && file.reason.contains (testCase.reason)) << file.reason;
+
+            EXPECT_FALSE (db.setSetting (DBUserSetting::UPLOAD_MEDIA, "new"));
+            db.setUserInfo (juce::JSON::parse ("{\"id\": 8}"));
+            EXPECT_EQ (db.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("stored"));
+            EXPECT_TRUE (failures.take().empty()) << "told again";
+            EXPECT_TRUE (connector->takeUnwritable().empty());
+        }
+
+        EXPECT_TRUE (keptAsideOf (rawFile()).isEmpty());
+        EXPECT_TRUE (keptAsideOf (ormFile()).isEmpty());
+        EXPECT_EQ (bytesOf (rawFile()), rawBefore);
+        EXPECT_EQ (bytesOf (ormFile()), ormBefore);
+
+        DBConnector::deleteInstance();
+        DBWrapper writable;
+        EXPECT_EQ (writable.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("stored"));
+        EXPECT_TRUE (writable.setSetting (DBUserSetting::UPLOAD_MEDIA, "new"));
+        EXPECT_EQ (writable.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("new"));
+        EXPECT_TRUE (DBConnector::getInstance()->takeUnwritable().empty());
+    }
+}
+
+// A change that the files stop taking after the opening is told: the first failure in the folder, once, whichever
+// file and operation meets it; every failure is logged. The next sign-in tells again.
+TEST_F (DBWrapperOpeningTest, AChangeTheFilesNoLongerTakeIsToldOnceAndEachIsLogged)
+{
+    // An open file written through its open handle takes changes whatever its modes: its folder or disk stops them.
+    for (const auto& testCase : { noChangesCases[1], noChangesCases[2] })
+    {
+        SCOPED_TRACE (testCase.label);
+        DBConnector::deleteInstance();
+        signIn ("jo.doe@a.b");
+        HeardFailures failures;
+
+        for (const auto* signIn : { "first sign-in", "next sign-in" })
+        {
+            SCOPED_TRACE (signIn);
+            DBConnector::deleteInstance();
+            DBWrapper db;
+            ASSERT_TRUE (db.setSetting (DBUserSetting::UPLOAD_MEDIA, "stored"));
+            ASSERT_TRUE (DBConnector::getInstance()->takeUnwritable().empty());
+
+            vt::test::CapturingLogger log;
+            {
+                const NoChanges noChanges (testCase.kind, misc());
+                EXPECT_FALSE (db.setSetting (DBUserSetting::UPLOAD_MEDIA, "lost"));
+                db.addLocalPath (5, "/a/sound.wav");
+                db.setUserInfo (juce::JSON::parse ("{\"id\": 8}"));
+            }
+
+            const auto heard = failures.take();
+            ASSERT_EQ (heard.size(), 1u);
+            EXPECT_EQ (heard[0].file, rawFile().getFullPathName().toStdString());
+            EXPECT_FALSE (heard[0].reason.empty());
+            EXPECT_TRUE (WriteFailures::isOfTheFile (heard[0].resultCode));
+            EXPECT_EQ (log.recordsContaining ("A change was not saved to " + rawFile().getFullPathName()).size(), 2);
+            EXPECT_EQ (log.recordsContaining ("A change was not saved to " + ormFile().getFullPathName()).size(), 1);
+            EXPECT_EQ (db.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("stored"));
+        }
+    }
+}
+
+namespace
+{
+/** Holds the file locked as another program would (a write transaction of its own connection) until released or
+    until the time given has passed. */
+class LockHolder
+{
+public:
+    LockHolder (const juce::File& file, int releaseAfterMs)
+    {
+        std::promise<void> locked;
+        auto lockedFuture = locked.get_future();
+        thread = std::thread (
+            [this, file, releaseAfterMs, &locked]
+            {
+                RawFile holder (file);
+                holder.exec ("BEGIN EXCLUSIVE");
+                locked.set_value();
+                std::unique_lock lock (mutex);
+                released.wait_for (lock, std::chrono::milliseconds (releaseAfterMs), [this] { return releaseAsked; });
+                holder.exec ("ROLLBACK");
+            });
+        lockedFuture.wait();
+    }
+
+    ~LockHolder() { release(); }
+
+    void release()
+    {
+        {
+            const std::scoped_lock sl (mutex);
+            releaseAsked = true;
+        }
+        released.notify_all();
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable released;
+    bool releaseAsked = false;
+    std::thread thread;
+};
+} // namespace
+
+// The first opening on the message thread, with a file that another program holds, waits through the waiter, which
+// shows the user what it waits for, and opens the files once they are free; when that wait ends without them,
+// nothing is opened for the rest of the sign-in. Without a waiter, the opening and the reads on the message thread
+// give up within a bound rather than the file's long time-out, and leave the schema as it is.
+TEST_F (DBWrapperOpeningTest, AFileHeldByAnotherProgramIsWaitedForInTheOpenAndTheWaitIsBounded)
+{
+    {
+        DBWrapper first;
+        ASSERT_TRUE (first.setSetting (DBUserSetting::UPLOAD_MEDIA, "stored"));
+    }
+
+    struct Case
+    {
+        const char* label;
+        bool freedInTheWait;
+    };
+
+    for (const auto& testCase : { Case { "freed while waited for", true }, Case { "the wait ends without it", false } })
+    {
+        SCOPED_TRACE (testCase.label);
+        DBConnector::deleteInstance();
+        LockHolder holder (rawFile(), 60000);
+        std::vector<juce::File> waitedFor;
+        DBConnector::setLockWaiter (
+            [&] (const juce::File& file, const std::function<bool()>& isFree)
+            {
+                waitedFor.push_back (file);
+                EXPECT_FALSE (isFree());
+
+                if (!testCase.freedInTheWait)
+                    return false;
+
+                holder.release();
+                return vt::test::waitUntil (isFree, 10000);
+            });
+
+        DBWrapper db;
+        DBWrapper later;
+        DBConnector::setLockWaiter (nullptr);
+        EXPECT_EQ (waitedFor, std::vector<juce::File> { rawFile() });
+        EXPECT_EQ (db.isOpen(), testCase.freedInTheWait);
+        EXPECT_EQ (later.isOpen(), testCase.freedInTheWait);
+        EXPECT_EQ (later.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"),
+                   juce::var (testCase.freedInTheWait ? "stored" : "none"));
+    }
+
+    {
+        SCOPED_TRACE ("no waiter");
+        DBConnector::deleteInstance();
+        const LockHolder holder (rawFile(), 40000);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        {
+            DBWrapper db;
+            db.getSetting (DBUserSetting::UPLOAD_MEDIA, "none");
+        }
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 20000.0);
+    }
+
+    // The schema was left as it was while the file could not be read.
+    DBConnector::deleteInstance();
+    DBWrapper after;
+    EXPECT_EQ (after.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("stored"));
 }
 
 //==============================================================================
