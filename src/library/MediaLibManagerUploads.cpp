@@ -785,7 +785,7 @@ void MediaLibManager::putFile (const juce::String& signedUrl, const juce::File& 
         VTLogger::writeToLog ("Upload: the answer to the bytes grew past " + juce::String ((int)PutAnswer::maxBytes)
                                   + " bytes: the attempt fails",
                               LogLevel::Error);
-        throw VTHttp::HttpException (CURLE_FILESIZE_EXCEEDED, curl_easy_strerror (CURLE_FILESIZE_EXCEEDED));
+        throw VTHttp::HttpException (CURLE_FILESIZE_EXCEEDED, VTHttp::answerRefusedText);
     }
 
     if (code == CURLE_ABORTED_BY_CALLBACK && answer.tooLong)

@@ -117,7 +117,7 @@ void VTHttp::throwIfFailed (CURLcode result)
     {
         VTLogger::writeToLog ("Answer larger than " + juce::String ((juce::int64)maxAnswerBytes) + " bytes refused",
                               LogLevel::Error);
-        throw HttpException (CURLE_FILESIZE_EXCEEDED, curl_easy_strerror (CURLE_FILESIZE_EXCEEDED));
+        throw HttpException (CURLE_FILESIZE_EXCEEDED, answerRefusedText);
     }
 
     if (result != CURLE_ABORTED_BY_CALLBACK && m_checkOnlineHandler)

@@ -23,11 +23,15 @@ public:
         HttpException (int code, const juce::String& message);
 
         /** libcurl's result code (below 100), an HTTP status (100 or above), or 0 for an invalid URL.
-            An answer larger than maxAnswerBytes fails with CURLE_FILESIZE_EXCEEDED (63). */
+            An answer larger than maxAnswerBytes fails with CURLE_FILESIZE_EXCEEDED (63) and answerRefusedText. */
         int code;
         /** libcurl's text for the code, "No error" for a refused status, or as the thrower says. */
         juce::String message;
     };
+
+    /** The text of an answer refused for its size. libcurl's own text for the code speaks of a file too large,
+        which a user would take for the file they upload: the fault is the service's. */
+    static constexpr const char* answerRefusedText = "The service's answer was too long and was refused";
 
     /** Time limits of a transfer, in seconds. A transfer slower than one byte per second for
         lowSpeedSeconds is aborted, so that no request waits for ever. */
@@ -77,7 +81,7 @@ public:
 
     /** After a transfer: for a libcurl error runs the network-failure handler (not for a cancellation, nor
         for an answer that could not be kept) and throws HttpException with the code and libcurl's text; an
-        answer that grew past maxAnswerBytes throws CURLE_FILESIZE_EXCEEDED. */
+        answer that grew past maxAnswerBytes throws CURLE_FILESIZE_EXCEEDED with answerRefusedText. */
     static void throwIfFailed (CURLcode result);
 };
 

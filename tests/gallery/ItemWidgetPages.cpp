@@ -278,7 +278,7 @@ std::unique_ptr<juce::Component> comboBoxPage()
     auto disabled = box ("Name");
     disabled->setEnabled (false);
     sheet->add (std::move (disabled), "disabled", 160, 30);
-    // Too long for its box on purpose: the box shortens it as designed.
+    // Too long for its box on purpose: the box shortens it, as it does any long text.
     gallery::mayShorten (sheet->add (box ("A sort order with a much longer name"), "long text", 160, 30));
     return sheet;
 }

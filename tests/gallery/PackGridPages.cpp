@@ -75,7 +75,7 @@ public:
         tile.setData (m_model->getDataPointer (1));
         tile.resized();
         tile.refreshControls (true);
-        // The packs' names are data, some long on purpose: the tiles shorten them as designed.
+        // The packs' names are data, some long on purpose: the tiles shorten them, as they do any long name.
         for (auto* grid : { (juce::Component*)&fixed, (juce::Component*)&variable, (juce::Component*)&tile })
             gallery::mayShortenNamed (*grid, "titleLabel");
 

@@ -20,7 +20,7 @@ struct CutText
 /** The component's path of names from the root down, and its bounds in the root. */
 juce::String pathOf (const juce::Component& component, const juce::Component& root);
 
-/** Marks a component whose texts are data that its design shortens when long (a breadcrumb squeezed on
+/** Marks a component whose texts are data that it shortens on purpose when long (a breadcrumb squeezed on
     purpose, a long title): its texts and its children's are not checked. */
 void mayShorten (juce::Component& component);
 

@@ -569,7 +569,8 @@ TEST_F (MediaLibUploadsTest, TheTransferHasTimeLimits)
 
 // The answer to the bytes is bounded: one that never ends, or that trickles (faster than the low-speed limit lets
 // pass), fails its attempt within seconds, and the retry that follows uploads the file. A service that takes its
-// time before it answers is no such answer: its upload goes through at the first attempt.
+// time before it answers is no such answer: its upload goes through at the first attempt. An answer that never
+// ends at any attempt fails the upload, and its alert says that the service's answer was refused (not the file).
 TEST_F (MediaLibUploadsTest, AnAnswerToTheBytesThatDoesNotEndFailsItsAttempt)
 {
     struct Case
@@ -577,14 +578,18 @@ TEST_F (MediaLibUploadsTest, AnAnswerToTheBytesThatDoesNotEndFailsItsAttempt)
         const char* label;
         const char* kind;
         juce::var value;
+        int times; // 0: every attempt
         int puts;
+        const char* alert; // after the item's name; null for none
     };
 
     const Case cases[] = {
-        { "an endless answer", "endless", true, 2 },
-        { "an answer of 2 bytes a second", "trickle", 2, 2 },
+        { "an endless answer", "endless", true, 1, 2, nullptr },
+        { "an answer of 2 bytes a second", "trickle", 2, 1, 2, nullptr },
         { "an answer after a wait longer than an answer may last", "delay_ms", (VTHttp::getTimeLimits().answerSeconds + 2) * 1000,
-          1 },
+          1, 1, nullptr },
+        { "an endless answer to every attempt", "endless", true, 0, 6,
+          ": The service's answer was too long and was refused, 63" },
     };
 
     int seed = 121;
@@ -596,15 +601,16 @@ TEST_F (MediaLibUploadsTest, AnAnswerToTheBytesThatDoesNotEndFailsItsAttempt)
         alerts->texts.clear();
         auto* item = localItem (juce::String ("Answered ") + juce::String (seed) + ".wav", seed);
         ++seed;
-        service->injectFault (faultRule ("/files/upload/*", testCase.kind, testCase.value, 1, "PUT"));
+        service->injectFault (faultRule ("/files/upload/*", testCase.kind, testCase.value, testCase.times, "PUT"));
 
         // Bounded by the attempt's own limits: a wait that gives up when the upload stands still.
         upload ({ item }, 30000);
 
-        EXPECT_FALSE (item->m_local);
+        const bool fails = testCase.alert != nullptr;
+        EXPECT_EQ (item->m_local, fails);
         EXPECT_EQ (requestsTo ("/files/upload/", "PUT").size(), testCase.puts);
-        EXPECT_EQ (requestsTo ("sounds/upload/confirm").size(), 1);
-        EXPECT_TRUE (alerts->lines().isEmpty()) << alerts->lines().joinIntoString ("\n");
+        EXPECT_EQ (requestsTo ("sounds/upload/confirm").size(), fails ? 0 : 1);
+        EXPECT_EQ (alerts->lines().joinIntoString ("\n"), fails ? item->m_title + testCase.alert : juce::String());
     }
 }
 

@@ -485,7 +485,7 @@ TEST_F (VTHttpTest, AnswersPastTheLimitFailClearly)
     {
         const auto e = requestFailure ("GET", echo (path));
         EXPECT_EQ (e.code, CURLE_FILESIZE_EXCEEDED) << path;
-        EXPECT_EQ (e.message, "Maximum file size exceeded") << path;
+        EXPECT_EQ (e.message, "The service's answer was too long and was refused") << path;
     }
 
     EXPECT_EQ (counter.runs, 0);

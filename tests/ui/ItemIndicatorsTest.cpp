@@ -88,10 +88,10 @@ std::pair<double, int> difference (const juce::Image& a, const juce::Image& b)
 TEST_F (ItemIndicatorsTest, BadgesTakeTheirTextWidthAndColour)
 {
     const auto font = VTFonts::getInstance()->getFont (VTFonts::SofiaProMedium).withHeight (15.0f);
-    // A badge is as wide as its design, or wider where our font needs it: its text shows whole, 3 pixels (the
-    // corners' radius) clear of each end. "UPDATED" needs more than the design's 64 pixels.
-    const auto widthOf = [&] (const char* text, int designed)
-    { return juce::jmax (designed, (int)std::ceil (font.getStringWidthFloat (text) + 6.0f)); };
+    // A badge has its nominal width, or more where its font needs it: its text shows whole, 3 pixels (the
+    // corners' radius) clear of each end. "UPDATED" needs more than its nominal 64 pixels.
+    const auto widthOf = [&] (const char* text, int nominal)
+    { return juce::jmax (nominal, (int)std::ceil (font.getStringWidthFloat (text) + 6.0f)); };
 
     ItemStatusLabel badge;
     badge.setTopLeftPosition (5, 7);
@@ -101,7 +101,7 @@ TEST_F (ItemIndicatorsTest, BadgesTakeTheirTextWidthAndColour)
     {
         int status;
         const char* text;
-        int designedWidth;
+        int nominalWidth;
         juce::uint32 colour;
     };
     for (const auto& c :
@@ -110,7 +110,7 @@ TEST_F (ItemIndicatorsTest, BadgesTakeTheirTextWidthAndColour)
         badge.setItemStatus (c.status);
         EXPECT_TRUE (badge.isVisible());
         EXPECT_EQ (badge.getText(), c.text);
-        const auto width = widthOf (c.text, c.designedWidth);
+        const auto width = widthOf (c.text, c.nominalWidth);
         EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (5, 7, width, 19));
         EXPECT_TRUE (
             gallery::fitsWhole (font, c.text, badge.getLocalBounds().reduced (3, 0), juce::Justification::centred, 1, 1.0f))

@@ -132,8 +132,8 @@ TEST_F (TopBarTest, SearchBarFollowsTheTheme)
     }
 }
 
-// Our fonts are wider than the designed ones: each toggle's glyph, as inked, and its text, as measured, sit
-// side by side in its box with room between them; and painted, a blank column parts them.
+// Each toggle's glyph, as inked, and its text, as measured, sit side by side in its box with room between them,
+// also where the text is wider than the toggle's nominal width; and painted, a blank column parts them.
 TEST_F (TopBarTest, TypeFilterTogglesHoldTheirGlyphAndTextApart)
 {
     juce::Component parent;
@@ -225,7 +225,7 @@ TEST_F (TopBarTest, TypeFiltersSitInARowAndAreExclusive)
     parent.addAndMakeVisible (filters);
     filters.setBounds (0, 0, 578, 50);
 
-    // 23 between the toggles, each at least its designed width.
+    // 23 between the toggles, each at least its nominal width.
     auto* loopsToggle = filters.getButton (VTTypeFilters::LOOPS);
     auto* oneShotsToggle = filters.getButton (VTTypeFilters::ONE_SHOTS);
     auto* instrumentsToggle = filters.getButton (VTTypeFilters::INSTRUMENTS);

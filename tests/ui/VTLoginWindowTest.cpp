@@ -189,7 +189,7 @@ struct VTLoginWindowTest : public vt::test::DrawingTest
 };
 } // namespace
 
-TEST_F (VTLoginWindowTest, ThePanelIsLaidOutAsDesigned)
+TEST_F (VTLoginWindowTest, ThePanelsPartsHaveTheirPlacesAndSizes)
 {
     VTLoginWindow login;
     EXPECT_FALSE (login.isVisible());
@@ -226,7 +226,8 @@ TEST_F (VTLoginWindowTest, ThePanelIsLaidOutAsDesigned)
         EXPECT_EQ (child->getBounds(), c.bounds) << c.id;
         EXPECT_EQ (child->isVisible(), c.visible) << c.id;
     }
-    // The links at their places, as wide as their texts at least as designed, the sign-up link after the caption.
+    // The links at their places, at least their nominal widths and as wide as their texts, the sign-up link after the
+    // caption.
     const auto forgot = content.getForgotPasswordButton().getBounds();
     EXPECT_EQ (forgot.getPosition(), juce::Point<int> (270, 272));
     EXPECT_EQ (forgot.getHeight(), 14);

@@ -261,8 +261,8 @@ TEST_F (VTPreferencesDialogTest, ItOpensOnGeneralWithItsBandsAndShowsEachTabFrom
 
     EXPECT_EQ (dialog.getBounds().getWidth(), 474);
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (1, 1, 472, 598));
-    // The title is centred in its place of the design, as tall as its font and border need (more than the design's
-    // 28), so that its tall letters show whole.
+    // The title is centred in its place, as tall as its font and border need (more than a 28-pixel label), so that
+    // its tall letters show whole.
     auto& header = content.getHeaderLabel();
     const auto headerHeight = (int)std::ceil (header.getFont().getHeight()) + header.getBorderSize().getTopAndBottom();
     EXPECT_GT (headerHeight, 28);

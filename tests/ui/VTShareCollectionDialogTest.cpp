@@ -56,7 +56,7 @@ TEST_F (VTShareCollectionDialogTest, TheLayoutOfTheDialogAndItsCard)
     {
         if (component == &info.getEditButton())
         {
-            // 150 as designed, or what its glyph and text need in our fonts, within the card's inner width.
+            // 150, or what its glyph and text need when that is more, within the card's inner width.
             auto& edit = info.getEditButton();
             const auto holding = edit.getIconWithTextLookAndFeel().getWidthHolding (edit.getButtonText(), 4);
             EXPECT_EQ (edit.getBounds().withWidth (150), bounds);

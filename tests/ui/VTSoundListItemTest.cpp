@@ -162,9 +162,9 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
         EXPECT_EQ (row->m_playerComponent->getBounds(), c.player);
         EXPECT_EQ (row->m_typeIconLabel->getBounds(), c.player.expanded (2, 0));
         EXPECT_EQ (row->m_keyTagLabel->getBounds(), c.key);
-        // The tempo column holds "888Bpm" whole in our font, which runs wider than the one the rules' 50 pixels
-        // were drawn for, where the middle has room to spare beyond the title and the actions; it ends left of the
-        // key, at most 15 and at least 4 away; the rest of the row keeps its places.
+        // The tempo column holds "888Bpm" whole (wider than its nominal 50 pixels), where the middle has room to
+        // spare beyond the title and the actions; it ends left of the key, at most 15 and at least 4 away; the rest
+        // of the row keeps its places.
         const auto tempoWidth
             = juce::jmax (50, (int)std::ceil (row->m_tempoTagLabel->getFont().getStringWidthFloat ("888Bpm")));
         const auto tempo = row->m_tempoTagLabel->getBounds();
@@ -174,7 +174,7 @@ TEST_F (VTSoundListItemTest, ColumnsOfTheTypeViewsAtTheWidthBreaks)
         // Where the middle has no room to spare, the title gives up what the tempo needs.
         EXPECT_EQ (tempo.getWidth(), tempoWidth);
         // A wide row's right section starts at its tempo (which takes all the section leaves it), a narrow one's is
-        // 128 as designed.
+        // 128 wide.
         const auto rightSection = c.width < 735 ? 128 : c.width - tempo.getX();
         EXPECT_EQ (row->m_titleLabel->getBounds(), c.title);
         EXPECT_EQ (row->getTitleX(), c.title.getX());

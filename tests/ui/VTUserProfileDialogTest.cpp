@@ -97,7 +97,7 @@ TEST_F (VTUserProfileDialogTest, TheCardsLayoutInsideItsMargins)
     };
     for (const auto& [name, bounds] : expected)
     {
-        // A link as wide as designed, or as its glyph and text need in our fonts when that is more.
+        // A link at its nominal width, or as wide as its glyph and text need when that is more.
         auto wanted = bounds;
         if (auto* link = dynamic_cast<VTIconWithTextButton*> (&child (dialog, name));
             link != nullptr && juce::String (name) != "showAllSoundsButton")

@@ -108,7 +108,7 @@ VTCreateSoundPackDialogContent::VTCreateSoundPackDialogContent (PackType type, s
     m_header.setText (headerText, juce::dontSendNotification);
     m_header.setFont (VTFonts::getInstance()->getFont (VTFonts::SofiaProSemiBold).withHeight (36.0f));
     m_header.setJustificationType (juce::Justification::centredTop);
-    // The text font stands in for a narrower one: the header may squeeze a little rather than lose letters.
+    // A header wider than the dialog may squeeze a little rather than lose letters.
     m_header.setMinimumHorizontalScale (0.8f);
     addAndMakeVisible (m_header);
 

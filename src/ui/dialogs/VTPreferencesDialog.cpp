@@ -190,8 +190,8 @@ void VTPreferencesDialogContent::resized()
     auto band = area.removeFromTop (juce::jmin (h, 116));
     auto title = band.removeFromTop (juce::jmin (band.getHeight(), 80));
     const int p = juce::jmin (title.getHeight(), 10);
-    // The title's 34-pixel font needs more than the 28 pixels of the design: the label is as tall as the font and
-    // its border, so that the tops and tails of its letters are not cut.
+    // The title's 34-pixel font needs more than a 28-pixel label: the label is as tall as the font and its border
+    // (28 at least), so that the tops and tails of its letters are not cut.
     const auto border = m_headerLabel->getBorderSize().getTopAndBottom();
     const auto titleH = juce::jmax (28, (int)std::ceil (m_headerLabel->getFont().getHeight()) + border);
     m_headerLabel->setBounds (juce::Rectangle<int> (330, titleH).withCentre ({ w / 2, p + (title.getHeight() - p) / 2 }));

@@ -183,8 +183,8 @@ void VTPreferencesNetworkTab::resized()
     take (9);
     m_logLevelList->setBounds (take (38));
     take (15);
-    // Our face runs wider than the one the button's 164 pixels were drawn for: the button widens, where the tab has
-    // room, to hold its text on one line clear of its rounded ends.
+    // The button is 164 pixels wide, and wider where its text needs more and the tab has room, to hold its text on
+    // one line clear of its rounded ends.
     m_checkIntegrityButton->setBounds (
         take (40).withWidth (juce::jmin (w, juce::jmax (164, m_checkIntegrityButton->getWidthHoldingText (40)))));
 }

@@ -179,8 +179,8 @@ void VTPreferencesSoundLibraryTab::paint (juce::Graphics& g)
 
 void VTPreferencesSoundLibraryTab::resized()
 {
-    // The positions are fixed; a label whose text is wider than its place (the embedded fonts run wider than
-    // the ones these sizes were made for) grows, and the uploads switch moves right of its label.
+    // The positions are fixed; a label whose text is wider than its place grows, and the uploads switch moves right
+    // of its label.
     const auto textWidth
         = [] (const juce::Label& label) { return (int)std::ceil (label.getFont().getStringWidthFloat (label.getText())); };
     const int uploadsWidth = juce::jmax (120, textWidth (*m_filesUploadsLabel));

@@ -173,7 +173,7 @@ void VTShareCollectionInfoComponent::resized()
     m_titleLabel.setBounds (inner.removeFromTop (22));
     m_subTitleInfoLabel.setBounds (inner.removeFromTop (22));
     inner.removeFromTop (m_inset.getTop() / 2);
-    // 150 wide as designed, or as wide as its glyph and text need in our fonts.
+    // 150 wide, or as wide as its glyph and text need when that is more.
     const auto editWidth = juce::jmax (150, m_editButton.getIconWithTextLookAndFeel().getWidthHolding (m_editButton.getButtonText(), 4));
     m_editButton.setBounds (inner.withWidth (juce::jmin (editWidth, inner.getWidth())));
 }

@@ -156,7 +156,7 @@ public:
         row = top (30);
         m_showAllSoundsButton->setBounds (left (row, 120));
 
-        // A link whose glyph and text need more than its designed width in our fonts gets that much.
+        // A link whose glyph and text need more than its nominal width gets that much.
         const std::pair<VTIconWithTextButton*, int> links[] = { { m_facebookButton.get(), 89 },
                                                                 { m_soundcloudButton.get(), 101 },
                                                                 { m_instagramButton.get(), 90 },

@@ -23,7 +23,7 @@ int measure (const std::vector<VTButtonRowSlot>& slots, size_t begin, size_t end
     for (auto i = begin; i < end; ++i)
     {
         const auto& slot = slots[i];
-        setFontHeight (slot, juce::jmin (slot.designedFontHeight, font));
+        setFontHeight (slot, juce::jmin (slot.nominalFontHeight, font));
         auto width = slot.look->getWidthFitting (slot.texts);
         if (twoLines)
         {
@@ -42,27 +42,27 @@ int measure (const std::vector<VTButtonRowSlot>& slots, size_t begin, size_t end
 }
 
 /** Places the slots [begin, end) from left at y with the smallest gaps, the room left up to right going to the
-    gaps in proportion to the designed gaps (with `capGaps`, no gap grows past its designed size). A row longer
+    gaps in proportion to the nominal gaps (with `capGaps`, no gap grows past its nominal size). A row longer
     than its room keeps its order and gives its last buttons what is left. */
 void place (const std::vector<VTButtonRowSlot>& slots, size_t begin, size_t end, const std::vector<int>& widths, int left,
             int right, int y, int height, int smallestGap, bool capGaps)
 {
-    std::vector<int> designedGaps;
-    int designedGapsTotal = 0, needed = 0;
+    std::vector<int> nominalGaps;
+    int nominalGapsTotal = 0, needed = 0;
     for (auto i = begin; i < end; ++i)
     {
         needed += widths[i];
         if (i + 1 < end)
         {
-            designedGaps.push_back (juce::jmax (1, slots[i + 1].designedX - (slots[i].designedX + slots[i].designedWidth)));
-            designedGapsTotal += designedGaps.back();
+            nominalGaps.push_back (juce::jmax (1, slots[i + 1].nominalX - (slots[i].nominalX + slots[i].nominalWidth)));
+            nominalGapsTotal += nominalGaps.back();
             needed += smallestGap;
         }
     }
     const auto spare = juce::jmax (0, right - left - needed);
 
     auto x = left;
-    int given = 0, designedSoFar = 0;
+    int given = 0, nominalSoFar = 0;
     for (auto i = begin; i < end; ++i)
     {
         const auto width = juce::jmin (widths[i], juce::jmax (0, right - x));
@@ -70,9 +70,9 @@ void place (const std::vector<VTButtonRowSlot>& slots, size_t begin, size_t end,
         x += width;
         if (i + 1 < end)
         {
-            const auto gap = designedGaps[i - begin];
-            designedSoFar += gap;
-            auto share = spare * designedSoFar / juce::jmax (1, designedGapsTotal) - given;
+            const auto gap = nominalGaps[i - begin];
+            nominalSoFar += gap;
+            auto share = spare * nominalSoFar / juce::jmax (1, nominalGapsTotal) - given;
             given += share;
             if (capGaps)
                 share = juce::jmin (share, juce::jmax (0, gap - smallestGap));
@@ -82,30 +82,30 @@ void place (const std::vector<VTButtonRowSlot>& slots, size_t begin, size_t end,
 }
 } // namespace
 
-void layOutButtonRow (const std::vector<VTButtonRowSlot>& slots, int designedStart, int left, int right, int y, int height,
+void layOutButtonRow (const std::vector<VTButtonRowSlot>& slots, int nominalStart, int left, int right, int y, int height,
                       int smallestGap, float smallestFont, std::optional<VTButtonRowBreak> rowBreak)
 {
     if (slots.empty())
         return;
 
     for (const auto& slot : slots)
-        setFontHeight (slot, slot.designedFontHeight);
+        setFontHeight (slot, slot.nominalFontHeight);
 
     std::vector<int> widths;
-    int designedEnd = 0;
+    int nominalEnd = 0;
     for (const auto& slot : slots)
     {
-        widths.push_back (juce::jmax (slot.designedWidth, slot.look->getWidthFitting (slot.texts)));
-        designedEnd = juce::jmax (designedEnd, slot.designedX + widths.back());
+        widths.push_back (juce::jmax (slot.nominalWidth, slot.look->getWidthFitting (slot.texts)));
+        nominalEnd = juce::jmax (nominalEnd, slot.nominalX + widths.back());
     }
-    const auto designedBegin = slots.front().designedX;
+    const auto nominalBegin = slots.front().nominalX;
 
-    // The designed places, moved in as a whole when the row reaches past an end of the room.
-    if (designedEnd - designedBegin <= right - left)
+    // The nominal places, moved in as a whole when the row reaches past an end of the room.
+    if (nominalEnd - nominalBegin <= right - left)
     {
-        const auto start = juce::jlimit (left - designedBegin, right - designedEnd, designedStart);
+        const auto start = juce::jlimit (left - nominalBegin, right - nominalEnd, nominalStart);
         for (size_t i = 0; i < slots.size(); ++i)
-            slots[i].button->setBounds (start + slots[i].designedX, y, widths[i], height);
+            slots[i].button->setBounds (start + slots[i].nominalX, y, widths[i], height);
         return;
     }
 
@@ -113,7 +113,7 @@ void layOutButtonRow (const std::vector<VTButtonRowSlot>& slots, int designedSta
     const auto count = slots.size();
     auto largestFont = 0.0f;
     for (const auto& slot : slots)
-        largestFont = juce::jmax (largestFont, slot.designedFontHeight);
+        largestFont = juce::jmax (largestFont, slot.nominalFontHeight);
 
     auto font = largestFont;
     while (measure (slots, 0, count, font, false, height, smallestGap, widths) > right - left && font - 0.5f >= smallestFont)

@@ -45,7 +45,7 @@ public:
     int getWidthOnTwoLines (const juce::String& text, int height) const;
 
     /** Makes the text's font smaller, in half points and not below `smallest`, until the widest of the texts sits
-        beside the glyphs in the width (our fonts run wider than the ones the designed widths were drawn for). */
+        beside the glyphs in the width (a nominal width can be too narrow for a text at its full size). */
     void fitFontToWidth (const juce::StringArray& texts, int width, float smallest = 12.0f);
 
     /** Background, colour, glyphs and text of a button in its on or off look. */

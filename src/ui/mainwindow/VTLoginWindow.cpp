@@ -196,11 +196,11 @@ void VTLoginWindowContentComponent::resized()
     m_loginTextEditor->setBounds (cx - 125, m_versionLabel->getBottom() + 25, 250, 42);
     m_passwordTextEditor->setBounds (cx - 125, m_loginTextEditor->getBottom() + 12, 250, 42);
     m_loginFailedLabel->setBounds (cx - 125, (m_loginTextEditor->getY() + m_passwordTextEditor->getY()) / 2, 250, 42);
-    // The links keep their places; the free fonts that stand in for the designed ones run wider, so a link grows
-    // to its text and the sign-up link starts after the footer's caption.
+    // The links keep their places; a link's text may run wider than its nominal width, so a link grows to its
+    // text and the sign-up link starts after the footer's caption.
     const auto linkFont = captionFont();
-    const auto linkWidth = [&linkFont] (juce::Button& link, int designed)
-    { return juce::jmax (designed, (int)std::ceil (linkFont.getStringWidthFloat (link.getButtonText())) + 2); };
+    const auto linkWidth = [&linkFont] (juce::Button& link, int nominal)
+    { return juce::jmax (nominal, (int)std::ceil (linkFont.getStringWidthFloat (link.getButtonText())) + 2); };
     m_forgotPasswordButton->setBounds (270, m_passwordTextEditor->getBottom() + 8, linkWidth (*m_forgotPasswordButton, 112), 14);
     m_submitButton->setBounds (cx - 63, m_passwordTextEditor->getBottom() + 40, 126, 42);
     m_spinner->setBounds (m_submitButton->getX() + m_submitButton->getWidth() / 2 - m_spinner->getWidth() / 2,

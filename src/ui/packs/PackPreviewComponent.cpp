@@ -66,8 +66,8 @@ void PackPreviewComponent::paint (juce::Graphics& g)
     const juce::String text ("Preview");
     const auto glyph = juce::String::charToString ((juce::juce_wchar) (isResting (state) ? playGlyph : pauseGlyph));
 
-    // The glyph keeps its place of the design left of the centred word unless the word, wider in our face than in
-    // the design's, would come closer to it than a small gap: then the glyph moves left by the difference.
+    // The glyph keeps its place left of the centred word unless the word is wide enough to come closer to it than
+    // a small gap: then the glyph moves left by the difference.
     auto glyphX = juce::roundToInt ((w - 20) / 2.0 - 16.0) - 10;
     {
         juce::GlyphArrangement laidOut;

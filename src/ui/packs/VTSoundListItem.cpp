@@ -726,11 +726,11 @@ void VTSoundListItem::resized()
     // Right section, from the right edge leftwards.
     const auto wide = W >= 735;
     const auto base = !wide ? 128 : (m_showPopularity ? 243 : 188);
-    // The tempo column holds "888Bpm" whole in the label's font (ours runs wider than the one its 50 pixels were
-    // drawn for). Where the designed section leaves it less (the wide rows), the section grows into what the middle
-    // has beyond the title's and the actions' room, and the gap before the tempo narrows down to 4.
+    // The tempo column holds "888Bpm" whole in the label's font (wider than the column's nominal 50 pixels). Where
+    // the nominal section leaves it less (the wide rows), the section grows into what the middle has beyond the
+    // title's and the actions' room, and the gap before the tempo narrows down to 4.
     const auto tempoWidth = juce::jmax (50, (int)std::ceil (m_tempoTagLabel->getFont().getStringWidthFloat ("888Bpm")));
-    const auto designed = base + (m_showCloudState ? 51 : 0) + (m_showCreator ? 47 : 0);
+    const auto nominal = base + (m_showCloudState ? 51 : 0) + (m_showCreator ? 47 : 0);
     // The 30 pixels between the local-components dot and the column right of it are blank but for that dot: they are
     // given up first, down to 10, where the row is short.
     auto dotGap = 30;
@@ -740,19 +740,19 @@ void VTSoundListItem::resized()
     // shortened when long, gives up the rest of what the tempo and its full gap need, down to 100 pixels.
     auto titleCap = W < 845 ? 139 : 139 + (W - 844) / 2;
     const auto badgeRoom = (int)(64.0f * m_itemStatusLabel->m_scale * m_itemStatusLabel->m_secondScale);
-    const auto slack = juce::jmax (0, W - L - designed - (titleCap + 12 + badgeRoom + 167));
+    const auto slack = juce::jmax (0, W - L - nominal - (titleCap + 12 + badgeRoom + 167));
     if (wide)
     {
-        const auto fromDot = juce::jlimit (0, dotGap - 10, needed - designed - slack);
+        const auto fromDot = juce::jlimit (0, dotGap - 10, needed - nominal - slack);
         dotGap -= fromDot;
         needed -= fromDot;
     }
-    auto grow = juce::jmin (juce::jmax (0, needed - designed), slack);
-    const auto fromTitle = juce::jlimit (0, juce::jmax (0, titleCap - 100), needed - designed - grow);
+    auto grow = juce::jmin (juce::jmax (0, needed - nominal), slack);
+    const auto fromTitle = juce::jlimit (0, juce::jmax (0, titleCap - 100), needed - nominal - grow);
     titleCap -= fromTitle;
     grow += fromTitle;
-    const auto tempoGap = 15 - juce::jlimit (0, 11, needed - designed - grow);
-    auto R = juce::jmin (W - L, designed + grow);
+    const auto tempoGap = 15 - juce::jlimit (0, 11, needed - nominal - grow);
+    auto R = juce::jmin (W - L, nominal + grow);
 
     // The main tag's column holds the longest of the common instrument words whole. Where the tempo has its whole
     // column and gap, the tag takes what is left of the dot's gap, and from the title down to 100 pixels when that
@@ -867,7 +867,7 @@ void VTSoundListItem::resized()
 
     // A middle up to 16 pixels short of the block's 167 (the narrowest wide rows) takes them from the gap before the
     // download control, so that the favourite keeps the block's last 15, the gap before the tempo that the other
-    // columns have; a narrower middle cuts the block at its end as designed.
+    // columns have; a narrower middle cuts the block at its end.
     const auto lead = rest < 167 && rest >= 151 ? 22 - (167 - rest) : 22;
     const auto a = juce::jmin (rest, 167 - 22 + lead);
     {

@@ -110,8 +110,8 @@ void VTSoundPackHeader::resized()
     area.removeFromTop (6);
     const auto r = area.getHeight();
 
-    // The button sits right of the sound count; the free fonts here are wider than the 132 pixels it was
-    // given, so it moves further right when the text needs it.
+    // The button sits right of the sound count, 132 pixels on at least, and further right when the count's text
+    // needs it.
     const auto reach = juce::jmin (area.getWidth(), juce::jmax (132, m_infoComponent->getNumSoundsTextWidth() + 16));
     const auto rest = area.getWidth() - reach;
     const auto d = rest < 100 ? (100 - rest) / 2 : 0;

@@ -128,7 +128,7 @@ void VTSoundPackHeaderOptionsComponent::resized()
     if (m_editable && (m_kind == 0 || m_isFolder))
     {
         // The pill holds the glyph, a gap and the longer of its two texts side by side, clear of its rounded ends
-        // (half their radius away): our face runs wider than the one its 72 and 80 pixels were drawn for.
+        // (half their radius away): the toggle's 72 and the slot's 80 pixels widen when the text needs more.
         const auto button = juce::jmax (72, m_syncButton->getIconWithTextLookAndFeel().getWidthHolding ("Unsync", syncGap));
         const auto slot = juce::jmax (80, button + 2 * syncInset);
         row.removeFromRight (juce::jmin (row.getWidth(), 32));

@@ -28,8 +28,8 @@ std::unique_ptr<VTIconWithTextToggleButton> makeTagButton (const char* name, con
     return button;
 }
 
-/** The designed widths were made for narrower type than ours: the text's font is made smaller until the widest
-    of the texts sits beside the glyphs in the width. */
+/** A nominal width can be too narrow for a text at its full size: the text's font is made smaller until the
+    widest of the texts sits beside the glyphs in the width. */
 void fitFont (VTIconWithTextLookAndFeel& look, const juce::StringArray& texts, int width)
 {
     look.fitFontToWidth (texts, width);
@@ -87,9 +87,9 @@ VTSoundPackViewFilterBar::VTSoundPackViewFilterBar (VTSoundLibraryHeaderBar* hea
         button->getIconWithTextLookAndFeel().m_font = button->getIconWithTextLookAndFeel().m_font.withHeight (shared);
     auto& mainLook = m_mainTypeButton->getIconWithTextLookAndFeel();
     mainLook.m_font = mainLook.m_font.withHeight (juce::jmin (shared, mainLook.m_font.getHeight()));
-    m_designedFontHeights[m_mainTypeButton.get()] = mainLook.m_font.getHeight();
+    m_nominalFontHeights[m_mainTypeButton.get()] = mainLook.m_font.getHeight();
     for (auto* button : { m_typeButton.get(), m_moodButton.get(), m_genreButton.get(), m_tempoKeyButton.get() })
-        m_designedFontHeights[button] = shared;
+        m_nominalFontHeights[button] = shared;
 
     m_sortButton = std::make_unique<VTIconWithTextButton> ("sortButton", (VTIcomoonIcons::ICON)0xE9F9, 20.0f, juce::String(),
                                                            VTIconWithTextLookAndFeel::TEXT_RIGHT);
@@ -213,14 +213,15 @@ void VTSoundPackViewFilterBar::resized()
         return taken;
     };
 
-    // The buttons keep their designed places where the bar has room for them and the sort control; a narrower bar
+    // The buttons keep their nominal places where the bar has room for them and the sort control; a narrower bar
     // shares its room out among them, their texts stepping down together, so that none is cut off at the right.
     const bool hasSortControl = m_sortByComboBox != nullptr && m_sortByComboBox->getParentComponent() == this;
     std::vector<VTButtonRowSlot> row;
     int offset = 0;
     const auto add = [&] (auto& button, const juce::StringArray& texts, int before, int width)
     {
-        row.push_back ({ &button, &button.getIconWithTextLookAndFeel(), texts, offset + before, width, m_designedFontHeights[&button] });
+        row.push_back (
+            { &button, &button.getIconWithTextLookAndFeel(), texts, offset + before, width, m_nominalFontHeights[&button] });
         offset += before + width;
     };
     if (m_mainTypeButton->isVisible())
@@ -237,7 +238,7 @@ void VTSoundPackViewFilterBar::resized()
     std::optional<VTButtonRowBreak> rowBreak;
     if (H >= 2 * 24)
         rowBreak = VTButtonRowBreak { (H - 2 * 24) / 2, (H - 2 * 24) / 2 + 24, juce::jmax (x, right) };
-    layOutButtonRow (row, x, x + juce::jmin (8, row.front().designedX), juce::jmax (x, rowRight), rowY, 24, 4, 12.0f, rowBreak);
+    layOutButtonRow (row, x, x + juce::jmin (8, row.front().nominalX), juce::jmax (x, rowRight), rowY, 24, 4, 12.0f, rowBreak);
     const auto& last = *row.back().button;
     x = juce::jmax (x, last.getRight());
 

@@ -99,7 +99,7 @@ private:
     std::unique_ptr<VTIconWithTextToggleButton> m_typeButton, m_moodButton, m_genreButton, m_tempoKeyButton;
     VTMulticheckedComboBox* m_sortByComboBox = nullptr;
     std::unique_ptr<VTIconWithTextButton> m_sortButton;
-    std::map<juce::Component*, float> m_designedFontHeights; ///< each filter button's text size before a narrow bar steps it down
+    std::map<juce::Component*, float> m_nominalFontHeights; ///< each filter button's text size before a narrow bar steps it down
     VTSoundLibraryHeaderBar* m_headerBar;
     juce::Array<MediaMainType> m_mainTypesInUse;
     juce::Array<Listener*> m_listeners;

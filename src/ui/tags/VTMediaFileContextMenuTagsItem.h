@@ -63,7 +63,7 @@ public:
     VTMediaFileContextMenuTagsItem (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags, VTPopupMenu* menu);
     ~VTMediaFileContextMenuTagsItem() override;
 
-    /** Scales the text and the row (1 is the designed size). */
+    /** Scales the text and the row (1 is the nominal size). */
     void setUISizeFactor (float scale);
 
     void mouseEnter (const juce::MouseEvent&) override;

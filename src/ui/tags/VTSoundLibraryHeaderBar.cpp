@@ -67,11 +67,10 @@ std::unique_ptr<VTIconWithTextToggleButton> filterButton (const juce::String& na
     return button;
 }
 
-/** The button's designed width, or the least width in which its glyph and text sit apart in our fonts (which run
-    wider than the ones the widths were drawn for), when that is more. */
-int widthFor (VTIconWithTextButtonBase<juce::ToggleButton>& button, int designed)
+/** The button's nominal width, or the least width in which its glyph and text sit apart, when that is more. */
+int widthFor (VTIconWithTextButtonBase<juce::ToggleButton>& button, int nominal)
 {
-    return juce::jmax (designed, button.getIconWithTextLookAndFeel().getWidthHolding (button.getButtonText(), 4));
+    return juce::jmax (nominal, button.getIconWithTextLookAndFeel().getWidthHolding (button.getButtonText(), 4));
 }
 
 /** Places a slot of width w at the right end of the free span of width f starting at x0. */
@@ -180,7 +179,7 @@ VTSoundLibraryHeaderBar::VTSoundLibraryHeaderBar (juce::PropertiesFile* settings
         addAndMakeVisible (*b);
     }
 
-    // The designed widths were made for narrower type than ours: each group of buttons shares the smallest font
+    // A nominal width can be too narrow for a text at its full size: each group of buttons shares the smallest font
     // that any of its texts needed to sit beside its glyph in its button's width, so that every place stays.
     const auto fitGroup = [] (std::initializer_list<std::pair<juce::Button*, int>> group)
     {
@@ -203,7 +202,7 @@ VTSoundLibraryHeaderBar::VTSoundLibraryHeaderBar (juce::PropertiesFile* settings
     fitGroup ({ { m_sortButton.get(), 48 } });
     for (auto* b : { m_typeTagsButton.get(), m_moodTagsButton.get(), m_genreTagsButton.get(), m_tempoKeyButton.get(),
                      m_localButton.get(), m_cloudButton.get() })
-        m_designedFontHeights[b] = b->getIconWithTextLookAndFeel().m_font.getHeight();
+        m_nominalFontHeights[b] = b->getIconWithTextLookAndFeel().m_font.getHeight();
 
     updateColours();
     onlineStateChanged (isOnlineNow());
@@ -964,7 +963,7 @@ void VTSoundLibraryHeaderBar::resized()
 
     if (m_showLogoAndTitle)
     {
-        for (auto& [button, height] : m_designedFontHeights)
+        for (auto& [button, height] : m_nominalFontHeights)
             if (auto* look = dynamic_cast<VTIconWithTextLookAndFeel*> (&button->getLookAndFeel());
                 look != nullptr && look->m_font.getHeight() != height)
             {
@@ -1014,7 +1013,7 @@ void VTSoundLibraryHeaderBar::resized()
         const auto sortBoxVisible = !narrow2;
         const auto c = (W - 600) / 2 + (lc ? 27 : 105) + (sortBoxVisible ? 0 : 30);
         const auto y = (B - 24) / 2;
-        // Each button keeps its place; a text that needs more room than the designed width widens its button. The
+        // Each button keeps its place; a text that needs more room than the nominal width widens its button. The
         // row stays between the search field and the sort control: a narrow bar moves it in, and one narrower than
         // the row shares its room out among the buttons, whose texts step down together.
         std::vector<VTButtonRowSlot> row;
@@ -1023,7 +1022,7 @@ void VTSoundLibraryHeaderBar::resized()
             button.setBounds (c + x, y, widthFor (button, width), 24);
             if (button.isVisible())
                 row.push_back ({ &button, &button.getIconWithTextLookAndFeel(), { button.getButtonText() }, x, width,
-                                 m_designedFontHeights[&button] });
+                                 m_nominalFontHeights[&button] });
         };
         add (*m_typeTagsButton, 15, 51);
         add (*m_moodTagsButton, 81, 55);

@@ -213,7 +213,8 @@ private:
     std::map<int, juce::Array<int>> m_savedSortIds;
     int m_barHeight;
     int m_sectionGap = 15;
-    std::map<juce::Component*, float> m_designedFontHeights; ///< each glyph-and-text button's text size before a narrow bar steps it down
+    std::map<juce::Component*, float>
+        m_nominalFontHeights; ///< each glyph-and-text button's text size before a narrow bar steps it down
     juce::Rectangle<int> m_logoArea;
     bool m_showLogoAndTitle = false;
     bool m_sortByLent = false;

@@ -37,8 +37,8 @@ void ItemStatusLabel::setItemStatus (ItemStatus status)
 
     const auto& look = looks[status - 1];
     m_text = look.text;
-    // Our font runs wider than the one the widths were drawn for: the badge widens to keep its text whole and clear
-    // of its rounded ends.
+    // A text wider than the badge's nominal width widens the badge, which keeps it whole and clear of its rounded
+    // ends.
     m_baseWidth = juce::jmax (look.width, widthFor (m_text, m_fontHeight));
     m_backgroundColour = juce::Colour (look.colour);
     setVisible (true);

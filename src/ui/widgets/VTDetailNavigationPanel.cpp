@@ -29,7 +29,7 @@ void showText (NavigationCategory& c, const juce::String& text)
 
 //==============================================================================
 NavigationCategory::NavigationCategory (const juce::String& name, std::function<void()> onClick)
-    : m_name (name), m_onClick (std::move (onClick))
+    : m_onClick (std::move (onClick)), m_name (name)
 {
     m_categoryButton = std::make_unique<VTIconWithTextButton> ("categoryButton", VTIcomoonIcons::NONE, 0.0f, m_name,
                                                                VTIconWithTextLookAndFeel::TEXT_ONLY);

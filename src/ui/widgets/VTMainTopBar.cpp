@@ -289,7 +289,7 @@ void VTMainTopBar::resized()
     int used = 0;
     if (m_borrowedSearchBar != nullptr)
     {
-        // The designed width, or the least that shows the empty field's text whole in our font.
+        // The nominal width, or the least that shows the empty field's text whole in its font.
         const auto width = juce::jmax (searchBarWidth, m_borrowedSearchBar->getWidthHolding (VTSearchBar::hintText));
         used = juce::jmin (inner, width);
         m_borrowedSearchBar->setBounds (left - (width - used) / 2, (H - searchBarHeight) / 2, width, searchBarHeight);

@@ -127,8 +127,7 @@ void VTSearchBar::resized()
     const auto editorWidth = juce::jmax (0, rest - b - clearButtonGap);
     searchTextEditor->setBounds (left, -1, editorWidth, h);
 
-    // Our font runs wider than the one the field's widths were drawn for: in a narrow field the text is made
-    // smaller, by half points and not below 12, until "Search..." shows whole.
+    // In a narrow field the text is made smaller, by half points and not below 12, until "Search..." shows whole.
     auto font = searchTextEditor->getFont().withHeight (fontHeight);
     while (font.getHeight() > minimumFontHeight && font.getStringWidthFloat (hintText) > (float)(editorWidth - textIndent) + 1.0f)
         font = font.withHeight (font.getHeight() - 0.5f);

@@ -108,13 +108,12 @@ void VTTypeFilters::updateColours()
         setTextColours (*button, theme.getMainTopBarFontColourOn(), theme.getMainTopBarFontColourOff());
 }
 
-int VTTypeFilters::widthHolding (juce::Button& button, int designedWidth)
+int VTTypeFilters::widthHolding (juce::Button& button, int nominalWidth)
 {
     auto* toggle = dynamic_cast<VTIconWithTextToggleButton*> (&button);
     if (toggle == nullptr)
-        return designedWidth;
-    return juce::jmax (designedWidth,
-                       toggle->getIconWithTextLookAndFeel().getWidthHolding (button.getButtonText(), glyphTextGap));
+        return nominalWidth;
+    return juce::jmax (nominalWidth, toggle->getIconWithTextLookAndFeel().getWidthHolding (button.getButtonText(), glyphTextGap));
 }
 
 void VTTypeFilters::appColourThemeChanged()
@@ -134,7 +133,7 @@ void VTTypeFilters::resized()
     const int y = (parentHeight - 24) / 2 + 2;
     int x = 10;
 
-    // The designed widths, widened where our fonts need more room for the glyph, a gap and the text.
+    // The nominal widths, widened where the glyph, a gap and the text need more room.
     const std::pair<juce::Button*, std::pair<int, int>> layout[] = {
         { loopsButton.get(), { LOOPS, widthHolding (*loopsButton, 74) } },
         { oneShotsButton.get(), { ONE_SHOTS, widthHolding (*oneShotsButton, 98) } },

@@ -53,8 +53,8 @@ public:
 
     /** The least room between a toggle's glyph and its text. */
     static constexpr int glyphTextGap = 8;
-    /** A toggle's designed width, or the least width that holds its glyph, the gap and its text when wider. */
-    static int widthHolding (juce::Button& button, int designedWidth);
+    /** A toggle's nominal width, or the least width that holds its glyph, the gap and its text when wider. */
+    static int widthHolding (juce::Button& button, int nominalWidth);
 
 private:
     std::vector<VTTypeFiltersListener*> listeners;
