@@ -9,6 +9,7 @@
 #include "BenchFigures.h"
 #include "PeerFrames.h"
 #include "app/VTUIModel.h"
+#include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
 #include "model/TagsListModel.h"
 #include "model/VTSoundPack.h"
@@ -172,29 +173,54 @@ void slideIn (const juce::MemoryBlock& bytes)
     std::fflush (stdout);
     window.removeFromDesktop();
 }
+/** The library's tag list as the service answers it: 50,000 tags, in no order, with mixed case and some values
+    twice, as the service's tags come. */
+juce::String tagListAnswer()
+{
+    juce::Random random (7);
+    juce::MemoryOutputStream out;
+    out << "{\"results\": [";
+    for (int i = 0; i < 50000; ++i)
+    {
+        const auto n = random.nextInt (45000);
+        out << (i > 0 ? ", " : "") << "{\"id\": " << (i + 1) << ", \"type\": 1, \"value\": \""
+            << (n % 3 == 0 ? "Tag " : "tag ") << n << "\", \"user_id\": 0, \"parent_tag_id\": 0, \"aliases\": \"\", "
+            << "\"image\": \"\"}";
+    }
+    out << "]}";
+    return out.toString();
+}
+
 /** The folder and collection dialogs from construction to their first frame while the library knows 50,000
-    tags (their vocabulary is read then; it is sorted again only after the tag list changed), and the folder
-    dialog right after a change of the tag list, against the 16 ms frame budget. */
+    tags (their vocabulary is read then; it is sorted again only after the tag list changed), the folder dialog
+    right after a change of the tag list, and the tag load that runs at every sign-in and return online (the
+    manager's tag task started as the application starts it) with the folder dialog right after it, against the
+    16 ms frame budget. The service is out of reach here, so each load reads the tag file the last answer was
+    stored in: the same list, handled as an answer of the service is. */
 void contentDialogs (int runs)
 {
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vt-dialogs", "");
+    FoldersManager::getInstance()->setUserFolders ("bench@velkora.example", "DefaultEnvironment", root.getFullPathName());
+    FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags").replaceWithText (tagListAnswer());
+
+    // The manager reads the tag file when it is made and starts its first tag load.
     auto* manager = MediaLibManager::getInstance();
-    if (manager == nullptr)
-        return;
-    if (manager->m_tagsModel == nullptr)
-        manager->m_tagsModel = std::make_shared<TagsListModel>();
+    const auto loadEnded = [manager]
     {
-        juce::Random random (7);
-        const juce::ScopedLock lock (manager->m_tagsModel->getLock());
-        auto& items = manager->m_tagsModel->m_items;
-        items.clearQuick();
-        items.ensureStorageAllocated (50000);
-        for (int i = 0; i < 50000; ++i)
+        const auto deadline = nowMs() + 60000;
+        while (manager->m_loadTagsTask->isThreadRunning() || !manager->m_loadTagsTask->m_ended)
         {
-            // Mixed case and some values twice, in no order, as the service's tags come.
-            const auto n = random.nextInt (45000);
-            const auto value = (n % 3 == 0 ? juce::String ("Tag ") : juce::String ("tag ")) + juce::String (n);
-            items.add (std::make_shared<VTMediaLibTag> (i + 1, (TagType)1, value, juce::StringArray(), 0));
+            if (nowMs() > deadline)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
+        return true;
+    };
+    if (!loadEnded())
+        return;
+    {
+        const juce::ScopedLock lock (manager->m_tagsModel->getLock());
+        std::fprintf (stderr, "tags listed: %d\n", manager->m_tagsModel->m_items.size());
     }
 
     const auto frameOf = [] (auto make)
@@ -227,11 +253,25 @@ void contentDialogs (int runs)
         }
         afterChange.push_back (frameOf (folder));
     }
+    // A tag load (from the start of the task to the end of its thread), then the first dialog after it.
+    std::vector<double> loads, afterLoad;
+    for (int i = 0; i < runs; ++i)
+    {
+        const auto start = nowMs();
+        manager->m_loadTagsTask->start();
+        if (!loadEnded())
+            return;
+        loads.push_back (nowMs() - start);
+        afterLoad.push_back (frameOf (folder));
+    }
     const Figures budget { 16.0, 16.0, 16.0, 0 };
     printFigures ("folder: first frame, 50k tags", 0, figuresOf (folders), budget);
     printFigures ("collection: first frame, 50k tags", 0, figuresOf (collections), budget);
     printFigures ("folder: after a tag change", 0, figuresOf (afterChange), budget);
+    printFigures ("folder: after a tag load", 0, figuresOf (afterLoad), budget);
+    printFigures ("tag load, 50k tags", 0, figuresOf (loads), Figures {});
     MediaLibManager::deleteInstance();
+    root.deleteRecursively();
 }
 } // namespace
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class DBWrapper;
 class VTUser;
@@ -102,6 +104,11 @@ public:
     /** Registers the tags whose key is not known yet (and whose object is not listed yet): by key, in the
         analysis (value and aliases), and in the tag list model, which is then told that it changed. */
     void addNewTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags);
+
+    /** Puts each pair's second tag in place of its first, a known tag: under its key, among the known tags, in the
+        tag list model (at the same row, the model then told that it changed) and in the analysis. The first tag is
+        left as it is for whoever still holds it. */
+    void replaceTags (const std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::shared_ptr<VTMediaLibTag>>>& replacements);
 
     /** Enters the tag under its key (its id, negated for an offline tag), replacing what was there. */
     void addTagId (std::shared_ptr<VTMediaLibTag> tag);
@@ -199,9 +206,10 @@ public:
     juce::Array<std::shared_ptr<VTMediaLibTag>, juce::CriticalSection> m_tags;
     /** The known tags by key: the id, negated for an offline tag. */
     VTUnorderedMap<int, std::shared_ptr<VTMediaLibTag>> m_tagsById;
-    /** The tag list model; set by the media library manager. A known tag's fields change on task threads (the
-        tag load refreshes them, a push of an offline tag gives it its service id) under this model's lock, and
-        whoever reads them off the message thread holds it too; it is never taken with m_tags's lock held. */
+    /** The tag list model; set by the media library manager. Its rows are written under its lock. A push of an
+        offline tag gives the tag its service id on a task thread under this lock, and whoever reads the known tags'
+        ids off the message thread holds it too (the tag load replaces a changed tag rather than writing it). It
+        is never taken with m_tags's lock held. */
     std::shared_ptr<TagsListModel> m_tagsModel;
     /** Made by getDB. */
     std::shared_ptr<DBWrapper> m_db;

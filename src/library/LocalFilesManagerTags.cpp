@@ -55,6 +55,56 @@ void LocalFilesManager::addNewTags (const juce::Array<std::shared_ptr<VTMediaLib
     m_tagsModel->notifyModelChanged (true);
 }
 
+void LocalFilesManager::replaceTags (
+    const std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::shared_ptr<VTMediaLibTag>>>& replacements)
+{
+    if (replacements.empty())
+        return;
+
+    {
+        // The list's lock before the known tags' lock, as everywhere.
+        std::unique_ptr<juce::ScopedLock> listLock;
+
+        if (m_tagsModel != nullptr)
+            listLock = std::make_unique<juce::ScopedLock> (m_tagsModel->getLock());
+
+        for (const auto& [known, fresh] : replacements)
+        {
+            if (known->getLookupId() != fresh->getLookupId())
+                removeTagId (known);
+
+            addTagId (fresh);
+
+            {
+                const juce::ScopedLock sl (m_tags.getLock());
+                const auto index = m_tags.indexOf (known);
+
+                if (index >= 0)
+                    m_tags.set (index, fresh);
+            }
+
+            if (m_tagsModel != nullptr)
+            {
+                const auto row = m_tagsModel->m_items.indexOf (known);
+
+                if (row >= 0)
+                    m_tagsModel->m_items.set (row, fresh);
+            }
+        }
+    }
+
+    for (const auto& [known, fresh] : replacements)
+    {
+        m_analyzer->addTag (fresh->value);
+
+        for (const auto& alias : fresh->aliases)
+            m_analyzer->addTag (alias);
+    }
+
+    if (m_tagsModel != nullptr)
+        m_tagsModel->notifyModelChanged (true);
+}
+
 void LocalFilesManager::addTagId (std::shared_ptr<VTMediaLibTag> tag)
 {
     if (tag != nullptr)

@@ -501,12 +501,17 @@ bool MediaLibManager::runLoadTagsJob()
         loadTagsFromFile (answer);
     }
 
+    // A known tag is never written: items and other threads hold it and read it without a lock. One that the
+    // answer gives as it is stays as it is, its object and its texts (the tag fields' vocabulary then finds every
+    // value where it was); only its picture's address is passed on, to the picture, which guards itself. One
+    // that changed is replaced by a new object (its value's text kept when the value is the same), and whoever
+    // holds the old one still reads it whole.
     juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+    std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::shared_ptr<VTMediaLibTag>>> changed;
 
     if (const auto* results = answer["results"].getArray())
     {
-        // Known tags are refreshed in place; whoever reads the tag list's tags on another thread (a plugin's
-        // tag request) holds the list's lock, so the refresh holds it too.
+        // A push of an offline tag gives it its service id under the list's lock: the known tags are read under it.
         std::unique_ptr<juce::ScopedLock> listLock;
 
         if (m_tagsModel != nullptr)
@@ -516,15 +521,41 @@ bool MediaLibManager::runLoadTagsJob()
         {
             auto known = m_tagsById.get (static_cast<int> (element["id"]), nullptr);
 
-            if (known != nullptr)
-                known->setData (element);
-            else
-                known = std::make_shared<VTMediaLibTag> (element);
+            if (known == nullptr)
+            {
+                tags.add (std::make_shared<VTMediaLibTag> (element));
+                continue;
+            }
 
-            tags.add (known);
+            const auto image = element.getProperty ("image", juce::String()).toString();
+
+            if (known->holdsData (element) && (known->thumbnail != nullptr || image.isEmpty()))
+            {
+                if (known->thumbnail != nullptr)
+                    known->thumbnail->setThumbnailURL (image);
+
+                tags.add (known);
+                continue;
+            }
+
+            auto fresh = std::make_shared<VTMediaLibTag> (element);
+
+            if (fresh->value == known->value)
+                fresh->value = known->value;
+
+            // The picture is shared, with what it has loaded.
+            if (known->thumbnail != nullptr)
+            {
+                known->thumbnail->setThumbnailURL (image);
+                fresh->thumbnail = known->thumbnail;
+            }
+
+            changed.emplace_back (known, fresh);
+            tags.add (fresh);
         }
     }
 
+    replaceTags (changed);
     addNewTags (tags);
     return true;
 }

@@ -137,7 +137,7 @@ void MediaLibManager::pushOfflineTags (VTServerTask* task)
         known.addArray (m_tags);
     }
 
-    // The tag load may be refreshing these tags' fields meanwhile: they are read under the list's lock.
+    // A push of an offline tag gives it its service id under the list's lock: the marks are read under it.
     juce::Array<std::shared_ptr<VTMediaLibTag>> offline;
     {
         const juce::ScopedLock sl (m_tagsModel->getLock());

@@ -173,8 +173,8 @@ bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)
     if (user == nullptr || user->permissions < 1 || !m_featureManager->checkFeature (Feature::editTags, FeatureState::enabled))
         return false;
 
-    // A known tag's fields may be refreshed by the tag load meanwhile: they are read and written under the
-    // list's lock, which is never held over the request.
+    // A tag's id and offline mark change under the list's lock (a push of an offline tag on another run): they
+    // are read and written under it, which is never held over the request.
     VTAPI::Params parameters;
     bool wasOffline = false;
     {

@@ -56,6 +56,24 @@ void VTMediaLibTag::setData (const juce::var& data)
     }
 }
 
+bool VTMediaLibTag::holdsData (const juce::var& data) const
+{
+    if (id != (int)data.getProperty ("id", 0) || type != static_cast<TagType> ((int)data.getProperty ("type", 0))
+        || user_id != (int)data.getProperty ("user_id", 0) || parent_tag_id != (int)data.getProperty ("parent_tag_id", 0)
+        || offline != (bool)data.getProperty ("offline", false))
+        return false;
+
+    if (value != withoutAmpEscapes (data.getProperty ("value", juce::String()).toString()))
+        return false;
+
+    // Most tags have no aliases: nothing to split then.
+    const auto aliasText = data.getProperty ("aliases", juce::String()).toString();
+    if (aliasText.isEmpty() && aliases.isEmpty())
+        return true;
+
+    return aliases == splitAliases (aliasText);
+}
+
 juce::var VTMediaLibTag::getData() const
 {
     auto* object = new juce::DynamicObject();

@@ -54,6 +54,10 @@ public:
         type 3 and otherwise kept. */
     void setData (const juce::var& data);
 
+    /** True when setData (data) would leave every field as it is, the picture's address aside (the service may
+        give the same picture under a new address in each answer). */
+    bool holdsData (const juce::var& data) const;
+
     /** The tag as a new JSON object: "id", "type", "value", "user_id", "parent_tag_id" and "aliases" (joined
         with ";"). */
     juce::var getData() const;

@@ -448,6 +448,79 @@ TEST_F (MediaLibManagerTest, WithoutTheServiceTheTagsComeFromTheTagFile)
     EXPECT_EQ (m.m_moveToFoldersModel->size(), 0);
 }
 
+TEST_F (MediaLibManagerTest, ATagLoadLeavesTheKnownTagsAsTheyAreAndPutsANewObjectInPlaceOfAChangedOne)
+{
+    auto& m = manager();
+    settle (m);
+
+    // The service's tag list again (as the last load stored it), with one tag renamed.
+    const auto tagFile = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags");
+    auto answer = juce::JSON::parse (tagFile.loadFileAsString());
+    auto* results = answer["results"].getArray();
+    ASSERT_TRUE (results != nullptr && results->size() > 2);
+    const int renamedId = (int)(*results)[1]["id"];
+    const auto renamed = m.accessTagByID (renamedId);
+    ASSERT_NE (renamed, nullptr);
+    const juce::String oldValue = renamed->value.toStdString(); // a copy in a text of its own
+    results->getReference (1).getDynamicObject()->setProperty ("value", "Renamed by the service");
+    service->injectFault (rule ("/api/v3/sounds/styles", "body", answer));
+
+    // Every known tag as the items hold it, with where its value's text lies.
+    std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, const void*>> held;
+    int renamedRow = -1;
+    {
+        const juce::ScopedLock sl (m.m_tagsModel->getLock());
+        for (const auto& tag : m.m_tagsModel->m_items)
+            if (tag != nullptr)
+                held.emplace_back (tag, tag->value.getCharPointer().getAddress());
+        renamedRow = m.m_tagsModel->m_items.indexOf (renamed);
+    }
+    ASSERT_GE (renamedRow, 0);
+
+    // Read meanwhile on another thread without a lock, as the synchronisation reads the tags of the items it
+    // refreshes.
+    std::atomic<bool> loading { true };
+    std::thread reader (
+        [&]
+        {
+            size_t sum = 0;
+            while (loading)
+            {
+                for (const auto& [tag, text] : held)
+                    sum += (size_t)tag->getLookupId() + (size_t)tag->value.length() + (size_t)tag->aliases.size();
+                std::this_thread::yield();
+            }
+            EXPECT_GT (sum, 0u);
+        });
+    service->forgetRequests();
+    m.m_loadTagsTask->start();
+    const bool ended = vt::test::waitUntil ([&] { return m.m_loadTagsTask->m_ended && !m.m_loadTagsTask->isThreadRunning(); },
+                                            30000);
+    loading = false;
+    reader.join();
+    ASSERT_TRUE (ended);
+    ASSERT_EQ (requestsTo ("/api/v3/sounds/styles", "GET").size(), 1u);
+
+    for (const auto& [tag, text] : held)
+    {
+        if (tag == renamed)
+            continue;
+        EXPECT_EQ (m.accessTagByID (tag->getLookupId()), tag) << tag->value << ": still the same object";
+        EXPECT_EQ ((const void*)tag->value.getCharPointer().getAddress(), text) << tag->value << ": its value never written";
+    }
+
+    // The renamed tag is a new object in the old one's place; the old one is left whole to whoever holds it.
+    const auto now = m.accessTagByID (renamedId);
+    ASSERT_NE (now, nullptr);
+    EXPECT_NE (now, renamed);
+    EXPECT_EQ (now->value, "Renamed by the service");
+    EXPECT_EQ (renamed->value, oldValue);
+    EXPECT_EQ (m.getTagByName ("Renamed by the service"), now);
+    const juce::ScopedLock sl (m.m_tagsModel->getLock());
+    EXPECT_EQ (m.m_tagsModel->m_items.indexOf (now), renamedRow);
+    EXPECT_FALSE (m.m_tagsModel->m_items.contains (renamed));
+}
+
 TEST_F (MediaLibManagerTest, MoveToFoldersComeFromTheService)
 {
     auto& m = manager();

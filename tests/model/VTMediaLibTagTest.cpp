@@ -163,6 +163,47 @@ TEST (VTMediaLibTagTest, PictureIsMadeOnceAndFollowsTheJson)
     EXPECT_EQ (picture->getURL(), "https://cdn.velkora.example/t/2.jpg");
 }
 
+struct HoldsCase
+{
+    const char* json;
+    bool holds;
+};
+
+class TagHoldsDataTest : public ::testing::TestWithParam<HoldsCase>
+{
+};
+
+TEST_P (TagHoldsDataTest, IsTrueOnlyWhenSetDataWouldChangeNoField)
+{
+    const auto tag = tagFrom (R"({"id": 12, "type": 2, "value": "Drum &amp; Bass", "user_id": 7, "parent_tag_id": 3,
+                                  "image": "https://cdn.velkora.example/t/12.jpg?s=1", "aliases": "dnb;jungle"})");
+    EXPECT_EQ (tag->holdsData (juce::JSON::parse (GetParam().json)), GetParam().holds) << GetParam().json;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Answers, TagHoldsDataTest,
+    ::testing::Values (
+        // The picture's address may change with every answer: the tag itself does not.
+        HoldsCase { R"({"id": 12, "type": 2, "value": "Drum &amp; Bass", "user_id": 7, "parent_tag_id": 3,
+                        "image": "https://cdn.velkora.example/t/12.jpg?s=2", "aliases": "dnb;jungle"})",
+                    true },
+        HoldsCase { R"({"id": 12, "type": 2, "value": "Drum & Bass", "user_id": 7, "parent_tag_id": 3, "aliases": "dnb, jungle"})",
+                    true },
+        HoldsCase { R"({"id": 12, "type": 2, "value": "Drum and Bass", "user_id": 7, "parent_tag_id": 3, "aliases": "dnb;jungle"})",
+                    false },
+        HoldsCase { R"({"id": 12, "type": 1, "value": "Drum & Bass", "user_id": 7, "parent_tag_id": 3, "aliases": "dnb;jungle"})",
+                    false },
+        HoldsCase { R"({"id": 12, "type": 2, "value": "Drum & Bass", "user_id": 8, "parent_tag_id": 3, "aliases": "dnb;jungle"})",
+                    false },
+        HoldsCase { R"({"id": 12, "type": 2, "value": "Drum & Bass", "user_id": 7, "parent_tag_id": 4, "aliases": "dnb;jungle"})",
+                    false },
+        HoldsCase { R"({"id": 12, "type": 2, "value": "Drum & Bass", "user_id": 7, "parent_tag_id": 3, "aliases": "dnb"})", false },
+        HoldsCase { R"({"id": 12, "type": 2, "value": "Drum & Bass", "user_id": 7, "parent_tag_id": 3, "aliases": "dnb;jungle",
+                        "offline": true})",
+                    false },
+        HoldsCase { R"({"id": 13, "type": 2, "value": "Drum & Bass", "user_id": 7, "parent_tag_id": 3, "aliases": "dnb;jungle"})",
+                    false }));
+
 struct ImageCase
 {
     const char* url;

@@ -104,6 +104,13 @@ TEST (TagFieldVocabularyTest, FollowsEachChangeOfTheListAsAFirstReadingWould)
               for (auto& tag : tags)
                   tag->value = tag->value.toUpperCase() + " 2";
           } },
+        { "every value again, each in a new text",
+          [&]
+          {
+              for (auto& tag : tags)
+                  tag->value = juce::String (tag->value.toStdString());
+          } },
+        { "then one renamed", [&] { tags[3]->value = "Reel"; } },
         { "the list emptied", [&] { tags.clear(); } },
         { "still empty", [] {} },
         { "a whole new list",

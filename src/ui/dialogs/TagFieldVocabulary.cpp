@@ -15,9 +15,18 @@ bool before (const juce::String& a, const juce::String& b)
     return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0;
 }
 
-bool sameText (const juce::String& kept, const VTMediaLibTag& tag)
+/** Whether the value read last time is still the tag's: the same text (nearly always), or an equal value in another
+    text, which is kept from then on so that the next reading finds it at once. */
+bool stillHolds (juce::String& kept, const VTMediaLibTag& tag)
 {
-    return kept.getCharPointer().getAddress() == tag.value.getCharPointer().getAddress();
+    if (kept.getCharPointer().getAddress() == tag.value.getCharPointer().getAddress())
+        return true;
+
+    if (kept != tag.value)
+        return false;
+
+    kept = tag.value;
+    return true;
 }
 } // namespace
 
@@ -43,7 +52,7 @@ std::shared_ptr<const TagFieldVocabulary::Vocabulary> TagFieldVocabulary::of (Ta
     {
         while (first < count && tags.getReference (first) == nullptr)
             ++first;
-        if (first == count || firstKept == kept || !sameText (m_values[firstKept], *tags.getReference (first)))
+        if (first == count || firstKept == kept || !stillHolds (m_values[firstKept], *tags.getReference (first)))
             break;
     }
     int end = count;
@@ -52,7 +61,7 @@ std::shared_ptr<const TagFieldVocabulary::Vocabulary> TagFieldVocabulary::of (Ta
     {
         while (end > first && tags.getReference (end - 1) == nullptr)
             --end;
-        if (end == first || endKept == firstKept || !sameText (m_values[endKept - 1], *tags.getReference (end - 1)))
+        if (end == first || endKept == firstKept || !stillHolds (m_values[endKept - 1], *tags.getReference (end - 1)))
             break;
     }
 

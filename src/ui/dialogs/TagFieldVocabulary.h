@@ -30,7 +30,8 @@ private:
     std::mutex m_lock;
     /** The value of each tag of the list, in the list's order, as last read. Holding them keeps each value's text
         where it was, unchanged (a shared text is copied before it is written), so a tag whose value text lies at
-        the same address still has that value. */
+        the same address still has that value; one whose text lies elsewhere is compared by its characters, and an
+        equal value counts as unchanged. */
     std::vector<juce::String> m_values;
     /** For each entry of the vocabulary, how many of m_values hold its text. */
     std::vector<int> m_counts;
