@@ -441,12 +441,17 @@ public:
     void syncFolders (const juce::Array<VTMediaLibFile*>& folders, bool synced);
 
     /** The pack or collection changed membership (the items of the wire ids joined it, or left it with
-        `remove`): stores its offline item count and its record, then updates, notifies and stores the items. */
-    void updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, const juce::Array<long long>& ids, bool remove);
+        `remove`): stores its offline item count and its record, then updates, notifies and stores the items.
+        The pack's fields are read and written under packListLock, the lock of the packs manager that calls
+        (SoundPacksManager::m_packListLock, which its own writers hold): handed in, it is held even while that
+        manager is being deleted and no longer found as the instance. */
+    void updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, const juce::Array<long long>& ids, bool remove,
+                            const juce::CriticalSection& packListLock);
 
     /** Gives the items the pack's picture (those of a collection only when they belong to no pack), tells them,
-        and stores their records. */
-    void showPackImage (const std::shared_ptr<VTSoundPack>& pack, const juce::Array<VTMediaLibFile*>& items);
+        and stores their records. The pack's type is read under packListLock (as for updateSoundsBinds). */
+    void showPackImage (const std::shared_ptr<VTSoundPack>& pack, const juce::Array<VTMediaLibFile*>& items,
+                        const juce::CriticalSection& packListLock);
 
     // Helpers of the above.
     std::shared_ptr<VTServerTask> startEditTask (std::function<bool (VTServerTask*)> job, const juce::String& name);

@@ -7,13 +7,11 @@
 #include "database/DBWrapper.h"
 #include "library/LibraryFiles.h"
 #include "library/MediaLibEditRules.h"
-#include "library/SoundPacksManager.h"
 #include "model/VTSoundPack.h"
 #include "server/VTAPI.h"
 
 #include <algorithm>
 #include <map>
-#include <optional>
 
 namespace
 {
@@ -248,7 +246,8 @@ void MediaLibManager::syncFolders (const juce::Array<VTMediaLibFile*>& folders, 
     m_offlineSyncTimer.arm (200);
 }
 
-void MediaLibManager::updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, const juce::Array<long long>& ids, bool remove)
+void MediaLibManager::updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, const juce::Array<long long>& ids, bool remove,
+                                         const juce::CriticalSection& packListLock)
 {
     if (pack == nullptr)
         return;
@@ -258,11 +257,7 @@ void MediaLibManager::updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, cons
     {
         // The pack's plain fields are refreshed from the service's answers under the pack list lock: they are
         // read and counted here under the same lock.
-        std::optional<juce::ScopedLock> listLock;
-
-        if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
-            listLock.emplace (packs->m_packListLock);
-
+        const juce::ScopedLock listLock (packListLock);
         packKey = SoundPackId::keyOf (pack->id, pack->offline);
         isPack = pack->type == PackType::Pack;
         pack->offlineItems = getDB()->getNumOfOfflinePackContent (packKey, pack->type);
@@ -293,18 +288,15 @@ void MediaLibManager::updateSoundsBinds (std::shared_ptr<VTSoundPack> pack, cons
             item->setCollectionId (packKey);
     }
 
-    showPackImage (pack, items);
+    showPackImage (pack, items, packListLock);
 }
 
-void MediaLibManager::showPackImage (const std::shared_ptr<VTSoundPack>& pack, const juce::Array<VTMediaLibFile*>& items)
+void MediaLibManager::showPackImage (const std::shared_ptr<VTSoundPack>& pack, const juce::Array<VTMediaLibFile*>& items,
+                                     const juce::CriticalSection& packListLock)
 {
     bool isPack = false;
     {
-        std::optional<juce::ScopedLock> listLock;
-
-        if (auto* packs = SoundPacksManager::getInstanceWithoutCreating())
-            listLock.emplace (packs->m_packListLock);
-
+        const juce::ScopedLock listLock (packListLock);
         isPack = pack->type == PackType::Pack;
     }
     // The thumbnail is made once and keeps its URL under its own lock.

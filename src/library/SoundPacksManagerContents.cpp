@@ -113,7 +113,7 @@ bool SoundPacksManager::addToPack (const SoundPackId& target, const juce::Array<
                     known.add (id);
 
             keepAdditions (pack, known);
-            media->updateSoundsBinds (getPackById (pack), ids, false);
+            media->updateSoundsBinds (getPackById (pack), ids, false, m_packListLock);
             return true;
         }
     }
@@ -156,7 +156,7 @@ bool SoundPacksManager::addToPack (const SoundPackId& target, const juce::Array<
     keepAdditions (pack, keptLocal);
 
     auto record = getPackById (pack);
-    media->updateSoundsBinds (record, ids, false);
+    media->updateSoundsBinds (record, ids, false, m_packListLock);
 
     if (toSend.isEmpty())
         return true;
@@ -249,7 +249,7 @@ void SoundPacksManager::removeFromPackAsync (const SoundPackId& target, juce::Ar
             auto record = getPackById (pack);
 
             if (auto* media = MediaLibManager::getInstanceWithoutCreating())
-                media->updateSoundsBinds (record, ids, true);
+                media->updateSoundsBinds (record, ids, true, m_packListLock);
 
             if (!kept.isEmpty())
                 sendRemoval (pack, kept);
@@ -641,6 +641,6 @@ void SoundPacksManager::syncContentByType (PackType type)
         // the binding is made to agree.
         if (sendRemoval ({ packId, type }, itemIds))
             if (auto* media = MediaLibManager::getInstanceWithoutCreating())
-                media->updateSoundsBinds (getPackById ({ packId, type }), itemIds, true);
+                media->updateSoundsBinds (getPackById ({ packId, type }), itemIds, true, m_packListLock);
     }
 }

@@ -586,5 +586,5 @@ void SoundPacksManager::propagatePackImage (std::shared_ptr<VTSoundPack> pack)
                 items.addIfNotAlreadyThere (item);
     }
 
-    media->showPackImage (pack, items);
+    media->showPackImage (pack, items, m_packListLock);
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,10 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,28 +55,48 @@ std::vector<std::string> programEnvironment()
     return environment;
 }
 
-/** A started program of the test's own; killed if the test ends before it has. */
+/** A started program of the test's own; killed if the test ends before it has. With a display, on that X
+    display in place of the test's; with keepErrors, what it says on its error stream is kept (errors()). */
 class Program
 {
 public:
-    explicit Program (const juce::StringArray& arguments)
+    explicit Program (const juce::StringArray& arguments, const char* display = nullptr, bool keepErrors = false)
     {
         std::vector<char*> argv;
         for (const auto& argument : arguments)
             argv.push_back (const_cast<char*> (argument.toRawUTF8()));
         argv.push_back (nullptr);
 
-        const auto environment = programEnvironment();
+        auto environment = programEnvironment();
+        if (display != nullptr)
+        {
+            environment.erase (std::remove_if (environment.begin(), environment.end(),
+                                               [] (const std::string& entry) { return entry.rfind ("DISPLAY=", 0) == 0; }),
+                               environment.end());
+            environment.push_back (std::string ("DISPLAY=") + display);
+        }
         std::vector<char*> envp;
         for (const auto& entry : environment)
             envp.push_back (const_cast<char*> (entry.c_str()));
         envp.push_back (nullptr);
 
+        int errorPipe[2] = { -1, -1 };
+        if (keepErrors && ::pipe2 (errorPipe, O_CLOEXEC) != 0)
+            return;
+
         pid = ::fork();
         if (pid == 0)
         {
+            if (keepErrors)
+                ::dup2 (errorPipe[1], STDERR_FILENO);
             ::execve (argv[0], argv.data(), envp.data());
             ::_exit (127);
+        }
+        if (keepErrors)
+        {
+            ::close (errorPipe[1]);
+            errorFd = errorPipe[0];
+            ::fcntl (errorFd, F_SETFL, O_NONBLOCK);
         }
     }
 
@@ -82,6 +107,17 @@ public:
             ::kill (pid, SIGKILL);
             ::waitpid (pid, &status, 0);
         }
+        if (errorFd >= 0)
+            ::close (errorFd);
+    }
+
+    /** What the program has said on its error stream so far (kept only when asked for). */
+    const std::string& errors()
+    {
+        char buffer[4096];
+        for (ssize_t got; errorFd >= 0 && (got = ::read (errorFd, buffer, sizeof (buffer))) > 0;)
+            saidErrors.append (buffer, (size_t)got);
+        return saidErrors;
     }
 
     bool started() const { return pid > 0; }
@@ -121,6 +157,8 @@ private:
     pid_t pid = -1;
     int status = 0;
     bool hasExited = false;
+    int errorFd = -1;
+    std::string saidErrors;
 };
 
 /** A listening TCP socket on a free loopback port, closed when it goes. */
@@ -471,14 +509,138 @@ Ending runWithDisplay (const char* program, const char* display)
     return ending;
 }
 
-/** A display name that no X server answers on this machine. */
-std::string displayWithoutServer()
+/** The number of a display that no X server answers on this machine, from the first one tried. */
+int freeDisplayNumber (int first)
 {
-    for (int number = 917;; ++number)
+    for (int number = first;; ++number)
         if (!juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists()
             && !juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
-            return ":" + std::to_string (number);
+            return number;
 }
+
+std::string displayWithoutServer()
+{
+    return ":" + std::to_string (freeDisplayNumber (917));
+}
+
+/** The socket of a display whose server has ended, left behind: the file is there, nobody listens on it. */
+struct LeftSocket
+{
+    LeftSocket() : number (freeDisplayNumber (937))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::snprintf (address.sun_path, sizeof (address.sun_path), "/tmp/.X11-unix/X%d", number);
+        path = address.sun_path;
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        made = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        if (fd >= 0)
+            ::close (fd);
+    }
+    ~LeftSocket() { ::unlink (path.c_str()); }
+
+    std::string display() const { return ":" + std::to_string (number); }
+
+    int number;
+    std::string path;
+    bool made = false;
+};
+
+/** An X server of the test's own on a free display number, with room for the fewest clients it allows and
+    without access control; fill() takes every place left, release() gives them back. Ended with the object. */
+class SmallDisplay
+{
+public:
+    SmallDisplay() : number (freeDisplayNumber (957)), name (":" + std::to_string (number))
+    {
+        pid = ::fork();
+        if (pid == 0)
+        {
+            const int null = ::open ("/dev/null", O_WRONLY);
+            ::dup2 (null, STDOUT_FILENO);
+            ::dup2 (null, STDERR_FILENO);
+            ::execlp ("Xvfb", "Xvfb", name.c_str(), "-ac", "-maxclients", "64", "-nolisten", "tcp", "-screen", "0", "1280x800x24",
+                      (char*)nullptr);
+            ::_exit (127);
+        }
+        // Ready once it takes a client, which it keeps: a place given back is free only once the server has
+        // read the end of that connection.
+        ready = pid > 0
+            && vt::test::waitUntil (
+                    [this]
+                    {
+                        const int fd = connectClient();
+                        if (fd >= 0)
+                            clients.push_back (fd);
+                        return fd >= 0;
+                    },
+                    20000);
+    }
+
+    ~SmallDisplay()
+    {
+        release();
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+            // Killed, it leaves its lock and socket behind.
+            ::unlink (("/tmp/.X" + std::to_string (number) + "-lock").c_str());
+            ::unlink (("/tmp/.X11-unix/X" + std::to_string (number)).c_str());
+        }
+    }
+
+    /** Takes every client place left; false if none was refused. */
+    bool fill()
+    {
+        for (int i = 0; i < 128; ++i)
+        {
+            const int fd = connectClient();
+            if (fd < 0)
+                return true;
+            clients.push_back (fd);
+        }
+        return false;
+    }
+
+    void release()
+    {
+        for (const int fd : clients)
+            ::close (fd);
+        clients.clear();
+    }
+
+    const int number;
+    const std::string name;
+    bool ready = false;
+
+private:
+    /** A client connected and accepted by the server (its connection set up), or -1 when refused. */
+    int connectClient() const
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = "/tmp/.X11-unix/X" + std::to_string (number);
+        std::memcpy (address.sun_path, path.data(), path.size());
+        // The set-up request: little-endian, protocol 11.0, no authorisation.
+        const unsigned char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        const timeval timeout { 10, 0 };
+        ::setsockopt (fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof (timeout));
+        unsigned char answer = 0;
+        if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+            && ::send (fd, setup, sizeof (setup), MSG_NOSIGNAL) == (ssize_t)sizeof (setup) && ::recv (fd, &answer, 1, 0) == 1
+            && answer == 1)
+            return fd;
+        ::close (fd);
+        return -1;
+    }
+
+    pid_t pid = -1;
+    std::vector<int> clients;
+};
 } // namespace
 
 // Without an X display the application says that it cannot open one and ends with status 1, without a crash.
@@ -493,8 +655,14 @@ TEST (Application, WithoutADisplayItSaysSoAndEndsWithAnError)
         const char* said;
     };
 
+    // A socket left behind by a server that has ended is no display either: the start does not wait for it.
+    const LeftSocket left;
+    ASSERT_TRUE (left.made);
+    const auto leftDisplay = left.display();
+
     for (const auto& c : { Case { nullptr, "cannot open the X display: DISPLAY is not set" },
-                           Case { noServer.c_str(), "cannot open the X display \"" } })
+                           Case { noServer.c_str(), "cannot open the X display \"" },
+                           Case { leftDisplay.c_str(), "cannot open the X display \"" } })
     {
         SCOPED_TRACE (c.display != nullptr ? c.display : "DISPLAY unset");
         const auto ending = runWithDisplay (VT_APP_EXECUTABLE, c.display);
@@ -502,6 +670,7 @@ TEST (Application, WithoutADisplayItSaysSoAndEndsWithAnError)
         EXPECT_FALSE (ending.bySignal) << ending.errors;
         EXPECT_EQ (ending.code, 1) << ending.errors;
         EXPECT_NE (ending.errors.find (c.said), std::string::npos) << ending.errors;
+        EXPECT_NE (ending.errors.find ("It needs a graphical session."), std::string::npos) << ending.errors;
         if (c.display != nullptr)
         {
             EXPECT_NE (ending.errors.find (c.display), std::string::npos) << ending.errors;
@@ -509,6 +678,29 @@ TEST (Application, WithoutADisplayItSaysSoAndEndsWithAnError)
     }
 
     EXPECT_EQ (vtrl::helpers::ErrorTrackingReporter::getReportsFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+}
+
+// A display whose server is there but has no client place free for a moment (a busy shared display): the start
+// waits for a place and goes on.
+TEST (Application, ADisplayWithoutAFreeClientPlaceForAMomentIsWaitedFor)
+{
+    SmallDisplay display;
+    ASSERT_TRUE (display.ready);
+    ASSERT_TRUE (display.fill());
+    const auto log = freshPropertiesFolder().getChildFile ("harbex_log.txt");
+
+    Program app ({ VT_APP_EXECUTABLE }, display.name.c_str(), true);
+    ASSERT_TRUE (app.started());
+
+    // Refused (the X library says why on the error stream), then the places come free.
+    ASSERT_TRUE (vt::test::waitUntil (
+        [&] { return app.exited() || app.errors().find ("Maximum number of clients") != std::string::npos; }, 30000))
+        << app.errors();
+    display.release();
+
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return app.exited() || log.loadFileAsString().contains ("Log started: "); }, 30000));
+    EXPECT_FALSE (app.exited()) << app.errors();
+    EXPECT_TRUE (app.quitCleanly()) << app.errors();
 }
 
 namespace

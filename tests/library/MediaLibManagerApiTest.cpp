@@ -45,7 +45,7 @@ static_assert (callable<void, decltype (&MediaLibManager::syncFolders), const It
 static_assert (callable<void, decltype (&MediaLibManager::bindTagsToItemsAsync), Items, Tags>);
 static_assert (callable<void, decltype (&MediaLibManager::unBindTagsFromItemsAsync), Items, Tags>);
 static_assert (callable<void, decltype (&MediaLibManager::updateSoundsBinds), std::shared_ptr<VTSoundPack>,
-                        const juce::Array<juce::int64>&, bool>);
+                        const juce::Array<juce::int64>&, bool, const juce::CriticalSection&>);
 static_assert (callable<void, decltype (&MediaLibManager::editFilesAsync), Items>);
 static_assert (callable<void, decltype (&MediaLibManager::editFileNameAsync), VTMediaLibFile*, const juce::String&>);
 static_assert (callable<std::shared_ptr<VTMediaLibTag>, decltype (&MediaLibManager::accessTagByID), int>);

@@ -236,6 +236,8 @@ protected:
 
     FilesChangedListener listener;
     bool managerReady = false;
+    /** Stands for the packs manager's pack list lock, which it hands to the pack bindings. */
+    juce::CriticalSection packListLock;
 };
 
 //==============================================================================
@@ -1134,7 +1136,7 @@ TEST_F (MediaLibEditsTest, PackMembershipReachesTheItemsAndThePacksRecord)
     auto* local = localItem ("Member.wav");
     auto* cloud = ownSounds (1).getFirst();
 
-    m.updateSoundsBinds (nullptr, { local->getLookupId() }, false);
+    m.updateSoundsBinds (nullptr, { local->getLookupId() }, false, packListLock);
     EXPECT_EQ (local->m_packId, 0);
 
     auto pack = std::make_shared<VTSoundPack>();
@@ -1147,7 +1149,7 @@ TEST_F (MediaLibEditsTest, PackMembershipReachesTheItemsAndThePacksRecord)
     db->addMediaToPackOffline (-8, PackType::Pack, local->getLookupId());
 
     ItemListener heard (local);
-    m.updateSoundsBinds (pack, { local->getLookupId(), cloud->getLookupId(), 123456789 }, false);
+    m.updateSoundsBinds (pack, { local->getLookupId(), cloud->getLookupId(), 123456789 }, false, packListLock);
     EXPECT_EQ (local->m_packId, -8);
     EXPECT_EQ (cloud->m_packId, -8);
     EXPECT_EQ (pack->offlineItems, 1);
@@ -1156,7 +1158,7 @@ TEST_F (MediaLibEditsTest, PackMembershipReachesTheItemsAndThePacksRecord)
     EXPECT_EQ ((juce::int64)downloadedRows (*db)[cloud->m_id]["pack_id"], -8);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return heard.changed.load() == 1; }));
 
-    m.updateSoundsBinds (pack, { local->getLookupId() }, true);
+    m.updateSoundsBinds (pack, { local->getLookupId() }, true, packListLock);
     EXPECT_EQ (local->m_packId, 0);
     EXPECT_EQ ((juce::int64)offlineRows (*db)[local->m_id]["pack_id"], 0);
 
@@ -1165,7 +1167,7 @@ TEST_F (MediaLibEditsTest, PackMembershipReachesTheItemsAndThePacksRecord)
     cloudPack->id = 77;
     cloudPack->type = PackType::Pack;
     cloudPack->name = "Cloud Pack";
-    m.updateSoundsBinds (cloudPack, { 99999999 }, false);
+    m.updateSoundsBinds (cloudPack, { 99999999 }, false, packListLock);
     bool stored = false;
     for (const auto& record : db->getDownloadedPacks())
         stored = stored || (int)record["id"] == 77;
@@ -1186,13 +1188,13 @@ TEST_F (MediaLibEditsTest, CollectionMembershipKeepsThePacksPicture)
     collection->name = "Mine";
     collection->getThumbnail()->setThumbnailURL ("https://images.example/40.png");
 
-    m.updateSoundsBinds (collection, { inPack->getLookupId(), loose->getLookupId() }, false);
+    m.updateSoundsBinds (collection, { inPack->getLookupId(), loose->getLookupId() }, false, packListLock);
     EXPECT_EQ (inPack->m_collectionId, 40);
     EXPECT_EQ (inPack->m_collectionIds, (juce::Array<juce::int64> { 40 }));
     EXPECT_EQ (inPack->getThumbnail()->getURL(), "https://images.example/501.png");
     EXPECT_EQ (loose->getThumbnail()->getURL(), "https://images.example/40.png");
 
-    m.updateSoundsBinds (collection, { inPack->getLookupId() }, true);
+    m.updateSoundsBinds (collection, { inPack->getLookupId() }, true, packListLock);
     EXPECT_EQ (inPack->m_collectionId, 0);
     EXPECT_TRUE (inPack->m_collectionIds.isEmpty());
 }
@@ -1211,7 +1213,7 @@ TEST_F (MediaLibEditsTest, CloudItemsWhoseIdsShareTheirLow32BitsAreAllStored)
     auto collection = std::make_shared<VTSoundPack>();
     collection->id = 41;
     collection->type = PackType::Collection;
-    m.updateSoundsBinds (collection, { wide->getLookupId(), low->getLookupId() }, false);
+    m.updateSoundsBinds (collection, { wide->getLookupId(), low->getLookupId() }, false, packListLock);
 
     const auto rows = downloadedRows (*m.getDB());
     ASSERT_EQ (rows.count (low->m_id), 1u);

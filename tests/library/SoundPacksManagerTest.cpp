@@ -891,6 +891,46 @@ TEST_F (SoundPacksManagerTest, AdditionsSkipMembersAndKeepLocalItemsOffline)
     EXPECT_TRUE (requestsTo (path, "DELETE").isEmpty());
 }
 
+// A removal whose task runs while the manager goes (its instance no longer found) writes the pack's fields under
+// the manager's pack list lock all the same, as every other writer of them does: the thread checker sees the
+// two writes ordered.
+TEST_F (SoundPacksManagerTest, ARemovalRunningWhileTheManagerGoesWritesThePackUnderItsListLock)
+{
+    auto& p = packs();
+    auto& m = *MediaLibManager::getInstance();
+    const auto collection = (juce::int64)ownCollections().begin()->first;
+    const auto record = p.getPackById ({ collection, PackType::Collection });
+    ASSERT_NE (record, nullptr);
+    auto* local = libraryItem (5, true, "Local.wav");
+    local->setCollectionId (collection);
+    p.m_db->addMediaToPackOffline (collection, PackType::Collection, local->getLookupId());
+
+    // Another thread of the manager holds the gate of the removal, and the library's item map that the removal
+    // takes after it has written the pack: the manager cannot end before that thread has written the pack too.
+    std::atomic<bool> held { false }, gone { false };
+    std::thread writer (
+        [&]
+        {
+            const juce::ScopedWriteLock itemsHeld (m.m_filesById.getLock());
+            {
+                const juce::ScopedLock gate (p.m_offlinePackLock);
+                held = true;
+                gone = waitUntil ([] { return SoundPacksManager::getInstanceWithoutCreating() == nullptr; }, 20000);
+            }
+            // What the synchronisation's addition does once the service took it.
+            const juce::ScopedLock listLock (p.m_packListLock);
+            record->offlineItems = 0;
+        });
+    ASSERT_TRUE (waitUntil ([&] { return held.load(); }, 20000));
+
+    p.removeFromPackAsync ({ collection, PackType::Collection }, { local->getLookupId() });
+    SoundPacksManager::deleteInstance();
+    writer.join();
+    EXPECT_TRUE (gone);
+    EXPECT_FALSE (local->m_collectionIds.contains (collection));
+    EXPECT_EQ (record->offlineItems, 0);
+}
+
 TEST_F (SoundPacksManagerTest, AFailedRemovalIsKeptAndSentByTheNextSynchronisation)
 {
     auto& p = packs();

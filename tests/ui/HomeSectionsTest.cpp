@@ -265,6 +265,47 @@ TEST_F (HomeSectionsTest, SlideshowRingOrderStepsAndModelChanges)
     EXPECT_EQ (itemNames (slideshow), juce::StringArray ({ "Only", "Only", "Only" }));
 }
 
+// A ring rebuilt while a step moves the strip (the timer's step meeting a load): the new ring, or none, is at
+// rest at once and steps from there.
+TEST_F (HomeSectionsTest, ARingRebuiltDuringAStepComesToRest)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray packs;
+    };
+    for (const auto& c : { Case { "emptied", {} }, Case { "other packs", { "D", "E", "F", "G" } } })
+    {
+        SCOPED_TRACE (c.name);
+        setPacks (*model, { slidePack ("A"), slidePack ("B"), slidePack ("C") });
+        HomePageSlideshow slideshow ("Slideshow", nullptr);
+        slideshow.stopTimer();
+        slideshow.setSize (1200, 247);
+        slideshow.modelChanged();
+        auto& content = slideshow.getContent();
+        content.next();
+        ASSERT_EQ (content.getPendingStep(), 1);
+        ASSERT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (&content));
+
+        juce::Array<std::shared_ptr<VTSoundPack>> next;
+        for (const auto& name : c.packs)
+            next.add (slidePack (name));
+        setPacks (*model, next);
+        slideshow.modelChanged();
+        EXPECT_TRUE (waitForRest (slideshow));
+        EXPECT_EQ (content.getItems().size(), c.packs.isEmpty() ? 0 : 3);
+        if (c.packs.isEmpty())
+            continue;
+        EXPECT_EQ (content.getBounds(), content.getRestBounds());
+
+        const auto before = centreName (slideshow);
+        content.next();
+        ASSERT_TRUE (waitForRest (slideshow));
+        EXPECT_NE (centreName (slideshow), before);
+        EXPECT_EQ (content.getBounds(), content.getRestBounds());
+    }
+}
+
 TEST_F (HomeSectionsTest, SlideshowHoldsOnlyThePicturesNearItsItems)
 {
     // A ring of ten packs whose pictures are all in place, three items at this width.
@@ -832,12 +873,21 @@ TEST_F (HomeSectionsTest, ABrokenOrEmptyFeaturedListLeavesTheSlideshowAsItWas)
     page.parentSizeChanged();
     auto& slideshow = *page.getSlideshow();
     auto* packs = SoundPacksManager::getInstance();
+    // Added after the slideshow, it hears each notification of the model first, in the same message.
+    struct EndedLoads : ListModelListener
+    {
+        explicit EndedLoads (PackListModel& m) : model (m) { model.addListener (this); }
+        ~EndedLoads() override { model.removeListener (this); }
+        void modelChanged() override { count += model.isLoading() ? 0 : 1; }
+        PackListModel& model;
+        int count = 0;
+    } endedLoads (*model);
     const auto reloadAndWait = [&]
     {
+        const int before = endedLoads.count;
         packs->reloadHomePageModels();
-        const bool loaded = runMessageLoopUntil ([&] { return !model->isLoading(); }, 20000);
-        runMessageLoopFor (300); // the model's notification reaches the slideshow
-        return loaded;
+        // Loaded, and a notification since the end of the load has reached the slideshow.
+        return runMessageLoopUntil ([&] { return !model->isLoading() && endedLoads.count > before; }, 20000);
     };
     ASSERT_TRUE (reloadAndWait());
     const int filled = slideshow.getNumSlides();

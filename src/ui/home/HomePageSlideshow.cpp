@@ -154,6 +154,10 @@ HomePageSlideshowItem* HomePageSlideshow::ContentComponent::createItem (HomePage
 
 void HomePageSlideshow::ContentComponent::recreateItems()
 {
+    // A step or a snap under way moves the strip that was: its destination and its pending end mean nothing to
+    // the new one, which starts at rest (and an empty strip would otherwise wait for that end forever).
+    animator().cancelAnimation (this, false);
+    m_pendingStep = 0;
     m_items.clear();
     m_targetCount = 0;
     m_currentIndex = -1;
