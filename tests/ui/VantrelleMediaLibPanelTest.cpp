@@ -1371,6 +1371,7 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
         dropFolder,
         dropFolderKeptLocal,
         renameFolder,
+        moveFolderBack,
         none
     };
     struct Case
@@ -1389,6 +1390,8 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
         { "Name: a folder dropped on the list, on this computer only", true, Sort::name, Action::dropFolderKeptLocal,
           "Zz Local Takes" },
         { "Name: a folder of the service renamed", true, Sort::name, Action::renameFolder, "Aaa Renamed" },
+        { "Recent: a folder of the service moved into another and back to the top", true, Sort::recent, Action::moveFolderBack,
+          "" },
         { "offline, Recent: the list as the tab opens", false, Sort::recent, Action::none, "" },
         { "offline, Recent: a folder dropped on the list", false, Sort::recent, Action::dropFolder, "Offline Takes" },
     };
@@ -1530,6 +1533,24 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
             form.getCreateButton().triggerClick();
             break;
         }
+        case Action::moveFolderBack:
+        {
+            juce::Array<VTMediaLibFile*> folders;
+            for (auto* item : shown())
+                if (item != nullptr && item->m_isFolder && item->m_owner == userId && !item->m_local
+                    && item->getParent() == manager->m_userFolder)
+                    folders.add (item);
+            ASSERT_GE (folders.size(), 2);
+            // The folder listed last, into the first and back: a move dates it as a change.
+            subject = folders.getLast();
+            auto* into = folders.getFirst();
+            panel.getSoundList().performMenuChoice ({ subject }, (int)into->getLookupId(), VTMediaFileContextMenu::folderGroup);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return subject->getParent() == into; }, 15000 * sanitizerSlowdown));
+            manager->moveMediaContentItems ({ subject }, manager->m_userFolder);
+            ASSERT_TRUE (
+                runMessageLoopUntil ([&] { return subject->getParent() == manager->m_userFolder; }, 15000 * sanitizerSlowdown));
+            break;
+        }
         case Action::none:
             ASSERT_NE (madeOffline, nullptr);
             subject = madeOffline;
@@ -1537,13 +1558,50 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
         }
 
         // The row shows once, in its place, without the list being loaded again (no leaving the tab).
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return subject->m_title == c.title || c.action == Action::none; }, 15000));
+        EXPECT_TRUE (
+            runMessageLoopUntil ([&] { return juce::String (c.title).isEmpty() || subject->m_title == c.title; }, 15000));
         EXPECT_TRUE (
             runMessageLoopUntil ([&] { return listedOnce (subject) && misplaced().isEmpty(); }, 15000 * sanitizerSlowdown))
             << subject->m_title << " at row " << saved.getIndexOf (subject) << " of " << saved.size() << ": " << misplaced();
         if (c.action == Action::renameFolder)
         {
             EXPECT_EQ (saved.getIndexOf (subject), 0) << "the first folder by its new title";
+        }
+        if (c.action == Action::moveFolderBack)
+        {
+            // The order the service gives its own items, every page in one answer, which the list's rows of them
+            // keep: the moved folder comes first on both sides.
+            std::vector<juce::int64> onService;
+            try
+            {
+                auto filter = *saved.getFilterModel (true);
+                filter.all = true;
+                const auto request = SoundListRequest::make (filter, 1, VTUser::getSignedInUser()->permissions.load());
+                const auto answer
+                    = juce::JSON::parse (VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr));
+                if (const auto* results = answer["results"].getArray())
+                    for (const auto& element : *results)
+                        if (element.isObject())
+                            onService.push_back ((juce::int64)element["id"]);
+            }
+            catch (const VTHttp::HttpException&)
+            {
+            }
+            ASSERT_FALSE (onService.empty());
+            EXPECT_EQ (onService.front(), subject->getLookupId()) << "the service dates a move";
+            const auto inTheServicesOrder = [&]
+            {
+                std::vector<juce::int64> rows, expected;
+                for (auto* item : shown())
+                    if (item != nullptr && std::find (onService.begin(), onService.end(), item->getLookupId()) != onService.end())
+                        rows.push_back (item->getLookupId());
+                for (auto id : onService)
+                    if (std::find (rows.begin(), rows.end(), id) != rows.end())
+                        expected.push_back (id);
+                return rows == expected;
+            };
+            EXPECT_TRUE (runMessageLoopUntil (inTheServicesOrder, 5000))
+                << subject->m_title << " at row " << saved.getIndexOf (subject);
         }
         EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
     }
