@@ -1610,6 +1610,92 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
     MediaLibHelper::makeImportFilesDialog = nullptr;
 }
 
+TEST_F (VantrelleMediaLibPanelTest, DemoASortChosenOfflineOrdersTheListAndTheCollectionsOfflineAndOnceTheServiceIsBack)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    ASSERT_NE (manager, nullptr);
+
+    // The tab opens sorted by name, online.
+    settings->setValue ("SortingOptions", "<Sorting><SelectedId>1</SelectedId></Sorting>");
+    settings->save();
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& saved = *demoTab.panel().getListProxy();
+    auto& collections = *demoTab.panel().getGridView().getProxy();
+    ASSERT_EQ (saved.m_sortBy, 0);
+
+    // The service goes away; three recordings made on this computer then, one after the other, so that the later
+    // ones sort first by date and last by name.
+    OnlineChecker::getInstance()->setOnlineWithoutNotifying (false);
+    OnlineChecker::getInstance()->postCurrentState();
+    const auto shown = [&]
+    {
+        std::vector<VTMediaLibFile*> items;
+        for (int row = 0; row < saved.size(); ++row)
+            items.push_back (saved.getDataPointer (row));
+        return items;
+    };
+    const auto datedListed = [&]
+    {
+        int found = 0;
+        for (auto* item : shown())
+            found += item != nullptr && item->m_fileName.startsWith ("Dated ") ? 1 : 0;
+        return found;
+    };
+    const auto outside = makeTempFolder ("outside");
+    for (const auto* name : { "Dated A.wav", "Dated B.wav", "Dated C.wav" })
+    {
+        const auto file = outside.getChildFile (name);
+        const auto listedBefore = datedListed();
+        ASSERT_TRUE (writeTake (file, 0.1f * (float)(listedBefore + 1)));
+        manager->addFilesAsync ({ file }, manager->m_userFolder, {}, nullptr, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return datedListed() == listedBefore + 1; }, 15000 * sanitizerSlowdown));
+    }
+
+    // Folders first, then the later change first (the order compared here, not by the proxy). Empty when so.
+    const auto misplaced = [&]() -> juce::String
+    {
+        const auto items = shown();
+        for (size_t i = 1; i < items.size(); ++i)
+        {
+            auto* a = items[i - 1];
+            auto* b = items[i];
+            if (a == nullptr || b == nullptr)
+                return "an empty row";
+            if ((!a->m_isFolder && b->m_isFolder)
+                || (a->m_isFolder == b->m_isFolder && VTMediaLibFile::SorterByLastUpdated::compareElements (a, b) > 0))
+                return "\"" + a->m_title + "\" above \"" + b->m_title + "\"";
+        }
+        return {};
+    };
+    ASSERT_NE (misplaced(), "") << "the rows in name order are out of the order by date";
+
+    // "Recent" picked in the sort box: "Name" off, "Recent" on, as a pick in its menu leaves them.
+    auto* box = demoTab.header().getSortByComboBox();
+    ASSERT_NE (box, nullptr);
+    box->toggleItemById (1);
+    box->toggleItemById (2);
+    box->notifyPendingChangeNow();
+    ASSERT_EQ (demoTab.header().getSelectedSort(), 2);
+    for (const bool online : { false, true })
+    {
+        SCOPED_TRACE (online ? "the service back" : "offline");
+        if (online)
+        {
+            OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);
+            OnlineChecker::getInstance()->postCurrentState();
+        }
+        ASSERT_TRUE (demoTab.settled());
+        EXPECT_EQ (saved.m_sortBy, 2);
+        EXPECT_EQ (collections.m_sortBy, 2) << "the collections' sort";
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return datedListed() == 3 && misplaced().isEmpty(); }, 15000 * sanitizerSlowdown))
+            << misplaced();
+    }
+}
+
 TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsPageCountsTheSoundsLeftAfterARemoval)
 {
     SignedInDemo demo;

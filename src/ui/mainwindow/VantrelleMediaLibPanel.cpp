@@ -535,6 +535,10 @@ void VantrelleMediaLibPanel::comboBoxChanged (VTMulticheckedComboBox*)
 
     if (((now ^ before) & filterBits) != 0)
     {
+        // Both lists load again with the new filter, in the sort the box shows: a sort picked while the box's
+        // other bits changed too (offline, "Local only" comes with every pick) is theirs as well.
+        setSoundsSort (sortBy);
+        setPacksSort (sortBy);
         tagsAndOptionsChanged();
     }
     else
