@@ -4,9 +4,10 @@
 // active-filter chips, and the demo user's library against the emulator (search texts sent as they were typed, the
 // tags and keys on offer, the spinner, a change of connectivity, the folder of dropped files, the fade-in of an
 // opened pack, the Saved list following what arrives at or leaves its top level, every row of Saved in the place its
-// sort gives it, an opened collection's count after a removal, a collection tile's count after a deletion, a curated
-// collection opened from the home page or from Factory, the breadcrumb after a rename, the screens), and the Saved
-// list against its loads and the user's changes together (SavedListMergeTest).
+// sort gives it, a sort picked offline, an opened collection's count after a removal, a collection tile's count after
+// a deletion, a curated collection opened from the home page or from Factory and narrowed by a tag, the breadcrumb
+// after a rename, the screens), and the Saved list against its loads and the user's changes together
+// (SavedListMergeTest).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "database/DBWrapper.h"
@@ -46,6 +47,7 @@
 #include "ui/tags/VTSamplesTab.h"
 #include "ui/tags/VTSoundLibraryGridView.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "ui/tags/VTTagsPanelModels.h"
 #include "ui/widgets/VTMainTopBar.h"
 #include "ui/widgets/VTSearchBar.h"
 
@@ -1863,6 +1865,47 @@ TEST_F (VantrelleMediaLibPanelTest, DemoACuratedCollectionOpensUnderFactoryFromT
         EXPECT_FALSE (crumbs.contains ("Saved")) << crumbs.joinIntoString (" > ");
         EXPECT_EQ (panel.getCurrentMediaCategory(), MediaType::Factory) << "the page's look is Factory's";
         EXPECT_EQ (page.m_openingCategory, (int)MediaType::Factory);
+
+        // A tag that some of the page's sounds carry, picked in the filters: the page lists those alone, and all
+        // of them again once the tag is cleared.
+        auto& sounds = *page.getProxyModel();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return !sounds.isLoading() && sounds.size() > 1; }, 15000));
+        const auto all = sounds.size();
+        const auto carrying = [&] (const std::shared_ptr<VTMediaLibTag>& tag)
+        {
+            int count = 0;
+            for (int row = 0; row < sounds.size(); ++row)
+                if (auto* item = sounds.getDataPointer (row))
+                    for (const auto& each : item->m_tags)
+                        if (each != nullptr && each->getLookupId() == tag->getLookupId())
+                        {
+                            ++count;
+                            break;
+                        }
+            return count;
+        };
+        auto* filters = demoTab.header().getTagsFiltersManager();
+        VTTagsPanelModels::TagsListboxModel* offering = nullptr;
+        std::shared_ptr<VTMediaLibTag> picked;
+        int expected = 0;
+        for (int row = 0; row < sounds.size() && picked == nullptr; ++row)
+            if (auto* item = sounds.getDataPointer (row))
+                for (const auto& tag : item->m_tags)
+                    for (auto* model : filters->getTagsListboxModels())
+                        if (picked == nullptr && tag != nullptr && model->showsTag (tag.get()) && carrying (tag) < all)
+                        {
+                            picked = tag;
+                            offering = model;
+                            expected = carrying (tag);
+                        }
+        ASSERT_NE (picked, nullptr) << "a tag on offer that only some sounds carry";
+        offering->selectTags ({ picked }, true);
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&] { return !sounds.isLoading() && sounds.size() == expected && carrying (picked) == expected; }, 15000))
+            << sounds.size() << " rows for the " << expected << " sounds that carry " << picked->value;
+        offering->clearSelection (true);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !sounds.isLoading() && sounds.size() == all; }, 15000))
+            << sounds.size() << " rows for " << all;
     }
 
     // The user's own collection (a favourite opened while the home page shows) keeps the category shown.

@@ -420,6 +420,14 @@ void VantrelleMediaLibPanel::applySoundsFilter (const std::shared_ptr<MediaLibFi
         requestSounds();
     }
     m_listProxy->filterChangedAsync();
+
+    // The page of an opened pack, collection or folder lists its sounds through a proxy of its own, which the
+    // filter narrows as well: a copy, which that proxy fills with its own owner and page when it loads.
+    m_packProxy->m_filterModel = filter != nullptr ? std::make_shared<MediaLibFilterModel> (*filter) : nullptr;
+    m_packProxy->m_sortAll = m_listProxy->m_sortAll;
+    if (reload && m_soundPackView->isVisible())
+        m_packProxy->loadItemsAsync (true);
+    m_packProxy->filterChangedAsync();
 }
 
 void VantrelleMediaLibPanel::scrollSoundPageToTop()
