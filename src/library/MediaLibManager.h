@@ -580,6 +580,14 @@ public:
     juce::CriticalSection m_offlineDirsLock;
 
 private:
+    /** Notes that the service confirmed the deletion of the item of this id. */
+    void noteDeletedOnService (juce::int64 id);
+    /** How many deletions the service has confirmed so far: taken before a list is asked for. */
+    juce::uint64 deletionsConfirmed() const;
+    /** The service confirmed the deletion of the item of this id after `since` (a count of deletionsConfirmed()).
+        An answer asked for before then may have been made before the deletion: it still lists the item. */
+    bool deletedOnServiceSince (juce::int64 id, juce::uint64 since) const;
+
     bool runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServerTask* task);
     bool deleteOnService (const VTMediaLibFile& item);
     void forgetDeletedItem (VTMediaLibFile* item, const juce::File& userFolder);
@@ -597,6 +605,13 @@ private:
     void takeOverInstrumentPresets();
     juce::Array<VTMediaLibFile*> importIntoFolder (juce::Array<juce::File>& entries, VTMediaLibFile* folder);
     void sendRenamedItems (juce::Array<VTMediaLibFile*> items);
+
+    /** Guards the two below. */
+    mutable juce::CriticalSection m_serviceDeletionsLock;
+    /** The deletions the service confirmed, counted. */
+    juce::uint64 m_serviceDeletionCount = 0;
+    /** The id of each item the service confirmed the deletion of, with the count that deletion reached. */
+    std::unordered_map<juce::int64, juce::uint64> m_serviceDeletions;
 
     // End of library scan, deletion and item permissions.
     //==============================================================================

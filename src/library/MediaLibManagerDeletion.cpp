@@ -125,7 +125,10 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
             deleted = deleteOnService (*item);
 
             if (deleted)
+            {
+                noteDeletedOnService (item->getLookupId());
                 removeFromListModels (item);
+            }
         }
 
         if (!deleted)
@@ -157,6 +160,25 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
     task->m_errorText = lines.joinIntoString ("\n");
     showAlertMessages (deleteFailedTitle, failures);
     return false;
+}
+
+void MediaLibManager::noteDeletedOnService (juce::int64 id)
+{
+    const juce::ScopedLock sl (m_serviceDeletionsLock);
+    m_serviceDeletions[id] = ++m_serviceDeletionCount;
+}
+
+juce::uint64 MediaLibManager::deletionsConfirmed() const
+{
+    const juce::ScopedLock sl (m_serviceDeletionsLock);
+    return m_serviceDeletionCount;
+}
+
+bool MediaLibManager::deletedOnServiceSince (juce::int64 id, juce::uint64 since) const
+{
+    const juce::ScopedLock sl (m_serviceDeletionsLock);
+    const auto found = m_serviceDeletions.find (id);
+    return found != m_serviceDeletions.end() && found->second > since;
 }
 
 bool MediaLibManager::deleteOnService (const VTMediaLibFile& item)

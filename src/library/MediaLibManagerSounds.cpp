@@ -385,6 +385,9 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
                                        juce::Array<VTMediaLibFile*>& collected, int page)
 {
     const auto request = SoundListRequest::make (*filter, page, signedInPermissions());
+    // Counted before the request goes: an item whose deletion is confirmed from now on may still be in the answer,
+    // made before it, and would come back as a new item (the library forgot it).
+    const auto deletionsBefore = deletionsConfirmed();
     juce::String text;
 
     if (request.hasEndpoint)
@@ -401,6 +404,9 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
     {
         if (!element.isObject() && element.toString().equalsIgnoreCase ("empty"))
             return;
+
+        if (element.isObject() && deletedOnServiceSince (static_cast<juce::int64> (element["id"]), deletionsBefore))
+            continue;
 
         mergeCloudResult (element, filter->mediaType, collected);
     }

@@ -2496,6 +2496,36 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
                   return (failure = "the deleted sound is listed"), false;
               return library.loadEveryPage();
           } },
+        { "a sound deleted while the answer of a reload, made before, is on its way: it does not come back",
+          [&] (juce::String& failure)
+          {
+              auto* sound = firstSound();
+              const auto id = sound->getLookupId();
+              const juce::String listing = "/api/v3/sounds/content/personal";
+              auto* rule = new juce::DynamicObject();
+              rule->setProperty ("path", listing);
+              rule->setProperty ("answer_delay_ms", 5000 * sanitizerSlowdown);
+              rule->setProperty ("times", 1);
+              demo.service().injectFault (juce::var (rule));
+              demo.service().forgetRequests();
+              library.reload();
+              if (!library.received ("POST", listing))
+                  return (failure = "no reload"), false;
+              // The service lists the sound in the reload's answer, then deletes it (the deletion is held a moment
+              // before it is handled); the deletion's answer comes first.
+              demo.service().injectFault (delayRule ("/api/v3/sounds/" + juce::String (id), 500 * sanitizerSlowdown, 1));
+              library.list().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
+              if (!runMessageLoopUntil ([&] { return !library.listed (sound); }, 30000 * sanitizerSlowdown))
+                  return (failure = "the deletion did not end"), false;
+              if (!library.proxy().isLoading())
+                  return (failure = "the reload's answer came before the deletion ended"), false;
+              if (!library.settle())
+                  return (failure = "the reload did not end"), false;
+              for (auto* item : library.shown())
+                  if (item != nullptr && item->getLookupId() == id)
+                      return (failure = "the deleted sound is listed again"), false;
+              return library.loadEveryPage();
+          } },
         { "a folder uploaded while the reload waits: listed once",
           [&] (juce::String& failure)
           {
