@@ -126,7 +126,7 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
 
             if (deleted)
             {
-                noteDeletedOnService (item->getLookupId());
+                noteConfirmedChange (item->getLookupId(), ConfirmedChange::deleted);
                 removeFromListModels (item);
             }
         }
@@ -162,23 +162,23 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
     return false;
 }
 
-void MediaLibManager::noteDeletedOnService (juce::int64 id)
+void MediaLibManager::noteConfirmedChange (juce::int64 id, ConfirmedChange change)
 {
-    const juce::ScopedLock sl (m_serviceDeletionsLock);
-    m_serviceDeletions[id] = ++m_serviceDeletionCount;
+    const juce::ScopedLock sl (m_confirmedChangesLock);
+    m_confirmedChanges[id] = { change, ++m_confirmedChangeCount };
 }
 
-juce::uint64 MediaLibManager::deletionsConfirmed() const
+juce::uint64 MediaLibManager::changesConfirmed() const
 {
-    const juce::ScopedLock sl (m_serviceDeletionsLock);
-    return m_serviceDeletionCount;
+    const juce::ScopedLock sl (m_confirmedChangesLock);
+    return m_confirmedChangeCount;
 }
 
-bool MediaLibManager::deletedOnServiceSince (juce::int64 id, juce::uint64 since) const
+MediaLibManager::ConfirmedChange MediaLibManager::changeConfirmedSince (juce::int64 id, juce::uint64 since) const
 {
-    const juce::ScopedLock sl (m_serviceDeletionsLock);
-    const auto found = m_serviceDeletions.find (id);
-    return found != m_serviceDeletions.end() && found->second > since;
+    const juce::ScopedLock sl (m_confirmedChangesLock);
+    const auto found = m_confirmedChanges.find (id);
+    return found != m_confirmedChanges.end() && found->second.second > since ? found->second.first : ConfirmedChange::none;
 }
 
 bool MediaLibManager::deleteOnService (const VTMediaLibFile& item)

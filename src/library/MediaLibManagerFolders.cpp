@@ -212,6 +212,9 @@ bool MediaLibManager::runFolderMoveJob (const juce::Array<VTMediaLibFile*>& item
     const auto movedAt = VTTime::now();
 
     for (auto* item : moving)
+        noteConfirmedChange (item->getLookupId(), ConfirmedChange::moved);
+
+    for (auto* item : moving)
     {
         item->refreshFields ([movedAt] (VTMediaLibFile::Data& fields) { fields.modified = movedAt; });
         moveMediaFile (item, folder);

@@ -2526,6 +2526,38 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
                       return (failure = "the deleted sound is listed again"), false;
               return library.loadEveryPage();
           } },
+        { "a sound moved into a folder while the answer of a reload, made before, is on its way: it stays there",
+          [&] (juce::String& failure)
+          {
+              auto* sound = firstSound();
+              const juce::String listing = "/api/v3/sounds/content/personal";
+              auto* rule = new juce::DynamicObject();
+              rule->setProperty ("path", listing);
+              rule->setProperty ("answer_delay_ms", 5000 * sanitizerSlowdown);
+              rule->setProperty ("times", 1);
+              demo.service().injectFault (juce::var (rule));
+              demo.service().forgetRequests();
+              library.reload();
+              if (!library.received ("POST", listing))
+                  return (failure = "no reload"), false;
+              // The service lists the sound at the top in the reload's answer, then moves it (the move is held a
+              // moment before it is handled); the move's answer comes first.
+              demo.service().injectFault (delayRule ("/api/v3/sounds/*", 500 * sanitizerSlowdown, 1));
+              moveByMenu (sound, folder);
+              if (!runMessageLoopUntil ([&] { return sound->getParent() == folder && !library.listed (sound); },
+                                        30000 * sanitizerSlowdown))
+                  return (failure = "the move did not end"), false;
+              if (!library.proxy().isLoading())
+                  return (failure = "the reload's answer came before the move ended"), false;
+              if (!library.settle())
+                  return (failure = "the reload did not end"), false;
+              if (sound->getParent() != folder || library.listed (sound))
+                  return (failure = "the reload's answer took the sound back to the top"), false;
+              manager.moveMediaContentItems ({ sound }, manager.m_userFolder);
+              if (!library.settle() || sound->getParent() != manager.m_userFolder || !library.listed (sound))
+                  return (failure = "the sound was not moved back to the top"), false;
+              return library.loadEveryPage();
+          } },
         { "a folder uploaded while the reload waits: listed once",
           [&] (juce::String& failure)
           {
