@@ -585,6 +585,22 @@ public:
     juce::CriticalSection m_offlineDirsLock;
 
 private:
+    /** A change of an item that the service confirmed. */
+    enum class ConfirmedChange
+    {
+        none,
+        moved,
+        deleted
+    };
+    /** Notes that the service confirmed this change of the item of this id. */
+    void noteConfirmedChange (juce::int64 id, ConfirmedChange change);
+    /** How many changes the service has confirmed so far: taken before a list is asked for. */
+    juce::uint64 changesConfirmed() const;
+    /** The last change of the item of this id that the service confirmed after `since` (a count of
+        changesConfirmed()). An answer asked for before then may have been made before the change: it still lists
+        the item as it was. */
+    ConfirmedChange changeConfirmedSince (juce::int64 id, juce::uint64 since) const;
+
     bool runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServerTask* task);
     bool deleteOnService (const VTMediaLibFile& item);
     void forgetDeletedItem (VTMediaLibFile* item, const juce::File& userFolder);
@@ -602,6 +618,14 @@ private:
     void takeOverInstrumentPresets();
     juce::Array<VTMediaLibFile*> importIntoFolder (juce::Array<juce::File>& entries, VTMediaLibFile* folder);
     void sendRenamedItems (juce::Array<VTMediaLibFile*> items);
+
+    /** Guards the two below. */
+    mutable juce::CriticalSection m_confirmedChangesLock;
+    /** The moves and deletions the service confirmed, counted. */
+    juce::uint64 m_confirmedChangeCount = 0;
+    /** The id of each item the service confirmed a move or a deletion of: the last such change, with the count it
+        reached. */
+    std::unordered_map<juce::int64, std::pair<ConfirmedChange, juce::uint64>> m_confirmedChanges;
 
     // End of library scan, deletion and item permissions.
     //==============================================================================

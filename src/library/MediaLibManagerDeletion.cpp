@@ -125,7 +125,10 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
             deleted = deleteOnService (*item);
 
             if (deleted)
+            {
+                noteConfirmedChange (item->getLookupId(), ConfirmedChange::deleted);
                 removeFromListModels (item);
+            }
         }
 
         if (!deleted)
@@ -157,6 +160,25 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
     task->m_errorText = lines.joinIntoString ("\n");
     showAlertMessages (deleteFailedTitle, failures);
     return false;
+}
+
+void MediaLibManager::noteConfirmedChange (juce::int64 id, ConfirmedChange change)
+{
+    const juce::ScopedLock sl (m_confirmedChangesLock);
+    m_confirmedChanges[id] = { change, ++m_confirmedChangeCount };
+}
+
+juce::uint64 MediaLibManager::changesConfirmed() const
+{
+    const juce::ScopedLock sl (m_confirmedChangesLock);
+    return m_confirmedChangeCount;
+}
+
+MediaLibManager::ConfirmedChange MediaLibManager::changeConfirmedSince (juce::int64 id, juce::uint64 since) const
+{
+    const juce::ScopedLock sl (m_confirmedChangesLock);
+    const auto found = m_confirmedChanges.find (id);
+    return found != m_confirmedChanges.end() && found->second.second > since ? found->second.first : ConfirmedChange::none;
 }
 
 bool MediaLibManager::deleteOnService (const VTMediaLibFile& item)

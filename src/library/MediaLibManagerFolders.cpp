@@ -204,8 +204,17 @@ bool MediaLibManager::runFolderMoveJob (const juce::Array<VTMediaLibFile*>& item
         return true;
     }
 
+    // The service dates a move as a change of the item, which "Recent" lists by that date; its answer carries no
+    // date, so the moved items take the moment the move was confirmed. Written before the items join their new
+    // lists, which place them by it.
+    const auto movedAt = VTTime::now();
+
+    for (auto* item : moving)
+        noteConfirmedChange (item->getLookupId(), ConfirmedChange::moved);
+
     for (auto* item : moving)
     {
+        item->refreshFields ([movedAt] (VTMediaLibFile::Data& fields) { fields.modified = movedAt; });
         moveMediaFile (item, folder);
         item->setFileState (item->m_local ? MediaFileState::Local : MediaFileState::Remote, false);
     }

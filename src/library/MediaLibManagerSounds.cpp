@@ -385,6 +385,9 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
                                        juce::Array<VTMediaLibFile*>& collected, int page)
 {
     const auto request = SoundListRequest::make (*filter, page, signedInPermissions());
+    // Counted before the request goes: an item whose move or deletion is confirmed from now on may still be in the
+    // answer, made before it, as it was.
+    const auto changesBefore = changesConfirmed();
     juce::String text;
 
     if (request.hasEndpoint)
@@ -401,6 +404,25 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
     {
         if (!element.isObject() && element.toString().equalsIgnoreCase ("empty"))
             return;
+
+        if (element.isObject())
+        {
+            const auto id = static_cast<juce::int64> (element["id"]);
+            const auto later = changeConfirmedSince (id, changesBefore);
+
+            // A deleted item, which the library forgot, would come back as a new one; a moved one would be given
+            // its old parent. The lists judge what they hold of it by the changes made since they asked.
+            if (later == ConfirmedChange::deleted)
+                continue;
+
+            if (later == ConfirmedChange::moved)
+            {
+                if (auto* item = m_filesById.get (id, nullptr))
+                    collected.add (item);
+
+                continue;
+            }
+        }
 
         mergeCloudResult (element, filter->mediaType, collected);
     }

@@ -5,9 +5,10 @@
 // tags and keys on offer, the spinner, a change of connectivity, Saved scrolled to its last row after its
 // collections came late, the folder of dropped files, the fade-in of an
 // opened pack, the Saved list following what arrives at or leaves its top level, every row of Saved in the place its
-// sort gives it, an opened collection's count after a removal, a collection tile's count after a deletion, a curated
-// collection opened from the home page or from Factory, the breadcrumb after a rename, the screens), and the Saved
-// list against its loads and the user's changes together (SavedListMergeTest).
+// sort gives it, a sort picked offline, an opened collection's count after a removal, a collection tile's count after
+// a deletion, a curated collection opened from the home page or from Factory and narrowed by a tag, the breadcrumb
+// after a rename, the screens), and the Saved list against its loads and the user's changes together
+// (SavedListMergeTest).
 #include "ui/mainwindow/VantrelleMediaLibPanel.h"
 #include "app/MediaLibHelper.h"
 #include "database/DBWrapper.h"
@@ -47,6 +48,7 @@
 #include "ui/tags/VTSamplesTab.h"
 #include "ui/tags/VTSoundLibraryGridView.h"
 #include "ui/tags/VTSoundLibraryHeaderBar.h"
+#include "ui/tags/VTTagsPanelModels.h"
 #include "ui/widgets/VTMainTopBar.h"
 #include "ui/widgets/VTSearchBar.h"
 
@@ -1436,6 +1438,7 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
         dropFolder,
         dropFolderKeptLocal,
         renameFolder,
+        moveFolderBack,
         none
     };
     struct Case
@@ -1454,6 +1457,8 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
         { "Name: a folder dropped on the list, on this computer only", true, Sort::name, Action::dropFolderKeptLocal,
           "Zz Local Takes" },
         { "Name: a folder of the service renamed", true, Sort::name, Action::renameFolder, "Aaa Renamed" },
+        { "Recent: a folder of the service moved into another and back to the top", true, Sort::recent, Action::moveFolderBack,
+          "" },
         { "offline, Recent: the list as the tab opens", false, Sort::recent, Action::none, "" },
         { "offline, Recent: a folder dropped on the list", false, Sort::recent, Action::dropFolder, "Offline Takes" },
     };
@@ -1595,6 +1600,24 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
             form.getCreateButton().triggerClick();
             break;
         }
+        case Action::moveFolderBack:
+        {
+            juce::Array<VTMediaLibFile*> folders;
+            for (auto* item : shown())
+                if (item != nullptr && item->m_isFolder && item->m_owner == userId && !item->m_local
+                    && item->getParent() == manager->m_userFolder)
+                    folders.add (item);
+            ASSERT_GE (folders.size(), 2);
+            // The folder listed last, into the first and back: a move dates it as a change.
+            subject = folders.getLast();
+            auto* into = folders.getFirst();
+            panel.getSoundList().performMenuChoice ({ subject }, (int)into->getLookupId(), VTMediaFileContextMenu::folderGroup);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return subject->getParent() == into; }, 15000 * sanitizerSlowdown));
+            manager->moveMediaContentItems ({ subject }, manager->m_userFolder);
+            ASSERT_TRUE (
+                runMessageLoopUntil ([&] { return subject->getParent() == manager->m_userFolder; }, 15000 * sanitizerSlowdown));
+            break;
+        }
         case Action::none:
             ASSERT_NE (madeOffline, nullptr);
             subject = madeOffline;
@@ -1602,7 +1625,8 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
         }
 
         // The row shows once, in its place, without the list being loaded again (no leaving the tab).
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return subject->m_title == c.title || c.action == Action::none; }, 15000));
+        EXPECT_TRUE (
+            runMessageLoopUntil ([&] { return juce::String (c.title).isEmpty() || subject->m_title == c.title; }, 15000));
         EXPECT_TRUE (
             runMessageLoopUntil ([&] { return listedOnce (subject) && misplaced().isEmpty(); }, 15000 * sanitizerSlowdown))
             << subject->m_title << " at row " << saved.getIndexOf (subject) << " of " << saved.size() << ": " << misplaced();
@@ -1610,11 +1634,133 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
         {
             EXPECT_EQ (saved.getIndexOf (subject), 0) << "the first folder by its new title";
         }
+        if (c.action == Action::moveFolderBack)
+        {
+            // The order the service gives its own items, every page in one answer, which the list's rows of them
+            // keep: the moved folder comes first on both sides.
+            std::vector<juce::int64> onService;
+            try
+            {
+                auto filter = *saved.getFilterModel (true);
+                filter.all = true;
+                const auto request = SoundListRequest::make (filter, 1, VTUser::getSignedInUser()->permissions.load());
+                const auto answer
+                    = juce::JSON::parse (VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr));
+                if (const auto* results = answer["results"].getArray())
+                    for (const auto& element : *results)
+                        if (element.isObject())
+                            onService.push_back ((juce::int64)element["id"]);
+            }
+            catch (const VTHttp::HttpException&)
+            {
+            }
+            ASSERT_FALSE (onService.empty());
+            EXPECT_EQ (onService.front(), subject->getLookupId()) << "the service dates a move";
+            const auto inTheServicesOrder = [&]
+            {
+                std::vector<juce::int64> rows, expected;
+                for (auto* item : shown())
+                    if (item != nullptr && std::find (onService.begin(), onService.end(), item->getLookupId()) != onService.end())
+                        rows.push_back (item->getLookupId());
+                for (auto id : onService)
+                    if (std::find (rows.begin(), rows.end(), id) != rows.end())
+                        expected.push_back (id);
+                return rows == expected;
+            };
+            EXPECT_TRUE (runMessageLoopUntil (inTheServicesOrder, 5000))
+                << subject->m_title << " at row " << saved.getIndexOf (subject);
+        }
         EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("\n");
     }
 
     demoTab.reset();
     MediaLibHelper::makeImportFilesDialog = nullptr;
+}
+
+TEST_F (VantrelleMediaLibPanelTest, DemoASortChosenOfflineOrdersTheListAndTheCollectionsOfflineAndOnceTheServiceIsBack)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    ManagersLoader loader;
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    ASSERT_NE (manager, nullptr);
+
+    // The tab opens sorted by name, online.
+    settings->setValue ("SortingOptions", "<Sorting><SelectedId>1</SelectedId></Sorting>");
+    settings->save();
+    DemoTab demoTab (settings.get());
+    ASSERT_TRUE (demoTab.showList ("Saved"));
+    auto& saved = *demoTab.panel().getListProxy();
+    auto& collections = *demoTab.panel().getGridView().getProxy();
+    ASSERT_EQ (saved.m_sortBy, 0);
+
+    // The service goes away; three recordings made on this computer then, one after the other, so that the later
+    // ones sort first by date and last by name.
+    OnlineChecker::getInstance()->setOnlineWithoutNotifying (false);
+    OnlineChecker::getInstance()->postCurrentState();
+    const auto shown = [&]
+    {
+        std::vector<VTMediaLibFile*> items;
+        for (int row = 0; row < saved.size(); ++row)
+            items.push_back (saved.getDataPointer (row));
+        return items;
+    };
+    const auto datedListed = [&]
+    {
+        int found = 0;
+        for (auto* item : shown())
+            found += item != nullptr && item->m_fileName.startsWith ("Dated ") ? 1 : 0;
+        return found;
+    };
+    const auto outside = makeTempFolder ("outside");
+    for (const auto* name : { "Dated A.wav", "Dated B.wav", "Dated C.wav" })
+    {
+        const auto file = outside.getChildFile (name);
+        const auto listedBefore = datedListed();
+        ASSERT_TRUE (writeTake (file, 0.1f * (float)(listedBefore + 1)));
+        manager->addFilesAsync ({ file }, manager->m_userFolder, {}, nullptr, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return datedListed() == listedBefore + 1; }, 15000 * sanitizerSlowdown));
+    }
+
+    // Folders first, then the later change first (the order compared here, not by the proxy). Empty when so.
+    const auto misplaced = [&]() -> juce::String
+    {
+        const auto items = shown();
+        for (size_t i = 1; i < items.size(); ++i)
+        {
+            auto* a = items[i - 1];
+            auto* b = items[i];
+            if (a == nullptr || b == nullptr)
+                return "an empty row";
+            if ((!a->m_isFolder && b->m_isFolder)
+                || (a->m_isFolder == b->m_isFolder && VTMediaLibFile::SorterByLastUpdated::compareElements (a, b) > 0))
+                return "\"" + a->m_title + "\" above \"" + b->m_title + "\"";
+        }
+        return {};
+    };
+    ASSERT_NE (misplaced(), "") << "the rows in name order are out of the order by date";
+
+    // "Recent" picked in the sort box: "Name" off, "Recent" on, as a pick in its menu leaves them.
+    auto* box = demoTab.header().getSortByComboBox();
+    ASSERT_NE (box, nullptr);
+    box->toggleItemById (1);
+    box->toggleItemById (2);
+    box->notifyPendingChangeNow();
+    ASSERT_EQ (demoTab.header().getSelectedSort(), 2);
+    for (const bool online : { false, true })
+    {
+        SCOPED_TRACE (online ? "the service back" : "offline");
+        if (online)
+        {
+            OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);
+            OnlineChecker::getInstance()->postCurrentState();
+        }
+        ASSERT_TRUE (demoTab.settled());
+        EXPECT_EQ (saved.m_sortBy, 2);
+        EXPECT_EQ (collections.m_sortBy, 2) << "the collections' sort";
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return datedListed() == 3 && misplaced().isEmpty(); }, 15000 * sanitizerSlowdown))
+            << misplaced();
+    }
 }
 
 TEST_F (VantrelleMediaLibPanelTest, DemoACollectionsPageCountsTheSoundsLeftAfterARemoval)
@@ -1784,6 +1930,47 @@ TEST_F (VantrelleMediaLibPanelTest, DemoACuratedCollectionOpensUnderFactoryFromT
         EXPECT_FALSE (crumbs.contains ("Saved")) << crumbs.joinIntoString (" > ");
         EXPECT_EQ (panel.getCurrentMediaCategory(), MediaType::Factory) << "the page's look is Factory's";
         EXPECT_EQ (page.m_openingCategory, (int)MediaType::Factory);
+
+        // A tag that some of the page's sounds carry, picked in the filters: the page lists those alone, and all
+        // of them again once the tag is cleared.
+        auto& sounds = *page.getProxyModel();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return !sounds.isLoading() && sounds.size() > 1; }, 15000));
+        const auto all = sounds.size();
+        const auto carrying = [&] (const std::shared_ptr<VTMediaLibTag>& tag)
+        {
+            int count = 0;
+            for (int row = 0; row < sounds.size(); ++row)
+                if (auto* item = sounds.getDataPointer (row))
+                    for (const auto& each : item->m_tags)
+                        if (each != nullptr && each->getLookupId() == tag->getLookupId())
+                        {
+                            ++count;
+                            break;
+                        }
+            return count;
+        };
+        auto* filters = demoTab.header().getTagsFiltersManager();
+        VTTagsPanelModels::TagsListboxModel* offering = nullptr;
+        std::shared_ptr<VTMediaLibTag> picked;
+        int expected = 0;
+        for (int row = 0; row < sounds.size() && picked == nullptr; ++row)
+            if (auto* item = sounds.getDataPointer (row))
+                for (const auto& tag : item->m_tags)
+                    for (auto* model : filters->getTagsListboxModels())
+                        if (picked == nullptr && tag != nullptr && model->showsTag (tag.get()) && carrying (tag) < all)
+                        {
+                            picked = tag;
+                            offering = model;
+                            expected = carrying (tag);
+                        }
+        ASSERT_NE (picked, nullptr) << "a tag on offer that only some sounds carry";
+        offering->selectTags ({ picked }, true);
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&] { return !sounds.isLoading() && sounds.size() == expected && carrying (picked) == expected; }, 15000))
+            << sounds.size() << " rows for the " << expected << " sounds that carry " << picked->value;
+        offering->clearSelection (true);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !sounds.isLoading() && sounds.size() == all; }, 15000))
+            << sounds.size() << " rows for " << all;
     }
 
     // The user's own collection (a favourite opened while the home page shows) keeps the category shown.
@@ -2372,6 +2559,68 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
                   return (failure = "the deletion did not end"), false;
               if (library.listed (sound))
                   return (failure = "the deleted sound is listed"), false;
+              return library.loadEveryPage();
+          } },
+        { "a sound deleted while the answer of a reload, made before, is on its way: it does not come back",
+          [&] (juce::String& failure)
+          {
+              auto* sound = firstSound();
+              const auto id = sound->getLookupId();
+              const juce::String listing = "/api/v3/sounds/content/personal";
+              auto* rule = new juce::DynamicObject();
+              rule->setProperty ("path", listing);
+              rule->setProperty ("answer_delay_ms", 5000 * sanitizerSlowdown);
+              rule->setProperty ("times", 1);
+              demo.service().injectFault (juce::var (rule));
+              demo.service().forgetRequests();
+              library.reload();
+              if (!library.received ("POST", listing))
+                  return (failure = "no reload"), false;
+              // The service lists the sound in the reload's answer, then deletes it (the deletion is held a moment
+              // before it is handled); the deletion's answer comes first.
+              demo.service().injectFault (delayRule ("/api/v3/sounds/" + juce::String (id), 500 * sanitizerSlowdown, 1));
+              library.list().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
+              if (!runMessageLoopUntil ([&] { return !library.listed (sound); }, 30000 * sanitizerSlowdown))
+                  return (failure = "the deletion did not end"), false;
+              if (!library.proxy().isLoading())
+                  return (failure = "the reload's answer came before the deletion ended"), false;
+              if (!library.settle())
+                  return (failure = "the reload did not end"), false;
+              for (auto* item : library.shown())
+                  if (item != nullptr && item->getLookupId() == id)
+                      return (failure = "the deleted sound is listed again"), false;
+              return library.loadEveryPage();
+          } },
+        { "a sound moved into a folder while the answer of a reload, made before, is on its way: it stays there",
+          [&] (juce::String& failure)
+          {
+              auto* sound = firstSound();
+              const juce::String listing = "/api/v3/sounds/content/personal";
+              auto* rule = new juce::DynamicObject();
+              rule->setProperty ("path", listing);
+              rule->setProperty ("answer_delay_ms", 5000 * sanitizerSlowdown);
+              rule->setProperty ("times", 1);
+              demo.service().injectFault (juce::var (rule));
+              demo.service().forgetRequests();
+              library.reload();
+              if (!library.received ("POST", listing))
+                  return (failure = "no reload"), false;
+              // The service lists the sound at the top in the reload's answer, then moves it (the move is held a
+              // moment before it is handled); the move's answer comes first.
+              demo.service().injectFault (delayRule ("/api/v3/sounds/*", 500 * sanitizerSlowdown, 1));
+              moveByMenu (sound, folder);
+              if (!runMessageLoopUntil ([&] { return sound->getParent() == folder && !library.listed (sound); },
+                                        30000 * sanitizerSlowdown))
+                  return (failure = "the move did not end"), false;
+              if (!library.proxy().isLoading())
+                  return (failure = "the reload's answer came before the move ended"), false;
+              if (!library.settle())
+                  return (failure = "the reload did not end"), false;
+              if (sound->getParent() != folder || library.listed (sound))
+                  return (failure = "the reload's answer took the sound back to the top"), false;
+              manager.moveMediaContentItems ({ sound }, manager.m_userFolder);
+              if (!library.settle() || sound->getParent() != manager.m_userFolder || !library.listed (sound))
+                  return (failure = "the sound was not moved back to the top"), false;
               return library.loadEveryPage();
           } },
         { "a folder uploaded while the reload waits: listed once",

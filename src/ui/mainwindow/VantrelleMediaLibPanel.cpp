@@ -420,6 +420,14 @@ void VantrelleMediaLibPanel::applySoundsFilter (const std::shared_ptr<MediaLibFi
         requestSounds();
     }
     m_listProxy->filterChangedAsync();
+
+    // The page of an opened pack, collection or folder lists its sounds through a proxy of its own, which the
+    // filter narrows as well: a copy, which that proxy fills with its own owner and page when it loads.
+    m_packProxy->m_filterModel = filter != nullptr ? std::make_shared<MediaLibFilterModel> (*filter) : nullptr;
+    m_packProxy->m_sortAll = m_listProxy->m_sortAll;
+    if (reload && m_soundPackView->isVisible())
+        m_packProxy->loadItemsAsync (true);
+    m_packProxy->filterChangedAsync();
 }
 
 void VantrelleMediaLibPanel::scrollSoundPageToTop()
@@ -535,6 +543,10 @@ void VantrelleMediaLibPanel::comboBoxChanged (VTMulticheckedComboBox*)
 
     if (((now ^ before) & filterBits) != 0)
     {
+        // Both lists load again with the new filter, in the sort the box shows: a sort picked while the box's
+        // other bits changed too (offline, "Local only" comes with every pick) is theirs as well.
+        setSoundsSort (sortBy);
+        setPacksSort (sortBy);
         tagsAndOptionsChanged();
     }
     else
