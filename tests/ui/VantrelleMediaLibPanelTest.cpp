@@ -1183,8 +1183,10 @@ TEST_F (VantrelleMediaLibPanelTest, DemoSavedListFollowsWhatArrivesAtOrLeavesIts
     auto& panel = demoTab.panel();
     auto& saved = *panel.getListProxy();
     auto& list = panel.getSoundList();
-    // What the list shows: the items of its rows, each once when its rows name the library's rows again after a
-    // change (nothing filters the list, so it shows every row).
+    // What the list shows: the items of its rows. After a change its rows name the library's rows again, each
+    // once (nothing filters the list, so it shows every row). Until the list has followed a row that left the
+    // library's list on a task's thread, its rows still name the rows as they were: as many rows, but one of
+    // them past the end (no item) and another item shown twice or not at all.
     const auto shown = [&]
     {
         std::vector<VTMediaLibFile*> items;
@@ -1199,11 +1201,18 @@ TEST_F (VantrelleMediaLibPanelTest, DemoSavedListFollowsWhatArrivesAtOrLeavesIts
     };
     const auto inStep = [&]
     {
+        auto source = saved.m_mediaModel;
+        if (source == nullptr)
+            return false;
+        // Both read at one moment: the library's list changes on tasks' threads under its lock.
+        const juce::ScopedLock sl (source->getLock());
         auto items = shown();
-        const auto rows = items.size();
+        std::vector<VTMediaLibFile*> held;
+        for (int row = 0; row < source->size(); ++row)
+            held.push_back (source->getDataPointer (row));
         std::sort (items.begin(), items.end());
-        return std::unique (items.begin(), items.end()) == items.end() && saved.m_mediaModel != nullptr
-            && (int)rows == saved.m_mediaModel->size();
+        std::sort (held.begin(), held.end());
+        return items == held && std::unique (held.begin(), held.end()) == held.end();
     };
 
     // The demo user's own sounds and folders at the top level, as the service lists them.
@@ -1348,9 +1357,12 @@ TEST_F (VantrelleMediaLibPanelTest, DemoSavedListFollowsWhatArrivesAtOrLeavesIts
             manager->onlineStateChanged (false);
             ASSERT_TRUE (makeLocalItems());
             ASSERT_TRUE (demoTab.showList ("Saved"));
-            ASSERT_TRUE (listed (shelf));
-            for (auto* item : loose)
-                ASSERT_TRUE (listed (item)) << item->m_fileName;
+            const auto localItemsListed = [&]
+            {
+                return inStep() && listed (shelf)
+                    && std::all_of (loose.begin(), loose.end(), [&] (VTMediaLibFile* item) { return listed (item); });
+            };
+            ASSERT_TRUE (runMessageLoopUntil (localItemsListed, 15000 * sanitizerSlowdown));
             sounds = loose;
             folders = { shelf };
         }
