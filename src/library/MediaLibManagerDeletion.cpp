@@ -117,16 +117,10 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
 
     for (auto* item : onService)
     {
-        bool deleted = false;
+        const bool deleted = deleteOnService (*item);
 
-        {
-            // No next page counts the item between its deletion on the service and in the lists (m_pagingLock).
-            const juce::ScopedReadLock paging (m_pagingLock);
-            deleted = deleteOnService (*item);
-
-            if (deleted)
-                removeFromListModels (item);
-        }
+        if (deleted)
+            removeFromListModels (item);
 
         if (!deleted)
         {
