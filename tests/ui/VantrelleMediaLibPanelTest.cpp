@@ -2680,9 +2680,10 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
                                  { deleteSound, "DELETE", "/api/v3/sounds/" },
                                  { rename, "PATCH", "/api/v3/sounds/" },
                                  { newFolder, "POST", "/api/v3/sounds/personal/folder" } };
-    // A change refused, or cut off before the service made it; a page also cut off halfway through its answer.
-    const char* const failures[] = { "status", "reset", "stall_ms" };
-    constexpr int changeFailures = 2;
+    // A change refused; a page refused or cut off halfway through its answer. (A connection cut off before the
+    // answer sends the application's connectivity check offline for a moment, which a step cannot tell apart.)
+    const char* const failures[] = { "status", "stall_ms" };
+    constexpr int changeFailures = 1;
     const juce::String listing = "/api/v3/sounds/content/personal";
     int made = 0, renamed = 0;
 
@@ -2696,8 +2697,10 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
         {
             OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);
             manager.onlineStateChanged (true);
+            ASSERT_TRUE (library.settle());
         }
-        ASSERT_TRUE (library.sortBy (random.nextBool() ? VTSoundLibraryHeaderBar::sortName : VTSoundLibraryHeaderBar::sortRecent));
+        const auto sort = random.nextBool() ? VTSoundLibraryHeaderBar::sortName : VTSoundLibraryHeaderBar::sortRecent;
+        ASSERT_TRUE (library.sortBy (sort)) << "sort " << library.proxy().m_sortBy << (library.proxy().isLoading() ? ", loading" : "");
         library.reload();
         ASSERT_TRUE (library.settle());
 
@@ -2720,6 +2723,10 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
             if (library.proxy().m_sortBy == 2)
                 redated.insert (item);
         };
+        // A rename the service did not take (offline, or refused) is kept and sent again later: the row shows the
+        // new title, the service's listing the old one until then.
+        std::set<VTMediaLibFile*> keptEdits;
+        bool changesFail = false;
 
         // Makes the change; false when there was nothing to make it on.
         const auto change = [&] (int action, juce::String& done)
@@ -2760,7 +2767,7 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
                 break;
             }
             case moveToTop:
-                if (auto* item = pick (inFolders); item != nullptr && item->getParent() != manager.m_userFolder)
+                if (auto* item = pick (movable (inFolders)); item != nullptr && item->getParent() != manager.m_userFolder)
                 {
                     manager.moveMediaContentItems ({ item }, manager.m_userFolder);
                     redate (item);
@@ -2788,6 +2795,8 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
                     done << " " << item->m_title << " to " << name;
                     manager.editFileNameAsync (item, name);
                     redate (item);
+                    if (changesFail || !OnlineChecker::getInstance()->isOnline())
+                        keptEdits.insert (item);
                 }
                 break;
             case dropFolder:
@@ -2837,6 +2846,9 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
             case offlineOrOnline:
                 OnlineChecker::getInstance()->setOnlineWithoutNotifying (!online);
                 manager.onlineStateChanged (!online);
+                // As the sequences before did: the list is loaded again once the change of connectivity settles.
+                ASSERT_TRUE (library.settle());
+                library.reload();
                 done << (online ? ": offline" : ": online");
                 break;
             case changeWhileAPageWaits:
@@ -2871,7 +2883,9 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
                 const juce::String kind = failures[random.nextInt (changeFailures)];
                 library.fault (request.method, juce::String (request.path) + "*", kind, kind == "status" ? 500 : 800);
                 done << " (" << kind << "):";
+                changesFail = true;
                 change (request.change, done);
+                changesFail = false;
                 break;
             }
             case failedPage:
@@ -2899,7 +2913,9 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
                 ASSERT_TRUE (library.loadEveryPage());
             }
             juce::String why;
-            ASSERT_TRUE (library.holdsTheRule (why, redated)) << why;
+            auto unordered = redated;
+            unordered.insert (keptEdits.begin(), keptEdits.end());
+            ASSERT_TRUE (library.holdsTheRule (why, unordered)) << why;
         }
     }
     OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);
