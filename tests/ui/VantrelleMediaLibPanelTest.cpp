@@ -2105,12 +2105,23 @@ struct SavedLibrary
         const int code = sort == VTSoundLibraryHeaderBar::sortRecent ? 2 : 0;
         if (proxy().m_sortBy == code)
             return true;
-        // The one sort checked, the other not.
+        // The one sort checked, the other not. A box that shows the sort already (its check and the list's sort
+        // can differ as the tab opens) is told again: its entry unchecked and checked.
         auto* box = tab.header().getSortByComboBox();
+        bool toggled = false;
         for (const auto id : { VTSoundLibraryHeaderBar::sortName, VTSoundLibraryHeaderBar::sortRecent })
             if (auto* item = box->getItemForId (id); item != nullptr && item->isChecked != (id == sort))
+            {
                 box->toggleItemById (id);
+                toggled = true;
+            }
+        if (!toggled)
+        {
+            box->toggleItemById (sort);
+            box->toggleItemById (sort);
+        }
         box->notifyPendingChangeNow();
+        runMessageLoopUntil ([&] { return proxy().m_sortBy == code; }, 2000);
         return proxy().m_sortBy == code && settle();
     }
 
