@@ -89,7 +89,7 @@ struct BenchPage : juce::Component
         juce::Array<VTMediaLibFile*> items;
         for (auto& f : files)
             items.add (f.get());
-        soundModel->addPage (items, 1, false);
+        soundModel->mergeAnswer (items, nullptr, MediaLibListModel::Answer::replacing, true, 1);
         soundsGrid.updateMediaItems();
     }
 

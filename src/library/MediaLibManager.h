@@ -29,8 +29,10 @@
     library, the grouped failure messages and two retrying timers. One instance, made on first use and
     deleted at sign-out.
 
-    Lock order, outermost first: m_offlineSyncLock, then m_loadLock, then m_pagingLock, then m_editSendLock, then
-    the locks of the local-files lists and maps. An upload makes a local item a cloud one under m_loadLock, from before the
+    Lock order, outermost first: m_offlineSyncLock, then m_loadLock, then m_editSendLock, then the locks of the
+    local-files lists and maps. A deletion or a move goes to the service at once, whatever page a list is loading:
+    a list's next page reads again from a page that overlaps what it holds, so an item that moved meanwhile is not
+    skipped. An upload makes a local item a cloud one under m_loadLock, from before the
     service lists it until the item is known by its cloud id, so that a list load sees it once; the uploads run
     while the synchronisation or the import holds m_offlineSyncLock and waits for them. The alert lock
     (m_alerts.getLock()) guards the failure records and m_pullTasks; the map of cancellable downloads is taken
@@ -140,8 +142,9 @@ public:
                      juce::Array<VTMediaLibFile*>& collected, const MediaLibListModel::LoadMark* asked = nullptr);
 
     /** Asks the service for one page and merges its results into the collected list; on page 1 it sets the
-        model's used filter sets from the answer. Throws VTHttp::HttpException. */
-    void loadCloudSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
+        model's used filter sets from the answer. Returns whether the listing goes on after the page (it is
+        full). Throws VTHttp::HttpException. */
+    bool loadCloudSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
                           juce::Array<VTMediaLibFile*>& collected, int page);
 
     /** Merges one element of a cloud answer: finds or makes its item and appends it to the collected list.
@@ -219,12 +222,6 @@ public:
     static std::atomic<juce::int64>& lastUpdateDate;
 
     juce::CriticalSection m_loadLock;
-    /** A next page counts what its list holds of the service's listing and asks for the page after it: it holds
-        this lock to write from that count to the service's answer. A change that takes items out of a listing (a
-        deletion, a move) holds it to read from its change on the service to its change of the lists: an item
-        counted between the two, gone from the service's listing, would start the next page a place too far on,
-        and an item would never be listed. */
-    juce::ReadWriteLock m_pagingLock;
     juce::CriticalSection m_offlineSyncLock;
     /** Held while an item's edit is read from it and sent, so that two edits of an item (a rename and the
         synchronisation replaying a kept edit) reach the service in the order their fields were read. */
@@ -677,7 +674,7 @@ private:
                           const MediaLibFilterModel& filter, const MediaLibListModel::LoadMark* asked);
     void postCloudAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected,
                           const MediaLibFilterModel& filter, const MediaLibListModel::LoadMark* asked, bool fromService,
-                          int page);
+                          int page, bool lastOrFailed, bool failed);
     void gatherLocalPart (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected);
     void selectDownloaded (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected);
     void runBindJob (juce::Array<VTMediaLibFile*> items, juce::Array<std::shared_ptr<VTMediaLibTag>> tags, bool bind);

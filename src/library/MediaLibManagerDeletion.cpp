@@ -117,18 +117,12 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
 
     for (auto* item : onService)
     {
-        bool deleted = false;
+        const bool deleted = deleteOnService (*item);
 
+        if (deleted)
         {
-            // No next page counts the item between its deletion on the service and in the lists (m_pagingLock).
-            const juce::ScopedReadLock paging (m_pagingLock);
-            deleted = deleteOnService (*item);
-
-            if (deleted)
-            {
-                noteConfirmedChange (item->getLookupId(), ConfirmedChange::deleted);
-                removeFromListModels (item);
-            }
+            noteConfirmedChange (item->getLookupId(), ConfirmedChange::deleted);
+            removeFromListModels (item);
         }
 
         if (!deleted)

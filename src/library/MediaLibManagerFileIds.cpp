@@ -99,11 +99,11 @@ void MediaLibManager::updateFileIdAndState (VTMediaLibFile* item, juce::int64 ne
 
         for (auto& entry : m_listModels.getMap())
             if (entry.second != nullptr)
-                entry.second->noteNowOfService (item);
+                entry.second->markAsServiceItem (item);
     }
 
     if (auto* parent = item->getParent())
-        parent->getContentModel()->noteNowOfService (item);
+        parent->getContentModel()->markAsServiceItem (item);
 
     // The id orders items changed at the same moment: the lists showing it place it again.
     notifyListsShowing (item);

@@ -178,8 +178,6 @@ bool MediaLibManager::runFolderMoveJob (const juce::Array<VTMediaLibFile*>& item
     if (moving.isEmpty())
         return true;
 
-    // No next page counts the items between their move on the service and in the lists (m_pagingLock).
-    const juce::ScopedReadLock paging (m_pagingLock);
     bool taken = false;
 
     try

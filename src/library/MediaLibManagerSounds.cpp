@@ -165,6 +165,8 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
     model->notifyModelChanged (true);
 
     int lastPage = filter->page;
+    // A next page's pages reached the end of the listing.
+    bool ended = false;
 
     try
     {
@@ -174,10 +176,12 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
         }
         else if (!cloudOnly)
         {
-            // The list's own page count (filter->page) says how many pages were asked for; which page of the
-            // service comes next follows from what the list holds of the service's pages.
-            const juce::ScopedWriteLock paging (m_pagingLock);
-            loadCloudSounds (model, filter, collected, model->nextServicePage (SoundListRequest::pageSize));
+            // The list's own page count (filter->page) says how many pages were asked for; which pages of the
+            // service are read follows from what the list holds of them.
+            ended = model->gatherNextPage (
+                SoundListRequest::pageSize, asked,
+                [&] (int page, juce::Array<VTMediaLibFile*>& items) { return loadCloudSounds (model, filter, items, page); },
+                collected);
         }
         else
         {
@@ -190,6 +194,7 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
                     return pageItems;
                 },
                 isPresent, collected, lastPage);
+            ended = true;
         }
     }
     catch (const VTHttp::HttpException&)
@@ -198,8 +203,9 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
         if (juce::Thread::currentThreadShouldExit())
             return false;
 
-        // What was gathered before the failure is the answer (on page 1, the local part).
-        postCloudAnswer (*model, collected, *filter, asked, false, lastPage);
+        // What was gathered before the failure is the answer (on page 1, the local part; on a later page, the
+        // pages read before the failed one).
+        postCloudAnswer (*model, collected, *filter, asked, filter->page > 1 && !cloudOnly, lastPage, true, true);
         return false;
     }
 
@@ -208,7 +214,7 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
     if (juce::Thread::currentThreadShouldExit())
         return false;
 
-    postCloudAnswer (*model, collected, *filter, asked, !cloudOnly, lastPage);
+    postCloudAnswer (*model, collected, *filter, asked, !cloudOnly, lastPage, ended, false);
     return true;
 }
 
@@ -354,7 +360,7 @@ void MediaLibManager::postLocalAnswer (MediaLibListModel& model, const juce::Arr
 
 void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected,
                                        const MediaLibFilterModel& filter, const MediaLibListModel::LoadMark* asked,
-                                       bool fromService, int page)
+                                       bool fromService, int page, bool lastOrFailed, bool failed)
 {
     // As for a local answer: a stopped load writes nothing, checked under the list's lock.
     const juce::ScopedLock sl (model.getLock());
@@ -363,7 +369,8 @@ void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Arr
         return;
 
     // The first page stands for the whole list (with the local part it was gathered with); a later one adds
-    // to it. An empty later page is the end of the listing: the page count stays, so no further page is asked.
+    // to it. At the end of the listing the page count stays once nothing new comes, so no further page is
+    // asked; a failed page is asked again.
     if (filter.page <= 1)
     {
         // An answer with nothing in it leaves the page count as it was.
@@ -373,15 +380,18 @@ void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Arr
     }
     else if (!collected.isEmpty())
     {
-        model.mergeAnswer (collected, asked, MediaLibListModel::Answer::continuing, fromService, page);
+        model.mergeAnswer (collected, asked,
+                           lastOrFailed ? MediaLibListModel::Answer::last : MediaLibListModel::Answer::continuing,
+                           fromService, page);
     }
 
+    model.pageFailed = failed && filter.page > 1;
     model.isLoadingMediaItems = false;
     model.notifyModelChanged (true);
 }
 
 //==============================================================================
-void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
+bool MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
                                        juce::Array<VTMediaLibFile*>& collected, int page)
 {
     const auto request = SoundListRequest::make (*filter, page, signedInPermissions());
@@ -398,12 +408,12 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
     const auto* results = answer["results"].getArray();
 
     if (results == nullptr)
-        return;
+        return false;
 
     for (const auto& element : *results)
     {
         if (!element.isObject() && element.toString().equalsIgnoreCase ("empty"))
-            return;
+            return false;
 
         if (element.isObject())
         {
@@ -427,8 +437,11 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
         mergeCloudResult (element, filter->mediaType, collected);
     }
 
+    // A page shorter than the page size is the listing's last.
+    const bool goesOn = results->size() >= SoundListRequest::pageSize;
+
     if (page != 1 || juce::Thread::currentThreadShouldExit())
-        return;
+        return goesOn;
 
     const auto used = request.readUsedFilters (answer);
 
@@ -444,6 +457,8 @@ void MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
         const juce::ScopedLock sl (model->getLock());
         model->usedMediaMainTypes = used.mainTypes;
     }
+
+    return goesOn;
 }
 
 VTMediaLibFile* MediaLibManager::mergeCloudResult (const juce::var& received, MediaType mediaType,

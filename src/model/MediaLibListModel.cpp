@@ -2,6 +2,7 @@
 
 #include "model/VTMediaLibFile.h"
 
+#include <algorithm>
 #include <iterator>
 
 int MediaLibListModel::size()
@@ -51,22 +52,12 @@ void MediaLibListModel::add (VTMediaLibFile* item, bool notify)
         notifyItemAdded (m_items.size() - 1, true);
 }
 
-void MediaLibListModel::noteNowOfService (VTMediaLibFile* item)
+void MediaLibListModel::markAsServiceItem (VTMediaLibFile* item)
 {
     const juce::ScopedLock sl (getLock());
 
     if (m_items.contains (item))
         m_fromService.insert (item);
-}
-
-void MediaLibListModel::addPage (const juce::Array<VTMediaLibFile*>& items, int pageNumber, bool notify)
-{
-    const juce::ScopedLock sl (getLock());
-    currentPage = pageNumber;
-    m_items.addArray (items);
-
-    if (notify)
-        notifyModelChanged (true);
 }
 
 void MediaLibListModel::remove (VTMediaLibFile* item, bool notify)
@@ -128,25 +119,27 @@ void MediaLibListModel::noteChange (VTMediaLibFile* item, bool inList)
         m_changes[item] = { m_changeCount, inList };
 }
 
+bool MediaLibListModel::changedSince (VTMediaLibFile* item, const LoadMark* mark, bool& inList) const
+{
+    if (mark == nullptr)
+        return false;
+
+    const auto found = m_changes.find (item);
+
+    if (found == m_changes.end() || found->second.number <= mark->changes)
+        return false;
+
+    inList = found->second.inList;
+    return true;
+}
+
 bool MediaLibListModel::mergeAnswer (const juce::Array<VTMediaLibFile*>& items, const LoadMark* mark, Answer how,
                                      bool fromService, int pageNumber)
 {
     const juce::ScopedLock sl (getLock());
 
     // The changes made after the load was asked for: each item as the last of them left it.
-    const auto changedLater = [this, mark] (VTMediaLibFile* item, bool& inList)
-    {
-        if (mark == nullptr)
-            return false;
-
-        const auto found = m_changes.find (item);
-
-        if (found == m_changes.end() || found->second.number <= mark->changes)
-            return false;
-
-        inList = found->second.inList;
-        return true;
-    };
+    const auto changedLater = [this, mark] (VTMediaLibFile* item, bool& inList) { return changedSince (item, mark, inList); };
 
     // A first page comes with the part that is on this computer only, which has no place in the service's
     // listing: counted as the service's, it would move every later page a place on.
@@ -207,8 +200,10 @@ bool MediaLibListModel::mergeAnswer (const juce::Array<VTMediaLibFile*>& items, 
             }
         }
 
-        // A page that brings nothing new ends the paging: asking for the same page again would bring the same.
-        if (brought)
+        // A view asks for the page after this one while the listing goes on. At its end, a page that brought
+        // something is read once more (it may have been read while items moved); one that brought nothing ends
+        // the paging.
+        if (brought || how == Answer::continuing)
             currentPage = pageNumber;
     }
 
@@ -220,14 +215,74 @@ bool MediaLibListModel::mergeAnswer (const juce::Array<VTMediaLibFile*>& items, 
     return changed;
 }
 
+bool MediaLibListModel::bringsNew (const juce::Array<VTMediaLibFile*>& page, const LoadMark* mark,
+                                   const juce::Array<VTMediaLibFile*>& gathered)
+{
+    const juce::ScopedLock sl (getLock());
+    const std::unordered_set<VTMediaLibFile*> held (m_items.begin(), m_items.end());
+    bool inList = false;
+
+    for (auto* item : page)
+        if (item != nullptr && held.count (item) == 0 && !(changedSince (item, mark, inList) && !inList)
+            && !gathered.contains (item))
+            return true;
+
+    return false;
+}
+
+bool MediaLibListModel::gatherNextPage (int pageSize, const LoadMark* mark, const PageReader& readPage,
+                                        juce::Array<VTMediaLibFile*>& gathered)
+{
+    const auto counted = nextServicePage (pageSize);
+    bool ended = false;
+
+    // Forwards from the counted page: until a page brings an item the list would take, or the listing ends. A
+    // page of items the list holds already (an item joined the listing ahead of them, by a move or an edit, or
+    // the count was low) is no end.
+    for (int page = counted; !ended && !juce::Thread::currentThreadShouldExit(); ++page)
+    {
+        juce::Array<VTMediaLibFile*> items;
+        ended = !readPage (page, items);
+        const bool fresh = bringsNew (items, mark, gathered);
+
+        // A service that answers every page with the one before would keep this going for ever.
+        if (!items.isEmpty() && std::all_of (items.begin(), items.end(), [&] (auto* item) { return gathered.contains (item); }))
+            ended = true;
+
+        gathered.addArray (items);
+
+        if (fresh)
+            break;
+    }
+
+    // Then backwards from the page before the counted one, which overlaps what the list holds. An item there that
+    // the list would take moved towards the start of the listing since the list read it (a deletion or a move
+    // out before it, an edit that sorts an item of the list later, or one the list still counts that the
+    // service let go), and the page before may hold more of them; a page past the end of the listing tells
+    // nothing either way. Read after the forward pages, these pages also take up what a change made meanwhile
+    // moved out of them.
+    for (int page = counted - 1; page >= 1 && !juce::Thread::currentThreadShouldExit(); --page)
+    {
+        juce::Array<VTMediaLibFile*> items;
+        readPage (page, items);
+        const bool fresh = bringsNew (items, mark, gathered);
+        gathered.insertArray (0, items.begin(), items.size());
+
+        if (!fresh && !items.isEmpty())
+            break;
+    }
+
+    return ended;
+}
+
 int MediaLibListModel::nextServicePage (int pageSize)
 {
     const juce::ScopedLock sl (getLock());
     int held = 0;
 
-    // Pages are counted from the service's items the list holds, each of which has its place in the service's
-    // listing: an item that left the list moves every later one a place forwards on the service too, and one that
-    // joined it (moved in, or uploaded) a place back.
+    // Counted from the service's items the list holds, each of which has its place in the service's listing: an
+    // item that left the list moves every later one a place forwards on the service too, and one that joined it
+    // (moved in, or uploaded) a place back. Where the count is off, gatherNextPage reads further.
     for (auto* item : m_items)
         held += m_fromService.count (item) != 0 ? 1 : 0;
 

@@ -3,6 +3,7 @@
 #include "model/VTAbstractListModelBase.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,8 +18,9 @@ class VTMediaLibFile;
     The list has two kinds of writers: the answers of loads (a first page, a next page, a reload) and the
     user's changes that arrive while loads run (add() and remove()). One rule joins them, kept here: the list
     holds each item once; an answer is merged, and an item that a change put into the list or took out of it
-    after the load was asked for stays as the change left it; the next page continues from the items the
-    service's pages brought that the list still holds, whatever arrived in between. */
+    after the load was asked for stays as the change left it. A next page reads the service's listing again
+    from a page that overlaps what the list holds, so that no item is skipped whatever moved in the listing
+    meanwhile (see gatherNextPage()). */
 class MediaLibListModel : public VTAbstractListModel<VTMediaLibFile*>, public std::enable_shared_from_this<MediaLibListModel>
 {
 public:
@@ -51,18 +53,35 @@ public:
     {
         /** The whole list, or its first page: rows the answer leaves out go, unless a later change added them. */
         replacing,
-        /** A next page: appended after the rows held. */
-        continuing
+        /** A next page, and the listing goes on after it: appended after the rows held. */
+        continuing,
+        /** A next page that reached the end of the listing, or one whose reading failed: appended after the rows
+            held. Only when it brought an item the list did not hold does a view ask for another page. */
+        last
     };
 
     /** Under the data lock merges a load's answer by the rule above and posts modelChanged. `fromService` says
-        the items are a page of the service's listing: the next page counts them, all but the items on this
+        the items are pages of the service's listing: the next page counts them, all but the items on this
         computer only that a first page comes with. `page` becomes the list's page when the answer replaces the
-        list or brings an item the list did not hold. Returns whether the answer changed the rows. */
+        list, continues it, or is the last and brings an item the list did not hold. Returns whether the answer
+        changed the rows. */
     bool mergeAnswer (const juce::Array<VTMediaLibFile*>& items, const LoadMark* mark, Answer how, bool fromService, int page);
 
-    /** The service page a next page asks for: the one that holds the first item after those of the service's
-        pages the list still holds, with pages of `pageSize`. */
+    /** Reads one page (1-based) of the service's listing into `items`. Returns whether the listing goes on after
+        it (the page is full). Throws as the request does. */
+    using PageReader = std::function<bool (int page, juce::Array<VTMediaLibFile*>& items)>;
+
+    /** Reads what a next page brings into `gathered`, in the listing's order, with pages of `pageSize`. The
+        count of the service's items the list holds only says where to start. From there pages are read until one
+        brings an item the list would take or the listing ends: a page of items the list holds already (the count
+        was low) is no end. Then the page before the counted one, which overlaps what the list holds, is read too,
+        and while a page read backwards brings an item the list would take, the one before it as well (an edit, a
+        deletion or a move shifted items towards the start). Returns whether the listing ended in the pages read.
+        On a failed read `gathered` keeps what was read before it. Called without the data lock. */
+    bool gatherNextPage (int pageSize, const LoadMark* mark, const PageReader& readPage, juce::Array<VTMediaLibFile*>& gathered);
+
+    /** The service page a next page starts from: the one that holds the first item after those of the
+        service's pages the list still holds, with pages of `pageSize`. */
     int nextServicePage (int pageSize);
 
     /** The search text of the last answer merged (empty: the list holds a folder's or a category's own
@@ -91,11 +110,8 @@ public:
     void add (VTMediaLibFile* item, bool notify);
 
     /** The item, if the list holds it, has become the service's (its upload ended): it has a place in the
-        service's listing, which the next page's number follows. */
-    void noteNowOfService (VTMediaLibFile* item);
-
-    /** Under the data lock sets the page and appends the items; with notify, posts modelChanged. */
-    void addPage (const juce::Array<VTMediaLibFile*>& items, int page, bool notify);
+        service's listing, which the next page's count follows. */
+    void markAsServiceItem (VTMediaLibFile* item);
 
     /** Under the data lock removes the row holding the item and notes the change for the loads under way;
         with notify, posts itemRemoved for it. An absent item changes no row. */
@@ -111,6 +127,8 @@ public:
     std::atomic<int> currentPage { 1 };
     /** The next page request starts again at page 1. */
     std::atomic<bool> resetPages { false };
+    /** The last next page asked for failed (the service did not answer): a view asks for it again. */
+    std::atomic<bool> pageFailed { false };
     /** Ids of the tags that the whole result uses; under getLock(). */
     std::set<int> usedTags;
     /** The main types that occur in the result; under getLock(). */
@@ -120,6 +138,12 @@ public:
 
 private:
     void noteChange (VTMediaLibFile* item, bool inList);
+    /** A change made after the load was asked for last left the item in the list (inList) or out of it. Under
+        the data lock. */
+    bool changedSince (VTMediaLibFile* item, const LoadMark* mark, bool& inList) const;
+    /** The page holds an item that a merge would add: one the list does not hold, that no change since the load
+        was asked for took out, and that is not in `gathered`. Takes the data lock. */
+    bool bringsNew (const juce::Array<VTMediaLibFile*>& page, const LoadMark* mark, const juce::Array<VTMediaLibFile*>& gathered);
     void loadEnded (std::uint64_t changes);
 
     /** A change of the rows by the user's side, numbered in order. */

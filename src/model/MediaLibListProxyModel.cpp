@@ -910,6 +910,30 @@ std::shared_ptr<MediaLibFilterModel> MediaLibListProxyModel::loadFilter() const
     return std::make_shared<MediaLibFilterModel> (*getFilterModel (true));
 }
 
+bool MediaLibListProxyModel::takeNextPage()
+{
+    if (m_mediaModel == nullptr)
+        return false;
+
+    const int page = m_mediaModel->currentPage;
+
+    // The list moved on past the page asked for last (a reload): that is the one asked for now.
+    if (page > m_page)
+    {
+        m_page = page;
+        return false;
+    }
+
+    const bool due = page == m_page;
+    const bool failed = page + 1 == m_page && m_mediaModel->pageFailed && !m_mediaModel->isLoading();
+
+    if (!due && !failed)
+        return false;
+
+    m_page = page + 1;
+    return true;
+}
+
 void MediaLibListProxyModel::loadItemsAsync (bool restart)
 {
     if (!m_serverBacked)

@@ -67,6 +67,11 @@ public:
     /** For a list loaded from the service: with restart, page 1; then, with a source, stops the debounce
         and asks for the page. */
     void loadItemsAsync (bool restart);
+    /** A view scrolled near the end of its rows: whether it is to ask for the next page now, with m_page made
+        that page. The source's page is the last one that brought rows, m_page the one asked for last. Equal:
+        the next one is due. One short: the page asked for last is loading, found the end of the listing, or
+        failed; only a failed one is asked for again, once it has ended. */
+    bool takeNextPage();
     /** A copy of getFilterModel (true) for one load, which no later change of the proxy reaches. */
     std::shared_ptr<MediaLibFilterModel> loadFilter() const;
 

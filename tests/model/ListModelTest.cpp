@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using vt::test::runMessageLoopFor;
@@ -274,25 +276,11 @@ TEST (MediaLibListModelTest, RemoveTellsOnlyWhenAskedAndOnlyForAPresentItem)
     model.removeListener (&listener);
 }
 
-TEST (MediaLibListModelTest, AddPageSetsThePageAndPostsOneChange)
-{
-    MediaLibListModel model;
-    CountingListener listener;
-    model.addListener (&listener);
-    VTMediaLibFile a, b;
-
-    model.addPage ({ &a, &b }, 3, true);
-    EXPECT_EQ (model.page(), 3);
-    EXPECT_EQ (model.size(), 2);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.count == 1; }));
-    model.removeListener (&listener);
-}
-
 TEST (MediaLibListModelTest, AnswersMergeByTheRuleOfTheList)
 {
     // Items named by letters; a step is a user's change ("+x" added, "-x" removed), a load asked for ("ask"), an
-    // answer of the load asked last ("replace:abc", "page:abc", from the service's listing unless "local:abc"),
-    // or the end of that load ("end").
+    // answer of the load asked last ("replace:abc", "page:abc", a page that ends the listing "last:abc", from the
+    // service's listing unless "local:abc"), or the end of that load ("end").
     struct Case
     {
         const char* what;
@@ -309,7 +297,9 @@ TEST (MediaLibListModelTest, AnswersMergeByTheRuleOfTheList)
         { "removed before the load was asked for: the answer has it", { "+b", "-b", "ask", "replace:abc" }, "abc", 1 },
         { "an item arrived before a later page brings it: once", { "ask", "replace:ab", "+c", "ask", "page:cd" }, "abcd", 2 },
         { "a removal while a later page waits keeps it out", { "ask", "replace:ab", "ask", "-c", "page:cd" }, "abd", 2 },
-        { "a later page bringing nothing new keeps the page", { "ask", "replace:ab", "ask", "page:ab" }, "ab", 1 },
+        { "the end of the listing bringing nothing new keeps the page", { "ask", "replace:ab", "ask", "last:ab" }, "ab", 1 },
+        { "the end of the listing bringing an item moves the page on", { "ask", "replace:ab", "ask", "last:bc" }, "abc", 2 },
+        { "a later page bringing nothing new before the end moves the page on", { "ask", "replace:ab", "ask", "page:ab" }, "ab", 2 },
         { "a local answer replaces like a first page", { "ask", "replace:ab", "ask", "local:cb" }, "cb", 1 },
         { "a change forgotten once no load waits for it", { "ask", "-a", "end", "ask", "replace:ab" }, "ab", 1 },
     };
@@ -353,6 +343,8 @@ TEST (MediaLibListModelTest, AnswersMergeByTheRuleOfTheList)
                 model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::replacing, false, 1);
             else if (step.rfind ("page:", 0) == 0)
                 model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::continuing, true, page + 1);
+            else if (step.rfind ("last:", 0) == 0)
+                model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::last, true, page + 1);
         }
 
         std::string rows;
@@ -398,7 +390,7 @@ TEST (MediaLibListModelTest, NextPageFollowsWhatTheListHoldsOfTheServicesPages)
     model->add (uploaded, true);
     EXPECT_EQ (model->nextServicePage (12), 1);
     uploaded->m_local = false;
-    model->noteNowOfService (uploaded);
+    model->markAsServiceItem (uploaded);
     EXPECT_EQ (model->nextServicePage (12), 2);
     model->remove (movedIn, true);
     model->remove (uploaded, true);
@@ -418,6 +410,134 @@ TEST (MediaLibListModelTest, NextPageFollowsWhatTheListHoldsOfTheServicesPages)
     // A local answer holds nothing of the service's pages.
     model->mergeAnswer (firstPage, nullptr, MediaLibListModel::Answer::replacing, false, -1);
     EXPECT_EQ (model->nextServicePage (5), 1);
+    runMessageLoopFor (20);
+}
+
+TEST (MediaLibListModelTest, NextPagesListEveryItemOfTheServicesListingWhateverMovedInIt)
+{
+    // The service's listing holds the items a to n in this order, in pages of 4. A step is a load of the first page
+    // ("first"), a first page that failed and lists what this computer knew ("known:abcdefgh"), one next page
+    // ("next"), or the user scrolling to the end ("end": next pages until the list's page stays). Changes: on the
+    // service only, an item sorted last ("last:b", a rename), an item gone ("gone:b", deleted or moved out), an
+    // item put at a place ("put:x9", moved back to the top, sorted by its name); in the list, an item removed
+    // ("-b") or added ("+x"). "midway:" makes the change after the next load's first read of a page. Scrolled to
+    // the end, the list holds each item of the listing once and nothing else.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        { "an item of the first page renamed so that it sorts last", { "first", "last:b", "end" } },
+        { "an item of the first page deleted, and one moved back to the top that sorts into a later page",
+          { "first", "gone:b", "-b", "put:x9", "+x", "end" } },
+        { "an item deleted on the service, not yet in the list, as a next page is read",
+          { "first", "next", "gone:b", "next", "-b", "end" } },
+        { "an item deleted on the service while a next page reads, out of the list later",
+          { "first", "next", "midway:gone:c", "end", "-c", "end" } },
+        { "an item moved back to the top while a next page reads", { "first", "next", "midway:put:x0", "end", "+x", "end" } },
+        { "a first page that failed lists what this computer knew: the later pages still come", { "known:abcdefgh", "end" } },
+        { "in plain order", { "first", "end" } },
+    };
+    constexpr int pageSize = 4;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto model = std::make_shared<MediaLibListModel>();
+        std::map<char, std::unique_ptr<VTMediaLibFile>> items;
+        const auto item = [&] (char name) -> VTMediaLibFile*
+        {
+            auto& slot = items[name];
+            if (slot == nullptr)
+                slot = std::make_unique<VTMediaLibFile>();
+            return slot.get();
+        };
+        std::string listing = "abcdefghijklmn";
+        std::string midway;
+        const auto change = [&] (const std::string& step)
+        {
+            const auto name = step.back();
+            if (step.rfind ("last:", 0) == 0)
+                listing = listing.erase (listing.find (name), 1) + name;
+            else if (step.rfind ("gone:", 0) == 0)
+                listing.erase (listing.find (name), 1);
+            else if (step.rfind ("put:", 0) == 0)
+                listing.insert ((size_t)(step[5] - '0'), 1, step[4]);
+        };
+        const auto readPage = [&] (int page, juce::Array<VTMediaLibFile*>& read)
+        {
+            const auto start = (size_t)((page - 1) * pageSize);
+            for (size_t place = start; place < listing.size() && place < start + pageSize; ++place)
+                read.add (item (listing[place]));
+            if (!midway.empty())
+                change (std::exchange (midway, {}));
+            return listing.size() > start + pageSize;
+        };
+        const auto nextPage = [&]
+        {
+            const auto asked = model->markLoad();
+            juce::Array<VTMediaLibFile*> gathered;
+            const bool ended = model->gatherNextPage (pageSize, asked.get(), readPage, gathered);
+            model->mergeAnswer (gathered, asked.get(),
+                                ended ? MediaLibListModel::Answer::last : MediaLibListModel::Answer::continuing, true,
+                                model->page() + 1);
+        };
+
+        for (const auto& step : c.steps)
+        {
+            if (step == "first" || step.rfind ("known:", 0) == 0)
+            {
+                juce::Array<VTMediaLibFile*> read;
+                if (step == "first")
+                    readPage (1, read);
+                else
+                    for (auto name : step.substr (6))
+                        read.add (item (name));
+                model->mergeAnswer (read, nullptr, MediaLibListModel::Answer::replacing, step == "first", 1);
+            }
+            else if (step == "next")
+            {
+                nextPage();
+            }
+            else if (step == "end")
+            {
+                for (int round = 0; round < 20; ++round)
+                {
+                    const auto page = model->page();
+                    nextPage();
+                    if (model->page() == page)
+                        break;
+                }
+            }
+            else if (step.rfind ("midway:", 0) == 0)
+            {
+                midway = step.substr (7);
+            }
+            else if (step[0] == '-')
+            {
+                model->remove (item (step[1]), true);
+            }
+            else if (step[0] == '+')
+            {
+                model->add (item (step[1]), true);
+            }
+            else
+            {
+                change (step);
+            }
+        }
+
+        std::string rows;
+        for (int row = 0; row < model->size(); ++row)
+            for (auto& entry : items)
+                if (entry.second.get() == model->getDataPointer (row))
+                    rows += entry.first;
+        auto sortedRows = rows, sortedListing = listing;
+        std::sort (sortedRows.begin(), sortedRows.end());
+        std::sort (sortedListing.begin(), sortedListing.end());
+        EXPECT_EQ (sortedRows, sortedListing) << "rows " << rows << " for the listing " << listing;
+    }
     runMessageLoopFor (20);
 }
 

@@ -428,6 +428,42 @@ TEST_F (ProxyFixture, FilterModelCarriesTheProxysPagingState)
 }
 
 //==============================================================================
+TEST_F (ProxyFixture, AScrollToTheEndAsksForTheNextPageOrAFailedOneAgainButNothingPastTheEnd)
+{
+    // The list's page is the last one that brought rows, the proxy's the one asked for last.
+    struct Case
+    {
+        const char* what;
+        int listPage;
+        int asked;
+        bool failed;
+        bool loading;
+        bool asks;
+        int askedAfter;
+    };
+    const Case cases[] = {
+        { "the page asked for last came: the next one", 2, 2, false, false, true, 3 },
+        { "the page asked for last is still loading: none", 2, 3, false, true, false, 3 },
+        { "the listing ended: none", 2, 3, false, false, false, 3 },
+        { "the page asked for last failed: that one again", 2, 3, true, false, true, 3 },
+        { "the failed page asked again is loading: none", 2, 3, true, true, false, 3 },
+        { "the list moved on past the page asked for: none, the proxy follows", 4, 2, false, false, false, 4 },
+    };
+    proxy.setModel (source);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        source->currentPage = c.listPage;
+        source->pageFailed = c.failed;
+        source->isLoadingMediaItems = c.loading;
+        proxy.m_page = c.asked;
+        EXPECT_EQ (proxy.takeNextPage(), c.asks);
+        EXPECT_EQ (proxy.m_page, c.askedAfter);
+    }
+    source->isLoadingMediaItems = false;
+}
+
 TEST_F (ProxyFixture, TypingIsDebouncedIntoOnePageOneLoad)
 {
     RecordingLoader loader;

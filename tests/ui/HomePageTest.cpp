@@ -562,7 +562,7 @@ struct Sounds
         juce::Array<VTMediaLibFile*> items;
         for (auto& f : files)
             items.add (f.get());
-        model->addPage (items, 1, true);
+        model->mergeAnswer (items, nullptr, MediaLibListModel::Answer::replacing, true, 1);
     }
     std::vector<std::unique_ptr<VTMediaLibFile>> files;
     std::shared_ptr<MediaLibListModel> model = std::make_shared<MediaLibListModel>();

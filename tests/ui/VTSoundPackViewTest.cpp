@@ -924,7 +924,7 @@ TEST_F (VTSoundPackViewTest, APackAndAFolderFedByTheManagersAgainstTheEmulator)
     }
 }
 
-TEST_F (VTSoundPackViewTest, AGonePackShowsTheEmptyScreenAndAFailedPageStopsPaging)
+TEST_F (VTSoundPackViewTest, AGonePackShowsTheEmptyScreenAndAFailedPageIsAskedAgainByALaterScroll)
 {
     SignedInDemo demo ("full");
     ASSERT_TRUE (demo.isSignedIn());
@@ -946,7 +946,8 @@ TEST_F (VTSoundPackViewTest, AGonePackShowsTheEmptyScreenAndAFailedPageStopsPagi
         [&] { return settled (page, *f.proxy) && page.getMediaList().getEmptyScreen().isVisible(); }, 20000));
     EXPECT_EQ (f.proxy->size(), 0);
 
-    // The next page answered with 500, then not JSON: the loaded rows stay and scrolling asks for nothing more.
+    // The next page answered with 500, then not JSON: the loaded rows stay. A later scroll asks for the refused
+    // page again; an answer that is no listing ends the paging.
     const auto path = "sounds/pack/content/" + juce::String (pack->id);
     for (const auto* kind : { "status", "not_json" })
     {
@@ -966,11 +967,20 @@ TEST_F (VTSoundPackViewTest, AGonePackShowsTheEmptyScreenAndAFailedPageStopsPagi
         EXPECT_EQ (f.proxy->size(), loaded);
         EXPECT_EQ (page.getMediaList().getNumRows(), loaded);
 
+        const bool refused = juce::String (kind) == "status";
         demo.service().forgetRequests();
         scrollListTo (page, 0.9);
         scrollListTo (page, 1.0);
-        runMessageLoopFor (200);
-        EXPECT_TRUE (pagesAskedFor (demo.service(), path).isEmpty());
+        if (refused)
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return pagesAskedFor (demo.service(), path).contains ("2"); }, 10000));
+        }
+        else
+        {
+            runMessageLoopFor (200);
+            EXPECT_TRUE (pagesAskedFor (demo.service(), path).isEmpty());
+        }
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return settled (page, *f.proxy); }, 20000));
         demo.service().clearFaults();
     }
     page.setVisible (false);

@@ -56,6 +56,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 using namespace vt::test;
@@ -2286,9 +2289,9 @@ struct SavedLibrary
         return ids;
     }
 
-    /** The rule of the list: the rows shown are the items of a fresh load of every page, each once, in the order
-        the view's proxy gives. Says what differs in `why`. */
-    bool holdsTheRule (juce::String& why)
+    /** The rule of the list: the rows shown are the items of a fresh load of every page, each once, the service's
+        in the service's order. Says what differs in `why`. */
+    bool holdsTheRule (juce::String& why, const std::set<VTMediaLibFile*>& unordered = {})
     {
         const auto items = shown();
         std::vector<juce::int64> ids;
@@ -2326,18 +2329,96 @@ struct SavedLibrary
                 why << " " << (int)(std::find (onService.begin(), onService.end(), id) - onService.begin());
             return false;
         }
-        // The order: each row sorts no later than the next by the proxy's own comparison.
-        for (size_t row = 0; row + 1 < items.size(); ++row)
+        return inTheServicesOrder (items, unordered, why);
+    }
+
+    /** The service's items among the rows, all but those named, come in the order of the service's own listing for
+        the list's filter and sort (items of the same title, under "Name", in either order). */
+    bool inTheServicesOrder (const std::vector<VTMediaLibFile*>& items, const std::set<VTMediaLibFile*>& unordered,
+                             juce::String& why) const
+    {
+        if (!OnlineChecker::getInstance()->isOnline())
+            return true;
+        const auto onService = serviceTopLevel();
+        std::map<juce::int64, size_t> places;
+        for (size_t place = 0; place < onService.size(); ++place)
+            places[onService[place]] = place;
+        const VTMediaLibFile* previous = nullptr;
+        size_t previousPlace = 0;
+        for (auto* item : items)
         {
-            auto a = items[row], b = items[row + 1];
-            if (proxy().compareData (a, b) > 0)
+            const auto found = places.find (item->getLookupId());
+            if (item->m_local || found == places.end() || unordered.count (item) != 0)
+                continue;
+            if (previous != nullptr && found->second < previousPlace
+                && !(proxy().m_sortBy == 0 && previous->m_title.equalsIgnoreCase (item->m_title)))
             {
-                why << "rows " << (int)row << " and " << (int)row + 1 << " (" << a->m_title << ", " << b->m_title
-                    << ") are out of the sort's order";
+                why << "\"" << previous->m_title << "\" (place " << (int)previousPlace << " on the service) is shown above \""
+                    << item->m_title << "\" (place " << (int)found->second << ")";
                 return false;
             }
+            previous = item;
+            previousPlace = found->second;
         }
         return true;
+    }
+
+    /** Chooses the sort in the header's box, as the user does, and waits for the list to load again. */
+    bool sortBy (VTSoundLibraryHeaderBar::SortIds sort)
+    {
+        const int code = sort == VTSoundLibraryHeaderBar::sortRecent ? 2 : 0;
+        if (proxy().m_sortBy == code)
+            return true;
+        // The one sort checked, the other not. A box that shows the sort already (its check and the list's sort
+        // can differ as the tab opens) is told again: its entry unchecked and checked.
+        auto* box = tab.header().getSortByComboBox();
+        bool toggled = false;
+        for (const auto id : { VTSoundLibraryHeaderBar::sortName, VTSoundLibraryHeaderBar::sortRecent })
+            if (auto* item = box->getItemForId (id); item != nullptr && item->isChecked != (id == sort))
+            {
+                box->toggleItemById (id);
+                toggled = true;
+            }
+        if (!toggled)
+        {
+            box->toggleItemById (sort);
+            box->toggleItemById (sort);
+        }
+        box->notifyPendingChangeNow();
+        runMessageLoopUntil ([&] { return proxy().m_sortBy == code; }, 2000);
+        return proxy().m_sortBy == code && settle();
+    }
+
+    /** A folder made at the top by "New folder" (the folder form, as its dialog shows it); its item once made. */
+    VTMediaLibFile* newFolder (const juce::String& name)
+    {
+        VTCreateFolderDialogContent form;
+        form.setInfo (nullptr, manager.m_userFolder, nullptr, nullptr);
+        form.getTitleEditor().setText (name, true);
+        form.getCreateButton().triggerClick();
+        VTMediaLibFile* made = nullptr;
+        runMessageLoopUntil (
+            [&]
+            {
+                made = topLevelItemNamed (name);
+                return made != nullptr;
+            },
+            30000 * sanitizerSlowdown);
+        return made;
+    }
+
+    /** The service's next answer (or `times` answers) to the method and path, a prefix when it ends in "*", comes
+        as the fault says: "answer_delay_ms" (the change made, its answer late), "delay_ms", "status" (refused),
+        "stall_ms" (half an answer, then closed), "reset". */
+    void fault (const juce::String& method, const juce::String& path, const juce::String& kind, int value, int times = 1) const
+    {
+        auto* rule = new juce::DynamicObject();
+        rule->setProperty ("path", path);
+        if (method.isNotEmpty())
+            rule->setProperty ("method", method);
+        rule->setProperty (juce::Identifier (kind), kind.endsWith ("_ms") ? value * sanitizerSlowdown : value);
+        rule->setProperty ("times", times);
+        demo.service().injectFault (juce::var (rule));
     }
 
     /** The user's own items at the top: sounds and folders. */
@@ -2379,12 +2460,13 @@ struct SavedLibrary
         {
             const juce::ScopedLock sl (manager.m_userFolder->m_contentLock);
             for (auto* item : manager.m_userFolder->m_content)
-                if (item != nullptr && item->m_fileName == name)
+                if (item != nullptr && (item->m_fileName == name || item->m_title == name))
                     return item;
         }
         const juce::ScopedReadLock rl (manager.m_filesById.getLock());
         for (const auto& entry : manager.m_filesById.getMap())
-            if (entry.second != nullptr && entry.second->m_fileName == name && entry.second->getParent() == manager.m_userFolder)
+            if (entry.second != nullptr && (entry.second->m_fileName == name || entry.second->m_title == name)
+                && entry.second->getParent() == manager.m_userFolder)
                 return entry.second;
         return nullptr;
     }
@@ -2408,6 +2490,64 @@ struct SavedLibrary
                 return false;
             },
             30000 * sanitizerSlowdown);
+    }
+
+    /** Waits until the service has received a request of the method whose path starts so. Counts from the last
+        forgetRequests(). */
+    bool receivedStartingWith (const juce::String& method, const juce::String& start) const
+    {
+        return runMessageLoopUntil (
+            [&]
+            {
+                for (const auto& request : demo.service().recentRequests())
+                    if (request["method"].toString() == method && request["path"].toString().startsWith (start))
+                        return true;
+                return false;
+            },
+            30000 * sanitizerSlowdown);
+    }
+
+    /** A point on the item's row, in the window, on its title (where a press arms a drag of the row), when the row
+        is in view there. */
+    std::optional<juce::Point<int>> titleOf (VTMediaLibFile* item)
+    {
+        for (int row = 0; row < proxy().size(); ++row)
+            if (proxy().getDataPointer (row) == item)
+                if (auto* component = dynamic_cast<VTMediaItemComponent*> (list().getComponentForRowNumber (row)))
+                {
+                    const auto spot = tab.window.getLocalPoint (
+                        component, juce::Point<int> (juce::jmax (10, component->getTitleRightX() - 30), component->getHeight() / 2));
+                    auto* hit = tab.window.getComponentAt (spot);
+                    if (component->isShowing() && (hit == component || component->isParentOf (hit)))
+                        return spot;
+                }
+        return std::nullopt;
+    }
+
+    /** The items whose rows show at the top of the list (scrolled to its top). */
+    juce::Array<VTMediaLibFile*> inViewAtTheTop()
+    {
+        list().getViewport()->setViewPosition (0, 0);
+        runMessageLoopFor (50);
+        juce::Array<VTMediaLibFile*> found;
+        for (auto* item : shown())
+            if (titleOf (item).has_value())
+                found.add (item);
+        return found;
+    }
+
+    /** Drags the item's row onto the folder's row with the pointer, as the user does (both rows in view). */
+    bool dragOnto (VTMediaLibFile* item, VTMediaLibFile* folder)
+    {
+        const auto from = titleOf (item), to = titleOf (folder);
+        if (!from.has_value() || !to.has_value())
+            return false;
+        tab.host->press (*from);
+        tab.host->mouseAt (*from + juce::Point<int> (0, 8), juce::ModifierKeys::leftButtonModifier);
+        tab.host->mouseAt (*to, juce::ModifierKeys::leftButtonModifier);
+        tab.host->release (*to);
+        tab.host->moveOutside();
+        return true;
     }
 
     /** Delays the service's next answers of the Saved list. */
@@ -2436,21 +2576,43 @@ struct SavedLibrary
 /** A suite of its own: its tests run long, beside the panel's. */
 struct SavedListMergeTest : VantrelleMediaLibPanelTest
 {
+    /** The demo user signed in with the managers loaded and drops taken in; `serviceSounds` more sounds of the
+        user's at the top of the service's library; Saved shown as a list and scrolled to its end. */
+    void open (int serviceSounds)
+    {
+        signedIn = std::make_unique<SignedInDemo>();
+        ASSERT_TRUE (signedIn->isSignedIn());
+        managers = std::make_unique<ManagersLoader>();
+        flags = std::make_unique<FlagStates>();
+        ASSERT_TRUE (flags->set ({ { Feature::importDnd, FeatureState::enabled } }));
+        saved = std::make_unique<SavedLibrary> (*signedIn, settings.get());
+        ASSERT_TRUE (saved->addServiceSounds (serviceSounds));
+        ASSERT_TRUE (saved->tab.showList ("Saved"));
+        ASSERT_TRUE (saved->loadEveryPage());
+    }
+
+    void TearDown() override
+    {
+        saved.reset();
+        flags.reset();
+        managers.reset();
+        signedIn.reset();
+        VantrelleMediaLibPanelTest::TearDown();
+    }
+
+    std::unique_ptr<SignedInDemo> signedIn;
+    std::unique_ptr<ManagersLoader> managers;
+    std::unique_ptr<FlagStates> flags;
+    std::unique_ptr<SavedLibrary> saved;
 };
 } // namespace
 
 TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhileItLoads)
 {
-    SignedInDemo demo;
-    ASSERT_TRUE (demo.isSignedIn());
-    ManagersLoader loader;
-    FlagStates flags;
-    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
-    SavedLibrary library (demo, settings.get());
     // More than one page of 50 at the top.
-    ASSERT_TRUE (library.addServiceSounds (60));
-    ASSERT_TRUE (library.tab.showList ("Saved"));
-    ASSERT_TRUE (library.loadEveryPage());
+    ASSERT_NO_FATAL_FAILURE (open (60));
+    auto& demo = *signedIn;
+    auto& library = *saved;
     auto& manager = library.manager;
     juce::String why;
     ASSERT_TRUE (library.holdsTheRule (why)) << why;
@@ -2696,6 +2858,77 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
                   return (failure = "the moved sound's parent fields are not the folder's"), false;
               return library.settle() && library.loadEveryPage();
           } },
+        { "a next page that fails (the service stalls, then closes): a later scroll asks for it again",
+          [&] (juce::String& failure)
+          {
+              library.reload();
+              if (!library.settle())
+                  return (failure = "the reload did not end"), false;
+              library.fault ("", "/api/v3/sounds/content/personal", "stall_ms", 1000);
+              library.scrollToTheEnd();
+              if (!library.settle())
+                  return (failure = "the failed page did not end"), false;
+              return library.loadEveryPage();
+          } },
+        { "a sound deleted while a next page waits on a slow service: it leaves the list at once",
+          [&] (juce::String& failure)
+          {
+              library.reload();
+              if (!library.settle())
+                  return (failure = "the reload did not end"), false;
+              auto* sound = firstSound();
+              if (sound == nullptr)
+                  return (failure = "no sound"), false;
+              library.fault ("", "/api/v3/sounds/content/personal", "delay_ms", 8000);
+              library.scrollToTheEnd();
+              if (!library.proxy().isLoading())
+                  return (failure = "no next page asked for"), false;
+              library.list().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
+              const bool atOnce = runMessageLoopUntil ([&] { return !library.listed (sound); }, 4000);
+              const bool pageWaits = library.proxy().isLoading();
+              if (!library.settle())
+                  return (failure = "the page or the deletion did not end"), false;
+              if (!atOnce || !pageWaits)
+                  return (failure = "the deleted row stayed until the page came"), false;
+              return library.loadEveryPage();
+          } },
+        { "sorted by Name, a sound of the first page renamed so that it sorts last: every later item listed",
+          [&] (juce::String& failure)
+          {
+              if (!library.sortBy (VTSoundLibraryHeaderBar::sortName))
+                  return (failure = "the list was not sorted by Name"), false;
+              auto* sound = firstSound();
+              if (sound == nullptr || sound->m_local)
+                  return (failure = "no sound of the service on the first page"), false;
+              const auto id = sound->getLookupId();
+              manager.editFileNameAsync (sound, "Zz Renamed Last");
+              if (!runMessageLoopUntil ([&] { return library.serviceTopLevel().back() == id; }, 30000 * sanitizerSlowdown))
+                  return (failure = "the service did not sort the renamed sound last"), false;
+              return library.settle() && library.loadEveryPage();
+          } },
+        { "sorted by Name, a new folder deleted and the last sound moved back to the top: every later item listed",
+          [&] (juce::String& failure)
+          {
+              if (!library.sortBy (VTSoundLibraryHeaderBar::sortName))
+                  return (failure = "the list was not sorted by Name"), false;
+              auto* made = library.newFolder ("Folder To Delete");
+              if (made == nullptr || !library.uploaded (made))
+                  return (failure = "the new folder was not made on the service"), false;
+              auto* last = manager.m_filesById.get (library.serviceTopLevel().back(), nullptr);
+              if (last == nullptr || last->m_isFolder)
+                  return (failure = "no sound last on the service"), false;
+              moveByMenu (last, folder);
+              if (!library.settle() || last->getParent() != folder)
+                  return (failure = "the sound was not moved into the folder"), false;
+              library.reload();
+              if (!library.settle())
+                  return (failure = "the reload did not end"), false;
+              library.list().performMenuChoice ({ made }, VTMediaFileContextMenu::deleteId, 0);
+              manager.moveMediaContentItems ({ last }, manager.m_userFolder);
+              if (!library.settle() || last->getParent() != manager.m_userFolder || library.listed (made))
+                  return (failure = "the folder was not deleted or the sound not moved back"), false;
+              return library.loadEveryPage();
+          } },
     };
 
     for (const auto& c : cases)
@@ -2714,19 +2947,16 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
 
 TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFreshLoadOfEveryPage)
 {
-    // Seeded sequences of the user's changes, reloads, next pages and slow answers; after each step settles, the
-    // rows are those of a fresh load of every page. VT_SAVED_LIST_SEEDS and VT_SAVED_LIST_STEPS ask for more,
-    // VT_SAVED_LIST_SEED runs the seed a failure named first.
-    SignedInDemo demo;
-    ASSERT_TRUE (demo.isSignedIn());
-    ManagersLoader loader;
-    FlagStates flags;
-    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
-    SavedLibrary library (demo, settings.get());
+    // Seeded sequences of the user's changes (by the menu, by drag, "New folder", renames, deletions, drops, Sync),
+    // reloads, next pages, both sorts and offline spells, with the service's answers to changes and to pages late or
+    // failed, and next pages asked while changes are under way. At random steps and at the end of each sequence the
+    // list is scrolled to its end: its rows are those of a fresh load of every page, the service's in the service's
+    // own order. VT_SAVED_LIST_SEEDS and VT_SAVED_LIST_STEPS ask for more, VT_SAVED_LIST_SEED runs the seed a
+    // failure named first.
     // More than two pages of 50 at the top.
-    ASSERT_TRUE (library.addServiceSounds (110));
-    ASSERT_TRUE (library.tab.showList ("Saved"));
-    ASSERT_TRUE (library.loadEveryPage());
+    ASSERT_NO_FATAL_FAILURE (open (110));
+    auto& demo = *signedIn;
+    auto& library = *saved;
     auto& manager = library.manager;
 
     const auto fromEnvironment = [] (const char* name, int fallback)
@@ -2735,93 +2965,163 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
         return text.isNotEmpty() ? juce::jmax (1, text.getIntValue()) : fallback;
     };
     const int seeds = fromEnvironment ("VT_SAVED_LIST_SEEDS", 2);
-    const int steps = fromEnvironment ("VT_SAVED_LIST_STEPS", 10);
+    const int steps = fromEnvironment ("VT_SAVED_LIST_STEPS", 12);
     const auto seedText = juce::SystemStats::getEnvironmentVariable ("VT_SAVED_LIST_SEED", {});
-    // An odd first seed: the run goes offline and then online again, which a list must come through whole.
-    const auto firstSeed = seedText.isNotEmpty() ? seedText.getLargeIntValue() : (juce::int64)juce::Time::currentTimeMillis() | 1;
+    const auto firstSeed = seedText.isNotEmpty() ? seedText.getLargeIntValue() : (juce::int64)juce::Time::currentTimeMillis();
 
     enum Action
     {
         moveByMenu,
+        moveByDrag,
         moveToTop,
         deleteSound,
-        dropFolder,
+        newFolder,
         rename,
+        dropFolder,
         syncFolder,
         reload,
         nextPage,
-        slowReloadWithAChange,
+        otherSort,
+        offlineOrOnline,
+        changeWhileAPageWaits,
+        nextPageWhileAChangeWaits,
+        failedChange,
+        failedPage,
         numActions
     };
     const char* const names[] = { "move into a folder by the menu",
+                                  "move into a folder by drag",
                                   "move to the top",
                                   "delete a sound",
-                                  "drop a folder",
+                                  "new folder",
                                   "rename",
+                                  "drop a folder",
                                   "sync a folder",
                                   "reload",
                                   "next page",
-                                  "slow reload with a change meanwhile" };
-    int dropped = 0, renamed = 0;
+                                  "the other sort",
+                                  "offline or online again",
+                                  "a change while a page waits",
+                                  "a next page while a change's answer waits",
+                                  "a change the service fails",
+                                  "a page the service fails" };
+    // The changes whose request is one of the service's, with its method and the start of its path.
+    struct Request
+    {
+        Action change;
+        const char* method;
+        const char* path;
+    };
+    const Request requests[] = { { moveByMenu, "GET", "/api/v3/sounds/" },
+                                 { moveToTop, "GET", "/api/v3/sounds/" },
+                                 { deleteSound, "DELETE", "/api/v3/sounds/" },
+                                 { rename, "PATCH", "/api/v3/sounds/" },
+                                 { newFolder, "POST", "/api/v3/sounds/personal/folder" } };
+    // A change refused; a page refused or cut off halfway through its answer. (A connection cut off before the
+    // answer sends the application's connectivity check offline for a moment, which a step cannot tell apart.)
+    const char* const failures[] = { "status", "stall_ms" };
+    constexpr int changeFailures = 1;
+    const juce::String listing = "/api/v3/sounds/content/personal";
+    int made = 0, renamed = 0;
 
     for (int run = 0; run < seeds; ++run)
     {
         const auto seed = firstSeed + run;
-        const bool online = seed % 2 == 0; // consecutive seeds: online and offline in turn
-        SCOPED_TRACE ("seed " + juce::String (seed) + (online ? ", online" : ", offline"));
-        if (online != OnlineChecker::getInstance()->isOnline())
+        SCOPED_TRACE ("seed " + juce::String (seed));
+        juce::Random random (seed);
+        juce::String history;
+        if (!OnlineChecker::getInstance()->isOnline())
         {
-            OnlineChecker::getInstance()->setOnlineWithoutNotifying (online);
-            manager.onlineStateChanged (online);
-            ASSERT_TRUE (library.settle());
-            library.reload();
+            OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);
+            manager.onlineStateChanged (true);
             ASSERT_TRUE (library.settle());
         }
-        juce::Random random (seed);
+        const auto sort = random.nextBool() ? VTSoundLibraryHeaderBar::sortName : VTSoundLibraryHeaderBar::sortRecent;
+        ASSERT_TRUE (library.sortBy (sort)) << "sort " << library.proxy().m_sortBy << (library.proxy().isLoading() ? ", loading" : "");
+        library.reload();
+        ASSERT_TRUE (library.settle());
+
         const auto pick = [&random] (const juce::Array<VTMediaLibFile*>& items) -> VTMediaLibFile*
         { return items.isEmpty() ? nullptr : items[random.nextInt (items.size())]; };
         // Offline, the user's changes reach only what is on this computer.
-        const auto movable = [&] (bool folders)
+        const auto movable = [&] (const juce::Array<VTMediaLibFile*>& items)
         {
-            auto items = library.topLevel (folders);
-            if (!online)
-                items.removeIf ([] (VTMediaLibFile* item) { return !item->m_local; });
-            return items;
+            auto kept = items;
+            if (!OnlineChecker::getInstance()->isOnline())
+                kept.removeIf ([] (VTMediaLibFile* item) { return !item->m_local; });
+            return kept;
         };
         juce::Array<VTMediaLibFile*> inFolders;
+        // Under "Recent" the service dates an item anew when it is renamed or moved, and the list shows the new
+        // date only once it loads the item again: these rows are left out of the order's check until then.
+        std::set<VTMediaLibFile*> redated;
+        const auto redate = [&] (VTMediaLibFile* item)
+        {
+            if (library.proxy().m_sortBy == 2)
+                redated.insert (item);
+        };
+        // A rename the service did not take (offline, or refused) is kept and sent again later: the row shows the
+        // new title, the service's listing the old one until then.
+        std::set<VTMediaLibFile*> keptEdits;
+        bool changesFail = false;
 
+        // Makes the change; false when there was nothing to make it on.
         const auto change = [&] (int action, juce::String& done)
         {
+            const auto before = done.length();
             switch (action)
             {
             case moveByMenu:
-                if (auto* sound = pick (movable (false)))
-                    if (auto* folder = pick (movable (true)); folder != nullptr && folder != sound)
+                if (auto* sound = pick (movable (library.topLevel (false))))
+                    if (auto* folder = pick (movable (library.topLevel (true))))
                     {
                         library.list().performMenuChoice ({ sound }, (int)folder->getLookupId(),
                                                           VTMediaFileContextMenu::folderGroup);
                         inFolders.addIfNotAlreadyThere (sound);
+                        redate (sound);
                         done << " " << sound->m_title << " into " << folder->m_title;
                     }
                 break;
+            case moveByDrag:
+            {
+                // Folders come first: the rows in view at the top hold some of each.
+                const auto inView = library.inViewAtTheTop();
+                auto sounds = movable (inView), folders = movable (inView);
+                sounds.removeIf ([] (VTMediaLibFile* item) { return item->m_isFolder; });
+                folders.removeIf ([] (VTMediaLibFile* item) { return !item->m_isFolder; });
+                auto* sound = pick (sounds);
+                auto* folder = pick (folders);
+                if (sound != nullptr && folder != nullptr && library.dragOnto (sound, folder))
+                {
+                    inFolders.addIfNotAlreadyThere (sound);
+                    redate (sound);
+                    done << " " << sound->m_title << " onto " << folder->m_title;
+                }
+                else
+                {
+                    done << " (no two rows in view)";
+                }
+                break;
+            }
             case moveToTop:
-                if (auto* item = pick (inFolders); item != nullptr && item->getParent() != manager.m_userFolder)
+                if (auto* item = pick (movable (inFolders)); item != nullptr && item->getParent() != manager.m_userFolder)
                 {
                     manager.moveMediaContentItems ({ item }, manager.m_userFolder);
+                    redate (item);
                     done << " " << item->m_title;
                 }
                 break;
             case deleteSound:
-                if (auto* sound = pick (movable (false)))
+                if (auto* sound = pick (movable (library.topLevel (false))))
                 {
                     library.list().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
                     inFolders.removeAllInstancesOf (sound);
                     done << " " << sound->m_title;
                 }
                 break;
-            case dropFolder:
+            case newFolder:
             {
-                auto* folder = library.dropFolder ("Dropped " + juce::String (seed) + " " + juce::String (++dropped));
+                auto* folder = library.newFolder ("Made " + juce::String (seed % 1000) + " " + juce::String (++made));
                 done << (folder != nullptr ? " " + folder->m_title : juce::String (" (nothing made)"));
                 break;
             }
@@ -2829,12 +3129,21 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
                 if (auto* item = pick (library.topLevel (false)))
                 {
                     const auto name = "Renamed " + juce::String (++renamed);
-                    manager.editFileNameAsync (item, name);
                     done << " " << item->m_title << " to " << name;
+                    manager.editFileNameAsync (item, name);
+                    redate (item);
+                    if (changesFail || !OnlineChecker::getInstance()->isOnline())
+                        keptEdits.insert (item);
                 }
                 break;
+            case dropFolder:
+            {
+                auto* folder = library.dropFolder ("Dropped " + juce::String (seed % 1000) + " " + juce::String (++made));
+                done << (folder != nullptr ? " " + folder->m_title : juce::String (" (nothing made)"));
+                break;
+            }
             case syncFolder:
-                if (auto* folder = pick (movable (true)))
+                if (auto* folder = pick (movable (library.topLevel (true))))
                 {
                     manager.syncFolders ({ folder }, !folder->m_synced);
                     done << " " << folder->m_title;
@@ -2843,44 +3152,107 @@ TEST_F (SavedListMergeTest, DemoSavedListAfterAnySequenceOfChangesAndLoadsIsAFre
             default:
                 break;
             }
+            return done.length() != before && !done.endsWith (")");
         };
 
         for (int step = 0; step < steps; ++step)
         {
-            const auto action = random.nextInt (numActions);
+            const bool online = OnlineChecker::getInstance()->isOnline();
+            auto action = (Action)random.nextInt (numActions);
+            // What needs the service falls back on a plain change offline.
+            if (!online && (action == otherSort || action >= changeWhileAPageWaits))
+                action = (Action)random.nextInt (syncFolder + 1);
             juce::String done = names[action];
+            demo.service().forgetRequests();
+            // What loads the list from its first page again.
+            if (action == reload || action == otherSort || action == offlineOrOnline)
+                redated.clear();
             switch (action)
             {
             case reload:
                 library.reload();
                 break;
             case nextPage:
-                if (online)
-                    library.loadEveryPage();
+                library.scrollToTheEnd();
                 break;
-            case slowReloadWithAChange:
-                if (online)
-                    library.delayLists (300 + random.nextInt (1700), 1);
+            case otherSort:
+                ASSERT_TRUE (library.sortBy (library.proxy().m_sortBy == 0 ? VTSoundLibraryHeaderBar::sortRecent
+                                                                         : VTSoundLibraryHeaderBar::sortName));
+                done << (library.proxy().m_sortBy == 0 ? ": Name" : ": Recent");
+                break;
+            case offlineOrOnline:
+                OnlineChecker::getInstance()->setOnlineWithoutNotifying (!online);
+                manager.onlineStateChanged (!online);
+                // As the sequences before did: the list is loaded again once the change of connectivity settles.
+                ASSERT_TRUE (library.settle());
                 library.reload();
-                if (online)
-                    library.loading();
-                done << ":";
-                change (random.nextInt (syncFolder + 1), done);
+                done << (online ? ": offline" : ": online");
                 break;
+            case changeWhileAPageWaits:
+            {
+                // A page answered late (handled late, or handled at once and answered late), a reload's or a next
+                // page's, and a change meanwhile.
+                const bool handledLate = random.nextBool();
+                library.fault ("", listing, handledLate ? "delay_ms" : "answer_delay_ms", 300 + random.nextInt (1700));
+                const bool reloads = random.nextInt (3) == 0;
+                if (reloads)
+                    library.reload();
+                else
+                    library.scrollToTheEnd();
+                done << (reloads ? " (a reload" : " (a next page") << (handledLate ? ", handled late):" : ", answered late):");
+                change (requests[random.nextInt (juce::numElementsInArray (requests))].change, done);
+                break;
+            }
+            case nextPageWhileAChangeWaits:
+            {
+                // The service has made the change but answers late, and the user scrolls to the end meanwhile.
+                const auto& request = requests[random.nextInt (juce::numElementsInArray (requests))];
+                library.fault (request.method, juce::String (request.path) + "*", "answer_delay_ms", 500 + random.nextInt (1500));
+                done << ":";
+                if (change (request.change, done))
+                    library.receivedStartingWith (request.method, request.path);
+                library.scrollToTheEnd();
+                break;
+            }
+            case failedChange:
+            {
+                const auto& request = requests[random.nextInt (juce::numElementsInArray (requests))];
+                const juce::String kind = failures[random.nextInt (changeFailures)];
+                library.fault (request.method, juce::String (request.path) + "*", kind, kind == "status" ? 500 : 800);
+                done << " (" << kind << "):";
+                changesFail = true;
+                change (request.change, done);
+                changesFail = false;
+                break;
+            }
+            case failedPage:
+            {
+                const juce::String kind = failures[random.nextInt (juce::numElementsInArray (failures))];
+                library.fault ("", listing, kind, kind == "status" ? 500 : 800);
+                library.scrollToTheEnd();
+                done << " (" << kind << ")";
+                break;
+            }
             default:
                 change (action, done);
                 break;
             }
-            SCOPED_TRACE ("step " + juce::String (step) + ": " + done);
+            history << "\n  step " << step << ": " << done;
+            SCOPED_TRACE (history);
             ASSERT_TRUE (library.settle());
-            // What the list holds once the user scrolls to its end.
-            if (online)
+            demo.service().clearFaults();
+            // Now and then, and at the end, the user scrolls to the end and the list is checked; otherwise the next
+            // change meets the list as far as it is loaded.
+            if (step + 1 < steps && random.nextInt (3) != 0)
+                continue;
+            if (OnlineChecker::getInstance()->isOnline())
             {
                 ASSERT_TRUE (library.loadEveryPage());
             }
             juce::String why;
-            ASSERT_TRUE (library.holdsTheRule (why)) << why;
-            demo.service().clearFaults();
+            auto unordered = redated;
+            unordered.insert (keptEdits.begin(), keptEdits.end());
+            ASSERT_TRUE (library.holdsTheRule (why, unordered)) << why;
         }
     }
     OnlineChecker::getInstance()->setOnlineWithoutNotifying (true);

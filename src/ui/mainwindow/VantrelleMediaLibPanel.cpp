@@ -790,23 +790,14 @@ void VantrelleMediaLibPanel::itemsListWasScrolled()
     if (std::isnan (ratio) || !passesPagingThreshold (ratio) || !m_listProxy->m_serverBacked)
         return;
     auto source = m_listProxy->m_mediaModel;
-    if (source == nullptr)
+    if (source == nullptr || !m_listProxy->takeNextPage())
         return;
 
-    const int page = source->currentPage;
-    if (page == m_listProxy->m_page)
-    {
-        m_listProxy->m_page = page + 1;
-        if (MediaLibManager::getInstanceWithoutCreating() != nullptr)
-            MediaLibManager::getInstanceWithoutCreating()->loadSoundsAsync (
-                source, std::make_shared<MediaLibFilterModel> (*m_listProxy->getFilterModel (true)));
-        else
-            m_listProxy->loadItemsAsync (source->resetPages);
-    }
-    else if (page > m_listProxy->m_page)
-    {
-        m_listProxy->m_page = page;
-    }
+    if (MediaLibManager::getInstanceWithoutCreating() != nullptr)
+        MediaLibManager::getInstanceWithoutCreating()->loadSoundsAsync (
+            source, std::make_shared<MediaLibFilterModel> (*m_listProxy->getFilterModel (true)));
+    else
+        m_listProxy->loadItemsAsync (source->resetPages);
 }
 
 void VantrelleMediaLibPanel::modelChanged (VTAbstractListModelBase* model)

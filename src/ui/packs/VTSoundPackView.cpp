@@ -701,15 +701,8 @@ void VTSoundPackView::itemsListWasScrolled()
     if (fraction <= 0.6 || !m_proxy->m_serverBacked || source == nullptr)
         return;
 
-    if (source->page() == m_proxy->m_page)
-    {
-        ++m_proxy->m_page;
+    if (m_proxy->takeNextPage())
         m_proxy->loadItemsAsync (source->resetPages.load());
-    }
-    else if (source->page() > m_proxy->m_page)
-    {
-        m_proxy->m_page = source->page();
-    }
 }
 
 void VTSoundPackView::updateVisibilityForLoadingItems (bool isLoading)
