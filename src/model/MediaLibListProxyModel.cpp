@@ -307,24 +307,27 @@ void MediaLibListProxyModel::publish (juce::Array<int>& map, Found& found, std::
     m_rebuildPending = false;
     m_coveredRows = (int)mappedRows.size();
     m_mappedRows.swap (mappedRows);
+    // The list just replaced takes the next rebuild's copy of the rows.
+    m_spareRows.swap (mappedRows);
     notifyModelChanged (true);
 }
 
-std::vector<VTMediaLibFile*> MediaLibListProxyModel::copyRows (SourceModel& source)
+void MediaLibListProxyModel::copyRows (SourceModel& source, std::vector<VTMediaLibFile*>& rows)
 {
     // Called with the source's lock held. The media list hands its array over in one go; any other
-    // source row by row.
+    // source row by row. The list's memory is used again where it is large enough.
     if (auto* list = dynamic_cast<MediaLibListModel*> (&source))
-        return { list->m_items.begin(), list->m_items.end() };
+    {
+        rows.assign (list->m_items.begin(), list->m_items.end());
+        return;
+    }
 
-    std::vector<VTMediaLibFile*> rows;
     const int count = source.size();
+    rows.clear();
     rows.reserve ((size_t)count);
 
     for (int i = 0; i < count; ++i)
         rows.push_back (source.getDataPointerRef (i));
-
-    return rows;
 }
 
 namespace
@@ -638,13 +641,15 @@ bool MediaLibListProxyModel::sortAccepted (const std::vector<VTMediaLibFile*>& r
 void MediaLibListProxyModel::rebuildLocked (SourceModel& source, const Criteria& c)
 {
     const juce::ScopedLock sl (source.getLock());
-    const auto rows = copyRows (source);
+    std::vector<VTMediaLibFile*> rows;
+    rows.swap (m_spareRows);
+    copyRows (source, rows);
     Found found;
     std::vector<int> accepted;
     filterAndSort (rows, c, found, accepted, false);
 
     juce::Array<int> map (accepted.data(), (int)accepted.size());
-    publish (map, found, rows);
+    publish (map, found, std::move (rows));
 }
 
 bool MediaLibListProxyModel::sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows)
@@ -675,6 +680,7 @@ bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteri
         {
             const juce::ScopedLock sl (source.getLock());
             count = source.size();
+            rows.swap (m_spareRows);
         }
 
         rows.resize ((size_t)count + 256);
@@ -685,7 +691,7 @@ bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteri
             rows.resize (
                 (size_t)std::distance (rows.begin(), std::copy (list->m_items.begin(), list->m_items.end(), rows.begin())));
         else
-            rows = copyRows (source);
+            copyRows (source, rows);
     }
 
     Found found;

@@ -164,7 +164,7 @@ private:
     void timerCallback() override;
     void run() override;
     void startRebuildOffThread (bool emptyCollections);
-    static std::vector<VTMediaLibFile*> copyRows (SourceModel& source);
+    static void copyRows (SourceModel& source, std::vector<VTMediaLibFile*>& rows);
     static bool sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows);
     bool filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
                         std::vector<int>& accepted, bool interruptible);
@@ -217,6 +217,11 @@ private:
     /** The source's rows 0 to m_coveredRows - 1 as the map names them, so that a removal's notice can be told
         from one the map already follows. Guarded by the source's lock. */
     std::vector<VTMediaLibFile*> m_mappedRows;
+
+    /** The row list that the last new map replaced, which the next rebuild copies the rows into: for a large list
+        that is most of a megabyte, which would otherwise be new memory at every rebuild. Guarded by the source's
+        lock. */
+    std::vector<VTMediaLibFile*> m_spareRows;
 
     JUCE_DECLARE_NON_COPYABLE (MediaLibListProxyModel)
 };
