@@ -344,8 +344,7 @@ int main (int argc, char** argv)
             }
             else
             {
-                referenceKeptThreaded
-                    = onNewThread ([&] { return sameMethodLoop (userFolder, relativePaths, prefix); }).size();
+                referenceKeptThreaded = onNewThread ([&] { return sameMethodLoop (userFolder, relativePaths, prefix); }).size();
                 reference.push_back (bench::nowMs() - start);
                 referenceFaults.push_back (minorFaults() - faults);
             }

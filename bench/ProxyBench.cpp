@@ -7,11 +7,11 @@
 // by date and by popularity. As the reference, the same rows sit in an in-memory SQLite database that answers
 // the same filter and sort with one query: the fair form keeps the tags in an indexed table of their own
 // (sound_tags (tag, id) WITHOUT ROWID, joined once per tag); the extra row keeps them as a text column searched
-// with LIKE. Prints the median time of each (of `runs` runs, default 9), the ratios, and the longest stall of the
-// message thread while the source list changes under a shown proxy: the proxy's own reaction, the longest
-// read of the shown rows and the longest turn of the message loop, with the shipped setting (large lists
-// rebuilt off the message thread), with no change at all (the machine's noise) and with every rebuild on the
-// message thread.
+// with LIKE. Prints the median time of each (of `runs` runs, default 9), the ratios, the pages the rebuilds after a
+// change touched for the first time, and the longest stall of the message thread while the source list changes
+// under a shown proxy: the proxy's own reaction, the longest read of the shown rows and the longest turn of the
+// message loop, with the shipped setting (large lists rebuilt off the message thread), with no change at all (the
+// machine's noise) and with every rebuild on the message thread.
 #include "SoundLibrary.h"
 #include "model/MediaLibListProxyModel.h"
 

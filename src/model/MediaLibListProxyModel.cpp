@@ -363,6 +363,12 @@ size_t MediaLibListProxyModel::TagIndex::slotOf (const std::shared_ptr<VTMediaLi
             table[i] = { tag.get(), postings.size() };
             postings.push_back ({ tag, {} });
 
+            if (!spareLists.empty())
+            {
+                postings.back().second.swap (spareLists.back());
+                spareLists.pop_back();
+            }
+
             if (postings.size() * 2 > table.size())
             {
                 // Twice the room, every tag seen placed again.
@@ -402,6 +408,20 @@ void MediaLibListProxyModel::TagIndex::addRow (int row, const VTMediaLibFile& it
         if (list.empty() || list.back() != row)
             list.push_back (row);
     }
+}
+
+void MediaLibListProxyModel::TagIndex::clearForReuse()
+{
+    for (auto& posting : postings)
+    {
+        posting.second.clear();
+        spareLists.push_back (std::move (posting.second));
+    }
+
+    postings.clear();
+    table.clear();
+    rows.clear();
+    tagsRevision = 0;
 }
 
 bool MediaLibListProxyModel::TagIndex::catchUp()
@@ -517,7 +537,12 @@ bool MediaLibListProxyModel::candidatesFromIndex (const std::vector<VTMediaLibFi
     // The same rows with a few items' tags changed since: their rows are noted again rather than every row.
     if (m_tagIndex == nullptr || m_tagIndex->rows != rows || (m_tagIndex->tagsRevision != revision && !m_tagIndex->catchUp()))
     {
-        m_tagIndex.reset();
+        if (m_tagIndex != nullptr)
+        {
+            m_tagIndex->clearForReuse();
+            m_spareTagIndex = std::move (m_tagIndex);
+        }
+
         return false;
     }
 
@@ -566,7 +591,14 @@ bool MediaLibListProxyModel::filterAndSort (const std::vector<VTMediaLibFile*>& 
 
         if (c.hasFilter && !c.tagIds.empty() && rows.size() >= smallestIndexedList)
         {
-            index = std::make_unique<TagIndex>();
+            {
+                const std::lock_guard<std::mutex> lock (m_tagIndexLock);
+                index = std::move (m_spareTagIndex);
+            }
+
+            if (index == nullptr)
+                index = std::make_unique<TagIndex>();
+
             index->tagsRevision = VTMediaLibFile::tagsRevision();
         }
 

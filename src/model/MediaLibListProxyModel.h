@@ -193,6 +193,10 @@ private:
         /** Each tag object's place in postings. */
         size_t slotOf (const std::shared_ptr<VTMediaLibTag>& tag);
         std::vector<std::pair<const VTMediaLibTag*, size_t>> table;
+
+        /** Empties the index for a new pass, keeping its lists' memory for the tags that pass notes. */
+        void clearForReuse();
+        std::vector<std::vector<int>> spareLists;
     };
 
     /** The rows that may pass the criteria's tag tests (a superset: each is still tested), in row order; false
@@ -204,6 +208,9 @@ private:
         may run). */
     std::mutex m_tagIndexLock;
     std::unique_ptr<TagIndex> m_tagIndex;
+    /** An index that could no longer answer, emptied: the next full pass notes its rows in its memory rather than in
+        a megabyte or two of new memory. Guarded by m_tagIndexLock. */
+    std::unique_ptr<TagIndex> m_spareTagIndex;
 
     /** Handed to the rebuild thread before it starts; the thread only reads it. */
     Criteria m_workCriteria;

@@ -327,8 +327,7 @@ TEST_F (MediaLibHelperFilesTest, EachDragOutGivesOnlyItsOwnFiles)
     for (const auto* turn : { &large, &small, &large, &other })
         EXPECT_EQ (judgedOnAThread (DragOutFiles::placesOf (turn->first)), turn->second) << turn->first.size() << " items";
 
-    const std::vector<const std::pair<juce::Array<VTMediaLibFile*>, juce::StringArray>*> together { &large, &small, &other,
-                                                                                                   &large };
+    const std::vector<decltype (&large)> together { &large, &small, &other, &large };
     std::vector<DragOutFiles::Places> places;
     for (const auto* turn : together)
         places.push_back (DragOutFiles::placesOf (turn->first));
