@@ -6,18 +6,23 @@
 //   vt_drag_out_bench [items] [runs]     defaults 10000 and 31
 //
 // Makes a user folder of `items` downloaded sounds in 100 folders, one library item per file, then times both
-// over all items, interleaved run by run (which goes first alternating). Prints one JSON line with the medians
-// and 95th percentiles in milliseconds and the number of files each kept.
+// over all items, interleaved run by run (which goes first alternating), on this thread. Prints one JSON line with
+// the medians and 95th percentiles in milliseconds, the number of files each kept and the pages each call touched
+// for the first time. A second line gives the same as the media list runs it: the places read on this thread, the
+// files judged on a new thread per call, started as the list starts its search (DetachedJob::start), the result
+// back here; the reference runs on a new thread per call as well.
 //
 // Then the gesture as the media list sees it, under a display: all items selected in a list on the desktop, a
 // press on the first row's title, a drag past the threshold and at once out of the window (before the files can
-// be known), driven through the window's peer from the message loop. A second JSON line gives the message
+// be known), driven through the window's peer from the message loop. A third JSON line gives the message
 // thread's longest hold from the press to the drag's start (the longest gap between the ticks of a 1 ms timer,
 // the events' own handling included) and the time from the press to the drag's start, per run (a first gesture
 // not counted). The same gesture with one item selected follows as its reference.
 #include "BenchFigures.h"
+#include "app/DragOutFiles.h"
 #include "app/MediaLibHelper.h"
 #include "app/VTUIModel.h"
+#include "core/DetachedJob.h"
 #include "core/FoldersManager.h"
 #include "model/MediaLibListModel.h"
 #include "model/VTMediaLibFile.h"
@@ -30,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -101,6 +107,17 @@ std::vector<std::string> sameMethodLoop (const std::string& userFolder, const st
     }
     return kept;
 }
+/** Runs `work` on a thread of its own started as the media list starts its drag search (DetachedJob::start), one
+    thread per call, and waits for its result here. */
+template <typename Work> auto onNewThread (Work work) -> decltype (work())
+{
+    auto done = std::make_shared<std::promise<decltype (work())>>();
+    auto result = done->get_future();
+    if (!DetachedJob::start ([done, work] { done->set_value (work()); }))
+        return work();
+    return result.get();
+}
+
 /** The list as the main window holds it, driven through its peer. */
 struct ListWindow : juce::Component, juce::DragAndDropContainer
 {
@@ -306,6 +323,44 @@ int main (int argc, char** argv)
         "{\"items\": %d, \"runs\": %d, \"ours\": [%.3f, %.3f, %.3f], \"reference\": [%.3f, %.3f, %.3f], "
         "\"ours_kept\": %zu, \"reference_kept\": %zu, \"ours_faults\": [%.0f, %.0f], \"reference_faults\": [%.0f, %.0f]}\n",
         count, runs, a.p50, a.p95, a.max, b.p50, b.p95, b.max, oursKept, referenceKept, af.p50, af.max, bf.p50, bf.max);
+    std::fflush (stdout);
+
+    // The same, as the media list searches a drag's files: the places read on this thread, then judged on a new
+    // thread per drag (started as the list starts it), the kept paths back here. The reference runs the same way.
+    ours.clear(), reference.clear(), oursFaults.clear(), referenceFaults.clear();
+    size_t oursKeptThreaded = 0, referenceKeptThreaded = 0;
+    for (int run = 0; run < runs; ++run)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const auto faults = minorFaults();
+            const auto start = bench::nowMs();
+            if ((turn == 0) == (run % 2 == 0))
+            {
+                auto places = DragOutFiles::placesOf (items);
+                oursKeptThreaded = (size_t)onNewThread ([&places] { return DragOutFiles::keptOf (places); }).size();
+                ours.push_back (bench::nowMs() - start);
+                oursFaults.push_back (minorFaults() - faults);
+            }
+            else
+            {
+                referenceKeptThreaded = onNewThread ([&] { return sameMethodLoop (userFolder, relativePaths, prefix); }).size();
+                reference.push_back (bench::nowMs() - start);
+                referenceFaults.push_back (minorFaults() - faults);
+            }
+        }
+    }
+    oursKept = std::min (oursKept, oursKeptThreaded);
+    referenceKept = std::min (referenceKept, referenceKeptThreaded);
+
+    const auto c = bench::figuresOf (ours), d = bench::figuresOf (reference);
+    const auto cf = bench::figuresOf (oursFaults), df = bench::figuresOf (referenceFaults);
+    std::printf ("{\"threaded_items\": %d, \"runs\": %d, \"ours\": [%.3f, %.3f, %.3f], \"reference\": [%.3f, %.3f, %.3f], "
+                 "\"ours_kept\": %zu, \"reference_kept\": %zu, \"ours_faults\": [%.0f, %.0f], "
+                 "\"reference_faults\": [%.0f, %.0f]}\n",
+                 count, runs, c.p50, c.p95, c.max, d.p50, d.p95, d.max, oursKeptThreaded, referenceKeptThreaded, cf.p50, cf.max,
+                 df.p50, df.max);
+    std::fflush (stdout);
 
     ::XSetErrorHandler ([] (::Display*, ::XErrorEvent*) { return 0; });
     // All the items, then one of them: the same gesture's own cost on this machine at this load, in the same run.

@@ -7,11 +7,11 @@
 // by date and by popularity. As the reference, the same rows sit in an in-memory SQLite database that answers
 // the same filter and sort with one query: the fair form keeps the tags in an indexed table of their own
 // (sound_tags (tag, id) WITHOUT ROWID, joined once per tag); the extra row keeps them as a text column searched
-// with LIKE. Prints the median time of each (of `runs` runs, default 9), the ratios, and the longest stall of the
-// message thread while the source list changes under a shown proxy: the proxy's own reaction, the longest
-// read of the shown rows and the longest turn of the message loop, with the shipped setting (large lists
-// rebuilt off the message thread), with no change at all (the machine's noise) and with every rebuild on the
-// message thread.
+// with LIKE. Prints the median time of each (of `runs` runs, default 9), the ratios, the pages the rebuilds after a
+// change touched for the first time, and the longest stall of the message thread while the source list changes
+// under a shown proxy: the proxy's own reaction, the longest read of the shown rows and the longest turn of the
+// message loop, with the shipped setting (large lists rebuilt off the message thread), with no change at all (the
+// machine's noise) and with every rebuild on the message thread.
 #include "SoundLibrary.h"
 #include "model/MediaLibListProxyModel.h"
 
@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -31,6 +32,17 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+/** The pages the process has touched for the first time so far (its minor faults): memory the system hands out
+    afresh costs a fault on each page's first touch. */
+long freshPages()
+{
+    struct rusage usage
+    {
+    };
+    ::getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 double median (std::vector<double> values)
@@ -294,6 +306,7 @@ int main (int argc, char** argv)
     // (the proxy's new map, the query's ids; the query is prepared inside the time, as it would be per filter).
     double proxyTotal = 0, indexedTotal = 0, likeTotal = 0, changedTotal = 0, fullTotal = 0;
     std::vector<double> changedRatios; // per run: the rebuild after a change against that run's indexed query
+    std::vector<double> changedPages, fullPages; // per run: the pages those rebuilds touched afresh
     bool allSame = true;
 
     std::printf ("\n%-12s %10s %12s %8s %10s %8s %8s %11s %8s %12s %8s\n", "sort", "proxy ms", "indexed ms", "ratio", "LIKE ms",
@@ -339,16 +352,20 @@ int main (int argc, char** argv)
                 item.addTag (tag);
             }
 
+            const auto pages = freshPages();
             auto start = Clock::now();
             proxy.filterChanged();
             changedTimes.push_back (millisecondsSince (start));
+            changedPages.push_back ((double)(freshPages() - pages));
 
             // A change noted without its items (code that changed tags directly): every row is tested again
             // (and the rows of each tag noted for the next rebuilds).
             VTMediaLibFile::noteTagsChanged();
+            const auto fullPassPages = freshPages();
             start = Clock::now();
             proxy.filterChanged();
             fullTimes.push_back (millisecondsSince (start));
+            fullPages.push_back ((double)(freshPages() - fullPassPages));
         }
 
         const auto ids = proxyIds (proxy);
@@ -384,6 +401,10 @@ int main (int argc, char** argv)
     std::printf ("first rebuild after a change / indexed query, per run: lowest %.2f, highest %.2f (target: at most 2)\n",
                  *std::min_element (changedRatios.begin(), changedRatios.end()),
                  *std::max_element (changedRatios.begin(), changedRatios.end()));
+    std::printf ("pages the first rebuild after a change touched afresh, per run: median %.0f, highest %.0f (the first: %.0f)\n",
+                 median (changedPages), *std::max_element (changedPages.begin(), changedPages.end()), changedPages.front());
+    std::printf ("pages a full pass touched afresh, per run: median %.0f, highest %.0f\n", median (fullPages),
+                 *std::max_element (fullPages.begin(), fullPages.end()));
     std::printf ("same rows from all three: %s\n", allSame ? "yes" : "NO");
 
     // The source changes under the shown proxy: the unfiltered list of all rows, sorted by name.

@@ -762,9 +762,9 @@ DragOutFiles::Places DragOutFiles::placesOf (const juce::Array<VTMediaLibFile*>&
 
 namespace
 {
-/** What judging the places of a drag needs besides the result, kept by each thread from one drag to the next: a
-    drag of thousands of items then makes their paths in memory already in use, rather than in pages the system
-    hands out afresh (and takes back after) at every drag. */
+/** What judging the places of a drag needs besides the result, kept from one drag to the next (see
+    DragOutScratchPool): a drag of thousands of items then makes their paths in memory already in use, rather than in
+    pages the system hands out afresh (and takes back after) at every drag. */
 struct DragOutScratch
 {
     struct Entry
@@ -795,6 +795,53 @@ struct DragOutScratch
         parentIndex.clear();
     }
 };
+
+/** The scratches of the drags that ended, for the next drags. Each drag's search runs on a thread of its own that
+    ends with it, so a scratch kept per thread would be made afresh at every drag; one kept here is taken by
+    whichever thread judges the next drag. Searches that overlap each take one of their own. */
+class DragOutScratchPool
+{
+public:
+    /** The pool of the process. Never destroyed: a search may still run while the process ends. */
+    static DragOutScratchPool& get()
+    {
+        static auto* pool = new DragOutScratchPool();
+        return *pool;
+    }
+
+    /** A kept scratch, emptied, or a new one. */
+    std::unique_ptr<DragOutScratch> take()
+    {
+        std::unique_ptr<DragOutScratch> scratch;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            if (!kept.empty())
+            {
+                scratch = std::move (kept.back());
+                kept.pop_back();
+            }
+        }
+        if (scratch == nullptr)
+            return std::make_unique<DragOutScratch>();
+        scratch->clear();
+        return scratch;
+    }
+
+    /** Keeps the scratch for a later drag; one that grew past a few megabytes (a drag of a great many items), or one
+        more than overlapping searches need, is let go. */
+    void giveBack (std::unique_ptr<DragOutScratch> scratch)
+    {
+        if (scratch == nullptr || scratch->text.capacity() > ((size_t)4 << 20))
+            return;
+        const std::lock_guard<std::mutex> guard (lock);
+        if (kept.size() < 2)
+            kept.push_back (std::move (scratch));
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::unique_ptr<DragOutScratch>> kept;
+};
 } // namespace
 
 juce::StringArray DragOutFiles::keptOf (const Places& request)
@@ -814,13 +861,12 @@ juce::StringArray DragOutFiles::keptOf (const Places& request)
     const auto isInside = [&prefix] (const juce::String& resolved)
     { return resolved.length() > prefix.length() && resolved.startsWith (prefix); };
 
-    thread_local DragOutScratch scratch;
-    scratch.clear();
-    auto& text = scratch.text;
-    auto& entries = scratch.entries;
-    auto& parents = scratch.parents;
-    auto& order = scratch.order;
-    auto& parentIndex = scratch.parentIndex;
+    auto scratch = DragOutScratchPool::get().take();
+    auto& text = scratch->text;
+    auto& entries = scratch->entries;
+    auto& parents = scratch->parents;
+    auto& order = scratch->order;
+    auto& parentIndex = scratch->parentIndex;
 
     // Every path made into the one text first (its views stay valid once it stops growing).
     const auto& places = request.places;
@@ -915,8 +961,6 @@ juce::StringArray DragOutFiles::keptOf (const Places& request)
                        : juce::String::fromUTF8 (text.data() + entry.start, (int)entry.length));
     }
 
-    // A drag of a great many items leaves no more than a few megabytes behind.
-    if (text.capacity() > ((size_t)4 << 20))
-        scratch = DragOutScratch();
+    DragOutScratchPool::get().giveBack (std::move (scratch));
     return paths;
 }

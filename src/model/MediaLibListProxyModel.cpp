@@ -307,24 +307,27 @@ void MediaLibListProxyModel::publish (juce::Array<int>& map, Found& found, std::
     m_rebuildPending = false;
     m_coveredRows = (int)mappedRows.size();
     m_mappedRows.swap (mappedRows);
+    // The list just replaced takes the next rebuild's copy of the rows.
+    m_spareRows.swap (mappedRows);
     notifyModelChanged (true);
 }
 
-std::vector<VTMediaLibFile*> MediaLibListProxyModel::copyRows (SourceModel& source)
+void MediaLibListProxyModel::copyRows (SourceModel& source, std::vector<VTMediaLibFile*>& rows)
 {
     // Called with the source's lock held. The media list hands its array over in one go; any other
-    // source row by row.
+    // source row by row. The list's memory is used again where it is large enough.
     if (auto* list = dynamic_cast<MediaLibListModel*> (&source))
-        return { list->m_items.begin(), list->m_items.end() };
+    {
+        rows.assign (list->m_items.begin(), list->m_items.end());
+        return;
+    }
 
-    std::vector<VTMediaLibFile*> rows;
     const int count = source.size();
+    rows.clear();
     rows.reserve ((size_t)count);
 
     for (int i = 0; i < count; ++i)
         rows.push_back (source.getDataPointerRef (i));
-
-    return rows;
 }
 
 namespace
@@ -359,6 +362,12 @@ size_t MediaLibListProxyModel::TagIndex::slotOf (const std::shared_ptr<VTMediaLi
         {
             table[i] = { tag.get(), postings.size() };
             postings.push_back ({ tag, {} });
+
+            if (!spareLists.empty())
+            {
+                postings.back().second.swap (spareLists.back());
+                spareLists.pop_back();
+            }
 
             if (postings.size() * 2 > table.size())
             {
@@ -399,6 +408,20 @@ void MediaLibListProxyModel::TagIndex::addRow (int row, const VTMediaLibFile& it
         if (list.empty() || list.back() != row)
             list.push_back (row);
     }
+}
+
+void MediaLibListProxyModel::TagIndex::clearForReuse()
+{
+    for (auto& posting : postings)
+    {
+        posting.second.clear();
+        spareLists.push_back (std::move (posting.second));
+    }
+
+    postings.clear();
+    table.clear();
+    rows.clear();
+    tagsRevision = 0;
 }
 
 bool MediaLibListProxyModel::TagIndex::catchUp()
@@ -514,7 +537,12 @@ bool MediaLibListProxyModel::candidatesFromIndex (const std::vector<VTMediaLibFi
     // The same rows with a few items' tags changed since: their rows are noted again rather than every row.
     if (m_tagIndex == nullptr || m_tagIndex->rows != rows || (m_tagIndex->tagsRevision != revision && !m_tagIndex->catchUp()))
     {
-        m_tagIndex.reset();
+        if (m_tagIndex != nullptr)
+        {
+            m_tagIndex->clearForReuse();
+            m_spareTagIndex = std::move (m_tagIndex);
+        }
+
         return false;
     }
 
@@ -563,7 +591,14 @@ bool MediaLibListProxyModel::filterAndSort (const std::vector<VTMediaLibFile*>& 
 
         if (c.hasFilter && !c.tagIds.empty() && rows.size() >= smallestIndexedList)
         {
-            index = std::make_unique<TagIndex>();
+            {
+                const std::lock_guard<std::mutex> lock (m_tagIndexLock);
+                index = std::move (m_spareTagIndex);
+            }
+
+            if (index == nullptr)
+                index = std::make_unique<TagIndex>();
+
             index->tagsRevision = VTMediaLibFile::tagsRevision();
         }
 
@@ -638,13 +673,15 @@ bool MediaLibListProxyModel::sortAccepted (const std::vector<VTMediaLibFile*>& r
 void MediaLibListProxyModel::rebuildLocked (SourceModel& source, const Criteria& c)
 {
     const juce::ScopedLock sl (source.getLock());
-    const auto rows = copyRows (source);
+    std::vector<VTMediaLibFile*> rows;
+    rows.swap (m_spareRows);
+    copyRows (source, rows);
     Found found;
     std::vector<int> accepted;
     filterAndSort (rows, c, found, accepted, false);
 
     juce::Array<int> map (accepted.data(), (int)accepted.size());
-    publish (map, found, rows);
+    publish (map, found, std::move (rows));
 }
 
 bool MediaLibListProxyModel::sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows)
@@ -675,6 +712,7 @@ bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteri
         {
             const juce::ScopedLock sl (source.getLock());
             count = source.size();
+            rows.swap (m_spareRows);
         }
 
         rows.resize ((size_t)count + 256);
@@ -685,7 +723,7 @@ bool MediaLibListProxyModel::rebuildFromCopy (SourceModel& source, const Criteri
             rows.resize (
                 (size_t)std::distance (rows.begin(), std::copy (list->m_items.begin(), list->m_items.end(), rows.begin())));
         else
-            rows = copyRows (source);
+            copyRows (source, rows);
     }
 
     Found found;

@@ -169,7 +169,7 @@ private:
     void timerCallback() override;
     void run() override;
     void startRebuildOffThread (bool emptyCollections);
-    static std::vector<VTMediaLibFile*> copyRows (SourceModel& source);
+    static void copyRows (SourceModel& source, std::vector<VTMediaLibFile*>& rows);
     static bool sameRows (SourceModel& source, const std::vector<VTMediaLibFile*>& rows);
     bool filterAndSort (const std::vector<VTMediaLibFile*>& rows, const Criteria& criteria, Found& found,
                         std::vector<int>& accepted, bool interruptible);
@@ -198,6 +198,10 @@ private:
         /** Each tag object's place in postings. */
         size_t slotOf (const std::shared_ptr<VTMediaLibTag>& tag);
         std::vector<std::pair<const VTMediaLibTag*, size_t>> table;
+
+        /** Empties the index for a new pass, keeping its lists' memory for the tags that pass notes. */
+        void clearForReuse();
+        std::vector<std::vector<int>> spareLists;
     };
 
     /** The rows that may pass the criteria's tag tests (a superset: each is still tested), in row order; false
@@ -209,6 +213,9 @@ private:
         may run). */
     std::mutex m_tagIndexLock;
     std::unique_ptr<TagIndex> m_tagIndex;
+    /** An index that could no longer answer, emptied: the next full pass notes its rows in its memory rather than in
+        a megabyte or two of new memory. Guarded by m_tagIndexLock. */
+    std::unique_ptr<TagIndex> m_spareTagIndex;
 
     /** Handed to the rebuild thread before it starts; the thread only reads it. */
     Criteria m_workCriteria;
@@ -222,6 +229,11 @@ private:
     /** The source's rows 0 to m_coveredRows - 1 as the map names them, so that a removal's notice can be told
         from one the map already follows. Guarded by the source's lock. */
     std::vector<VTMediaLibFile*> m_mappedRows;
+
+    /** The row list that the last new map replaced, which the next rebuild copies the rows into: for a large list
+        that is most of a megabyte, which would otherwise be new memory at every rebuild. Guarded by the source's
+        lock. */
+    std::vector<VTMediaLibFile*> m_spareRows;
 
     JUCE_DECLARE_NON_COPYABLE (MediaLibListProxyModel)
 };

@@ -1,6 +1,7 @@
 // Which files a drop on the library hands to the import, and which files of library items may leave the
 // application in a drag: real files on disk, special files among them, links leading in and out of the user's
 // folder, and names that reach no file.
+#include "app/DragOutFiles.h"
 #include "app/MediaLibHelper.h"
 #include "core/FoldersManager.h"
 #include "core/PathGuard.h"
@@ -16,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -278,8 +280,8 @@ TEST_F (MediaLibHelperFilesTest, ADragOutWalksEachFolderOnceAndEachItemByItsName
 
 TEST_F (MediaLibHelperFilesTest, EachDragOutGivesOnlyItsOwnFiles)
 {
-    // Successive drags on one thread, large and small, each judged on its own: what an earlier one made of its
-    // paths does not leak into a later one's.
+    // Successive drags, large and small, each judged on its own: what an earlier one made of its paths does not
+    // leak into a later one's.
     const auto root = vt::test::makeTempFolder ("dragoutturns");
     FoldersManager::getInstance()->setUserFolders ("drag@velkora.example", "DefaultEnvironment", root.getFullPathName());
     const auto user = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
@@ -313,4 +315,28 @@ TEST_F (MediaLibHelperFilesTest, EachDragOutGivesOnlyItsOwnFiles)
         EXPECT_EQ (MediaLibHelper::filesForDragOut (turn->first), turn->second) << turn->first.size() << " items";
     EXPECT_TRUE (MediaLibHelper::filesForDragOut ({}).isEmpty());
     EXPECT_EQ (MediaLibHelper::filesForDragOut (other.first), other.second);
+
+    // As the media list searches: each drag's places read here, its files judged on a thread of its own, one drag
+    // after another and then several at once; each gives its own files, whichever thread judged what before.
+    const auto judgedOnAThread = [] (const DragOutFiles::Places& places)
+    {
+        juce::StringArray kept;
+        std::thread ([&] { kept = DragOutFiles::keptOf (places); }).join();
+        return kept;
+    };
+    for (const auto* turn : { &large, &small, &large, &other })
+        EXPECT_EQ (judgedOnAThread (DragOutFiles::placesOf (turn->first)), turn->second) << turn->first.size() << " items";
+
+    const std::vector<decltype (&large)> together { &large, &small, &other, &large };
+    std::vector<DragOutFiles::Places> places;
+    for (const auto* turn : together)
+        places.push_back (DragOutFiles::placesOf (turn->first));
+    std::vector<juce::StringArray> kept (together.size());
+    std::vector<std::thread> searches;
+    for (size_t i = 0; i < together.size(); ++i)
+        searches.emplace_back ([&, i] { kept[i] = DragOutFiles::keptOf (places[i]); });
+    for (auto& search : searches)
+        search.join();
+    for (size_t i = 0; i < together.size(); ++i)
+        EXPECT_EQ (kept[i], together[i]->second) << "search " << i << " of those at once";
 }

@@ -9,9 +9,84 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <random>
 
 #include <deque>
+
+namespace
+{
+/** While `watching` is set, the largest block this thread asked operator new for. */
+struct LargestBlock
+{
+    bool watching = false;
+    size_t largest = 0;
+};
+thread_local LargestBlock largestBlock;
+
+void* allocate (size_t size) noexcept
+{
+    if (largestBlock.watching)
+        largestBlock.largest = std::max (largestBlock.largest, size);
+
+    return std::malloc (size == 0 ? 1 : size);
+}
+} // namespace
+
+// The program's operators new and delete, so that a test can see how large the blocks a call asks for are.
+void* operator new (size_t size)
+{
+    if (auto* block = allocate (size))
+        return block;
+
+    throw std::bad_alloc();
+}
+
+void* operator new[] (size_t size)
+{
+    return operator new (size);
+}
+
+void* operator new (size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate (size);
+}
+
+void* operator new[] (size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate (size);
+}
+
+void operator delete (void* block) noexcept
+{
+    std::free (block);
+}
+
+void operator delete[] (void* block) noexcept
+{
+    std::free (block);
+}
+
+void operator delete (void* block, size_t) noexcept
+{
+    std::free (block);
+}
+
+void operator delete[] (void* block, size_t) noexcept
+{
+    std::free (block);
+}
+
+void operator delete (void* block, const std::nothrow_t&) noexcept
+{
+    std::free (block);
+}
+
+void operator delete[] (void* block, const std::nothrow_t&) noexcept
+{
+    std::free (block);
+}
 
 using Origin = VTMediaLibFile::DataOrigin;
 using vt::test::runMessageLoopFor;
@@ -920,5 +995,38 @@ TEST_F (IndexedFilterTest, ChangedTagsAreSeenByTheNextFilter)
     proxy.m_filterModel = filterWith ([&] (auto& f) { f.tags = f.tagsWithoutTypes = { renamed }; });
     proxy.filterChanged();
     EXPECT_EQ (proxy.size(), before);
+}
+
+TEST_F (IndexedFilterTest, ARebuildAfterAChangeMakesNoNewListOfTheRows)
+{
+    // A list view rebuilds at every change; for a large list, new memory of the size of its rows is new pages at
+    // every rebuild. The rows are copied into the list the previous map used, and a pass that notes the rows of
+    // each tag again does so in the memory of the index it replaces.
+    proxy.m_serverBacked = false;
+    proxy.m_filterModel = tagFilter ({ 3 }, { 3 });
+    proxy.setModel (source);
+    proxy.filterChanged();
+    proxy.filterChanged();
+
+    const auto largestBlockOf = [] (const std::function<void()>& call)
+    {
+        largestBlock = { true, 0 };
+        call();
+        largestBlock.watching = false;
+        return largestBlock.largest;
+    };
+    const auto rowsSize = items.size() * sizeof (VTMediaLibFile*);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto& item = *items[(size_t)(round * 97) % items.size()];
+        const auto tag = item.m_tags.getFirst();
+        item.removeTag (tag);
+        item.addTag (tag);
+        EXPECT_LT (largestBlockOf ([&] { proxy.filterChanged(); }), rowsSize) << "after a few tags changed, round " << round;
+
+        VTMediaLibFile::noteTagsChanged();
+        EXPECT_LT (largestBlockOf ([&] { proxy.filterChanged(); }), rowsSize) << "a pass over every row, round " << round;
+    }
 }
 } // namespace
