@@ -121,6 +121,28 @@ std::shared_ptr<TagsListModel> tagsModel (std::initializer_list<const char*> val
     return model;
 }
 
+/** Items named by one letter each, made at their first use and kept while the object lives. */
+struct NamedItems
+{
+    VTMediaLibFile* operator() (char name)
+    {
+        auto& slot = items[name];
+        if (slot == nullptr)
+            slot = std::make_unique<VTMediaLibFile>();
+        return slot.get();
+    }
+
+    juce::Array<VTMediaLibFile*> of (const std::string& names)
+    {
+        juce::Array<VTMediaLibFile*> list;
+        for (auto name : names)
+            list.add ((*this) (name));
+        return list;
+    }
+
+    std::map<char, std::unique_ptr<VTMediaLibFile>> items;
+};
+
 //==============================================================================
 TEST (ListModelTest, ModelIdIsTheLowBitsOfTheAddressInHex)
 {
@@ -308,21 +330,7 @@ TEST (MediaLibListModelTest, AnswersMergeByTheRuleOfTheList)
     {
         SCOPED_TRACE (c.what);
         auto model = std::make_shared<MediaLibListModel>();
-        std::map<char, std::unique_ptr<VTMediaLibFile>> items;
-        const auto item = [&] (char name) -> VTMediaLibFile*
-        {
-            auto& slot = items[name];
-            if (slot == nullptr)
-                slot = std::make_unique<VTMediaLibFile>();
-            return slot.get();
-        };
-        const auto itemsOf = [&] (const std::string& names)
-        {
-            juce::Array<VTMediaLibFile*> list;
-            for (auto name : names)
-                list.add (item (name));
-            return list;
-        };
+        NamedItems item;
         std::shared_ptr<MediaLibListModel::LoadMark> asked;
         int page = 1;
 
@@ -338,18 +346,18 @@ TEST (MediaLibListModelTest, AnswersMergeByTheRuleOfTheList)
             else if (step[0] == '-')
                 model->remove (item (step[1]), true);
             else if (step.rfind ("replace:", 0) == 0)
-                model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::replacing, true, page = 1);
+                model->mergeAnswer (item.of (tail), asked.get(), MediaLibListModel::Answer::replacing, true, page = 1);
             else if (step.rfind ("local:", 0) == 0)
-                model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::replacing, false, 1);
+                model->mergeAnswer (item.of (tail), asked.get(), MediaLibListModel::Answer::replacing, false, 1);
             else if (step.rfind ("page:", 0) == 0)
-                model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::continuing, true, page + 1);
+                model->mergeAnswer (item.of (tail), asked.get(), MediaLibListModel::Answer::continuing, true, page + 1);
             else if (step.rfind ("last:", 0) == 0)
-                model->mergeAnswer (itemsOf (tail), asked.get(), MediaLibListModel::Answer::last, true, page + 1);
+                model->mergeAnswer (item.of (tail), asked.get(), MediaLibListModel::Answer::last, true, page + 1);
         }
 
         std::string rows;
         for (int row = 0; row < model->size(); ++row)
-            for (auto& entry : items)
+            for (auto& entry : item.items)
                 if (entry.second.get() == model->getDataPointer (row))
                     rows += entry.first;
         EXPECT_EQ (rows, c.rows);
@@ -445,14 +453,7 @@ TEST (MediaLibListModelTest, NextPagesListEveryItemOfTheServicesListingWhateverM
     {
         SCOPED_TRACE (c.what);
         auto model = std::make_shared<MediaLibListModel>();
-        std::map<char, std::unique_ptr<VTMediaLibFile>> items;
-        const auto item = [&] (char name) -> VTMediaLibFile*
-        {
-            auto& slot = items[name];
-            if (slot == nullptr)
-                slot = std::make_unique<VTMediaLibFile>();
-            return slot.get();
-        };
+        NamedItems item;
         std::string listing = "abcdefghijklmn";
         std::string midway;
         const auto change = [&] (const std::string& step)
@@ -530,7 +531,7 @@ TEST (MediaLibListModelTest, NextPagesListEveryItemOfTheServicesListingWhateverM
 
         std::string rows;
         for (int row = 0; row < model->size(); ++row)
-            for (auto& entry : items)
+            for (auto& entry : item.items)
                 if (entry.second.get() == model->getDataPointer (row))
                     rows += entry.first;
         auto sortedRows = rows, sortedListing = listing;

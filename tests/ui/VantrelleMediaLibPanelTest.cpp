@@ -2639,14 +2639,9 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
         if (sound == nullptr)
             return (failure = "no sound on the first page"), false;
         const auto id = sound->getLookupId();
-        auto* rule = new juce::DynamicObject();
         // A deletion's path names the sound; a move's names the sounds in brackets and the folder.
-        rule->setProperty ("path",
-                           method == "DELETE" ? "/api/v3/sounds/" + juce::String (id) : juce::String ("/api/v3/sounds/*"));
-        rule->setProperty ("method", method);
-        rule->setProperty ("answer_delay_ms", 1500 * sanitizerSlowdown);
-        rule->setProperty ("times", 1);
-        demo.service().injectFault (juce::var (rule));
+        library.fault (method, method == "DELETE" ? "/api/v3/sounds/" + juce::String (id) : juce::String ("/api/v3/sounds/*"),
+                       "answer_delay_ms", 1500);
         if (method == "DELETE")
             library.list().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
         else
@@ -2741,11 +2736,7 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
               auto* sound = firstSound();
               const auto id = sound->getLookupId();
               const juce::String listing = "/api/v3/sounds/content/personal";
-              auto* rule = new juce::DynamicObject();
-              rule->setProperty ("path", listing);
-              rule->setProperty ("answer_delay_ms", 5000 * sanitizerSlowdown);
-              rule->setProperty ("times", 1);
-              demo.service().injectFault (juce::var (rule));
+              library.fault ("", listing, "answer_delay_ms", 5000);
               demo.service().forgetRequests();
               library.reload();
               if (!library.received ("POST", listing))
@@ -2770,11 +2761,7 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
           {
               auto* sound = firstSound();
               const juce::String listing = "/api/v3/sounds/content/personal";
-              auto* rule = new juce::DynamicObject();
-              rule->setProperty ("path", listing);
-              rule->setProperty ("answer_delay_ms", 5000 * sanitizerSlowdown);
-              rule->setProperty ("times", 1);
-              demo.service().injectFault (juce::var (rule));
+              library.fault ("", listing, "answer_delay_ms", 5000);
               demo.service().forgetRequests();
               library.reload();
               if (!library.received ("POST", listing))
