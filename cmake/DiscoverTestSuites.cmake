@@ -68,6 +68,14 @@ if("${VT_SUITES_EXECUTABLE}" IS_NEWER_THAN "${VT_SUITES_LIST_FILE}" OR NOT old_s
             set(suite "${CMAKE_MATCH_1}")
         endif()
     endforeach()
+    # A program of tests that lists none was not listed properly: kept, the empty list would run nothing for it
+    # until the program is built again. Fail its entry, and list it again next time.
+    if(content STREQUAL "")
+        file(REMOVE "${VT_SUITES_LIST_FILE}" "${split_stamp}")
+        message(WARNING "Listing the tests of ${VT_SUITES_EXECUTABLE} gave no test:\n${listing}${errors}")
+        add_test("${VT_SUITES_PREFIX}.NOT_LISTED" "${VT_SUITES_EXECUTABLE}" --gtest_list_tests)
+        return()
+    endif()
     file(WRITE "${VT_SUITES_LIST_FILE}" "${content}")
 endif()
 
