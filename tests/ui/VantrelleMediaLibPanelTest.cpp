@@ -95,6 +95,23 @@ struct VantrelleMediaLibPanelTest : DrawingTest
     juce::File settingsFile;
     std::unique_ptr<juce::PropertiesFile> settings;
 };
+
+/** Folders first, then sounds, each group in the order `compare` gives (below 0: the first goes first). Empty when
+    the rows are so, else the first pair out of place. */
+template <typename Compare>
+juce::String firstMisplaced (const std::vector<VTMediaLibFile*>& rows, Compare compare)
+{
+    for (size_t i = 1; i < rows.size(); ++i)
+    {
+        auto* a = rows[i - 1];
+        auto* b = rows[i];
+        if (a == nullptr || b == nullptr)
+            return "an empty row";
+        if ((!a->m_isFolder && b->m_isFolder) || (a->m_isFolder == b->m_isFolder && compare (a, b) > 0))
+            return "\"" + a->m_title + "\" above \"" + b->m_title + "\"";
+    }
+    return {};
+}
 } // namespace
 
 TEST_F (VantrelleMediaLibPanelTest, EachCategoryNameShowsItsTypeGridTitlesAndButtons)
@@ -1553,21 +1570,7 @@ TEST_F (VantrelleMediaLibPanelTest, DemoEveryRowOfSavedShowsInThePlaceItsSortGiv
                 items.push_back (saved.getDataPointer (row));
             return items;
         };
-        // Folders first, then sounds; each group in the sort's order. Empty when so, else the first pair out of place.
-        const auto misplaced = [&]() -> juce::String
-        {
-            const auto items = shown();
-            for (size_t i = 1; i < items.size(); ++i)
-            {
-                auto* a = items[i - 1];
-                auto* b = items[i];
-                if (a == nullptr || b == nullptr)
-                    return "an empty row";
-                if ((!a->m_isFolder && b->m_isFolder) || (a->m_isFolder == b->m_isFolder && sorter (a, b) > 0))
-                    return "\"" + a->m_title + "\" above \"" + b->m_title + "\"";
-            }
-            return {};
-        };
+        const auto misplaced = [&] { return firstMisplaced (shown(), sorter); };
         const auto listedOnce = [&] (VTMediaLibFile* item)
         {
             const auto items = shown();
@@ -1737,22 +1740,9 @@ TEST_F (VantrelleMediaLibPanelTest, DemoASortChosenOfflineOrdersTheListAndTheCol
         ASSERT_TRUE (runMessageLoopUntil ([&] { return datedListed() == listedBefore + 1; }, 15000 * sanitizerSlowdown));
     }
 
-    // Folders first, then the later change first (the order compared here, not by the proxy). Empty when so.
-    const auto misplaced = [&]() -> juce::String
-    {
-        const auto items = shown();
-        for (size_t i = 1; i < items.size(); ++i)
-        {
-            auto* a = items[i - 1];
-            auto* b = items[i];
-            if (a == nullptr || b == nullptr)
-                return "an empty row";
-            if ((!a->m_isFolder && b->m_isFolder)
-                || (a->m_isFolder == b->m_isFolder && VTMediaLibFile::SorterByLastUpdated::compareElements (a, b) > 0))
-                return "\"" + a->m_title + "\" above \"" + b->m_title + "\"";
-        }
-        return {};
-    };
+    // Folders first, then the later change first (the order compared here, not by the proxy).
+    const auto misplaced = [&]
+    { return firstMisplaced (shown(), [] (VTMediaLibFile* x, VTMediaLibFile* y) { return VTMediaLibFile::SorterByLastUpdated::compareElements (x, y); }); };
     ASSERT_NE (misplaced(), "") << "the rows in name order are out of the order by date";
 
     // "Recent" picked in the sort box: "Name" off, "Recent" on, as a pick in its menu leaves them.
