@@ -167,6 +167,13 @@ void MediaLibHelper::cancelDownloadingPack (std::shared_ptr<VTSoundPack> pack)
     if (pack == nullptr)
         return;
 
+    // The task stops first: a transfer that reported its bytes after the progress was reset would show the pack
+    // as downloading again.
+    auto& tasks = MediaLibManager::getInstance()->m_cancellableTasks;
+    const auto task = tasks.get (getCancellationTaskIdFromPack (pack.get()), nullptr);
+    if (task != nullptr)
+        task->abort (juce::sendNotification);
+
     pack->setProgress (-1.0f, juce::sendNotification);
 
     auto model = pack->getModel();
@@ -174,11 +181,6 @@ void MediaLibHelper::cancelDownloadingPack (std::shared_ptr<VTSoundPack> pack)
         if (auto* item = model->getDataPointer (i);
             item != nullptr && !item->getItemAsFile().existsAsFile() && item->getProgress() < 1.0f)
             item->setProgress (-1.0f, juce::sendNotification);
-
-    auto& tasks = MediaLibManager::getInstance()->m_cancellableTasks;
-    const auto task = tasks.get (getCancellationTaskIdFromPack (pack.get()), nullptr);
-    if (task != nullptr)
-        task->abort (juce::sendNotification);
 }
 
 bool MediaLibHelper::performFavourite (juce::Array<VTMediaLibFile*>& items)

@@ -227,6 +227,11 @@ void VTServerTask::pushProgress (double fraction)
 {
     m_progress = fraction;
 
+    // An aborted task's items have been given back their idle state by whoever stopped it: a transfer still
+    // reporting its bytes must not show them as downloading again.
+    if (m_aborted)
+        return;
+
     for (int i = m_progressItems.size(); --i >= 0;)
         m_progressItems.getUnchecked (i)->setProgress ((float)fraction, juce::sendNotificationAsync);
 }

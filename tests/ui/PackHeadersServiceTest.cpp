@@ -230,7 +230,7 @@ TEST_F (PackHeadersServiceTest, PackOptionsAgainstTheService)
     // Download and cancel: the pack's progress runs, then is reset.
     header.setSoundPack (pack);
     header.headerOptionsButtonClicked (B::DOWNLOAD);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return pack->getProgress() >= 0.0f; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return pack->getProgress() >= 0.0f; }, 10000 * sanitizerSlowdown));
     header.headerOptionsButtonClicked (B::CANCEL);
     EXPECT_LT (pack->getProgress(), 0.0f);
 
