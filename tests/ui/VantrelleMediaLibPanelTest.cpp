@@ -2386,15 +2386,7 @@ struct SavedLibrary
         form.setInfo (nullptr, manager.m_userFolder, nullptr, nullptr);
         form.getTitleEditor().setText (name, true);
         form.getCreateButton().triggerClick();
-        VTMediaLibFile* made = nullptr;
-        runMessageLoopUntil (
-            [&]
-            {
-                made = topLevelItemNamed (name);
-                return made != nullptr;
-            },
-            30000 * sanitizerSlowdown);
-        return made;
+        return waitForTopLevelItemNamed (name);
     }
 
     /** The service's next answer (or `times` answers) to the method and path, a prefix when it ends in "*", comes
@@ -2432,6 +2424,12 @@ struct SavedLibrary
             if (!writeTake (folder.getChildFile (take), 0.02f * (float)++takes))
                 return nullptr;
         list().filesDropped ({ folder.getFullPathName() }, -1, 10);
+        return waitForTopLevelItemNamed (name);
+    }
+
+    /** The user's item of that name at the top once it shows there (null if it does not within the wait). */
+    VTMediaLibFile* waitForTopLevelItemNamed (const juce::String& name) const
+    {
         VTMediaLibFile* made = nullptr;
         runMessageLoopUntil (
             [&]
