@@ -143,7 +143,8 @@ public:
 
     /** Asks the service for one page and merges its results into the collected list; on page 1 it sets the
         model's used filter sets from the answer. Returns whether the listing goes on after the page (it is
-        full). Throws VTHttp::HttpException. */
+        full). Throws VTHttp::HttpException, also for an answer that is no listing (not JSON, or entries that are
+        neither items nor the end of the listing). */
     bool loadCloudSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
                           juce::Array<VTMediaLibFile*>& collected, int page);
 
