@@ -274,7 +274,7 @@ void LocalFilesManager::removeOfflineFiles (const juce::Array<VTMediaLibFile*>& 
 
     for (auto* item : flat)
     {
-        m_deletedFiles.add (item);
+        m_deletedFiles.addIfNotAlreadyThere (item);
         m_filesById.remove (item->getLookupId());
         m_offlineFilesById.remove (item->m_id);
         m_localFiles.removeFirstMatchingValue (item);

@@ -29,10 +29,10 @@
     library, the grouped failure messages and two retrying timers. One instance, made on first use and
     deleted at sign-out.
 
-    Lock order, outermost first: m_offlineSyncLock, then m_loadLock, then m_editSendLock, then the locks of the
-    local-files lists and maps. A deletion or a move goes to the service at once, whatever page a list is loading:
-    a list's next page reads again from a page that overlaps what it holds, so an item that moved meanwhile is not
-    skipped. An upload makes a local item a cloud one under m_loadLock, from before the
+    Lock order, outermost first: m_offlineSyncLock, then m_loadLock, then m_editSendLock, then m_deletionLock,
+    then the locks of the local-files lists and maps. A deletion or a move goes to the service at once, whatever
+    page a list is loading: a list's next page reads again from a page that overlaps what it holds, so an item that
+    moved meanwhile is not skipped. An upload makes a local item a cloud one under m_loadLock, from before the
     service lists it until the item is known by its cloud id, so that a list load sees it once; the uploads run
     while the synchronisation or the import holds m_offlineSyncLock and waits for them. The alert lock
     (m_alerts.getLock()) guards the failure records and m_pullTasks; the map of cancellable downloads is taken
@@ -143,7 +143,8 @@ public:
 
     /** Asks the service for one page and merges its results into the collected list; on page 1 it sets the
         model's used filter sets from the answer. Returns whether the listing goes on after the page (it is
-        full). Throws VTHttp::HttpException. */
+        full). Throws VTHttp::HttpException, also for an answer that is no listing (not JSON, or entries that are
+        neither items nor the end of the listing). */
     bool loadCloudSounds (std::shared_ptr<MediaLibListModel> model, std::shared_ptr<MediaLibFilterModel> filter,
                           juce::Array<VTMediaLibFile*>& collected, int page);
 
@@ -226,6 +227,8 @@ public:
     /** Held while an item's edit is read from it and sent, so that two edits of an item (a rename and the
         synchronisation replaying a kept edit) reach the service in the order their fields were read. */
     juce::CriticalSection m_editSendLock;
+    /** Held while items are noted as deleted and while an item is moved into a folder (see isDeletedItem()). */
+    juce::CriticalSection m_deletionLock;
     juce::CriticalSection m_fileIdLock;
     /** Loads per category of filters that abort earlier loads; message thread only. */
     std::map<MediaType, juce::Array<std::shared_ptr<VTServerTask>>> m_loadingTasks;
@@ -420,8 +423,15 @@ public:
 
     /** Moves the item into the folder here: list models, parent and content, the offline roots, the ancestor
         rows of the offline items below it (and its own when it is local) and its local-path record. Sends
-        nothing and does not rewrite the item's own offline row (DBWrapper::moveOfflineFile). */
-    void moveMediaFile (VTMediaLibFile* item, VTMediaLibFile* folder);
+        nothing and does not rewrite the item's own offline row (DBWrapper::moveOfflineFile). An item or a folder
+        that was deleted is left as it is: returns whether the item was moved. */
+    bool moveMediaFile (VTMediaLibFile* item, VTMediaLibFile* folder);
+
+    /** The item was deleted from the library (by the user here, or found gone by a scan): a later change of it,
+        such as a move through a reference held from before, leaves it deleted. A deletion notes its items under
+        m_deletionLock before they leave their places, and a move checks and moves under it, so a move either
+        comes first and the deletion then takes the item out of its new place, or finds it deleted. */
+    bool isDeletedItem (VTMediaLibFile* item) const;
 
     /** The user's move of items into a folder: local items at once, cloud items into a cloud folder through
         addFilesToFolderAsync; an item already in the folder, the folder itself, a folder that would go below
@@ -599,6 +609,9 @@ private:
     ConfirmedChange changeConfirmedSince (juce::int64 id, juce::uint64 since) const;
 
     bool runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServerTask* task);
+    /** Notes the items and what lies below them among the deleted ones, under m_deletionLock, before they leave
+        their places in the library. */
+    void markDeleted (const juce::Array<VTMediaLibFile*>& items);
     bool deleteOnService (const VTMediaLibFile& item);
     void forgetDeletedItem (VTMediaLibFile* item, const juce::File& userFolder);
     void recordUntracked (VTMediaLibFile* item, const juce::File& file);

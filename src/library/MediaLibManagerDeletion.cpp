@@ -101,6 +101,9 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
         }
     }
 
+    markDeleted (offlineItems);
+    markDeleted (offlineSoundSources);
+
     // A deleted item leaves every list that shows it, also those that do not show its parent's content (a search).
     for (auto* item : offlineItems)
         removeFromListModels (item);
@@ -121,6 +124,7 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
 
         if (deleted)
         {
+            markDeleted ({ item });
             noteConfirmedChange (item->getLookupId(), ConfirmedChange::deleted);
             removeFromListModels (item);
         }
@@ -154,6 +158,26 @@ bool MediaLibManager::runDeleteJob (juce::Array<VTMediaLibFile*> items, VTServer
     task->m_errorText = lines.joinIntoString ("\n");
     showAlertMessages (deleteFailedTitle, failures);
     return false;
+}
+
+void MediaLibManager::markDeleted (const juce::Array<VTMediaLibFile*>& items)
+{
+    // Before the items leave their places, under the lock a move takes (see isDeletedItem()).
+    const juce::ScopedLock leaving (m_deletionLock);
+
+    for (auto* item : items)
+    {
+        juce::Array<VTMediaLibFile*> subtree;
+        item->flattenOfflineContent (subtree, true);
+
+        for (auto* each : subtree)
+            m_deletedFiles.addIfNotAlreadyThere (each);
+    }
+}
+
+bool MediaLibManager::isDeletedItem (VTMediaLibFile* item) const
+{
+    return item != nullptr && m_deletedFiles.contains (item);
 }
 
 void MediaLibManager::noteConfirmedChange (juce::int64 id, ConfirmedChange change)
@@ -234,7 +258,7 @@ void MediaLibManager::forgetDeletedItem (VTMediaLibFile* item, const juce::File&
 
     removeOfflineFiles (offlineBelow);
     forgetOfflineRoots (offlineBelow);
-    m_deletedFiles.add (item);
+    m_deletedFiles.addIfNotAlreadyThere (item);
 
     if (item->m_isFolder)
         m_moveToFoldersModel->remove (item, true);

@@ -75,10 +75,17 @@ void MediaLibManager::updateOfflineRoot (VTMediaLibFile* item)
         m_offlineRoots.addIfNotAlreadyThere (item);
 }
 
-void MediaLibManager::moveMediaFile (VTMediaLibFile* item, VTMediaLibFile* folder)
+bool MediaLibManager::moveMediaFile (VTMediaLibFile* item, VTMediaLibFile* folder)
 {
     if (item == nullptr || folder == nullptr)
-        return;
+        return false;
+
+    // A deleted item stays out of the library, and nothing goes into a deleted folder: checked and moved under
+    // the lock a deletion notes its items under.
+    const juce::ScopedLock leaving (m_deletionLock);
+
+    if (isDeletedItem (item) || isDeletedItem (folder))
+        return false;
 
     // A search matches at any depth: a search of the library, or of a folder the item stays below, still
     // matches the moved item. Every other list follows the item's place.
@@ -115,6 +122,7 @@ void MediaLibManager::moveMediaFile (VTMediaLibFile* item, VTMediaLibFile* folde
         getDB()->updateParentsForOfflineFiles (moved);
 
     addToLocalPath (item->getLookupId(), item->getItemAsFile());
+    return true;
 }
 
 void MediaLibManager::moveMediaContentItems (const juce::Array<VTMediaLibFile*>& items, VTMediaLibFile* folder)
@@ -135,10 +143,10 @@ void MediaLibManager::moveMediaContentItems (const juce::Array<VTMediaLibFile*>&
 
         if (item->m_local)
         {
-            moveMediaFile (item, folder);
-            getDB()->moveOfflineFile (item, folder);
+            if (moveMediaFile (item, folder))
+                getDB()->moveOfflineFile (item, folder);
         }
-        else if (!folder->m_local)
+        else if (!folder->m_local && !isDeletedItem (item) && !isDeletedItem (folder))
         {
             cloudItems.add (item);
         }
@@ -208,10 +216,17 @@ bool MediaLibManager::runFolderMoveJob (const juce::Array<VTMediaLibFile*>& item
     const auto movedAt = VTTime::now();
 
     for (auto* item : moving)
-        noteConfirmedChange (item->getLookupId(), ConfirmedChange::moved);
+        if (!isDeletedItem (item))
+            noteConfirmedChange (item->getLookupId(), ConfirmedChange::moved);
 
     for (auto* item : moving)
     {
+        // An item deleted while the service took the move stays deleted.
+        const juce::ScopedLock leaving (m_deletionLock);
+
+        if (isDeletedItem (item) || isDeletedItem (folder))
+            continue;
+
         item->refreshFields ([movedAt] (VTMediaLibFile::Data& fields) { fields.modified = movedAt; });
         moveMediaFile (item, folder);
         item->setFileState (item->m_local ? MediaFileState::Local : MediaFileState::Remote, false);

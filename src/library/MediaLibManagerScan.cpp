@@ -537,6 +537,7 @@ void MediaLibManager::checkLocalFiles()
     lists.goneOffline = MediaLibEditRules::withoutCoveredChildren (lists.goneOffline);
     removeSoundSources (lists.missingSoundSources);
     forgetOfflineRoots (lists.missingSoundSources);
+    markDeleted (lists.goneOffline);
     removeOfflineFiles (lists.goneOffline);
     forgetOfflineRoots (lists.goneOffline);
     removeDownloaded (lists.goneOther);

@@ -8,6 +8,8 @@
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
 
+#include <algorithm>
+
 namespace
 {
 /** The item's file is present: its path is not empty and names an existing entry. */
@@ -165,8 +167,8 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
     model->notifyModelChanged (true);
 
     int lastPage = filter->page;
-    // A next page's pages reached the end of the listing.
-    bool ended = false;
+    // How a next page's reading ended.
+    auto gathered = MediaLibListModel::Gathered::goesOn;
 
     try
     {
@@ -178,7 +180,7 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
         {
             // The list's own page count (filter->page) says how many pages were asked for; which pages of the
             // service are read follows from what the list holds of them.
-            ended = model->gatherNextPage (
+            gathered = model->gatherNextPage (
                 SoundListRequest::pageSize, asked,
                 [&] (int page, juce::Array<VTMediaLibFile*>& items) { return loadCloudSounds (model, filter, items, page); },
                 collected);
@@ -194,7 +196,7 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
                     return pageItems;
                 },
                 isPresent, collected, lastPage);
-            ended = true;
+            gathered = MediaLibListModel::Gathered::ended;
         }
     }
     catch (const VTHttp::HttpException&)
@@ -214,8 +216,11 @@ bool MediaLibManager::loadSounds (std::shared_ptr<MediaLibListModel> model, std:
     if (juce::Thread::currentThreadShouldExit())
         return false;
 
-    postCloudAnswer (*model, collected, *filter, asked, !cloudOnly, lastPage, ended, false);
-    return true;
+    // Pages that were no listing cut the reading short: the page failed, and a later scroll asks for it again.
+    const bool cutShort = gathered == MediaLibListModel::Gathered::cutShort;
+    postCloudAnswer (*model, collected, *filter, asked, !cloudOnly, lastPage, gathered != MediaLibListModel::Gathered::goesOn,
+                     cutShort);
+    return !cutShort;
 }
 
 void MediaLibManager::gatherLocalPart (const MediaLibFilterModel& filter, juce::Array<VTMediaLibFile*>& collected)
@@ -407,31 +412,37 @@ bool MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
     const auto answer = VTJson::parseUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
     const auto* results = answer["results"].getArray();
 
-    if (results == nullptr)
-        return false;
+    // Only the service's own end ends the listing: "empty", or a page shorter than the page size. An answer that
+    // is no listing (not JSON, as a proxy's page, JSON cut short, no list of results) or that lists entries which
+    // are no items is a page that failed, as one that was not answered.
+    const auto isEnd
+        = [] (const juce::var& element) { return element.isString() && element.toString().equalsIgnoreCase ("empty"); };
+    const auto isItem
+        = [] (const juce::var& element) { return element.isObject() && static_cast<juce::int64> (element["id"]) > 0; };
+
+    if (results == nullptr
+        || !std::all_of (results->begin(), results->end(), [&] (const juce::var& e) { return isItem (e) || isEnd (e); }))
+        throw VTHttp::HttpException (CURLE_WEIRD_SERVER_REPLY, "The service's answer is no list of sounds");
 
     for (const auto& element : *results)
     {
-        if (!element.isObject() && element.toString().equalsIgnoreCase ("empty"))
+        if (isEnd (element))
             return false;
 
-        if (element.isObject())
+        const auto id = static_cast<juce::int64> (element["id"]);
+        const auto later = changeConfirmedSince (id, changesBefore);
+
+        // A deleted item, which the library forgot, would come back as a new one; a moved one would be given its
+        // old parent. The lists judge what they hold of it by the changes made since they asked.
+        if (later == ConfirmedChange::deleted)
+            continue;
+
+        if (later == ConfirmedChange::moved)
         {
-            const auto id = static_cast<juce::int64> (element["id"]);
-            const auto later = changeConfirmedSince (id, changesBefore);
+            if (auto* item = m_filesById.get (id, nullptr))
+                collected.add (item);
 
-            // A deleted item, which the library forgot, would come back as a new one; a moved one would be given
-            // its old parent. The lists judge what they hold of it by the changes made since they asked.
-            if (later == ConfirmedChange::deleted)
-                continue;
-
-            if (later == ConfirmedChange::moved)
-            {
-                if (auto* item = m_filesById.get (id, nullptr))
-                    collected.add (item);
-
-                continue;
-            }
+            continue;
         }
 
         mergeCloudResult (element, filter->mediaType, collected);

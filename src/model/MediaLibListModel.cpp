@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 int MediaLibListModel::size()
 {
@@ -230,29 +231,60 @@ bool MediaLibListModel::bringsNew (const juce::Array<VTMediaLibFile*>& page, con
     return false;
 }
 
-bool MediaLibListModel::gatherNextPage (int pageSize, const LoadMark* mark, const PageReader& readPage,
-                                        juce::Array<VTMediaLibFile*>& gathered)
+int MediaLibListModel::forwardPagesAllowed (int pageSize, const LoadMark* mark)
+{
+    const juce::ScopedLock sl (getLock());
+    const auto changes = mark != nullptr ? m_changeCount - mark->changes : std::uint64_t { 0 };
+    const auto pages
+        = (static_cast<std::uint64_t> (m_items.size()) + changes) / static_cast<std::uint64_t> (juce::jmax (1, pageSize));
+    return static_cast<int> (juce::jmin<std::uint64_t> (pages, std::numeric_limits<int>::max() - 1)) + 1;
+}
+
+MediaLibListModel::Gathered MediaLibListModel::gatherNextPage (int pageSize, const LoadMark* mark, const PageReader& readPage,
+                                                               juce::Array<VTMediaLibFile*>& gathered)
 {
     const auto counted = nextServicePage (pageSize);
-    bool ended = false;
+    auto result = Gathered::goesOn;
 
     // Forwards from the counted page: until a page brings an item the list would take, or the listing ends. A
     // page of items the list holds already (an item joined the listing ahead of them, by a move or an edit, or
-    // the count was low) is no end.
-    for (int page = counted; !ended && !juce::Thread::currentThreadShouldExit(); ++page)
+    // the count was low) is no end. Every item of a page that brings nothing the list would take is one the list
+    // holds, one that a change since the load took out (a deletion, a move), or one read before in this reading:
+    // in a listing that holds each item once, such pages are at most as many as those items fill, and the next
+    // page read brings something or ends the listing. So at most (items held + changes since the load) /
+    // pageSize + 1 pages are read forwards, counted again before each page as changes arrive meanwhile; a
+    // service whose pages bring nothing beyond that (entries that are no items, items deleted since its
+    // request, the same items again) cuts the reading short, as a failed page.
+    for (int page = counted, read = 0; !juce::Thread::currentThreadShouldExit(); ++page, ++read)
     {
+        if (read >= forwardPagesAllowed (pageSize, mark))
+        {
+            result = Gathered::cutShort;
+            break;
+        }
+
         juce::Array<VTMediaLibFile*> items;
-        ended = !readPage (page, items);
+        const bool goesOn = readPage (page, items);
         const bool fresh = bringsNew (items, mark, gathered);
-
-        // A service that answers every page with the one before would keep this going for ever.
-        if (!items.isEmpty() && std::all_of (items.begin(), items.end(), [&] (auto* item) { return gathered.contains (item); }))
-            ended = true;
-
+        const bool repeated
+            = !items.isEmpty() && std::all_of (items.begin(), items.end(), [&] (auto* item) { return gathered.contains (item); });
         gathered.addArray (items);
+
+        if (!goesOn)
+        {
+            result = Gathered::ended;
+            break;
+        }
 
         if (fresh)
             break;
+
+        // A service that answers every page with the one before.
+        if (repeated)
+        {
+            result = Gathered::cutShort;
+            break;
+        }
     }
 
     // Then backwards from the page before the counted one, which overlaps what the list holds. An item there that
@@ -260,7 +292,7 @@ bool MediaLibListModel::gatherNextPage (int pageSize, const LoadMark* mark, cons
     // out before it, an edit that sorts an item of the list later, or one the list still counts that the
     // service let go), and the page before may hold more of them; a page past the end of the listing tells
     // nothing either way. Read after the forward pages, these pages also take up what a change made meanwhile
-    // moved out of them.
+    // moved out of them. At most counted - 1 pages.
     for (int page = counted - 1; page >= 1 && !juce::Thread::currentThreadShouldExit(); --page)
     {
         juce::Array<VTMediaLibFile*> items;
@@ -272,7 +304,7 @@ bool MediaLibListModel::gatherNextPage (int pageSize, const LoadMark* mark, cons
             break;
     }
 
-    return ended;
+    return result;
 }
 
 int MediaLibListModel::nextServicePage (int pageSize)

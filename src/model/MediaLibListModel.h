@@ -71,14 +71,30 @@ public:
         it (the page is full). Throws as the request does. */
     using PageReader = std::function<bool (int page, juce::Array<VTMediaLibFile*>& items)>;
 
+    /** How a next page's reading ended. */
+    enum class Gathered
+    {
+        /** At a page that brought an item the list would take, with the listing going on after it. */
+        goesOn,
+        /** At the service's own end of the listing: a page shorter than the page size. */
+        ended,
+        /** Cut short: the pages read forwards brought nothing the list would take, more of them than the items the
+            list holds and the changes since the load can fill, or a page of nothing but items read before in
+            this reading. Such answers are no listing: the page failed, and a later scroll reads again. */
+        cutShort
+    };
+
     /** Reads what a next page brings into `gathered`, in the listing's order, with pages of `pageSize`. The
         count of the service's items the list holds only says where to start. From there pages are read until one
         brings an item the list would take or the listing ends: a page of items the list holds already (the count
-        was low) is no end. Then the page before the counted one, which overlaps what the list holds, is read too,
-        and while a page read backwards brings an item the list would take, the one before it as well (an edit, a
-        deletion or a move shifted items towards the start). Returns whether the listing ended in the pages read.
-        On a failed read `gathered` keeps what was read before it. Called without the data lock. */
-    bool gatherNextPage (int pageSize, const LoadMark* mark, const PageReader& readPage, juce::Array<VTMediaLibFile*>& gathered);
+        was low) is no end. At most (items held + changes since the load was asked for) / pageSize + 1 pages are
+        read forwards, so that one next page makes a bounded number of requests whatever the service answers.
+        Then the page before the counted one, which overlaps what the list holds, is read too, and while a page
+        read backwards brings an item the list would take, the one before it as well (an edit, a deletion or a
+        move shifted items towards the start). On a failed read `gathered` keeps what was read before it. Called
+        without the data lock. */
+    Gathered gatherNextPage (int pageSize, const LoadMark* mark, const PageReader& readPage,
+                             juce::Array<VTMediaLibFile*>& gathered);
 
     /** The service page a next page starts from: the one that holds the first item after those of the
         service's pages the list still holds, with pages of `pageSize`. */
@@ -144,6 +160,8 @@ private:
     /** The page holds an item that a merge would add: one the list does not hold, that no change since the load
         was asked for took out, and that is not in `gathered`. Takes the data lock. */
     bool bringsNew (const juce::Array<VTMediaLibFile*>& page, const LoadMark* mark, const juce::Array<VTMediaLibFile*>& gathered);
+    /** How many pages a next page may read forwards: see gatherNextPage(). Takes the data lock. */
+    int forwardPagesAllowed (int pageSize, const LoadMark* mark);
     void loadEnded (std::uint64_t changes);
 
     /** A change of the rows by the user's side, numbered in order. */

@@ -394,3 +394,116 @@ TEST_F (MediaLibManagerDeleteTest, AFolderKnowsTheIdentitiesOfItsFilesButNotOfFa
         ids,
         (std::unordered_set<unsigned long long> { (unsigned long long)own->m_localId, (unsigned long long)local->m_localId }));
 }
+
+TEST_F (MediaLibManagerDeleteTest, AnItemDeletedStaysDeletedWhenMovedLater)
+{
+    // Local items of the top and of a local folder, moved after their deletion through a reference held from before
+    // it (as a menu or a drag still open does): the item stays out of every folder, list, the offline roots and the
+    // database, and a load of the library does not list it; nothing goes into a deleted folder either.
+    auto& m = settledManager();
+    const auto listed = [&] (VTMediaLibFile* item, VTMediaLibFile* folder)
+    {
+        auto filter = std::make_shared<MediaLibFilterModel>();
+        filter->mediaType = MediaType::Saved;
+        if (folder != m.m_userFolder)
+        {
+            filter->ownerType = 1;
+            filter->ownerId = (int)folder->getLookupId();
+        }
+        auto model = std::make_shared<MediaLibListModel>();
+        juce::Array<VTMediaLibFile*> collected;
+        m.loadSounds (model, filter, collected);
+        const juce::ScopedLock sl (folder->m_contentLock);
+        return model->getIndexOf (item) >= 0 || folder->m_content.contains (item)
+            || folder->getContentModel()->getIndexOf (item) >= 0;
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool soundInFolder;
+        bool deleteTheFolder;
+    };
+    const Case cases[] = {
+        { "a sound of the top, deleted, then moved into a folder", false, false },
+        { "a sound of a folder, deleted, then moved to the top", true, false },
+        { "a folder deleted, then a sound of the top moved into it", false, true },
+    };
+
+    for (int i = 0; i < (int)std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.what);
+        const auto name = "Moves" + juce::String (i);
+        const auto folderPath = userFolder.getChildFile ("User/" + name);
+        ASSERT_TRUE (folderPath.createDirectory());
+        auto* folder = addOffline (m, folderPath, m.m_userFolder);
+        ASSERT_TRUE (folder->m_isFolder);
+        auto* from = c.soundInFolder ? folder : m.m_userFolder;
+        auto* to = c.soundInFolder ? m.m_userFolder : folder;
+        auto* sound = addOffline (
+            m, libraryFile ("User/" + juce::String (c.soundInFolder ? name + "/" : "") + "Sound" + juce::String (i) + ".wav"),
+            from);
+        ASSERT_TRUE (listed (sound, from));
+        folder->getContentModel();
+        m.m_userFolder->getContentModel();
+
+        auto* deleted = c.deleteTheFolder ? folder : sound;
+        deleteAndWait (m, { deleted });
+        m.moveMediaContentItems ({ sound }, to);
+        vt::test::runMessageLoopFor (30);
+
+        EXPECT_FALSE (listed (sound, to));
+        EXPECT_TRUE (m.m_deletedFiles.contains (deleted));
+        EXPECT_TRUE (m.getDB()->getOfflineContent ({ deleted->m_id.load() }).isEmpty());
+        EXPECT_FALSE (isOfflineRoot (m, deleted));
+        EXPECT_EQ (m.m_filesById.get (deleted->getLookupId(), nullptr), nullptr);
+        EXPECT_FALSE (listed (deleted, m.m_userFolder));
+
+        // A sound moved into a deleted folder stays where it was.
+        if (c.deleteTheFolder)
+        {
+            EXPECT_EQ (sound->getParent(), from);
+            EXPECT_TRUE (listed (sound, from));
+        }
+    }
+}
+
+TEST_F (MediaLibManagerDeleteTest, ASoundDeletedWhileTheServiceTakesItsMoveStaysDeleted)
+{
+    // The service takes the move of a sound into a folder, its answer late; the sound is deleted meanwhile. The
+    // move's answer leaves it deleted: in no folder's list.
+    auto& m = settledManager();
+    const auto owner = userIdOf (DevService::demoEmail);
+    const auto id = serviceSound (Kind::Own, DevService::demoEmail);
+    const auto folders
+        = query ("SELECT id FROM sounds WHERE kind = 'folder' AND owner = " + juce::String (owner) + " ORDER BY id LIMIT 1");
+    ASSERT_FALSE (folders.isEmpty());
+    const auto folderId = folders[0].getLargeIntValue();
+    auto* folder = addDownloaded (m, folderId, "User/Cloud folder", false, owner, "folder");
+    auto* sound = addDownloaded (m, id, "User/Cloud" + juce::String (id) + ".wav", false, owner);
+    auto folderList = folder->getContentModel();
+
+    service->injectFault (
+        vt::test::faultRule ("/api/v3/sounds/*", "answer_delay_ms", 1500 * vt::test::sanitizerSlowdown, 1, "GET"));
+    service->forgetRequests();
+    auto move = m.addFilesToFolderAsync ({ sound }, folder);
+    ASSERT_NE (move, nullptr);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil (
+        [&] {
+            return query ("SELECT parent FROM sounds WHERE id = " + juce::String (id))
+                == juce::StringArray (juce::String (folderId));
+        },
+        20000));
+    ASSERT_TRUE (move->isThreadRunning()) << "the move's answer came before the deletion";
+
+    deleteAndWait (m, { sound });
+    EXPECT_FALSE (existsOnService (id));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !move->isThreadRunning(); }, 20000));
+    vt::test::runMessageLoopFor (30);
+
+    EXPECT_LT (folderList->getIndexOf (sound), 0);
+    EXPECT_NE (sound->getParent(), folder);
+    EXPECT_EQ (m.m_filesById.get (id, nullptr), nullptr);
+    EXPECT_TRUE (m.m_deletedFiles.contains (sound));
+}

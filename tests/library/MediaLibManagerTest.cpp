@@ -892,6 +892,69 @@ TEST_F (MediaLibManagerTest, AFailureOnPageOneEmptiesTheListAndOnPageThreeKeepsI
     EXPECT_FALSE (model->isLoadingMediaItems);
 }
 
+TEST_F (MediaLibManagerTest, ANextPageThatIsNoListingFailsAfterOneRequestAndIsAskedAgain)
+{
+    // The list holds a first page of fifty sounds. Its next page is answered, every time it is asked for, with
+    // something that is no listing: the load asks once, keeps the rows and marks the page failed, which a later
+    // scroll asks for again. Once the service answers with a listing, the page comes.
+    auto& m = manager();
+    settle (m);
+    const juce::String listing = "/api/v3/sounds/content/personal";
+    juce::Array<juce::var> first, rest;
+    for (int i = 0; i < 50; ++i)
+        first.add (soundElement (840000 + i, "listed " + juce::String (i)));
+    for (int i = 50; i < 53; ++i)
+        rest.add (soundElement (840000 + i, "listed " + juce::String (i)));
+    const auto answerText = [&] (const juce::String& text, const juce::String& type = "application/json")
+    {
+        auto fault = vt::test::faultRule (listing, "body", text, 1000);
+        fault.getDynamicObject()->setProperty ("content_type", type);
+        return fault;
+    };
+    const auto fifty = [] (const juce::String& entry)
+    {
+        juce::StringArray entries;
+        for (int i = 0; i < 50; ++i)
+            entries.add (entry);
+        return "{\"results\": [" + entries.joinIntoString (", ") + "]}";
+    };
+
+    const std::pair<const char*, juce::var> answers[] = {
+        { "not JSON", rule (listing, "not_json", true, 1000) },
+        { "a sign-in page of the network", answerText ("<html><body>Sign in to use this network</body></html>", "text/html") },
+        { "JSON cut in half", answerText (R"({"results": [{"id": 840050, "title": "listed 50", "filename": "lis)") },
+        { "no list of results", answerText (R"({"results": {"id": 840050}})") },
+        { "fifty entries that are no items", answerText (fifty ("1")) },
+        { "fifty objects without an id", answerText (fifty (R"({"title": "x"})")) },
+    };
+
+    for (const auto& [what, fault] : answers)
+    {
+        SCOPED_TRACE (what);
+        service->injectFault (rule (listing, "body", page (first)));
+        auto model = std::make_shared<MediaLibListModel>();
+        ASSERT_TRUE (load (m, model, filterFor (MediaType::Saved, 1)));
+        const auto rows = model->m_items;
+        ASSERT_GE (rows.size(), 50);
+
+        service->injectFault (fault);
+        service->forgetRequests();
+        EXPECT_FALSE (load (m, model, filterFor (MediaType::Saved, 2)));
+        EXPECT_EQ (requestsTo ("sounds/content/personal").size(), 1);
+        EXPECT_TRUE (model->pageFailed.load());
+        EXPECT_EQ (model->m_items, rows);
+        EXPECT_EQ (model->page(), 1);
+
+        service->clearFaults();
+        service->injectFault (rule (listing, "body", page (rest), 2));
+        EXPECT_TRUE (load (m, model, filterFor (MediaType::Saved, 2)));
+        EXPECT_FALSE (model->pageFailed.load());
+        EXPECT_EQ (model->m_items.size(), rows.size() + 3);
+        EXPECT_TRUE (model->m_items.contains (m.m_filesById.get (840052, nullptr)));
+        service->clearFaults();
+    }
+}
+
 TEST_F (MediaLibManagerTest, TheMergeRespectsPendingEditsAndTakesTheServicesChanges)
 {
     auto& m = manager();

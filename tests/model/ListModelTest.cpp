@@ -428,8 +428,10 @@ TEST (MediaLibListModelTest, NextPagesListEveryItemOfTheServicesListingWhateverM
     // ("next"), or the user scrolling to the end ("end": next pages until the list's page stays). Changes: on the
     // service only, an item sorted last ("last:b", a rename), an item gone ("gone:b", deleted or moved out), an
     // item put at a place ("put:x9", moved back to the top, sorted by its name); in the list, an item removed
-    // ("-b") or added ("+x"). "midway:" makes the change after the next load's first read of a page. Scrolled to
-    // the end, the list holds each item of the listing once and nothing else.
+    // ("-b") or added ("+x"); on both, items put at the top in this order ("arrive:xyz", moved back or uploaded)
+    // or gone ("drop:abc", deleted). "midway:" makes the change after the next load's first read of a page. A next
+    // page cut short is asked again by the next scroll, as a failed one. Scrolled to the end, the list holds each
+    // item of the listing once and nothing else.
     struct Case
     {
         const char* what;
@@ -446,6 +448,13 @@ TEST (MediaLibListModelTest, NextPagesListEveryItemOfTheServicesListingWhateverM
         { "an item moved back to the top while a next page reads", { "first", "next", "midway:put:x0", "end", "+x", "end" } },
         { "a first page that failed lists what this computer knew: the later pages still come", { "known:abcdefgh", "end" } },
         { "in plain order", { "first", "end" } },
+        { "more than a page of items arrive at the top between two next pages", { "first", "next", "arrive:uvwxyz", "end" } },
+        { "more than a page of items arrive at the top while a next page reads",
+          { "first", "next", "midway:arrive:uvwxyz", "end" } },
+        { "more than a page of items deleted between two next pages", { "first", "next", "drop:abcdef", "end" } },
+        { "more than a page of items deleted while a next page reads", { "first", "next", "next", "midway:drop:bcdefg", "end" } },
+        { "what this computer knew, then more than a page deleted while a next page reads",
+          { "known:abcdefghij", "midway:drop:abcdef", "end" } },
     };
     constexpr int pageSize = 4;
 
@@ -459,12 +468,25 @@ TEST (MediaLibListModelTest, NextPagesListEveryItemOfTheServicesListingWhateverM
         const auto change = [&] (const std::string& step)
         {
             const auto name = step.back();
+            const auto names = step.substr (step.find (':') + 1);
             if (step.rfind ("last:", 0) == 0)
                 listing = listing.erase (listing.find (name), 1) + name;
             else if (step.rfind ("gone:", 0) == 0)
                 listing.erase (listing.find (name), 1);
             else if (step.rfind ("put:", 0) == 0)
                 listing.insert ((size_t)(step[5] - '0'), 1, step[4]);
+            else if (step.rfind ("arrive:", 0) == 0)
+                for (auto arriving : names)
+                {
+                    listing.insert (0, 1, arriving);
+                    model->add (item (arriving), true);
+                }
+            else if (step.rfind ("drop:", 0) == 0)
+                for (auto leaving : names)
+                {
+                    listing.erase (listing.find (leaving), 1);
+                    model->remove (item (leaving), true);
+                }
         };
         const auto readPage = [&] (int page, juce::Array<VTMediaLibFile*>& read)
         {
@@ -475,14 +497,17 @@ TEST (MediaLibListModelTest, NextPagesListEveryItemOfTheServicesListingWhateverM
                 change (std::exchange (midway, {}));
             return listing.size() > start + pageSize;
         };
+        // Whether the next page was cut short (a later scroll asks for it again).
         const auto nextPage = [&]
         {
             const auto asked = model->markLoad();
             juce::Array<VTMediaLibFile*> gathered;
-            const bool ended = model->gatherNextPage (pageSize, asked.get(), readPage, gathered);
+            const auto how = model->gatherNextPage (pageSize, asked.get(), readPage, gathered);
             model->mergeAnswer (gathered, asked.get(),
-                                ended ? MediaLibListModel::Answer::last : MediaLibListModel::Answer::continuing, true,
-                                model->page() + 1);
+                                how == MediaLibListModel::Gathered::goesOn ? MediaLibListModel::Answer::continuing
+                                                                           : MediaLibListModel::Answer::last,
+                                true, model->page() + 1);
+            return how == MediaLibListModel::Gathered::cutShort;
         };
 
         for (const auto& step : c.steps)
@@ -506,8 +531,7 @@ TEST (MediaLibListModelTest, NextPagesListEveryItemOfTheServicesListingWhateverM
                 for (int round = 0; round < 20; ++round)
                 {
                     const auto page = model->page();
-                    nextPage();
-                    if (model->page() == page)
+                    if (!nextPage() && model->page() == page)
                         break;
                 }
             }
@@ -538,6 +562,90 @@ TEST (MediaLibListModelTest, NextPagesListEveryItemOfTheServicesListingWhateverM
         std::sort (sortedRows.begin(), sortedRows.end());
         std::sort (sortedListing.begin(), sortedListing.end());
         EXPECT_EQ (sortedRows, sortedListing) << "rows " << rows << " for the listing " << listing;
+    }
+    runMessageLoopFor (20);
+}
+
+TEST (MediaLibListModelTest, ANextPageReadsOnPastPagesOfItemsTheListHoldsAlready)
+{
+    // The list holds the service's first two pages of 4 as this computer knew them (its first page failed), so
+    // it counts none of them: one next page reads pages 1 and 2, which bring nothing new, and goes on to page 3.
+    auto model = std::make_shared<MediaLibListModel>();
+    NamedItems item;
+    const std::string listing = "abcdefghijklmn";
+    constexpr int pageSize = 4;
+    juce::Array<int> pagesRead;
+    const auto readPage = [&] (int page, juce::Array<VTMediaLibFile*>& read)
+    {
+        pagesRead.add (page);
+        const auto start = (size_t)((page - 1) * pageSize);
+        for (size_t place = start; place < listing.size() && place < start + pageSize; ++place)
+            read.add (item (listing[place]));
+        return listing.size() > start + pageSize;
+    };
+    model->mergeAnswer (item.of ("abcdefgh"), nullptr, MediaLibListModel::Answer::replacing, false, 1);
+
+    const auto asked = model->markLoad();
+    juce::Array<VTMediaLibFile*> gathered;
+    EXPECT_EQ (model->gatherNextPage (pageSize, asked.get(), readPage, gathered), MediaLibListModel::Gathered::goesOn);
+    EXPECT_EQ (pagesRead, juce::Array<int> ({ 1, 2, 3 }));
+    model->mergeAnswer (gathered, asked.get(), MediaLibListModel::Answer::continuing, true, 2);
+    EXPECT_EQ (model->size(), 12);
+    EXPECT_GE (model->getIndexOf (item ('l')), 0);
+    EXPECT_EQ (model->page(), 2);
+    runMessageLoopFor (20);
+}
+
+TEST (MediaLibListModelTest, ANextPageMakesABoundedNumberOfReadsWhateverTheServiceAnswers)
+{
+    // The list holds ten items of the service, with pages of 4: a next page counts from page 3. Three of them are
+    // deleted after the next page was asked for. The service answers every page as full, the listing going on
+    // after it, but the pages bring nothing the list would take. The pages read forwards are at most as many as
+    // the items held and the changes since fill, plus one, (7 + 3) / 4 + 1 = 3; backwards, the two before page 3.
+    // The reading is cut short, as a failed page.
+    struct Case
+    {
+        const char* what;
+        std::function<void (int page, const juce::Array<VTMediaLibFile*>& held, juce::Array<VTMediaLibFile*>& read)> answer;
+    };
+    const Case cases[] = {
+        { "entries that are no items, or items deleted since the request: nothing", {} },
+        { "the items of the list, page after page round them",
+          [] (int page, const juce::Array<VTMediaLibFile*>& held, juce::Array<VTMediaLibFile*>& read)
+          {
+              for (int i = 0; i < 4; ++i)
+                  read.add (held[(page * 4 + i) % held.size()]);
+          } },
+        { "each page the first items of the list",
+          [] (int, const juce::Array<VTMediaLibFile*>& held, juce::Array<VTMediaLibFile*>& read)
+          { read.addArray (held, 0, 4); } },
+    };
+    constexpr int pageSize = 4;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto model = std::make_shared<MediaLibListModel>();
+        NamedItems item;
+        const auto held = item.of ("abcdefghij");
+        model->mergeAnswer (held, nullptr, MediaLibListModel::Answer::replacing, true, 1);
+        const auto asked = model->markLoad();
+        for (auto name : std::string ("bdf"))
+            model->remove (item (name), true);
+
+        int forwards = 0, backwards = 0;
+        const auto readPage = [&] (int page, juce::Array<VTMediaLibFile*>& read)
+        {
+            (page >= 3 ? forwards : backwards) += 1;
+            if (c.answer)
+                c.answer (page, held, read);
+            // A reading without end stops here, so that the test ends.
+            return forwards + backwards < 1000;
+        };
+        juce::Array<VTMediaLibFile*> gathered;
+        EXPECT_EQ (model->gatherNextPage (pageSize, asked.get(), readPage, gathered), MediaLibListModel::Gathered::cutShort);
+        EXPECT_LE (forwards, 3);
+        EXPECT_LE (backwards, 2);
     }
     runMessageLoopFor (20);
 }

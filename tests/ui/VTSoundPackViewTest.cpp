@@ -946,19 +946,21 @@ TEST_F (VTSoundPackViewTest, AGonePackShowsTheEmptyScreenAndAFailedPageIsAskedAg
         [&] { return settled (page, *f.proxy) && page.getMediaList().getEmptyScreen().isVisible(); }, 20000));
     EXPECT_EQ (f.proxy->size(), 0);
 
-    // The next page answered with 500, then not JSON: the loaded rows stay. A later scroll asks for the refused
-    // page again; an answer that is no listing ends the paging.
+    // The next page answered with 500, with a text that is not JSON, with JSON cut in half: the loaded rows stay.
+    // A later scroll asks for the failed page again, and once the service answers, its rows come.
     const auto path = "sounds/pack/content/" + juce::String (pack->id);
-    for (const auto* kind : { "status", "not_json" })
+    const std::pair<const char*, juce::var> faults[]
+        = { { "status", 500 }, { "not_json", true }, { "body", R"({"results": [{"id": 1, "title": "Cut)" } };
+    for (const auto& [kind, value] : faults)
     {
         SCOPED_TRACE (kind);
         page.setPack (pack);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return settled (page, *f.proxy) && f.proxy->size() >= 50; }, 20000));
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&] { return settled (page, *f.proxy) && f.proxy->size() >= 50 && f.proxy->size() < pack->items; }, 20000));
         const auto loaded = f.proxy->size();
         runMessageLoopUntil ([&] { return page.getMediaList().getViewport()->getViewedComponent()->getHeight() > 47 * 40; },
                              5000);
-        demo.service().injectFault (
-            faultRule ("/api/v3/" + path, kind, juce::String (kind) == "status" ? juce::var (500) : juce::var (true)));
+        demo.service().injectFault (faultRule ("/api/v3/" + path, kind, value));
         demo.service().forgetRequests();
         scrollListTo (page, 0.8);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return pagesAskedFor (demo.service(), path).contains ("2"); }, 10000));
@@ -967,21 +969,20 @@ TEST_F (VTSoundPackViewTest, AGonePackShowsTheEmptyScreenAndAFailedPageIsAskedAg
         EXPECT_EQ (f.proxy->size(), loaded);
         EXPECT_EQ (page.getMediaList().getNumRows(), loaded);
 
-        const bool refused = juce::String (kind) == "status";
-        demo.service().forgetRequests();
-        scrollListTo (page, 0.9);
-        scrollListTo (page, 1.0);
-        if (refused)
+        // Asked again while the service still fails it, then once it answers.
+        for (const bool answers : { false, true })
         {
+            if (answers)
+                demo.service().clearFaults();
+            demo.service().forgetRequests();
+            scrollListTo (page, 0.9);
+            scrollListTo (page, 1.0);
             EXPECT_TRUE (runMessageLoopUntil ([&] { return pagesAskedFor (demo.service(), path).contains ("2"); }, 10000));
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return settled (page, *f.proxy); }, 20000));
         }
-        else
-        {
-            runMessageLoopFor (200);
-            EXPECT_TRUE (pagesAskedFor (demo.service(), path).isEmpty());
-        }
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return settled (page, *f.proxy); }, 20000));
-        demo.service().clearFaults();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return f.proxy->size() == pack->items; }, 10000))
+            << f.proxy->size() << " of " << pack->items;
+        EXPECT_EQ (page.getMediaList().getNumRows(), pack->items);
     }
     page.setVisible (false);
 }

@@ -2391,14 +2391,15 @@ struct SavedLibrary
 
     /** The service's next answer (or `times` answers) to the method and path, a prefix when it ends in "*", comes
         as the fault says: "answer_delay_ms" (the change made, its answer late), "delay_ms", "status" (refused),
-        "stall_ms" (half an answer, then closed), "reset". */
-    void fault (const juce::String& method, const juce::String& path, const juce::String& kind, int value, int times = 1) const
+        "stall_ms" (half an answer, then closed), "reset", "not_json", "body" (this text). */
+    void fault (const juce::String& method, const juce::String& path, const juce::String& kind, const juce::var& value,
+                int times = 1) const
     {
         auto* rule = new juce::DynamicObject();
         rule->setProperty ("path", path);
         if (method.isNotEmpty())
             rule->setProperty ("method", method);
-        rule->setProperty (juce::Identifier (kind), kind.endsWith ("_ms") ? value * sanitizerSlowdown : value);
+        rule->setProperty (juce::Identifier (kind), kind.endsWith ("_ms") ? juce::var ((int)value * sanitizerSlowdown) : value);
         rule->setProperty ("times", times);
         demo.service().injectFault (juce::var (rule));
     }
@@ -2833,17 +2834,43 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
                   return (failure = "the moved sound's parent fields are not the folder's"), false;
               return library.settle() && library.loadEveryPage();
           } },
-        { "a next page that fails (the service stalls, then closes): a later scroll asks for it again",
+        { "a next page that fails, or is answered with what is no listing: one request, and a later scroll asks for it "
+          "again",
           [&] (juce::String& failure)
           {
-              library.reload();
-              if (!library.settle())
-                  return (failure = "the reload did not end"), false;
-              library.fault ("", "/api/v3/sounds/content/personal", "stall_ms", 1000);
-              library.scrollToTheEnd();
-              if (!library.settle())
-                  return (failure = "the failed page did not end"), false;
-              return library.loadEveryPage();
+              const juce::String listing = "/api/v3/sounds/content/personal";
+              juce::StringArray noItems;
+              for (int i = 0; i < 50; ++i)
+                  noItems.add ("1");
+              // The service stalls, then closes; answers a page that is not JSON, JSON cut in half, or fifty entries
+              // that are no items, the last at every request.
+              const std::tuple<const char*, juce::var, int> faults[] = {
+                  { "stall_ms", 1000, 1 },
+                  { "not_json", true, 1 },
+                  { "body", R"({"results": [{"id": 1, "title": "Cut)", 1 },
+                  { "body", "{\"results\": [" + noItems.joinIntoString (", ") + "]}", 1000 },
+              };
+              for (const auto& [kind, value, times] : faults)
+              {
+                  library.reload();
+                  if (!library.settle())
+                      return (failure = "the reload did not end"), false;
+                  library.fault ("", listing, kind, value, times);
+                  demo.service().forgetRequests();
+                  library.scrollToTheEnd();
+                  if (!library.settle())
+                      return (failure = juce::String (kind) + ": the failed page did not end"), false;
+                  int asked = 0;
+                  for (const auto& request : demo.service().recentRequests())
+                      asked += request["path"].toString() == listing ? 1 : 0;
+                  demo.service().clearFaults();
+                  if (asked != 1)
+                      return (failure = juce::String (kind) + ": " + juce::String (asked) + " requests for one scroll"), false;
+                  juce::String why;
+                  if (!library.loadEveryPage() || !library.holdsTheRule (why))
+                      return (failure = juce::String (kind) + ": " + why), false;
+              }
+              return true;
           } },
         { "a sound deleted while a next page waits on a slow service: it leaves the list at once",
           [&] (juce::String& failure)
@@ -2855,8 +2882,10 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
               if (sound == nullptr)
                   return (failure = "no sound"), false;
               library.fault ("", "/api/v3/sounds/content/personal", "delay_ms", 8000);
+              demo.service().forgetRequests();
               library.scrollToTheEnd();
-              if (!library.proxy().isLoading())
+              // Deleted once the page's request has reached the service, which holds it.
+              if (!library.received ("POST", "/api/v3/sounds/content/personal") || !library.proxy().isLoading())
                   return (failure = "no next page asked for"), false;
               library.list().performMenuChoice ({ sound }, VTMediaFileContextMenu::deleteId, 0);
               const bool atOnce = runMessageLoopUntil ([&] { return !library.listed (sound); }, 4000);
