@@ -1,5 +1,6 @@
 // Sound lists: the load task, the local part, the cloud request and the merge of its results.
 #include "core/VTJson.h"
+#include "core/VTLogger.h"
 #include "library/MediaLibManager.h"
 
 #include "library/MediaLibRules.h"
@@ -7,8 +8,6 @@
 #include "model/VTUser.h"
 #include "server/VTAPI.h"
 #include "server/VTHttp.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -386,8 +385,8 @@ void MediaLibManager::postCloudAnswer (MediaLibListModel& model, const juce::Arr
     else if (!collected.isEmpty())
     {
         model.mergeAnswer (collected, asked,
-                           lastOrFailed ? MediaLibListModel::Answer::last : MediaLibListModel::Answer::continuing,
-                           fromService, page);
+                           lastOrFailed ? MediaLibListModel::Answer::last : MediaLibListModel::Answer::continuing, fromService,
+                           page);
     }
 
     model.pageFailed = failed && filter.page > 1;
@@ -413,21 +412,30 @@ bool MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
     const auto* results = answer["results"].getArray();
 
     // Only the service's own end ends the listing: "empty", or a page shorter than the page size. An answer that
-    // is no listing (not JSON, as a proxy's page, JSON cut short, no list of results) or that lists entries which
-    // are no items is a page that failed, as one that was not answered.
+    // is no listing (not JSON, as a proxy's page, JSON cut short, no list of results) is a page that failed, as one
+    // that was not answered. An entry that is no item (not an object with an id) is left out, and the rest of its
+    // page is read: a page of nothing but such entries brings nothing, which the next page's bounded reading
+    // takes for a failed page.
     const auto isEnd
         = [] (const juce::var& element) { return element.isString() && element.toString().equalsIgnoreCase ("empty"); };
     const auto isItem
         = [] (const juce::var& element) { return element.isObject() && static_cast<juce::int64> (element["id"]) > 0; };
 
-    if (results == nullptr
-        || !std::all_of (results->begin(), results->end(), [&] (const juce::var& e) { return isItem (e) || isEnd (e); }))
+    if (results == nullptr)
         throw VTHttp::HttpException (CURLE_WEIRD_SERVER_REPLY, "The service's answer is no list of sounds");
+
+    int leftOut = 0;
 
     for (const auto& element : *results)
     {
         if (isEnd (element))
             return false;
+
+        if (!isItem (element))
+        {
+            ++leftOut;
+            continue;
+        }
 
         const auto id = static_cast<juce::int64> (element["id"]);
         const auto later = changeConfirmedSince (id, changesBefore);
@@ -447,6 +455,11 @@ bool MediaLibManager::loadCloudSounds (std::shared_ptr<MediaLibListModel> model,
 
         mergeCloudResult (element, filter->mediaType, collected);
     }
+
+    if (leftOut > 0)
+        VTLogger::writeToLog ("Page " + juce::String (page) + " of a listing had " + juce::String (leftOut)
+                                  + " entries that are no items; they were left out",
+                              LogLevel::Info);
 
     // A page shorter than the page size is the listing's last.
     const bool goesOn = results->size() >= SoundListRequest::pageSize;

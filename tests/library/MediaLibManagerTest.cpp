@@ -896,7 +896,9 @@ TEST_F (MediaLibManagerTest, ANextPageThatIsNoListingFailsAfterOneRequestAndIsAs
 {
     // The list holds a first page of fifty sounds. Its next page is answered, every time it is asked for, with
     // something that is no listing: the load asks once, keeps the rows and marks the page failed, which a later
-    // scroll asks for again. Once the service answers with a listing, the page comes.
+    // scroll asks for again. Pages of entries that are no items are read and bring nothing: the load reads no more
+    // of them than the rows held can fill, forwards and back, and fails the page as well. Once the service answers
+    // with a listing, the page comes.
     auto& m = manager();
     settle (m);
     const juce::String listing = "/api/v3/sounds/content/personal";
@@ -919,16 +921,16 @@ TEST_F (MediaLibManagerTest, ANextPageThatIsNoListingFailsAfterOneRequestAndIsAs
         return "{\"results\": [" + entries.joinIntoString (", ") + "]}";
     };
 
-    const std::pair<const char*, juce::var> answers[] = {
-        { "not JSON", rule (listing, "not_json", true, 1000) },
-        { "a sign-in page of the network", answerText ("<html><body>Sign in to use this network</body></html>", "text/html") },
-        { "JSON cut in half", answerText (R"({"results": [{"id": 840050, "title": "listed 50", "filename": "lis)") },
-        { "no list of results", answerText (R"({"results": {"id": 840050}})") },
-        { "fifty entries that are no items", answerText (fifty ("1")) },
-        { "fifty objects without an id", answerText (fifty (R"({"title": "x"})")) },
+    const std::tuple<const char*, juce::var, bool> answers[] = {
+        { "not JSON", rule (listing, "not_json", true, 1000), true },
+        { "a sign-in page of the network", answerText ("<html><body>Sign in to use this network</body></html>", "text/html"), true },
+        { "JSON cut in half", answerText (R"({"results": [{"id": 840050, "title": "listed 50", "filename": "lis)"), true },
+        { "no list of results", answerText (R"({"results": {"id": 840050}})"), true },
+        { "fifty entries that are no items", answerText (fifty ("1")), false },
+        { "fifty objects without an id", answerText (fifty (R"({"title": "x"})")), false },
     };
 
-    for (const auto& [what, fault] : answers)
+    for (const auto& [what, fault, oneRequest] : answers)
     {
         SCOPED_TRACE (what);
         service->injectFault (rule (listing, "body", page (first)));
@@ -940,7 +942,14 @@ TEST_F (MediaLibManagerTest, ANextPageThatIsNoListingFailsAfterOneRequestAndIsAs
         service->injectFault (fault);
         service->forgetRequests();
         EXPECT_FALSE (load (m, model, filterFor (MediaType::Saved, 2)));
-        EXPECT_EQ (requestsTo ("sounds/content/personal").size(), 1);
+        const auto asked = requestsTo ("sounds/content/personal").size();
+        if (oneRequest)
+            EXPECT_EQ (asked, 1);
+        else
+        {
+            EXPECT_GE (asked, 1);
+            EXPECT_LE (asked, 2 * (rows.size() / 50) + 1);
+        }
         EXPECT_TRUE (model->pageFailed.load());
         EXPECT_EQ (model->m_items, rows);
         EXPECT_EQ (model->page(), 1);

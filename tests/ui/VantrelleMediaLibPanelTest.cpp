@@ -2834,8 +2834,8 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
                   return (failure = "the moved sound's parent fields are not the folder's"), false;
               return library.settle() && library.loadEveryPage();
           } },
-        { "a next page that fails, or is answered with what is no listing: one request, and a later scroll asks for it "
-          "again",
+        { "a next page that fails, or is answered with what is no listing: one request (as many as the rows held can "
+          "fill, forwards and back, for pages of entries that are no items), and a later scroll asks for it again",
           [&] (juce::String& failure)
           {
               const juce::String listing = "/api/v3/sounds/content/personal";
@@ -2864,7 +2864,8 @@ TEST_F (SavedListMergeTest, DemoSavedListKeepsEachItemOnceAndTheChangesMadeWhile
                   for (const auto& request : demo.service().recentRequests())
                       asked += request["path"].toString() == listing ? 1 : 0;
                   demo.service().clearFaults();
-                  if (asked != 1)
+                  const int pagesHeld = library.manager.getListModel (MediaType::Saved)->size() / 50;
+                  if (asked < 1 || asked > (times == 1 ? 1 : 2 * pagesHeld + 1))
                       return (failure = juce::String (kind) + ": " + juce::String (asked) + " requests for one scroll"), false;
                   juce::String why;
                   if (!library.loadEveryPage() || !library.holdsTheRule (why))
