@@ -964,6 +964,33 @@ TEST_F (MediaLibManagerTest, ANextPageThatIsNoListingFailsAfterOneRequestAndIsAs
     }
 }
 
+TEST_F (MediaLibManagerTest, AnEntryThatIsNoItemIsLeftOutAndTheRestOfItsPageListed)
+{
+    // A full page whose entries are items but for one: the items are listed, and the listing goes on after it.
+    auto& m = manager();
+    settle (m);
+    const juce::String listing = "/api/v3/sounds/content/personal";
+    juce::Array<juce::var> first, rest;
+    for (int i = 0; i < 49; ++i)
+        first.add (soundElement (850000 + i, "kept " + juce::String (i)));
+    first.insert (20, juce::var (1));
+    for (int i = 49; i < 52; ++i)
+        rest.add (soundElement (850000 + i, "kept " + juce::String (i)));
+
+    service->injectFault (rule (listing, "body", page (first)));
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filterFor (MediaType::Saved, 1)));
+    for (int i = 0; i < 49; ++i)
+        EXPECT_TRUE (model->m_items.contains (m.m_filesById.get (850000 + i, nullptr))) << i;
+
+    service->clearFaults();
+    service->injectFault (rule (listing, "body", page (rest), 2));
+    EXPECT_TRUE (load (m, model, filterFor (MediaType::Saved, 2)));
+    EXPECT_FALSE (model->pageFailed.load());
+    EXPECT_TRUE (model->m_items.contains (m.m_filesById.get (850051, nullptr)));
+    service->clearFaults();
+}
+
 TEST_F (MediaLibManagerTest, TheMergeRespectsPendingEditsAndTakesTheServicesChanges)
 {
     auto& m = manager();
