@@ -610,6 +610,15 @@ public:
         clients.clear();
     }
 
+    /** Runs a command line against this display to its end and gives its standard output, trimmed; what it says on
+        its error stream (the tools' complaints about a display without a window manager) is dropped. */
+    juce::String run (const juce::StringArray& command) const
+    {
+        juce::StringArray line { "sh", "-c", "exec \"$@\" 2>/dev/null", "sh", "env", "DISPLAY=" + juce::String (name) };
+        line.addArray (command);
+        return runCommand (line).trim();
+    }
+
     const int number;
     const std::string name;
     bool ready = false;
@@ -1056,12 +1065,6 @@ TEST (Application, AStartWaitingForTheDatabaseEndsWhenTheUserQuits)
 
     SmallDisplay display;
     ASSERT_TRUE (display.ready);
-    const auto onDisplay = [&] (juce::StringArray command)
-    {
-        command.insert (0, "DISPLAY=" + juce::String (display.name));
-        command.insert (0, "env");
-        return runCommand (command).trim();
-    };
 
     SignedInOnce user;
     ASSERT_TRUE (user.make());
@@ -1076,7 +1079,7 @@ TEST (Application, AStartWaitingForTheDatabaseEndsWhenTheUserQuits)
     ASSERT_TRUE (vt::test::waitUntil (
         [&]
         {
-            window = onDisplay ({ "xdotool", "search", "--name", "Waiting for the library database" })
+            window = display.run ({ "xdotool", "search", "--name", "Waiting for the library database" })
                          .upToFirstOccurrenceOf ("\n", false, false);
             return app.exited() || window.isNotEmpty();
         },
@@ -1086,8 +1089,8 @@ TEST (Application, AStartWaitingForTheDatabaseEndsWhenTheUserQuits)
     EXPECT_TRUE (accepts (port));
 
     // The window's Quit answers its key.
-    onDisplay ({ "xdotool", "windowfocus", "--sync", window });
-    onDisplay ({ "xdotool", "key", "Escape" });
+    display.run ({ "xdotool", "windowfocus", "--sync", window });
+    display.run ({ "xdotool", "key", "Escape" });
     EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited(); }, 30000)) << "still running after Quit\n"
                                                                             << user.said().substring (0, 6000);
     EXPECT_EQ (app.exitCode(), 0);
@@ -1134,12 +1137,6 @@ TEST (Application, TwoAlertsAtOnceAnswerClicksTheOneOnTopFirst)
 
     SmallDisplay display;
     ASSERT_TRUE (display.ready);
-    const auto onDisplay = [&] (juce::StringArray command)
-    {
-        command.insert (0, "DISPLAY=" + juce::String (display.name));
-        command.insert (0, "env");
-        return runCommand (command).trim();
-    };
 
     SignedInOnce user;
     ASSERT_TRUE (user.make());
@@ -1159,8 +1156,9 @@ TEST (Application, TwoAlertsAtOnceAnswerClicksTheOneOnTopFirst)
         std::vector<ShownAlert> visible;
         for (const auto& alert : shownAlerts (report))
         {
-            const auto under = onDisplay ({ "xdotool", "mousemove", "--sync", juce::String (alert.x), juce::String (alert.y),
-                                            "getmouselocation", "--shell" })
+            const auto under = display
+                                   .run ({ "xdotool", "mousemove", "--sync", juce::String (alert.x), juce::String (alert.y),
+                                           "getmouselocation", "--shell" })
                                    .fromFirstOccurrenceOf ("WINDOW=", false, false)
                                    .upToFirstOccurrenceOf ("\n", false, false)
                                    .trim();
@@ -1181,7 +1179,7 @@ TEST (Application, TwoAlertsAtOnceAnswerClicksTheOneOnTopFirst)
         const auto clicked = visible.front();
         EXPECT_TRUE (titles.contains (clicked.title)) << clicked.title;
 
-        onDisplay ({ "xdotool", "mousemove", "--sync", juce::String (clicked.x), juce::String (clicked.y), "click", "1" });
+        display.run ({ "xdotool", "mousemove", "--sync", juce::String (clicked.x), juce::String (clicked.y), "click", "1" });
         EXPECT_TRUE (vt::test::waitUntil (
             [&]
             {
