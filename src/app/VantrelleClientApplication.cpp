@@ -172,6 +172,7 @@ void VantrelleClientApplication::releaseInstanceLock()
 
 void VantrelleClientApplication::initialise (const juce::String&)
 {
+    m_loopWake = std::make_unique<MessageLoopWake>();
     m_xEventWatch = std::make_unique<XEventQueueWatch>();
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
 
@@ -180,7 +181,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
         VTLogger::writeToLog ("Another copy of the application runs for this user: this one ends", LogLevel::Info);
         m_startupFailed = true;
         m_openGLChecker = nullptr;
-        quit();
+        quitApplication();
         return;
     }
 
@@ -242,7 +243,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
                      "Could not set up Velkora IPC server -\nPlease check if another application "
                      "is already listening on: "
                          + m_pluginAddress);
-        quit();
+        quitApplication();
     }
 
     if (m_lookAndFeel != nullptr)
@@ -272,6 +273,7 @@ void VantrelleClientApplication::shutdown()
     WriteFailures::setHandler (nullptr);
     DBConnector::setLockWaiter (nullptr);
     m_xEventWatch = nullptr;
+    m_loopWake = nullptr;
     m_pendingAlerts.clear();
     m_databaseAlert = nullptr;
     detachOpenGL();
@@ -316,7 +318,15 @@ void VantrelleClientApplication::anotherInstanceStarted (const juce::String&)
 
 void VantrelleClientApplication::systemRequestedQuit()
 {
-    quit();
+    quitApplication();
+}
+
+void VantrelleClientApplication::quitApplication()
+{
+    if (m_loopWake != nullptr)
+        m_loopWake->quit();
+    else
+        quit();
 }
 
 void VantrelleClientApplication::suspended()
@@ -620,8 +630,12 @@ void VantrelleClientApplication::showNextAlert()
 
     // The alert may be the first text drawn, under the framework's own look-and-feel.
     SystemFontList::waitUntilMade();
-    m_databaseAlert = std::make_unique<juce::AlertWindow> (title, text, juce::MessageBoxIconType::WarningIcon);
-    m_databaseAlert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    // Made by the look-and-feel, as every other alert is: with a main window it shows inside that window, stacked
+    // with the other alerts there in the order they came, so that the one on top is the one that takes the clicks.
+    // A window of its own would lie above an alert that came later inside the main window, which then takes the
+    // clicks unseen.
+    m_databaseAlert.reset (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        title, text, "OK", {}, {}, juce::MessageBoxIconType::WarningIcon, 1, nullptr));
     m_databaseAlert->enterModalState (true,
                                       juce::ModalCallbackFunction::create (
                                           [this] (int)
@@ -696,7 +710,7 @@ bool VantrelleClientApplication::waitForDatabase (const juce::File& file, const 
         VTLogger::writeToLog ("Quit while waiting for the library database", LogLevel::Info);
     }
 
-    quit();
+    quitApplication();
     return false;
 }
 

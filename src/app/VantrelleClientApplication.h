@@ -2,6 +2,7 @@
 
 #include "app/AppViews.h"
 #include "app/ApplicationCommandDispatcher.h"
+#include "app/MessageLoopWake.h"
 #include "app/PluginServerPort.h"
 #include "app/VTLoginProtocol.h"
 #include "app/VTUIModel.h"
@@ -137,6 +138,9 @@ private:
     /** Shows the next alert asked for, unless one shows. */
     void showNextAlert();
 
+    /** Ends the message loop: quits, and wakes the loop so that it sees the quit whatever loop handled it. */
+    void quitApplication();
+
     bool attachOpenGL() const;
     void detachOpenGL();
     /** Takes the user's instance lock; false when another copy of this user holds it. */
@@ -154,6 +158,8 @@ private:
     std::unique_ptr<juce::LookAndFeel> m_lookAndFeel;
     /** Reads window-system events left waiting in the X library's queue (drops from other programs). */
     std::unique_ptr<XEventQueueWatch> m_xEventWatch;
+    /** Wakes the message loop when the application quits. */
+    std::unique_ptr<MessageLoopWake> m_loopWake;
     bool m_startHidden = false;
     std::shared_ptr<juce::OpenGLContext> m_openGLContext;
     std::unique_ptr<OpenGLChecker> m_openGLChecker;

@@ -610,6 +610,15 @@ public:
         clients.clear();
     }
 
+    /** Runs a command line against this display to its end and gives its standard output, trimmed; what it says on
+        its error stream (the tools' complaints about a display without a window manager) is dropped. */
+    juce::String run (const juce::StringArray& command) const
+    {
+        juce::StringArray line { "sh", "-c", "exec \"$@\" 2>/dev/null", "sh", "env", "DISPLAY=" + juce::String (name) };
+        line.addArray (command);
+        return runCommand (line).trim();
+    }
+
     const int number;
     const std::string name;
     bool ready = false;
@@ -1042,6 +1051,152 @@ TEST (Application, AStartWithTheDatabaseHeldByAnotherProgramSaysWhatItWaitsForAn
     holder.release();
     EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited() || user.said().contains ("Signed in"); }, 60000))
         << user.said().substring (0, 6000);
+    EXPECT_TRUE (app.quitCleanly());
+    user.library.deleteRecursively();
+}
+
+// A start that waits for the database ends when the user quits, at once and with status 0, on a display of its own
+// where nothing else happens: no other program's window wakes it, and it leaves the plugin port free for the next
+// start.
+TEST (Application, AStartWaitingForTheDatabaseEndsWhenTheUserQuits)
+{
+    if (juce::File ("/usr/bin/xdotool").existsAsFile() == false)
+        GTEST_FAIL() << "xdotool is missing: run scripts/install-deps";
+
+    SmallDisplay display;
+    ASSERT_TRUE (display.ready);
+
+    SignedInOnce user;
+    ASSERT_TRUE (user.make());
+    const int port
+        = juce::PropertiesFile (UserSettings::getSettingsFile(), UserSettings::getOptions()).getIntValue (UserSettings::IPC_PORT);
+    HeldDatabase holder (user.raw);
+    ASSERT_TRUE (holder.isHeld());
+
+    Program app ({ VT_APP_EXECUTABLE }, display.name.c_str());
+    ASSERT_TRUE (app.started());
+    juce::String window;
+    ASSERT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            window = display.run ({ "xdotool", "search", "--name", "Waiting for the library database" })
+                         .upToFirstOccurrenceOf ("\n", false, false);
+            return app.exited() || window.isNotEmpty();
+        },
+        60000))
+        << user.said().substring (0, 6000);
+    ASSERT_FALSE (app.exited());
+    EXPECT_TRUE (accepts (port));
+
+    // The window's Quit answers its key.
+    display.run ({ "xdotool", "windowfocus", "--sync", window });
+    display.run ({ "xdotool", "key", "Escape" });
+    EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited(); }, 30000)) << "still running after Quit\n"
+                                                                            << user.said().substring (0, 6000);
+    EXPECT_EQ (app.exitCode(), 0);
+    EXPECT_TRUE (user.said().contains ("Quit while waiting for the library database"));
+    EXPECT_FALSE (user.said().contains ("Signed in"));
+    EXPECT_FALSE (accepts (port));
+
+    holder.release();
+    user.library.deleteRecursively();
+}
+
+namespace
+{
+/** An alert as the two-alerts application reports it: its title, the middle of its OK on the screen, the X window
+    that holds it and whether the application finds that OK on top at that point of its window. */
+struct ShownAlert
+{
+    juce::String title;
+    int x = 0, y = 0;
+    juce::String window;
+    bool onTopInItsWindow = false;
+};
+
+std::vector<ShownAlert> shownAlerts (const juce::File& report)
+{
+    std::vector<ShownAlert> alerts;
+    for (const auto& line : juce::StringArray::fromLines (report.loadFileAsString()))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, "\t", {});
+        if (fields.size() == 5)
+            alerts.push_back ({ fields[0], fields[1].getIntValue(), fields[2].getIntValue(), fields[3], fields[4] == "1" });
+    }
+    return alerts;
+}
+} // namespace
+
+// Two alerts at once, as a drop on a full disk brings them (the database's "Changes to the library cannot be saved",
+// then the import's "The following files couldn't be imported"): the one the user sees on top answers a click on its
+// OK, and then the other, each closed by its click. On a display of the test's own, without a window manager.
+TEST (Application, TwoAlertsAtOnceAnswerClicksTheOneOnTopFirst)
+{
+    if (juce::File ("/usr/bin/xdotool").existsAsFile() == false)
+        GTEST_FAIL() << "xdotool is missing: run scripts/install-deps";
+
+    SmallDisplay display;
+    ASSERT_TRUE (display.ready);
+
+    SignedInOnce user;
+    ASSERT_TRUE (user.make());
+    const auto report = user.properties.getSiblingFile ("two-alerts-report");
+    report.deleteFile();
+
+    Program app ({ VT_TWO_ALERTS_APP, report.getFullPathName() }, display.name.c_str());
+    ASSERT_TRUE (app.started());
+    const juce::StringArray titles { "Changes to the library cannot be saved", "The following files couldn't be imported" };
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return app.exited() || shownAlerts (report).size() == 2; }, 60000))
+        << user.said().substring (0, 6000);
+    ASSERT_FALSE (app.exited());
+
+    // The alert the user sees: its OK is on top, in its window, and its window is the one on top of the display there.
+    const auto seen = [&]
+    {
+        std::vector<ShownAlert> visible;
+        for (const auto& alert : shownAlerts (report))
+        {
+            const auto under = display
+                                   .run ({ "xdotool", "mousemove", "--sync", juce::String (alert.x), juce::String (alert.y),
+                                           "getmouselocation", "--shell" })
+                                   .fromFirstOccurrenceOf ("WINDOW=", false, false)
+                                   .upToFirstOccurrenceOf ("\n", false, false)
+                                   .trim();
+            if (alert.onTopInItsWindow && under == alert.window)
+                visible.push_back (alert);
+        }
+        return visible;
+    };
+
+    juce::StringArray closed;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto left = shownAlerts (report);
+        ASSERT_EQ (left.size(), (size_t)(2 - round));
+        const auto visible = seen();
+        ASSERT_EQ (visible.size(), 1u) << "alerts on top: " << visible.size();
+        const auto clicked = visible.front();
+        EXPECT_TRUE (titles.contains (clicked.title)) << clicked.title;
+
+        display.run ({ "xdotool", "mousemove", "--sync", juce::String (clicked.x), juce::String (clicked.y), "click", "1" });
+        EXPECT_TRUE (vt::test::waitUntil (
+            [&]
+            {
+                const auto now = shownAlerts (report);
+                return std::none_of (now.begin(), now.end(), [&] (const ShownAlert& a) { return a.title == clicked.title; });
+            },
+            10000))
+            << "the click on the OK of \"" << clicked.title << "\" did nothing";
+        closed.add (clicked.title);
+        if (HasFailure())
+            break;
+    }
+
+    // The import's alert came last, on top: it is answered first.
+    EXPECT_EQ (closed.joinIntoString ("|"), titles[1] + "|" + titles[0]);
+    EXPECT_TRUE (shownAlerts (report).empty());
+    EXPECT_FALSE (app.exited());
     EXPECT_TRUE (app.quitCleanly());
     user.library.deleteRecursively();
 }
