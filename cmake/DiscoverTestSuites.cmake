@@ -1,7 +1,19 @@
 # Included by CTest (see TestSuites.cmake): lists the suites of one test executable, when it is newer than
 # the last listing, and adds one test per suite (per test for the suites named in VT_SUITES_SPLIT).
+#
+# Run as a script (cmake -DVT_SUITES_FAILURE=reason -P this file), it is the entry of a program whose tests are not
+# known (not built, or its listing failed or named no test): it fails with the reason, so that a run never passes
+# a program of which it ran nothing.
+if(DEFINED VT_SUITES_FAILURE)
+    message(FATAL_ERROR "${VT_SUITES_FAILURE}")
+endif()
+set(VT_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
+macro(vt_suites_fail name reason)
+    add_test("${VT_SUITES_PREFIX}.${name}" "${VT_SUITES_CMAKE}" "-DVT_SUITES_FAILURE=${reason}" -P "${VT_SUITES_SCRIPT}")
+endmacro()
+
 if(NOT EXISTS "${VT_SUITES_EXECUTABLE}")
-    add_test("${VT_SUITES_PREFIX}.NOT_BUILT" "${VT_SUITES_EXECUTABLE}")
+    vt_suites_fail(NOT_BUILT "The test program ${VT_SUITES_EXECUTABLE} was not built: none of its tests ran.")
     return()
 endif()
 
@@ -19,7 +31,7 @@ if("${VT_SUITES_EXECUTABLE}" IS_NEWER_THAN "${VT_SUITES_LIST_FILE}" OR NOT old_s
     if(NOT result EQUAL 0)
         file(REMOVE "${VT_SUITES_LIST_FILE}")
         message(WARNING "Listing the tests of ${VT_SUITES_EXECUTABLE} failed (${result}):\n${listing}${errors}")
-        add_test("${VT_SUITES_PREFIX}.NOT_LISTED" "${VT_SUITES_EXECUTABLE}" --gtest_list_tests)
+        vt_suites_fail(NOT_LISTED "Listing the tests of ${VT_SUITES_EXECUTABLE} failed (${result}): none of its tests ran.")
         return()
     endif()
 
@@ -73,7 +85,7 @@ if("${VT_SUITES_EXECUTABLE}" IS_NEWER_THAN "${VT_SUITES_LIST_FILE}" OR NOT old_s
     if(content STREQUAL "")
         file(REMOVE "${VT_SUITES_LIST_FILE}" "${split_stamp}")
         message(WARNING "Listing the tests of ${VT_SUITES_EXECUTABLE} gave no test:\n${listing}${errors}")
-        add_test("${VT_SUITES_PREFIX}.NOT_LISTED" "${VT_SUITES_EXECUTABLE}" --gtest_list_tests)
+        vt_suites_fail(NOT_LISTED "Listing the tests of ${VT_SUITES_EXECUTABLE} named no test: none of its tests ran.")
         return()
     endif()
     file(WRITE "${VT_SUITES_LIST_FILE}" "${content}")

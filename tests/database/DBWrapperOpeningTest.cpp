@@ -6,9 +6,11 @@
 #include <condition_variable>
 #include <csignal>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -741,6 +743,113 @@ TEST_F (DBWrapperOpeningTest, AFileHeldByAnotherProgramIsWaitedForInTheOpenAndTh
     DBConnector::deleteInstance();
     DBWrapper after;
     EXPECT_EQ (after.getSetting (DBUserSetting::UPLOAD_MEDIA, "none"), juce::var ("stored"));
+}
+
+namespace
+{
+/** While it lives, another connection holds the file locked for exactly as long as a connection of this process
+    reads the file's schema version, and lets it go as soon as that read ends (or as the reader's next statement
+    starts): the version cannot be read for a passing reason, and whatever follows the read finds the file free. The
+    connections it traces are closed before it goes. */
+class LockedVersionRead
+{
+public:
+    explicit LockedVersionRead (const juce::File& file) : watched (file), holder (file)
+    {
+        current = this;
+        sqlite3_auto_extension (reinterpret_cast<void (*)()> (&watch));
+    }
+
+    ~LockedVersionRead()
+    {
+        sqlite3_cancel_auto_extension (reinterpret_cast<void (*)()> (&watch));
+        current = nullptr;
+        release();
+    }
+
+    LockedVersionRead (const LockedVersionRead&) = delete;
+    LockedVersionRead& operator= (const LockedVersionRead&) = delete;
+
+    int readsHeld = 0;
+
+private:
+    // Called for every connection opened meanwhile: the watched file's are traced.
+    static int watch (sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        if (auto* self = current; self != nullptr && juce::File (sqlite3_db_filename (db, "main")) == self->watched)
+            sqlite3_trace_v2 (db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &traced, self);
+
+        return SQLITE_OK;
+    }
+
+    static int traced (unsigned event, void* context, void* statement, void*)
+    {
+        auto* self = static_cast<LockedVersionRead*> (context);
+        const bool versionRead
+            = juce::String (sqlite3_sql (static_cast<sqlite3_stmt*> (statement))).trim() == "SELECT * FROM VERSION";
+
+        if (event == SQLITE_TRACE_STMT && versionRead && !self->held)
+        {
+            self->holder.exec ("BEGIN EXCLUSIVE");
+            self->held = true;
+            ++self->readsHeld;
+        }
+        else if (versionRead ? event == SQLITE_TRACE_PROFILE : event == SQLITE_TRACE_STMT)
+        {
+            self->release();
+        }
+
+        return 0;
+    }
+
+    void release()
+    {
+        if (std::exchange (held, false))
+            holder.exec ("ROLLBACK");
+    }
+
+    static inline LockedVersionRead* current = nullptr;
+    juce::File watched;
+    RawFile holder;
+    bool held = false;
+};
+} // namespace
+
+// A version that cannot be read because another program holds the file for that moment (and lets it go right after)
+// is not taken for another version: the tables that a version change drops keep every row.
+TEST_F (DBWrapperOpeningTest, AVersionReadThatFindsTheFileHeldLosesNoRow)
+{
+    {
+        DBWrapper first;
+        ASSERT_TRUE (first.isOpen());
+    }
+    DBConnector::deleteInstance();
+
+    std::map<std::string, std::vector<std::string>> before;
+    {
+        RawFile raw (rawFile());
+        raw.exec ("INSERT INTO DOWNLOADED_SOUNDS VALUES (1, 0, 0, 'sound'); INSERT INTO PACKS_OFFLINE VALUES (1, 0, 'pack');"
+                  "INSERT INTO PACK_CONTENT_OFFLINE VALUES (1, 0, 2); INSERT INTO CLIENT_SETTINGS VALUES ('a', 'b');"
+                  "INSERT INTO SOFTWARES VALUES (1, 1, 0); INSERT INTO SOUNDS_PATH VALUES (1, '/a');");
+
+        for (const auto& table : allTables)
+            before[table] = raw.rows ("SELECT * FROM " + table + " ORDER BY 1");
+    }
+
+    {
+        const LockedVersionRead locked (rawFile());
+        {
+            DBWrapper db;
+        }
+        EXPECT_EQ (locked.readsHeld, 1);
+        // The traced connection goes before the tracer.
+        DBConnector::deleteInstance();
+    }
+
+    RawFile raw (rawFile());
+
+    for (const auto& table : allTables)
+        EXPECT_EQ (raw.rows ("SELECT * FROM " + table + " ORDER BY 1"), before[table]) << table;
 }
 
 //==============================================================================

@@ -1,12 +1,17 @@
 """scripts/support/start-devservice, as `scripts/run` uses it: a second start on the data folder of an emulator
 that runs ends at once with status 3 and leaves the running emulator, its port and ready files alone; once the
-first has ended, a start on the same port works again."""
+first has ended, a start on the same port works again. An emulator told to end, once or many times, while it starts
+or while it serves, ends and writes nothing to its error output."""
 
+import http.client
+import json
 import os
+import signal
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.request
@@ -23,7 +28,9 @@ def wait_for(condition, timeout):
     return condition()
 
 
-class SecondStartTest(unittest.TestCase):
+class EmulatorStarts(unittest.TestCase):
+    """Starts emulators through start-devservice on a data folder of the test's own; ends those left running."""
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vt-start-devservice-")
         self.addCleanup(shutil.rmtree, self.folder, True)
@@ -40,9 +47,10 @@ class SecondStartTest(unittest.TestCase):
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait(10)
+            process.stderr.close()
 
-    def start(self, port=0):
-        process = subprocess.Popen([START, self.data, self.properties, "--test", "--quiet", "--catalogue", "none",
+    def start(self, port=0, catalogue="none"):
+        process = subprocess.Popen([START, self.data, self.properties, "--test", "--quiet", "--catalogue", catalogue,
                                     "--port", str(port)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.processes.append(process)
         return process
@@ -76,6 +84,8 @@ class SecondStartTest(unittest.TestCase):
         self.assertIsNone(first.poll(), first.stderr.read().decode() if first.poll() is not None else "")
         return first
 
+
+class SecondStartTest(EmulatorStarts):
     def test_a_second_start_leaves_the_running_emulator_and_its_files_alone(self):
         first = self.start_first()
         port_file, ready = self.read("port"), self.ready_stamp()
@@ -104,6 +114,68 @@ class SecondStartTest(unittest.TestCase):
         self.assertTrue(self.answers(port))
         third.terminate()
         third.wait(30)
+
+
+class EndTest(EmulatorStarts):
+    def end(self, emulator):
+        """Tells the emulator to end again and again (the run command's own SIGTERM is followed by the parent
+        watch's) until it has ended (bounded); its status and error output."""
+        deadline = time.monotonic() + 60
+        while emulator.poll() is None and time.monotonic() < deadline:
+            emulator.send_signal(signal.SIGTERM)
+            time.sleep(0.0002)
+        try:
+            emulator.wait(max(0.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            self.fail("the emulator did not end")
+        return emulator.returncode, emulator.stderr.read().decode()
+
+    def hold_answers(self, port):
+        """Keeps the emulator busy: an answer without end that a reader takes as fast as it comes, and kept-alive
+        connections at rest."""
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        self.addCleanup(connection.close)
+        connection.request("POST", "/_test/faults", body=json.dumps({"path": "/_test/echo/*", "endless": True}),
+                           headers={"Content-Type": "application/json"})
+        added = connection.getresponse()
+        added.read()
+        self.assertEqual(added.status, 200)
+        connection.request("GET", "/_test/echo/held")
+        endless = connection.getresponse()
+        for _ in range(8):
+            resting = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+            self.addCleanup(resting.close)
+            resting.request("GET", "/probe")
+            resting.getresponse().read()
+        read = [0]
+
+        def read_until_closed():
+            try:
+                while endless.read1(65536):
+                    read[0] += 1
+            except (OSError, http.client.HTTPException):
+                pass
+
+        threading.Thread(target=read_until_closed, daemon=True).start()
+        self.assertTrue(wait_for(lambda: read[0] > 0, 30), "the answer did not start")
+
+    def test_the_emulator_ends_quietly_whatever_it_is_doing(self):
+        for doing in ("starting", "serving"):
+            with self.subTest(doing=doing):
+                shutil.rmtree(self.data, True)
+                if doing == "starting":
+                    # A new data folder: the emulator makes and seeds its state before it listens.
+                    emulator = self.start(catalogue="small")
+                    self.assertTrue(wait_for(lambda: emulator.poll() is not None or os.path.exists(
+                        os.path.join(self.data, "devservice.sqlite")), 60), "the emulator did not start")
+                else:
+                    emulator = self.start_first()
+                    self.hold_answers(int(self.read("port")))
+                code, errors = self.end(emulator)
+                self.assertEqual(errors, "")
+                # A request that comes once the interpreter has given the signals back, as it ends, ends the
+                # process as the system does.
+                self.assertIn(code, (0, -signal.SIGTERM))
 
 
 if __name__ == "__main__":

@@ -186,7 +186,7 @@ TEST_F (TopBarTest, TheBorrowedSearchBarShowsItsHintWhole)
     f.bar.setTitle ("Collections");
 }
 
-// The clear glyph reads against its disc in both themes (the night disc is ours: the Parts leave it open).
+// The clear glyph reads against its disc in both themes, and the disc shows on the search field.
 TEST_F (TopBarTest, TheClearGlyphStandsOutFromItsDisc)
 {
     const auto luminance = [] (juce::Colour c)

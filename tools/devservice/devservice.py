@@ -67,6 +67,10 @@ def watch_parent(parent):
     threading.Thread(target=watch, name="parent-watch", daemon=True).start()
 
 
+class Ending(Exception):
+    """Raised in the main thread by a request to end that comes before the emulator serves."""
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--data", required=True, help="folder for the state, port file and environment")
@@ -81,16 +85,36 @@ def main():
     parser.add_argument("--parent", type=int, help="end when this process ends (default: the starting process)")
     arguments = parser.parse_args()
 
-    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
-    watch_parent(arguments.parent or os.getppid())
-    template_dir = os.path.abspath(arguments.template) if arguments.template else None
-    server = make_server(os.path.abspath(arguments.data), arguments.port, arguments.test, arguments.quiet,
-                         arguments.catalogue, arguments.socket_timeout, template_dir)
-    print(server.service.base_url, flush=True)
+    # A request to end (SIGTERM: the starting script's own, then the parent watch's once that script is gone; Ctrl-C
+    # where the emulator runs in a terminal) is taken once: while the emulator starts, it stops there; while it
+    # serves, the serving loop is told to stop and the emulator closes its connections. Any later one finds it
+    # ending already and changes nothing, so that the end is never cut short by an error of its own.
+    server = None
+    ending = False
+
+    def end(*_):
+        nonlocal ending
+        if ending:
+            return
+        ending = True
+        if server is None:
+            raise Ending()
+        # shutdown() waits for the serving loop, which runs on this thread: it is asked from another.
+        threading.Thread(target=server.shutdown, name="end", daemon=True).start()
+
+    signal.signal(signal.SIGTERM, end)
+    if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+        signal.signal(signal.SIGINT, end)
     try:
+        watch_parent(arguments.parent or os.getppid())
+        template_dir = os.path.abspath(arguments.template) if arguments.template else None
+        server = make_server(os.path.abspath(arguments.data), arguments.port, arguments.test, arguments.quiet,
+                             arguments.catalogue, arguments.socket_timeout, template_dir)
+    except Ending:
+        return
+    try:
+        print(server.service.base_url, flush=True)
         server.serve_forever(poll_interval=0.2)
-    except KeyboardInterrupt:
-        pass
     finally:
         server.server_close()
 
