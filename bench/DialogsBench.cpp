@@ -1,7 +1,7 @@
 // The read-more and share dialogs from construction to their first frame with artwork of 500 x 500 and
 // 3000 x 3000 pixels, against decoding and blurring the same artwork alone in the same run; and the frames of
 // a dialog's slide-in over a 1920 x 1080 window (the window's own paint of each step of the animation, from its
-// first component's paint to its last's).
+// first component's paint to its last's) with the pages each of those paints touched for the first time.
 //
 //   vt_dialogs_bench [runs per size]
 //
@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -89,6 +90,14 @@ void printFigures (const char* measure, int size, const Figures& ours, const Fig
     std::fflush (stdout);
 }
 
+/** The pages this thread has touched for the first time since it started (its minor page faults). */
+long freshPages()
+{
+    ::rusage usage {};
+    ::getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 struct Backdrop : juce::Component
 {
     Backdrop() { setOpaque (true); }
@@ -96,10 +105,12 @@ struct Backdrop : juce::Component
     {
         // The window's root: the first component that each of its frames paints.
         frameStart = nowMs();
+        pagesAtStart = freshPages();
         g.fillAll (UIModel::VTUIModel::getInstance()->getAppColourTheme()->getMainAreaBackgroundColour());
     }
 
     double frameStart = 0;
+    long pagesAtStart = 0;
 };
 
 /** In front of every component of the window, the last one that each of its frames paints (it draws nothing and
@@ -129,13 +140,16 @@ void slideIn (const juce::MemoryBlock& bytes)
     window.addToDesktop (0);
     window.setVisible (true);
 
-    std::vector<double> frames;
+    std::vector<double> frames, pages;
     const IVTDialog* drawn = nullptr;
     // A frame of the slide-in: the window's own paint (of the area the step changed) while the dialog is drawn.
     frameEnd.onPaint = [&]
     {
         if (drawn != nullptr && drawn->isVisible() && drawn->getAlpha() > 0.0f)
+        {
             frames.push_back (nowMs() - window.frameStart);
+            pages.push_back ((double)(freshPages() - window.pagesAtStart));
+        }
     };
     for (int run = 0; run < 5; ++run)
     {
@@ -170,6 +184,10 @@ void slideIn (const juce::MemoryBlock& bytes)
     std::printf ("{\"measure\":\"slide-in frame "
                  "1920x1080\",\"size\":500,\"steps\":%d,\"ours\":[%.3f,%.3f,%.3f],\"reference\":[16,16,16]}\n",
                  f.steps, f.p50, f.p95, f.max);
+    const auto p = figuresOf (pages);
+    std::printf ("{\"measure\":\"slide-in fresh pages\",\"size\":500,\"steps\":%d,\"ours\":[%.0f,%.0f,%.0f],"
+                 "\"reference\":[0,0,0]}\n",
+                 p.steps, p.p50, p.p95, p.max);
     std::fflush (stdout);
     window.removeFromDesktop();
 }

@@ -1,6 +1,7 @@
 // A one-column popup menu of 2,000 custom entries (an "Add to" list of many collections) opened to its first
 // painted frame, against JUCE's own popup menu with the same entries in the same run; and the steps of hover
-// scrolling in the open menu (one row moved and the whole window painted again, in software).
+// scrolling in the open menu (one row moved and the whole window painted again, in software). One opening of
+// each, before the timed ones, is not timed: it makes what the process makes once (its first text's typeface).
 //
 // Prints one "name milliseconds" line per measurement: open-menu, open-juce, scroll-step.
 #include "app/VTUIModel.h"
@@ -24,6 +25,9 @@ double nowMs()
 
 /** Painted entries record when the first of them was painted. */
 double firstPaint = -1.0;
+
+/** Whether the openings print their figures (not while the process makes what it makes once). */
+bool reporting = false;
 
 void paintEntry (juce::Graphics& g, const juce::String& text, int w, int h)
 {
@@ -84,7 +88,8 @@ void openOurs (int scrollSteps)
         [start, scrollSteps]
         {
             waitForFirstPaint();
-            std::cout << "open-menu " << (firstPaint - start) << "\n";
+            if (reporting)
+                std::cout << "open-menu " << (firstPaint - start) << "\n";
             const auto& windows = VTPopupMenu::HelperClasses::MenuWindow::getActiveWindows();
             if (auto* window = windows.isEmpty() ? nullptr : windows.getFirst())
             {
@@ -95,7 +100,8 @@ void openOurs (int scrollSteps)
                     window->alterChildYPos (entryHeight);
                     const auto frame = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
                     juce::ignoreUnused (frame);
-                    std::cout << "scroll-step " << (nowMs() - stepStart) << "\n";
+                    if (reporting)
+                        std::cout << "scroll-step " << (nowMs() - stepStart) << "\n";
                 }
             }
             VTPopupMenu::dismissAllActiveMenus();
@@ -115,7 +121,8 @@ void openJuce()
         [start]
         {
             waitForFirstPaint();
-            std::cout << "open-juce " << (firstPaint - start) << "\n";
+            if (reporting)
+                std::cout << "open-juce " << (firstPaint - start) << "\n";
             juce::PopupMenu::dismissAllActiveMenus();
         });
     menu.showMenu (juce::PopupMenu::Options()
@@ -149,7 +156,14 @@ int main (int argc, char** argv)
         while (!juce::Process::isForegroundProcess() && nowMs() < deadline)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
+        // Untimed: the process's first text (the framework scans the system's fonts for the default typeface),
+        // which the application has drawn long before a menu opens, and the menus' shared look. Whichever menu
+        // opened first would pay for it alone.
+        openOurs (1);
+        openJuce();
+
         // Interleaved, so that a change of machine load touches both alike.
+        reporting = true;
         for (int run = 0; run < runs; ++run)
         {
             openOurs (steps);

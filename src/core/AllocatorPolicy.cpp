@@ -6,7 +6,7 @@ namespace AllocatorPolicy
 {
 bool keepLargeBuffersMapped()
 {
-    // Setting the threshold also ends its adjustment to the sizes released.
-    return ::mallopt (M_MMAP_THRESHOLD, (int)ownMappingFrom) == 1;
+    // Setting either also ends its adjustment to the sizes released: both are set.
+    return ::mallopt (M_MMAP_THRESHOLD, (int)ownMappingFrom) == 1 && ::mallopt (M_TRIM_THRESHOLD, (int)heapKeepsFree) == 1;
 }
 } // namespace AllocatorPolicy

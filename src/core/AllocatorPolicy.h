@@ -10,14 +10,26 @@
     then raises its mapping threshold to the size released, so that the same buffer made again (the next
     sign-in's pictures) comes from a heap or a thread's arena instead: freed, it stays in the process between
     the blocks allocated after it, for as long as they live. A fixed threshold keeps every buffer from that
-    size up in a mapping of its own, handed back to the system when released. */
+    size up in a mapping of its own, handed back to the system when released.
+
+    Fixing the threshold also fixes the amount of free space a heap keeps at its top before giving the rest
+    back, which the allocator would otherwise raise along with the threshold; left at its default of 128 KiB,
+    every buffer below the threshold that a paint makes and frees (the layer of a half-transparent dialog, a
+    component's snapshot) would be handed back at once and zero-filled afresh by the system at the next frame.
+    That amount is fixed too, at a size that holds the buffers of a frame. */
 namespace AllocatorPolicy
 {
 /** The size from which a buffer has a mapping of its own: 1 MiB. The pictures of the lists and grids (their
     thumbnails) stay below it and keep coming from the heaps. */
 constexpr std::size_t ownMappingFrom = 1024 * 1024;
 
-/** Fixes the mapping threshold at ownMappingFrom. Called once, at the start of the process, before the
-    threads that decode pictures begin; true when the allocator took the setting. */
+/** The free space a heap keeps at its top for the next buffers below ownMappingFrom: room for the few that a
+    frame holds at once (a layer inside a layer, a snapshot), less than one decoded picture. Beyond it, the space
+    freed goes back to the system. */
+constexpr std::size_t heapKeepsFree = 8 * ownMappingFrom;
+
+/** Fixes the mapping threshold at ownMappingFrom and the free space the heaps keep at heapKeepsFree. Called
+    once, at the start of the process, before the threads that decode pictures begin; true when the allocator
+    took both settings. */
 bool keepLargeBuffersMapped();
 } // namespace AllocatorPolicy
