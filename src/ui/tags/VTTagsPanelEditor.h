@@ -100,7 +100,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Parts, for the owner and the tests.
+    // Its children, for the owner and the tests.
     juce::Label& getTitleLabel() { return *m_titleLabel; }
     juce::Label& getSubTitleLabel() { return *m_subTitleLabel; }
     VTTagsPanelComponents::TagsSearchBar& getSearchBar() { return *m_searchBar; }
