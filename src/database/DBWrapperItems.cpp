@@ -59,6 +59,18 @@ std::string storedPathOf (const VTMediaLibFile& item)
     return (full.isNotEmpty() ? full : item.m_relativePath.toString()).toStdString();
 }
 
+/** A statement's integer parameters, each made in place as a long long. Written in braces, the list would copy each
+    value out of a temporary array, and an optimised build warns that the copy's branch for a text reads a text that
+    was never made (a branch never taken: the values hold no text). */
+template <typename... Integers> std::vector<SqlValue> integerParameters (Integers... values)
+{
+    static_assert ((std::is_same_v<Integers, long long> && ...));
+    std::vector<SqlValue> parameters;
+    parameters.reserve (sizeof...(values));
+    (parameters.emplace_back (std::in_place_type<long long>, values), ...);
+    return parameters;
+}
+
 /** An item's (id, local flag), from its lookup id: -100 - id for a local item, the id otherwise. */
 std::pair<long long, bool> idAndLocalOf (const VTMediaLibFile& item)
 {
@@ -297,7 +309,7 @@ void DBWrapper::moveOfflineFile (VTMediaLibFile* item, VTMediaLibFile* newParent
 
     const auto [parentId, parentLocal] = idAndLocalOf (*newParent);
     rawExecute ("UPDATE SOUNDS_OFFLINE SET parentId = ?1, localParent = ?2 WHERE id = ?3;",
-                { parentId, static_cast<long long> (parentLocal ? 1 : 0), idAndLocalOf (*item).first });
+                integerParameters (parentId, static_cast<long long> (parentLocal ? 1 : 0), idAndLocalOf (*item).first));
 }
 
 void DBWrapper::updateParentsForOfflineFiles (const juce::Array<VTMediaLibFile*>& items)
@@ -403,7 +415,7 @@ juce::Array<juce::var> DBWrapper::getOfflineContent (const juce::Array<long long
         for (int i = start; i < juce::jmin (ids.size(), start + chunk); ++i)
         {
             marks += marks.empty() ? "?" : ",?";
-            values.push_back (ids[i]);
+            values.emplace_back (std::in_place_type<long long>, static_cast<long long> (ids[i]));
         }
 
         for (const auto& row : rawQuery (("SELECT * FROM SOUNDS_OFFLINE WHERE id IN (" + marks + ")").c_str(), values))
@@ -418,7 +430,7 @@ void DBWrapper::getOfflineIdsByParent (long long parentWireId, juce::Array<long 
     const bool local = parentWireId <= -100;
     const auto parentId = local ? -100 - parentWireId : parentWireId;
     const auto rows = rawQuery ("SELECT id FROM SOUNDS_OFFLINE_PARENTS WHERE parentId = ?1 AND localParent = ?2;",
-                                { parentId, static_cast<long long> (local ? 1 : 0) });
+                                integerParameters (parentId, static_cast<long long> (local ? 1 : 0)));
     ids.ensureStorageAllocated (ids.size() + static_cast<int> (rows.size()));
 
     for (const auto& row : rows)
