@@ -371,9 +371,11 @@ TEST_F (WatcherTest, ADownloadRequestsNoScanUntilTheUserChangesItsFile)
     EXPECT_EQ (library.requests, 0);
     EXPECT_FALSE (FileSystemWatcher::getInstance()->downloadingFiles.get (target.getFullPathName(), false));
 
-    // Now the file is the user's: a change to it is noticed.
+    // Now the file is the user's: a change to it is noticed, in whichever batch its event comes (under load the
+    // rename's events may take more than one).
     append (target, "edited");
-    ASSERT_TRUE (waitForBatches (3, 700));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return library.requests >= 1; }, 10000));
+    runMessageLoopFor (700);
     EXPECT_EQ (library.requests, 1);
     EXPECT_EQ (library.scans.size(), 1u);
 }
