@@ -201,8 +201,9 @@ bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)
 
     if (wasOffline)
     {
-        removeTagId (tag);
         getDB()->removeOfflineTag (tag);
+        const juce::ScopedLock writing (m_tagWriteLock);
+        removeTagId (tag);
         {
             const juce::ScopedLock sl (m_tagsModel->getLock());
             tag->id = newId;
@@ -261,6 +262,8 @@ bool MediaLibManager::deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag)
             return false;
         }
     }
+
+    const juce::ScopedLock writing (m_tagWriteLock);
 
     {
         const juce::ScopedLock sl (m_tags.getLock());
