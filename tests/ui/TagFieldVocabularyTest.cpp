@@ -180,6 +180,79 @@ TEST (TagFieldVocabularyTest, FollowsRandomChangesOfALargeList)
     }
 }
 
+TEST (TagFieldVocabularyTest, AChangeIsWhatTheListLostAndGainedWhereverItLies)
+{
+    // A list of 2,000 tags read once; then, as a tag load or an edit leaves it, the change found against that reading.
+    // Tags the load gives again unchanged keep their objects; a renamed tag is a new object at the same row.
+    const auto valueAt = [] (int i) { return "tag " + juce::String (i); };
+    const auto renamedAt = [&] (TagList& tags, int row) { tags.set (row, tagOf ("renamed " + juce::String (row))); };
+    struct Case
+    {
+        const char* what;
+        std::function<void (TagList&)> change;
+        std::vector<std::string> removed, added;
+    };
+    const std::vector<Case> cases {
+        { "two tags far apart renamed",
+          [&] (TagList& t)
+          {
+              renamedAt (t, 1);
+              renamedAt (t, 1998);
+          },
+          { "tag 1", "tag 1998" },
+          { "renamed 1", "renamed 1998" } },
+        { "a tag removed in the middle and one renamed near the end",
+          [&] (TagList& t)
+          {
+              t.remove (1000);
+              renamedAt (t, 1990);
+          },
+          { "tag 1000", "tag 1991" },
+          { "renamed 1990" } },
+        { "a tag added at the start and one renamed at the end",
+          [&] (TagList& t)
+          {
+              t.insert (0, tagOf ("added"));
+              renamedAt (t, 2000);
+          },
+          { "tag 1999" },
+          { "added", "renamed 2000" } },
+        { "two tags far apart exchanged", [] (TagList& t) { t.swap (3, 1996); }, {}, {} },
+        { "a tag given an equal value in another text",
+          [] (TagList& t) { t.set (5, tagOf (juce::String ("tag 5").toStdString())); },
+          {},
+          {} },
+        { "nothing", [] (TagList&) {}, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        TagList tags;
+        for (int i = 0; i < 2000; ++i)
+            tags.add (tagOf (valueAt (i)));
+        std::vector<juce::String> kept;
+        const auto firstReading = TagFieldVocabulary::changeOf (kept, tags);
+        ASSERT_EQ (firstReading.added.size(), 2000u) << c.what;
+
+        c.change (tags);
+        const auto change = TagFieldVocabulary::changeOf (kept, tags);
+        const auto texts = [] (const std::vector<juce::String>& values)
+        {
+            std::vector<std::string> out;
+            for (const auto& value : values)
+                out.push_back (value.toStdString());
+            return out;
+        };
+        EXPECT_EQ (texts (change.removed), c.removed) << c.what;
+        EXPECT_EQ (texts (change.added), c.added) << c.what;
+
+        std::vector<juce::String> now;
+        for (const auto& tag : tags)
+            now.push_back (tag->value);
+        EXPECT_TRUE (kept == now) << c.what << ": the list's values are kept for the next reading";
+    }
+}
+
 TEST (TagFieldVocabularyTest, AVocabularyGivenOutIsNeverChanged)
 {
     TagsListModel list;

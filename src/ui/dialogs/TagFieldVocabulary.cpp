@@ -38,13 +38,23 @@ std::shared_ptr<const TagFieldVocabulary::Vocabulary> TagFieldVocabulary::of (Ta
         listLock = std::make_unique<juce::ScopedLock> (list->getLock());
     const std::lock_guard<std::mutex> guard (m_lock);
 
-    // What differs between the values read last time and the list now lies between their longest common start
-    // and end: an addition, a removal or a renamed tag leaves one short stretch. The tags without an object
-    // have no value and are passed over.
     static const juce::Array<std::shared_ptr<VTMediaLibTag>> none;
-    const auto& tags = list != nullptr ? list->m_items : none;
+    auto change = changeOf (m_values, list != nullptr ? list->m_items : none);
+    listLock.reset();
+
+    if (m_vocabulary != nullptr && change.removed.empty() && change.added.empty())
+        return m_vocabulary;
+
+    apply (std::move (change.removed), std::move (change.added));
+    return m_vocabulary;
+}
+
+TagFieldVocabulary::Change TagFieldVocabulary::changeOf (std::vector<juce::String>& kept,
+                                                         const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags)
+{
+    // The longest common start and end are passed over first; the tags without an object have no value.
     const int count = tags.size();
-    const size_t kept = m_values.size();
+    const size_t keptCount = kept.size();
 
     int first = 0;
     size_t firstKept = 0;
@@ -52,35 +62,77 @@ std::shared_ptr<const TagFieldVocabulary::Vocabulary> TagFieldVocabulary::of (Ta
     {
         while (first < count && tags.getReference (first) == nullptr)
             ++first;
-        if (first == count || firstKept == kept || !stillHolds (m_values[firstKept], *tags.getReference (first)))
+        if (first == count || firstKept == keptCount || !stillHolds (kept[firstKept], *tags.getReference (first)))
             break;
     }
     int end = count;
-    size_t endKept = kept;
+    size_t endKept = keptCount;
     for (;; --end, --endKept)
     {
         while (end > first && tags.getReference (end - 1) == nullptr)
             --end;
-        if (end == first || endKept == firstKept || !stillHolds (m_values[endKept - 1], *tags.getReference (end - 1)))
+        if (end == first || endKept == firstKept || !stillHolds (kept[endKept - 1], *tags.getReference (end - 1)))
             break;
     }
 
-    if (m_vocabulary != nullptr && first == end && firstKept == endKept)
-        return m_vocabulary;
+    Change change;
+    if (first == end && firstKept == endKept)
+        return change;
 
-    const auto keptAt = [this] (size_t index) { return m_values.begin() + (std::ptrdiff_t)index; };
-    std::vector<juce::String> removed (std::make_move_iterator (keptAt (firstKept)), std::make_move_iterator (keptAt (endKept)));
-    std::vector<juce::String> added;
-    added.reserve ((size_t)(end - first));
+    // Between them, each tag is compared with the value kept at its place (a tag load changes tags where they are):
+    // the values that differ there, and those beyond the shorter side, are the candidates.
+    std::vector<juce::String> values;
+    values.reserve ((size_t)(end - first));
+    size_t at = firstKept;
     for (int i = first; i < end; ++i)
-        if (const auto& tag = tags.getReference (i))
-            added.push_back (tag->value);
-    m_values.erase (keptAt (firstKept), keptAt (endKept));
-    m_values.insert (keptAt (firstKept), added.begin(), added.end());
-    listLock.reset();
+    {
+        const auto& tag = tags.getReference (i);
+        if (tag == nullptr)
+            continue;
+        if (at < endKept && stillHolds (kept[at], *tag))
+        {
+            values.push_back (kept[at++]);
+            continue;
+        }
+        if (at < endKept)
+            change.removed.push_back (std::move (kept[at++]));
+        change.added.push_back (tag->value);
+        values.push_back (tag->value);
+    }
+    for (; at < endKept; ++at)
+        change.removed.push_back (std::move (kept[at]));
 
-    apply (std::move (removed), std::move (added));
-    return m_vocabulary;
+    const auto keptAt = [&kept] (size_t index) { return kept.begin() + (std::ptrdiff_t)index; };
+    if (values.size() == endKept - firstKept)
+        std::move (values.begin(), values.end(), keptAt (firstKept));
+    else
+    {
+        kept.erase (keptAt (firstKept), keptAt (endKept));
+        kept.insert (keptAt (firstKept), std::make_move_iterator (values.begin()), std::make_move_iterator (values.end()));
+    }
+
+    // The two sorted lists walked together: a value both lost and gained (a tag that moved, or tags that exchanged
+    // places) is neither.
+    auto& removed = change.removed;
+    auto& added = change.added;
+    std::sort (removed.begin(), removed.end(), before);
+    std::sort (added.begin(), added.end(), before);
+    size_t r = 0, a = 0, keptRemoved = 0, keptAdded = 0;
+    while (r < removed.size() || a < added.size())
+    {
+        if (a == added.size() || (r < removed.size() && before (removed[r], added[a])))
+            removed[keptRemoved++] = std::move (removed[r++]);
+        else if (r == removed.size() || before (added[a], removed[r]))
+            added[keptAdded++] = std::move (added[a++]);
+        else
+        {
+            ++r;
+            ++a;
+        }
+    }
+    removed.resize (keptRemoved);
+    added.resize (keptAdded);
+    return change;
 }
 
 void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<juce::String> added)
@@ -104,7 +156,8 @@ void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<j
     }
 
     // The added values each once, with how many tags hold them; those the vocabulary lacks are merged in below.
-    std::sort (added.begin(), added.end(), before);
+    if (!std::is_sorted (added.begin(), added.end(), before))
+        std::sort (added.begin(), added.end(), before);
     std::vector<std::pair<juce::String, int>> missing;
     for (size_t i = 0; i < added.size();)
     {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TagsListModel;
+class VTMediaLibTag;
 
 /** The values of a tag list as a tag field's vocabulary: each value once, in code-point order (the order of the
     UTF-8 bytes), with its lower-cased text. Kept from one reading to the next: what changed in the list since (tags
@@ -23,6 +24,18 @@ public:
     /** The vocabulary of the list's values now (no list reads as an empty one). While the list stays the same,
         the same object is given again; one given out is never changed afterwards. The list is read under its lock. */
     std::shared_ptr<const Vocabulary> of (TagsListModel* list);
+
+    /** The values a change of a list took away and brought, each in code-point order. */
+    struct Change
+    {
+        std::vector<juce::String> removed, added;
+    };
+
+    /** What differs between `kept`, the values of a list's tags in its order as read last time, and the values of
+        `tags` now (tags without an object passed over), which `kept` then holds: the values of the tags that are
+        no longer at their place, less those found again elsewhere, in time proportional to the list (a tag whose
+        value's text lies where it was is the same at once). */
+    static Change changeOf (std::vector<juce::String>& kept, const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags);
 
 private:
     void apply (std::vector<juce::String> removed, std::vector<juce::String> added);
