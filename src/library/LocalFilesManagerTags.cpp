@@ -151,7 +151,10 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
         }
 
         if (m_tagsModel != nullptr)
+        {
             applyChanges (m_tagsModel->m_items, listRows, added);
+            m_tagsModel->markChanged();
+        }
     }
     else
     {
@@ -185,7 +188,10 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
         }
 
         if (m_tagsModel != nullptr)
+        {
             m_tagsModel->m_items.swapWith (list);
+            m_tagsModel->markChanged();
+        }
     }
 
     for (const auto& [known, fresh] : replaced)
@@ -204,8 +210,12 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
             m_analyzer->addTag (alias);
     }
 
+    // What is derived from the list is made here, still under the writers' lock, before the write is reported.
     if (m_tagsModel != nullptr)
+    {
+        m_tagsModel->afterChange();
         m_tagsModel->notifyModelChanged (true);
+    }
 }
 
 void LocalFilesManager::addTagId (std::shared_ptr<VTMediaLibTag> tag)

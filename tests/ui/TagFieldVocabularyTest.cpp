@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -54,6 +56,7 @@ Expected heldBy (const TagFieldVocabulary::Vocabulary& vocabulary)
 
 void expectMatches (TagFieldVocabulary& kept, TagsListModel& list, const std::string& step)
 {
+    list.markChanged(); // as the list's writers do after each write
     const auto vocabulary = kept.of (&list);
     ASSERT_NE (vocabulary, nullptr) << step;
     const auto expected = expectedOf (list.m_items);
@@ -265,6 +268,7 @@ TEST (TagFieldVocabularyTest, AVocabularyGivenOutIsNeverChanged)
 
     list.m_items.add (tagOf ("Anvil"));
     list.m_items[1]->value = "Reel";
+    list.markChanged();
     const auto second = kept.of (&list);
     EXPECT_NE (second, first);
     EXPECT_EQ (first->texts, juce::Array<juce::String> ("Dust", "Tape", "Vinyl")) << "the one held is left as it was";
@@ -275,4 +279,88 @@ TEST (TagFieldVocabularyTest, AVocabularyGivenOutIsNeverChanged)
     EXPECT_TRUE (kept.of (nullptr)->texts.isEmpty());
     EXPECT_EQ (second->texts.size(), 4) << "held still";
     EXPECT_EQ (kept.of (&list)->texts, second->texts);
+}
+
+TEST (TagFieldVocabularyTest, AnUnchangedCountGivesTheKeptVocabularyWithoutReadingTheList)
+{
+    TagsListModel list;
+    for (const auto* value : { "Dust", "Tape", "Vinyl" })
+        list.m_items.add (tagOf (value));
+    TagFieldVocabulary kept;
+    const auto first = kept.of (&list);
+
+    // The rows' lock held by another thread: a reading of the rows would wait for it.
+    juce::WaitableEvent held, release;
+    std::thread holder (
+        [&]
+        {
+            const juce::ScopedLock sl (list.getLock());
+            held.signal();
+            release.wait (10000);
+        });
+    ASSERT_TRUE (held.wait (10000));
+    std::promise<std::shared_ptr<const TagFieldVocabulary::Vocabulary>> given;
+    auto answer = given.get_future();
+    std::thread reader ([&] { given.set_value (kept.of (&list)); });
+    const auto ready = answer.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    release.signal();
+    holder.join();
+    reader.join();
+    ASSERT_TRUE (ready) << "the list was read although its count is unchanged";
+    EXPECT_EQ (answer.get(), first);
+}
+
+TEST (TagFieldVocabularyTest, EachWriteOfTheListGivesANewCompleteVocabulary)
+{
+    // Each write as the list's writers make it: the rows changed and the count bumped under the list's lock, then
+    // the writer's update; the next reading gives a new vocabulary equal to a first reading, and that one again.
+    struct Write
+    {
+        const char* what;
+        std::function<void (TagList&)> change;
+    };
+    const Write writes[] = {
+        { "a tag added", [] (TagList& t) { t.add (tagOf ("Anvil")); } },
+        { "a tag removed", [] (TagList& t) { t.remove (0); } },
+        { "a tag replaced by a renamed one", [] (TagList& t) { t.set (1, tagOf ("Reel")); } },
+        { "tags far apart replaced",
+          [] (TagList& t)
+          {
+              t.set (0, tagOf ("Bell"));
+              t.set (t.size() - 1, tagOf ("Zither"));
+          } },
+        { "the list replaced by another",
+          [] (TagList& t)
+          {
+              TagList other;
+              for (const auto* value : { "b", "A", "a" })
+                  other.add (tagOf (value));
+              t.swapWith (other);
+          } },
+        { "the list emptied", [] (TagList& t) { t.clear(); } },
+    };
+    for (const bool byTheWriter : { false, true })
+    {
+        for (const auto& write : writes)
+        {
+            TagsListModel list;
+            for (const auto* value : { "Dust", "Tape", "Vinyl", "Tape" })
+                list.m_items.add (tagOf (value));
+            TagFieldVocabulary kept;
+            const auto before = kept.of (&list);
+            const auto what = std::string (write.what) + (byTheWriter ? ", updated by the writer" : "");
+            {
+                const juce::ScopedLock sl (list.getLock());
+                write.change (list.m_items);
+                list.markChanged();
+            }
+            if (byTheWriter)
+                kept.update (list);
+            const auto after = kept.of (&list);
+            EXPECT_NE (after, before) << what;
+            EXPECT_EQ (heldBy (*after).texts, expectedOf (list.m_items).texts) << what;
+            EXPECT_EQ (heldBy (*after).lowerTexts, expectedOf (list.m_items).lowerTexts) << what;
+            EXPECT_EQ (kept.of (&list), after) << what << ": the same object while the list stays the same";
+        }
+    }
 }

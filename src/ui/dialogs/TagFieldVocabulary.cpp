@@ -32,20 +32,59 @@ bool stillHolds (juce::String& kept, const VTMediaLibTag& tag)
 
 std::shared_ptr<const TagFieldVocabulary::Vocabulary> TagFieldVocabulary::of (TagsListModel* list)
 {
+    // A list's counts are never those of another list, and no list is read as count 0.
+    const auto published = [this] (std::uint64_t count) -> std::shared_ptr<const Vocabulary>
+    {
+        const std::lock_guard<std::mutex> guard (m_publishedLock);
+        return m_published != nullptr && m_publishedCount == count ? m_published : nullptr;
+    };
+    if (auto vocabulary = published (list != nullptr ? list->changeCount() : 0))
+        return vocabulary;
+
     // The list's lock before this one's, as every reader of the list takes it first.
     std::unique_ptr<juce::ScopedLock> listLock;
     if (list != nullptr)
         listLock = std::make_unique<juce::ScopedLock> (list->getLock());
-    const std::lock_guard<std::mutex> guard (m_lock);
+    std::unique_lock<std::mutex> guard (m_lock, std::try_to_lock);
+    if (!guard.owns_lock())
+    {
+        // Another thread is bringing the vocabulary up to date: the last complete one rather than a wait for it.
+        {
+            const std::lock_guard<std::mutex> publishedGuard (m_publishedLock);
+            if (m_published != nullptr)
+                return m_published;
+        }
+        guard.lock();
+    }
 
     static const juce::Array<std::shared_ptr<VTMediaLibTag>> none;
-    auto change = changeOf (m_values, list != nullptr ? list->m_items : none);
-    listLock.reset();
+    return read (list != nullptr ? list->m_items : none, list != nullptr ? list->changeCount() : 0, listLock);
+}
 
-    if (m_vocabulary != nullptr && change.removed.empty() && change.added.empty())
+void TagFieldVocabulary::update (TagsListModel& list)
+{
+    const std::lock_guard<std::mutex> guard (m_lock);
+    std::unique_ptr<juce::ScopedLock> noLock;
+    read (list.m_items, list.changeCount(), noLock);
+}
+
+std::shared_ptr<const TagFieldVocabulary::Vocabulary>
+TagFieldVocabulary::read (const juce::Array<std::shared_ptr<VTMediaLibTag>>& rows, std::uint64_t count,
+                          std::unique_ptr<juce::ScopedLock>& listLock)
+{
+    if (m_vocabulary != nullptr && m_readCount == count)
         return m_vocabulary;
 
-    apply (std::move (change.removed), std::move (change.added));
+    auto change = changeOf (m_values, rows);
+    listLock.reset();
+    m_readCount = count;
+
+    if (m_vocabulary == nullptr || !change.removed.empty() || !change.added.empty())
+        apply (std::move (change.removed), std::move (change.added));
+
+    const std::lock_guard<std::mutex> guard (m_publishedLock);
+    m_published = m_vocabulary;
+    m_publishedCount = count;
     return m_vocabulary;
 }
 
@@ -219,7 +258,7 @@ void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<j
         return;
     }
 
-    // Nobody else holds it (and nobody can take it while this lock is held): changed in place, after the last
+    // Nobody else holds it, nor is it published (so nobody can take it while this lock is held): changed in place, after the last
     // reads of whoever let it go.
     std::atomic_thread_fence (std::memory_order_acquire);
     auto& ownTexts = m_vocabulary->texts;
