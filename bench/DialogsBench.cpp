@@ -219,7 +219,7 @@ void contentDialogs (int runs, int count)
     print ("folder: first frame, " + label, folders, budget);
     print ("collection: first frame, " + label, collections, budget);
 
-    // The first dialog after the tag list changed reads and sorts the vocabulary again.
+    // The first dialog after a tag added to the list.
     std::vector<double> afterChange;
     for (int i = 0; i < runs; ++i)
     {
@@ -227,7 +227,10 @@ void contentDialogs (int runs, int count)
             const juce::ScopedLock lock (manager->m_tagsModel->getLock());
             manager->m_tagsModel->m_items.add (std::make_shared<VTMediaLibTag> (
                 count + 10000 + i, (TagType)1, "added " + juce::String (i), juce::StringArray(), 0));
+            manager->m_tagsModel->markChanged();
         }
+        // As the list's writers do: what is derived from the list is made on the writer's thread after the write.
+        manager->m_tagsModel->afterChange();
         afterChange.push_back (frameOf (folder));
     }
     print ("folder: after a tag added", afterChange, budget);
