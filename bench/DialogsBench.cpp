@@ -8,6 +8,7 @@
 // One line of JSON per measure goes to standard output; bench/run-dialogs runs it under a virtual display.
 #include "BenchFigures.h"
 #include "PeerFrames.h"
+#include "TagLoads.h"
 #include "app/VTUIModel.h"
 #include "core/FoldersManager.h"
 #include "library/MediaLibManager.h"
@@ -191,55 +192,23 @@ void slideIn (const juce::MemoryBlock& bytes)
     std::fflush (stdout);
     window.removeFromDesktop();
 }
-/** The library's tag list as the service answers it: 50,000 tags, in no order, with mixed case and some values
-    twice, as the service's tags come. */
-juce::String tagListAnswer()
+/** The folder and collection dialogs from construction to their first frame while the library knows `count` tags
+    (their vocabulary is read then; it is sorted again only after the tag list changed), the folder dialog right
+    after a change of the tag list, and the tag load that runs at every sign-in and return online (the manager's tag
+    task started as the application starts it) with the folder dialog right after it, for each way a load can change
+    the list: nothing changed, two tags far apart, 1 %, 10 % and every tag renamed, 10 % and every tag given other
+    aliases; each run of a case after a load that puts the list back and a dialog that reads it. Against the 16 ms
+    frame budget. */
+void contentDialogs (int runs, int count)
 {
-    juce::Random random (7);
-    juce::MemoryOutputStream out;
-    out << "{\"results\": [";
-    for (int i = 0; i < 50000; ++i)
-    {
-        const auto n = random.nextInt (45000);
-        out << (i > 0 ? ", " : "") << "{\"id\": " << (i + 1) << ", \"type\": 1, \"value\": \""
-            << (n % 3 == 0 ? "Tag " : "tag ") << n << "\", \"user_id\": 0, \"parent_tag_id\": 0, \"aliases\": \"\", "
-            << "\"image\": \"\"}";
-    }
-    out << "]}";
-    return out.toString();
-}
-
-/** The folder and collection dialogs from construction to their first frame while the library knows 50,000
-    tags (their vocabulary is read then; it is sorted again only after the tag list changed), the folder dialog
-    right after a change of the tag list, and the tag load that runs at every sign-in and return online (the
-    manager's tag task started as the application starts it) with the folder dialog right after it, against the
-    16 ms frame budget. The service is out of reach here, so each load reads the tag file the last answer was
-    stored in: the same list, handled as an answer of the service is. */
-void contentDialogs (int runs)
-{
+    using bench::TagLoadCase;
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vt-dialogs", "");
-    FoldersManager::getInstance()->setUserFolders ("bench@velkora.example", "DefaultEnvironment", root.getFullPathName());
-    FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags").replaceWithText (tagListAnswer());
-
-    // The manager reads the tag file when it is made and starts its first tag load.
-    auto* manager = MediaLibManager::getInstance();
-    const auto loadEnded = [manager]
-    {
-        const auto deadline = nowMs() + 60000;
-        while (manager->m_loadTagsTask->isThreadRunning() || !manager->m_loadTagsTask->m_ended)
-        {
-            if (nowMs() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-        return true;
-    };
-    if (!loadEnded())
+    const TagLoadCase same { "nothing changed", TagLoadCase::Change::none, 1 };
+    const auto original = bench::tagListAnswer (count, same, 0);
+    auto* manager = bench::makeManagerWithTags (root, original);
+    if (manager == nullptr)
         return;
-    {
-        const juce::ScopedLock lock (manager->m_tagsModel->getLock());
-        std::fprintf (stderr, "tags listed: %d\n", manager->m_tagsModel->m_items.size());
-    }
+    std::fprintf (stderr, "tags listed: %d\n", manager->m_tagsModel->size());
 
     const auto frameOf = [] (auto make)
     {
@@ -254,40 +223,57 @@ void contentDialogs (int runs)
     frameOf (folder);
     frameOf (collection);
 
+    const auto label = juce::String (count / 1000) + "k tags";
+    const auto print = [count] (const juce::String& measure, const std::vector<double>& times, const Figures& reference)
+    { printFigures (measure.toRawUTF8(), count, figuresOf (times), reference); };
+    const Figures budget { 16.0, 16.0, 16.0, 0 };
+
     std::vector<double> folders, collections;
     for (int i = 0; i < runs; ++i)
     {
         folders.push_back (frameOf (folder));
         collections.push_back (frameOf (collection));
     }
-    // The first dialog after the tag list changed reads and sorts the vocabulary again.
+    print ("folder: first frame, " + label, folders, budget);
+    print ("collection: first frame, " + label, collections, budget);
+
+    // The first dialog after a tag added to the list.
     std::vector<double> afterChange;
     for (int i = 0; i < runs; ++i)
     {
         {
             const juce::ScopedLock lock (manager->m_tagsModel->getLock());
-            manager->m_tagsModel->m_items.add (
-                std::make_shared<VTMediaLibTag> (60000 + i, (TagType)1, "added " + juce::String (i), juce::StringArray(), 0));
+            manager->m_tagsModel->m_items.add (std::make_shared<VTMediaLibTag> (
+                count + 10000 + i, (TagType)1, "added " + juce::String (i), juce::StringArray(), 0));
+            manager->m_tagsModel->markChanged();
         }
+        // As the list's writers do: what is derived from the list is made on the writer's thread after the write.
+        manager->m_tagsModel->afterChange();
         afterChange.push_back (frameOf (folder));
     }
+    print ("folder: after a tag added", afterChange, budget);
+
     // A tag load (from the start of the task to the end of its thread), then the first dialog after it.
-    std::vector<double> loads, afterLoad;
-    for (int i = 0; i < runs; ++i)
+    for (const auto& loadCase : bench::tagLoadCases())
     {
-        const auto start = nowMs();
-        manager->m_loadTagsTask->start();
-        if (!loadEnded())
-            return;
-        loads.push_back (nowMs() - start);
-        afterLoad.push_back (frameOf (folder));
+        std::vector<double> loads, afterLoad;
+        for (int i = 0; i < runs; ++i)
+        {
+            if (loadCase.change != TagLoadCase::Change::none)
+            {
+                if (bench::runTagLoad (*manager, original) < 0)
+                    return;
+                frameOf (folder);
+            }
+            const auto took = bench::runTagLoad (*manager, bench::tagListAnswer (count, loadCase, i + 1));
+            if (took < 0)
+                return;
+            loads.push_back (took);
+            afterLoad.push_back (frameOf (folder));
+        }
+        print (juce::String ("folder after a load: ") + loadCase.name, afterLoad, budget);
+        print (juce::String ("tag load: ") + loadCase.name, loads, Figures {});
     }
-    const Figures budget { 16.0, 16.0, 16.0, 0 };
-    printFigures ("folder: first frame, 50k tags", 0, figuresOf (folders), budget);
-    printFigures ("collection: first frame, 50k tags", 0, figuresOf (collections), budget);
-    printFigures ("folder: after a tag change", 0, figuresOf (afterChange), budget);
-    printFigures ("folder: after a tag load", 0, figuresOf (afterLoad), budget);
-    printFigures ("tag load, 50k tags", 0, figuresOf (loads), Figures {});
     MediaLibManager::deleteInstance();
     root.deleteRecursively();
 }
@@ -334,7 +320,8 @@ int main (int argc, char* argv[])
     }
 
     slideIn (makeArtwork (500));
-    contentDialogs (runs);
+    for (const int count : { 50000, 200000 })
+        contentDialogs (runs, count);
 
     UIModel::VTUIModel::deleteInstance();
     VTFonts::deleteInstance();

@@ -4,8 +4,11 @@
 // For a keystroke the plain loop walks the rows in name order and searches lower-cased names, both made once, as
 // the proxies keep theirs while the tags stay the same; for a new key set it sorts the accepted rows by name, as
 // a proxy does then. The reference's rows are checked against the proxy's (same rows, same order; a difference
-// goes to the error output). Also the longest wait of the message thread for the tag model's lock while a
-// library load (pages of tags appended under the lock) holds it. One JSON line per measure on stdout.
+// goes to the error output). Also the media library manager's own tag load at 50,000 and 200,000 tags (nothing
+// changed, 10 % and every tag given other aliases), with the wait of the message thread reading the tag list once a
+// turn meanwhile, against reading the stored answer alone. One JSON line per measure on stdout.
+#include "TagLoads.h"
+#include "core/VTJson.h"
 #include "model/VTUser.h"
 #include "ui/dialogs/VTDeleteTagsComponent.h"
 #include "ui/lookandfeel/VTFonts.h"
@@ -149,6 +152,63 @@ void report (const char* measure, const std::vector<double>& ours, const std::ve
 }
 } // namespace
 
+/** The manager's tag load (the task the application starts at every sign-in and return online) on a list of
+    `count` tags, for each case `runs` times, each after a load that puts the list back as it was; meanwhile the message
+    thread reads the tag list once a turn, as the tag panels, the home page and the dialogs read it (its size and a
+    row, under the list's lock), and each reading's time from asking to having read is a wait. */
+void managerTagLoads (int count, int runs)
+{
+    using bench::TagLoadCase;
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vt-tag-lists", "");
+    const TagLoadCase same { "nothing changed", TagLoadCase::Change::none, 1 };
+    auto* manager = bench::makeManagerWithTags (root, bench::tagListAnswer (count, same, 0));
+    if (manager == nullptr)
+    {
+        std::fprintf (stderr, "the first tag load at %d tags did not end\n", count);
+        return;
+    }
+    auto tags = manager->m_tagsModel;
+    std::fprintf (stderr, "tags listed: %d\n", tags->size());
+    const auto original = bench::tagListAnswer (count, same, 0);
+    const auto label = juce::String (count / 1000) + "k";
+
+    for (const char* name : { "nothing changed", "10 % other aliases", "every tag other aliases" })
+    {
+        const auto& loadCase = *std::find_if (bench::tagLoadCases().begin(), bench::tagLoadCases().end(),
+                                              [name] (const TagLoadCase& c) { return std::strcmp (c.name, name) == 0; });
+        std::vector<double> waits, loads, reading;
+        for (int run = 0; run < runs; ++run)
+        {
+            if (loadCase.change != TagLoadCase::Change::none && bench::runTagLoad (*manager, original) < 0)
+                return;
+            const auto answer = bench::tagListAnswer (count, loadCase, run + 1);
+            const auto took = bench::runTagLoad (*manager, answer,
+                                                 [&]
+                                                 {
+                                                     const auto start = nowMs();
+                                                     const auto size = tags->size();
+                                                     auto row = tags->getDataPointer (size / 2);
+                                                     waits.push_back (nowMs() - start);
+                                                     juce::ignoreUnused (row);
+                                                 });
+            if (took < 0)
+                return;
+            loads.push_back (took);
+
+            // The reference: reading the stored answer alone, as the load reads it.
+            const auto start = nowMs();
+            const auto parsed
+                = VTJson::parseFile (FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags"));
+            reading.push_back (nowMs() - start);
+            juce::ignoreUnused (parsed);
+        }
+        report (("lock wait, " + label + ", " + name).toRawUTF8(), waits, {});
+        report (("tag load, " + label + ", " + name).toRawUTF8(), loads, reading);
+    }
+    MediaLibManager::deleteInstance();
+    root.deleteRecursively();
+}
+
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -278,44 +338,6 @@ int main()
     report ("paint of a 30-row list", paint, paintReference);
     list.setModel (nullptr);
 
-    // The longest wait of the message thread for the tag model's lock while a load appends pages of 500 tags.
-    std::atomic<bool> loading { true };
-    auto more = makeTags (50000, 100000, random);
-    std::thread loader (
-        [&]
-        {
-            for (int page = 0; page < 100; ++page)
-            {
-                juce::Array<std::shared_ptr<VTMediaLibTag>> batch;
-                for (int i = 0; i < 500; ++i)
-                    batch.add (more[page * 500 + i]);
-                {
-                    const juce::ScopedLock sl (source->getLock());
-                    source->m_items.addArray (batch);
-                }
-                source->notifyModelChanged (true);
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-            loading = false;
-        });
-    std::vector<double> waits, keystrokes;
-    int step = 0;
-    // The notifications the load posts are delivered after it (each would rebuild every proxy): here only the
-    // message thread's own work meets the loader's lock.
-    while (loading)
-    {
-        auto start = nowMs();
-        {
-            const juce::ScopedLock sl (source->getLock());
-        }
-        waits.push_back (nowMs() - start);
-        start = nowMs();
-        proxies[0]->filter (texts[step++ % texts.size()], proxies[0]->getTagIds());
-        keystrokes.push_back (nowMs() - start);
-    }
-    loader.join();
-    report ("lock wait during a load", waits, {});
-    report ("keystroke during a load", keystrokes, {});
     proxies.clear();
 
     // The filters manager picking five saved selections (three Mood, two Genre names) on a rebuild over
@@ -465,6 +487,10 @@ int main()
         reference.setModel (nullptr);
         VTUser::setSignedInUser (nullptr);
     }
+
+    const int runs = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("LOAD_RUNS", "5").getIntValue());
+    for (const int count : { 50000, 200000 })
+        managerTagLoads (count, runs);
 
     UIModel::VTUIModel::deleteInstance();
     VTFonts::deleteInstance();

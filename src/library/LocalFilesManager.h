@@ -105,10 +105,15 @@ public:
         analysis (value and aliases), and in the tag list model, which is then told that it changed. */
     void addNewTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags);
 
-    /** Puts each pair's second tag in place of its first, a known tag: under its key, among the known tags, in the
-        tag list model (at the same row, the model then told that it changed) and in the analysis. The first tag is
-        left as it is for whoever still holds it. */
-    void replaceTags (const std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::shared_ptr<VTMediaLibTag>>>& replacements);
+    /** Puts each pair's second tag in place of its first, a known tag (the first pair of a known tag counts): under
+        its key, among the known tags, in the tag list model (at the same row) and in the analysis; then registers
+        the added tags whose key is not known yet, as addNewTags does, and tells the model that it changed. The
+        first tag of a pair is left as it is for whoever still holds it. The new list and look-up are made off the
+        list's lock, in time proportional to the list, and take the old ones' places under it at once, so that a
+        reader of the list waits for no more than that and finds the whole old or the whole new list, with the
+        look-up by key agreeing. */
+    void replaceTags (const std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::shared_ptr<VTMediaLibTag>>>& replacements,
+                      const juce::Array<std::shared_ptr<VTMediaLibTag>>& additions = {});
 
     /** Enters the tag under its key (its id, negated for an offline tag), replacing what was there. */
     void addTagId (std::shared_ptr<VTMediaLibTag> tag);
@@ -202,6 +207,10 @@ public:
     juce::Array<VTMediaLibFile*, juce::CriticalSection> m_localFiles;
     /** The items removed from the library while the manager lives; each operation under the array's lock. */
     juce::Array<VTMediaLibFile*, juce::CriticalSection> m_deletedFiles;
+    /** Held by whoever changes the known tags (m_tags, m_tagsById, the tag list model's rows, a known tag's id), over
+        its reading of them and its change: the changes are made one at a time and may read these without their
+        readers' locks. Taken before any of those locks, never with one held. */
+    juce::CriticalSection m_tagWriteLock;
     /** Every known tag object, each once. */
     juce::Array<std::shared_ptr<VTMediaLibTag>, juce::CriticalSection> m_tags;
     /** The known tags by key: the id, negated for an offline tag. */

@@ -4,6 +4,9 @@
 #include "core/FoldersManager.h"
 #include "core/VTJson.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace
 {
 juce::File getMiscFolder()
@@ -19,81 +22,179 @@ bool existsAsFile (const juce::File& file)
 
 void LocalFilesManager::addNewTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags)
 {
-    juce::Array<std::shared_ptr<VTMediaLibTag>> accepted;
-
-    for (const auto& tag : tags)
-    {
-        if (tag == nullptr || m_tagsById.get (tag->getLookupId(), nullptr) != nullptr)
-            continue;
-
-        {
-            const juce::ScopedLock sl (m_tags.getLock());
-
-            if (m_tags.contains (tag))
-                continue;
-
-            m_tags.add (tag);
-        }
-
-        addTagId (tag);
-        m_analyzer->addTag (tag->value);
-
-        for (const auto& alias : tag->aliases)
-            m_analyzer->addTag (alias);
-
-        accepted.add (tag);
-    }
-
-    if (m_tagsModel == nullptr)
-        return;
-
-    {
-        const juce::ScopedLock sl (m_tagsModel->getLock());
-        m_tagsModel->m_items.addArray (accepted);
-    }
-
-    m_tagsModel->notifyModelChanged (true);
+    replaceTags ({}, tags);
 }
 
-void LocalFilesManager::replaceTags (
-    const std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::shared_ptr<VTMediaLibTag>>>& replacements)
+namespace
 {
-    if (replacements.empty())
+using Tag = std::shared_ptr<VTMediaLibTag>;
+using TagArray = juce::Array<Tag>;
+
+/** At most this many rows are changed in place under the list's lock; more are made into a new list off it. */
+constexpr size_t mostChangesInPlace = 256;
+
+/** The rows of `list` that hold a replaced tag, with the tag that takes each one's place. */
+template <typename List>
+std::vector<std::pair<int, Tag>> rowsToReplace (const List& list, const std::unordered_map<const VTMediaLibTag*, Tag>& freshFor)
+{
+    std::vector<std::pair<int, Tag>> rows;
+
+    if (freshFor.empty())
+        return rows;
+
+    for (int row = 0; row < list.size(); ++row)
+        if (const auto found = freshFor.find (list.getReference (row).get()); found != freshFor.end())
+            rows.emplace_back (row, found->second);
+
+    return rows;
+}
+
+/** `list` with the rows replaced and the additions appended. */
+template <typename List>
+List withChanges (const List& list, const std::vector<std::pair<int, Tag>>& rows, const TagArray& additions)
+{
+    List changed;
+    changed.ensureStorageAllocated (list.size() + additions.size());
+    changed.addArray (list);
+
+    for (const auto& [row, fresh] : rows)
+        changed.getReference (row) = fresh;
+
+    changed.addArray (additions);
+    return changed;
+}
+
+template <typename List> void applyChanges (List& list, const std::vector<std::pair<int, Tag>>& rows, const TagArray& additions)
+{
+    for (const auto& [row, fresh] : rows)
+        list.getReference (row) = fresh;
+
+    list.addArray (additions);
+}
+} // namespace
+
+void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& replacements, const TagArray& additions)
+{
+    if (replacements.empty() && additions.isEmpty())
         return;
 
+    // Only this holds the known tags' writers' lock: they are read here without their readers' locks.
+    const juce::ScopedLock writing (m_tagWriteLock);
+
+    // The first pair of a known tag is taken; the keys each changed tag leaves and takes.
+    std::unordered_map<const VTMediaLibTag*, Tag> freshFor;
+    std::vector<std::pair<Tag, Tag>> replaced;
+    std::unordered_map<int, Tag> keysTaken;
+    std::unordered_set<int> keysLeft;
+
+    for (const auto& [known, fresh] : replacements)
     {
-        // The list's lock before the known tags' lock, as everywhere.
+        if (known == nullptr || fresh == nullptr || !freshFor.emplace (known.get(), fresh).second)
+            continue;
+
+        replaced.emplace_back (known, fresh);
+        keysTaken.insert_or_assign (fresh->getLookupId(), fresh);
+
+        if (known->getLookupId() != fresh->getLookupId())
+            keysLeft.insert (known->getLookupId());
+    }
+
+    for (const auto& taken : keysTaken)
+        keysLeft.erase (taken.first);
+
+    // The added tags whose key is neither known nor taken by a changed tag nor by an earlier added tag.
+    TagArray added;
+    {
+        const juce::ScopedReadLock sl (m_tagsById.getLock());
+        const auto& byId = m_tagsById.getMap();
+
+        for (const auto& tag : additions)
+        {
+            if (tag == nullptr)
+                continue;
+
+            const auto key = tag->getLookupId();
+            if ((byId.count (key) > 0 && keysLeft.count (key) == 0) || !keysTaken.emplace (key, tag).second)
+                continue;
+
+            added.add (tag);
+        }
+    }
+
+    if (replaced.empty() && added.isEmpty())
+        return;
+
+    const auto knownRows = rowsToReplace (m_tags, freshFor);
+    const auto listRows
+        = m_tagsModel != nullptr ? rowsToReplace (m_tagsModel->m_items, freshFor) : std::vector<std::pair<int, Tag>>();
+    const auto changes = juce::jmax (knownRows.size(), listRows.size()) + (size_t)added.size() + keysTaken.size();
+
+    if (changes <= mostChangesInPlace)
+    {
+        // A few changes: made in place, under the locks the readers take.
         std::unique_ptr<juce::ScopedLock> listLock;
 
         if (m_tagsModel != nullptr)
             listLock = std::make_unique<juce::ScopedLock> (m_tagsModel->getLock());
 
-        for (const auto& [known, fresh] : replacements)
         {
-            if (known->getLookupId() != fresh->getLookupId())
-                removeTagId (known);
+            const juce::ScopedLock sl (m_tags.getLock());
+            applyChanges (m_tags, knownRows, added);
+        }
 
-            addTagId (fresh);
+        {
+            const juce::ScopedWriteLock sl (m_tagsById.getLock());
+            for (const auto key : keysLeft)
+                m_tagsById.getMap().erase (key);
+            for (const auto& [key, tag] : keysTaken)
+                m_tagsById.setWithoutLock (key, tag);
+        }
 
-            {
-                const juce::ScopedLock sl (m_tags.getLock());
-                const auto index = m_tags.indexOf (known);
+        if (m_tagsModel != nullptr)
+        {
+            applyChanges (m_tagsModel->m_items, listRows, added);
+            m_tagsModel->markChanged();
+        }
+    }
+    else
+    {
+        // Many: the new list, known tags and look-up are made here and take the old ones' places at once; the old
+        // ones are let go after the locks (the locals are destroyed after the lock that is made after them).
+        auto known = withChanges (m_tags, knownRows, added);
+        auto list = m_tagsModel != nullptr ? withChanges (m_tagsModel->m_items, listRows, added) : TagArray();
+        std::unordered_map<int, Tag> byId;
+        {
+            const juce::ScopedReadLock sl (m_tagsById.getLock());
+            byId = m_tagsById.getMap();
+        }
+        for (const auto key : keysLeft)
+            byId.erase (key);
+        for (const auto& [key, tag] : keysTaken)
+            byId.insert_or_assign (key, tag);
 
-                if (index >= 0)
-                    m_tags.set (index, fresh);
-            }
+        std::unique_ptr<juce::ScopedLock> listLock;
 
-            if (m_tagsModel != nullptr)
-            {
-                const auto row = m_tagsModel->m_items.indexOf (known);
+        if (m_tagsModel != nullptr)
+            listLock = std::make_unique<juce::ScopedLock> (m_tagsModel->getLock());
 
-                if (row >= 0)
-                    m_tagsModel->m_items.set (row, fresh);
-            }
+        {
+            const juce::ScopedLock sl (m_tags.getLock());
+            m_tags.swapWith (known);
+        }
+
+        {
+            const juce::ScopedWriteLock sl (m_tagsById.getLock());
+            m_tagsById.getMap().swap (byId);
+        }
+
+        if (m_tagsModel != nullptr)
+        {
+            m_tagsModel->m_items.swapWith (list);
+            m_tagsModel->markChanged();
         }
     }
 
-    for (const auto& [known, fresh] : replacements)
+    for (const auto& [known, fresh] : replaced)
     {
         m_analyzer->addTag (fresh->value);
 
@@ -101,8 +202,20 @@ void LocalFilesManager::replaceTags (
             m_analyzer->addTag (alias);
     }
 
+    for (const auto& tag : added)
+    {
+        m_analyzer->addTag (tag->value);
+
+        for (const auto& alias : tag->aliases)
+            m_analyzer->addTag (alias);
+    }
+
+    // What is derived from the list is made here, still under the writers' lock, before the write is reported.
     if (m_tagsModel != nullptr)
+    {
+        m_tagsModel->afterChange();
         m_tagsModel->notifyModelChanged (true);
+    }
 }
 
 void LocalFilesManager::addTagId (std::shared_ptr<VTMediaLibTag> tag)

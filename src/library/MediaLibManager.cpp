@@ -506,17 +506,15 @@ bool MediaLibManager::runLoadTagsJob()
     // value where it was); only its picture's address is passed on, to the picture, which guards itself. One
     // that changed is replaced by a new object (its value's text kept when the value is the same), and whoever
     // holds the old one still reads it whole.
+    // The known tags are compared and changed under their writers' lock (a push of an offline tag gives it its
+    // service id under it), never under the list's lock, which the readers of the list take: the list is made
+    // anew off it and put in place at once.
+    const juce::ScopedLock writing (m_tagWriteLock);
     juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
     std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::shared_ptr<VTMediaLibTag>>> changed;
 
     if (const auto* results = answer["results"].getArray())
     {
-        // A push of an offline tag gives it its service id under the list's lock: the known tags are read under it.
-        std::unique_ptr<juce::ScopedLock> listLock;
-
-        if (m_tagsModel != nullptr)
-            listLock = std::make_unique<juce::ScopedLock> (m_tagsModel->getLock());
-
         for (const auto& element : *results)
         {
             auto known = m_tagsById.get (static_cast<int> (element["id"]), nullptr);
@@ -555,8 +553,7 @@ bool MediaLibManager::runLoadTagsJob()
         }
     }
 
-    replaceTags (changed);
-    addNewTags (tags);
+    replaceTags (changed, tags);
     return true;
 }
 

@@ -201,8 +201,9 @@ bool MediaLibManager::addTag (std::shared_ptr<VTMediaLibTag> tag)
 
     if (wasOffline)
     {
-        removeTagId (tag);
         getDB()->removeOfflineTag (tag);
+        const juce::ScopedLock writing (m_tagWriteLock);
+        removeTagId (tag);
         {
             const juce::ScopedLock sl (m_tagsModel->getLock());
             tag->id = newId;
@@ -262,6 +263,8 @@ bool MediaLibManager::deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag)
         }
     }
 
+    const juce::ScopedLock writing (m_tagWriteLock);
+
     {
         const juce::ScopedLock sl (m_tags.getLock());
         m_tags.removeAllInstancesOf (tag);
@@ -269,14 +272,23 @@ bool MediaLibManager::deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag)
 
     removeTagId (tag);
 
-    const juce::ScopedLock sl (m_tagsModel->getLock());
-    const auto index = m_tagsModel->m_items.indexOf (tag);
-
-    if (index >= 0)
+    bool removed = false;
     {
-        m_tagsModel->m_items.remove (index);
-        m_tagsModel->notifyItemRemoved (index, true);
+        const juce::ScopedLock sl (m_tagsModel->getLock());
+        const auto index = m_tagsModel->m_items.indexOf (tag);
+
+        if (index >= 0)
+        {
+            m_tagsModel->m_items.remove (index);
+            m_tagsModel->markChanged();
+            m_tagsModel->notifyItemRemoved (index, true);
+            removed = true;
+        }
     }
+
+    // What is derived from the list is made here, still under the writers' lock.
+    if (removed)
+        m_tagsModel->afterChange();
 
     return true;
 }

@@ -1,5 +1,33 @@
 #include "model/TagsListModel.h"
 
+namespace
+{
+std::atomic<void (*) (TagsListModel&)> changeHandler { nullptr };
+} // namespace
+
+std::uint64_t TagsListModel::nextChangeCount()
+{
+    // Shared by every list, so that a count is never seen again, even in a list made where an old one was.
+    static std::atomic<std::uint64_t> last { 0 };
+    return ++last;
+}
+
+void TagsListModel::markChanged()
+{
+    m_changeCount.store (nextChangeCount(), std::memory_order_release);
+}
+
+void TagsListModel::afterChange()
+{
+    if (auto* handler = changeHandler.load())
+        handler (*this);
+}
+
+void TagsListModel::setChangeHandler (void (*handler) (TagsListModel&))
+{
+    changeHandler.store (handler);
+}
+
 int TagsListModel::size()
 {
     const juce::ScopedLock sl (getLock());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <set>
 #include <thread>
 
 using vt::test::DevService;
@@ -519,6 +520,96 @@ TEST_F (MediaLibManagerTest, ATagLoadLeavesTheKnownTagsAsTheyAreAndPutsANewObjec
     const juce::ScopedLock sl (m.m_tagsModel->getLock());
     EXPECT_EQ (m.m_tagsModel->m_items.indexOf (now), renamedRow);
     EXPECT_FALSE (m.m_tagsModel->m_items.contains (renamed));
+}
+
+TEST_F (MediaLibManagerTest, ATagLoadShowsTheListsReadersTheWholeOldOrTheWholeNewListWithTheLookUpAgreeing)
+{
+    auto& m = manager();
+    settle (m);
+
+    // The service's list again with every tag given other aliases, 3,000 tags more, and its first tag once more at
+    // the end with yet other aliases (the first of the two counts).
+    const auto tagFile = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags");
+    auto answer = juce::JSON::parse (tagFile.loadFileAsString());
+    auto* results = answer["results"].getArray();
+    ASSERT_TRUE (results != nullptr && !results->isEmpty());
+    const int firstId = (int)(*results)[0]["id"];
+    for (auto& element : *results)
+        element.getDynamicObject()->setProperty ("aliases", "alias" + element["id"].toString());
+    for (int i = 0; i < 3000; ++i)
+        results->add (parse (("{\"id\": " + juce::String (900000 + i) + R"(, "type": 1, "value": "more )" + juce::String (i)
+                              + R"(", "user_id": 0, "parent_tag_id": 0, "aliases": "", "image": ""})")
+                                 .toRawUTF8()));
+    auto again = juce::JSON::parse (juce::JSON::toString ((*results)[0]));
+    again.getDynamicObject()->setProperty ("aliases", "notThese");
+    results->add (again);
+    service->injectFault (rule ("/api/v3/sounds/styles", "body", answer));
+
+    std::vector<std::shared_ptr<VTMediaLibTag>> before;
+    {
+        const juce::ScopedLock sl (m.m_tagsModel->getLock());
+        before.assign (m.m_tagsModel->m_items.begin(), m.m_tagsModel->m_items.end());
+    }
+
+    // A reader of the list, as the views read it, meanwhile: each reading under the list's lock, its rows kept when
+    // they are not the old list's, each row's tag looked up by its key.
+    std::atomic<bool> loading { true };
+    std::vector<std::vector<std::shared_ptr<VTMediaLibTag>>> readings;
+    int disagreements = 0;
+    std::thread reader (
+        [&]
+        {
+            while (loading)
+            {
+                std::vector<std::shared_ptr<VTMediaLibTag>> rows;
+                {
+                    const juce::ScopedLock sl (m.m_tagsModel->getLock());
+                    rows.assign (m.m_tagsModel->m_items.begin(), m.m_tagsModel->m_items.end());
+                    for (const auto& tag : rows)
+                        if (tag != nullptr && m.accessTagByID (tag->getLookupId()) != tag)
+                            ++disagreements;
+                }
+                if (rows != before && (readings.empty() || rows != readings.back()))
+                    readings.push_back (std::move (rows));
+                std::this_thread::yield();
+            }
+        });
+    m.m_loadTagsTask->start();
+    const bool ended
+        = vt::test::waitUntil ([&] { return m.m_loadTagsTask->m_ended && !m.m_loadTagsTask->isThreadRunning(); }, 30000);
+    loading = false;
+    reader.join();
+    ASSERT_TRUE (ended);
+
+    std::vector<std::shared_ptr<VTMediaLibTag>> after;
+    {
+        const juce::ScopedLock sl (m.m_tagsModel->getLock());
+        after.assign (m.m_tagsModel->m_items.begin(), m.m_tagsModel->m_items.end());
+    }
+    EXPECT_EQ (disagreements, 0) << "a row's key found another tag";
+    for (const auto& rows : readings)
+        EXPECT_TRUE (rows == after) << "a reading of " << rows.size() << " rows was neither the old list (" << before.size()
+                                    << " rows) nor the new one (" << after.size() << ")";
+
+    // Every answered tag once, the old ones at their rows, and the look-up agreeing.
+    ASSERT_EQ (after.size(), before.size() + 3000);
+    std::set<int> keys;
+    for (size_t row = 0; row < after.size(); ++row)
+    {
+        const auto& tag = after[row];
+        ASSERT_NE (tag, nullptr);
+        EXPECT_TRUE (keys.insert (tag->getLookupId()).second) << tag->value << " listed twice";
+        EXPECT_EQ (m.accessTagByID (tag->getLookupId()), tag) << tag->value;
+        if (row < before.size())
+        {
+            EXPECT_EQ (tag->getLookupId(), before[row]->getLookupId());
+            if (!tag->offline)
+                EXPECT_NE (tag, before[row]) << tag->value << ": given other aliases, so a new object";
+        }
+    }
+    const auto first = m.accessTagByID (firstId);
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->aliases, juce::StringArray ("alias" + juce::String (firstId))) << "the first of the two counts";
 }
 
 TEST_F (MediaLibManagerTest, MoveToFoldersComeFromTheService)

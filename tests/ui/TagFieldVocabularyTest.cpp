@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -54,6 +56,7 @@ Expected heldBy (const TagFieldVocabulary::Vocabulary& vocabulary)
 
 void expectMatches (TagFieldVocabulary& kept, TagsListModel& list, const std::string& step)
 {
+    list.markChanged(); // as the list's writers do after each write
     const auto vocabulary = kept.of (&list);
     ASSERT_NE (vocabulary, nullptr) << step;
     const auto expected = expectedOf (list.m_items);
@@ -180,6 +183,79 @@ TEST (TagFieldVocabularyTest, FollowsRandomChangesOfALargeList)
     }
 }
 
+TEST (TagFieldVocabularyTest, AChangeIsWhatTheListLostAndGainedWhereverItLies)
+{
+    // A list of 2,000 tags read once; then, as a tag load or an edit leaves it, the change found against that reading.
+    // Tags the load gives again unchanged keep their objects; a renamed tag is a new object at the same row.
+    const auto valueAt = [] (int i) { return "tag " + juce::String (i); };
+    const auto renamedAt = [&] (TagList& tags, int row) { tags.set (row, tagOf ("renamed " + juce::String (row))); };
+    struct Case
+    {
+        const char* what;
+        std::function<void (TagList&)> change;
+        std::vector<std::string> removed, added;
+    };
+    const std::vector<Case> cases {
+        { "two tags far apart renamed",
+          [&] (TagList& t)
+          {
+              renamedAt (t, 1);
+              renamedAt (t, 1998);
+          },
+          { "tag 1", "tag 1998" },
+          { "renamed 1", "renamed 1998" } },
+        { "a tag removed in the middle and one renamed near the end",
+          [&] (TagList& t)
+          {
+              t.remove (1000);
+              renamedAt (t, 1990);
+          },
+          { "tag 1000", "tag 1991" },
+          { "renamed 1990" } },
+        { "a tag added at the start and one renamed at the end",
+          [&] (TagList& t)
+          {
+              t.insert (0, tagOf ("added"));
+              renamedAt (t, 2000);
+          },
+          { "tag 1999" },
+          { "added", "renamed 2000" } },
+        { "two tags far apart exchanged", [] (TagList& t) { t.swap (3, 1996); }, {}, {} },
+        { "a tag given an equal value in another text",
+          [] (TagList& t) { t.set (5, tagOf (juce::String ("tag 5").toStdString())); },
+          {},
+          {} },
+        { "nothing", [] (TagList&) {}, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        TagList tags;
+        for (int i = 0; i < 2000; ++i)
+            tags.add (tagOf (valueAt (i)));
+        std::vector<juce::String> kept;
+        const auto firstReading = TagFieldVocabulary::changeOf (kept, tags);
+        ASSERT_EQ (firstReading.added.size(), 2000u) << c.what;
+
+        c.change (tags);
+        const auto change = TagFieldVocabulary::changeOf (kept, tags);
+        const auto texts = [] (const std::vector<juce::String>& values)
+        {
+            std::vector<std::string> out;
+            for (const auto& value : values)
+                out.push_back (value.toStdString());
+            return out;
+        };
+        EXPECT_EQ (texts (change.removed), c.removed) << c.what;
+        EXPECT_EQ (texts (change.added), c.added) << c.what;
+
+        std::vector<juce::String> now;
+        for (const auto& tag : tags)
+            now.push_back (tag->value);
+        EXPECT_TRUE (kept == now) << c.what << ": the list's values are kept for the next reading";
+    }
+}
+
 TEST (TagFieldVocabularyTest, AVocabularyGivenOutIsNeverChanged)
 {
     TagsListModel list;
@@ -192,6 +268,7 @@ TEST (TagFieldVocabularyTest, AVocabularyGivenOutIsNeverChanged)
 
     list.m_items.add (tagOf ("Anvil"));
     list.m_items[1]->value = "Reel";
+    list.markChanged();
     const auto second = kept.of (&list);
     EXPECT_NE (second, first);
     EXPECT_EQ (first->texts, juce::Array<juce::String> ("Dust", "Tape", "Vinyl")) << "the one held is left as it was";
@@ -202,4 +279,88 @@ TEST (TagFieldVocabularyTest, AVocabularyGivenOutIsNeverChanged)
     EXPECT_TRUE (kept.of (nullptr)->texts.isEmpty());
     EXPECT_EQ (second->texts.size(), 4) << "held still";
     EXPECT_EQ (kept.of (&list)->texts, second->texts);
+}
+
+TEST (TagFieldVocabularyTest, AnUnchangedCountGivesTheKeptVocabularyWithoutReadingTheList)
+{
+    TagsListModel list;
+    for (const auto* value : { "Dust", "Tape", "Vinyl" })
+        list.m_items.add (tagOf (value));
+    TagFieldVocabulary kept;
+    const auto first = kept.of (&list);
+
+    // The rows' lock held by another thread: a reading of the rows would wait for it.
+    juce::WaitableEvent held, release;
+    std::thread holder (
+        [&]
+        {
+            const juce::ScopedLock sl (list.getLock());
+            held.signal();
+            release.wait (10000);
+        });
+    ASSERT_TRUE (held.wait (10000));
+    std::promise<std::shared_ptr<const TagFieldVocabulary::Vocabulary>> given;
+    auto answer = given.get_future();
+    std::thread reader ([&] { given.set_value (kept.of (&list)); });
+    const auto ready = answer.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    release.signal();
+    holder.join();
+    reader.join();
+    ASSERT_TRUE (ready) << "the list was read although its count is unchanged";
+    EXPECT_EQ (answer.get(), first);
+}
+
+TEST (TagFieldVocabularyTest, EachWriteOfTheListGivesANewCompleteVocabulary)
+{
+    // Each write as the list's writers make it: the rows changed and the count bumped under the list's lock, then
+    // the writer's update; the next reading gives a new vocabulary equal to a first reading, and that one again.
+    struct Write
+    {
+        const char* what;
+        std::function<void (TagList&)> change;
+    };
+    const Write writes[] = {
+        { "a tag added", [] (TagList& t) { t.add (tagOf ("Anvil")); } },
+        { "a tag removed", [] (TagList& t) { t.remove (0); } },
+        { "a tag replaced by a renamed one", [] (TagList& t) { t.set (1, tagOf ("Reel")); } },
+        { "tags far apart replaced",
+          [] (TagList& t)
+          {
+              t.set (0, tagOf ("Bell"));
+              t.set (t.size() - 1, tagOf ("Zither"));
+          } },
+        { "the list replaced by another",
+          [] (TagList& t)
+          {
+              TagList other;
+              for (const auto* value : { "b", "A", "a" })
+                  other.add (tagOf (value));
+              t.swapWith (other);
+          } },
+        { "the list emptied", [] (TagList& t) { t.clear(); } },
+    };
+    for (const bool byTheWriter : { false, true })
+    {
+        for (const auto& write : writes)
+        {
+            TagsListModel list;
+            for (const auto* value : { "Dust", "Tape", "Vinyl", "Tape" })
+                list.m_items.add (tagOf (value));
+            TagFieldVocabulary kept;
+            const auto before = kept.of (&list);
+            const auto what = std::string (write.what) + (byTheWriter ? ", updated by the writer" : "");
+            {
+                const juce::ScopedLock sl (list.getLock());
+                write.change (list.m_items);
+                list.markChanged();
+            }
+            if (byTheWriter)
+                kept.update (list);
+            const auto after = kept.of (&list);
+            EXPECT_NE (after, before) << what;
+            EXPECT_EQ (heldBy (*after).texts, expectedOf (list.m_items).texts) << what;
+            EXPECT_EQ (heldBy (*after).lowerTexts, expectedOf (list.m_items).lowerTexts) << what;
+            EXPECT_EQ (kept.of (&list), after) << what << ": the same object while the list stays the same";
+        }
+    }
 }

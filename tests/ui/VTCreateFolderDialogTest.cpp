@@ -3,6 +3,7 @@
 // an import waits for, and the edit of a folder.
 #include "ui/dialogs/VTCreateFolderDialog.h"
 #include "../library/ManagerTestFixture.h"
+#include "core/FoldersManager.h"
 #include "database/DBWrapper.h"
 #include "library/SoundPacksManager.h"
 #include "ui/support/ContentDialogsSupport.h"
@@ -238,6 +239,51 @@ TEST_F (VTCreateFolderDialogTest, DialogsShareOneTagVocabularyWhileTheTagsStayTh
     EXPECT_TRUE (changed->texts.contains ("Zither Drone"));
     EXPECT_NE (std::find (changed->lowerTexts.begin(), changed->lowerTexts.end(), "zither drone"), changed->lowerTexts.end());
     EXPECT_FALSE (vocabulary->texts.contains ("Zither Drone")) << "the first dialogs' vocabulary is left as it was";
+}
+
+TEST_F (VTCreateFolderDialogTest, AfterATagLoadTheDialogFindsTheVocabularyMadeWithoutReadingTheTags)
+{
+    // A tag load that renames a tag brings the vocabulary up to date on its own thread before it ends: a dialog
+    // opened afterwards takes it without reading the tag list, whose lock another thread holds here meanwhile.
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    auto& m = demo.manager();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !m.m_loadTagsTask->isThreadRunning(); }, 20000));
+    VTCreateFolderDialog earlier;
+
+    const auto tagFile = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags");
+    auto answer = juce::JSON::parse (tagFile.loadFileAsString());
+    auto* results = answer["results"].getArray();
+    ASSERT_TRUE (results != nullptr && !results->isEmpty());
+    results->getReference (results->size() / 2).getDynamicObject()->setProperty ("value", "Renamed by the load");
+    const auto styles
+        = "/" + demo.service().apiUrl().fromFirstOccurrenceOf (demo.service().baseUrl(), false, false) + "sounds/styles";
+    demo.service().injectFault (faultRule (styles, "body", juce::JSON::toString (answer, true)));
+    m.m_loadTagsTask->start();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return m.m_loadTagsTask->m_ended && !m.m_loadTagsTask->isThreadRunning(); }, 30000));
+
+    juce::WaitableEvent held, release;
+    std::atomic<bool> letGo { false };
+    std::thread holder (
+        [&]
+        {
+            const juce::ScopedLock sl (m.m_tagsModel->getLock());
+            held.signal();
+            release.wait (10000);
+            letGo = true;
+        });
+    ASSERT_TRUE (held.wait (10000));
+    auto dialog = std::make_unique<VTCreateFolderDialog>();
+    const bool madeWhileHeld = !letGo;
+    release.signal();
+    holder.join();
+
+    EXPECT_TRUE (madeWhileHeld) << "the dialog read the tag list: its vocabulary was not made by the load";
+    const auto vocabulary = dialog->getContent().getTagsEditor().getListBox().getVocabulary();
+    ASSERT_NE (vocabulary, nullptr);
+    EXPECT_TRUE (vocabulary->texts.contains ("Renamed by the load"));
+    EXPECT_NE (vocabulary, earlier.getContent().getTagsEditor().getListBox().getVocabulary());
+    EXPECT_EQ (vocabulary->texts, VTContentDialogs::getTagVocabulary());
 }
 
 TEST_F (VTCreateFolderDialogTest, AnImportsFolderWaitsForTheImportAndReceivesItsItems)

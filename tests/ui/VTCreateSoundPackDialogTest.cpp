@@ -484,11 +484,19 @@ TEST_F (VTCreateSoundPackDialogTest, TagTextsBecomeIdsAndStyleNames)
     }
     demo.manager().addNewTags ({ std::make_shared<VTMediaLibTag> (9062, (TagType)1, "Tapehiss", juce::StringArray(), 0) });
     EXPECT_EQ (VTContentDialogs::getTagVocabulary().size(), vocabulary.size()) << "a value twice is listed once";
-    online->value = "Chillwavier"; // a renamed tag gets a new text
+    // A listed tag's value written as the list's writers write it: under the list's lock, the write counted.
+    const auto rename = [&demo, &online] (const juce::String& value)
+    {
+        auto& tags = *demo.manager().m_tagsModel;
+        const juce::ScopedLock sl (tags.getLock());
+        online->value = value;
+        tags.markChanged();
+    };
+    rename ("Chillwavier"); // a renamed tag gets a new text
     const auto renamed = VTContentDialogs::getTagVocabulary();
     EXPECT_TRUE (renamed.contains ("Chillwavier")) << "the kept list follows a renamed tag";
     EXPECT_FALSE (renamed.contains ("Chillwavey"));
-    online->value = "Chillwavey";
+    rename ("Chillwavey");
 
     struct Case
     {

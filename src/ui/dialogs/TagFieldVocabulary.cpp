@@ -32,19 +32,68 @@ bool stillHolds (juce::String& kept, const VTMediaLibTag& tag)
 
 std::shared_ptr<const TagFieldVocabulary::Vocabulary> TagFieldVocabulary::of (TagsListModel* list)
 {
+    // A list's counts are never those of another list, and no list is read as count 0.
+    const auto published = [this] (std::uint64_t count) -> std::shared_ptr<const Vocabulary>
+    {
+        const std::lock_guard<std::mutex> guard (m_publishedLock);
+        return m_published != nullptr && m_publishedCount == count ? m_published : nullptr;
+    };
+    if (auto vocabulary = published (list != nullptr ? list->changeCount() : 0))
+        return vocabulary;
+
     // The list's lock before this one's, as every reader of the list takes it first.
     std::unique_ptr<juce::ScopedLock> listLock;
     if (list != nullptr)
         listLock = std::make_unique<juce::ScopedLock> (list->getLock());
-    const std::lock_guard<std::mutex> guard (m_lock);
+    std::unique_lock<std::mutex> guard (m_lock, std::try_to_lock);
+    if (!guard.owns_lock())
+    {
+        // Another thread is bringing the vocabulary up to date: the last complete one rather than a wait for it.
+        {
+            const std::lock_guard<std::mutex> publishedGuard (m_publishedLock);
+            if (m_published != nullptr)
+                return m_published;
+        }
+        guard.lock();
+    }
 
-    // What differs between the values read last time and the list now lies between their longest common start
-    // and end: an addition, a removal or a renamed tag leaves one short stretch. The tags without an object
-    // have no value and are passed over.
     static const juce::Array<std::shared_ptr<VTMediaLibTag>> none;
-    const auto& tags = list != nullptr ? list->m_items : none;
+    return read (list != nullptr ? list->m_items : none, list != nullptr ? list->changeCount() : 0, listLock);
+}
+
+void TagFieldVocabulary::update (TagsListModel& list)
+{
+    const std::lock_guard<std::mutex> guard (m_lock);
+    std::unique_ptr<juce::ScopedLock> noLock;
+    read (list.m_items, list.changeCount(), noLock);
+}
+
+std::shared_ptr<const TagFieldVocabulary::Vocabulary>
+TagFieldVocabulary::read (const juce::Array<std::shared_ptr<VTMediaLibTag>>& rows, std::uint64_t count,
+                          std::unique_ptr<juce::ScopedLock>& listLock)
+{
+    if (m_vocabulary != nullptr && m_readCount == count)
+        return m_vocabulary;
+
+    auto change = changeOf (m_values, rows);
+    listLock.reset();
+    m_readCount = count;
+
+    if (m_vocabulary == nullptr || !change.removed.empty() || !change.added.empty())
+        apply (std::move (change.removed), std::move (change.added));
+
+    const std::lock_guard<std::mutex> guard (m_publishedLock);
+    m_published = m_vocabulary;
+    m_publishedCount = count;
+    return m_vocabulary;
+}
+
+TagFieldVocabulary::Change TagFieldVocabulary::changeOf (std::vector<juce::String>& kept,
+                                                         const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags)
+{
+    // The longest common start and end are passed over first; the tags without an object have no value.
     const int count = tags.size();
-    const size_t kept = m_values.size();
+    const size_t keptCount = kept.size();
 
     int first = 0;
     size_t firstKept = 0;
@@ -52,35 +101,77 @@ std::shared_ptr<const TagFieldVocabulary::Vocabulary> TagFieldVocabulary::of (Ta
     {
         while (first < count && tags.getReference (first) == nullptr)
             ++first;
-        if (first == count || firstKept == kept || !stillHolds (m_values[firstKept], *tags.getReference (first)))
+        if (first == count || firstKept == keptCount || !stillHolds (kept[firstKept], *tags.getReference (first)))
             break;
     }
     int end = count;
-    size_t endKept = kept;
+    size_t endKept = keptCount;
     for (;; --end, --endKept)
     {
         while (end > first && tags.getReference (end - 1) == nullptr)
             --end;
-        if (end == first || endKept == firstKept || !stillHolds (m_values[endKept - 1], *tags.getReference (end - 1)))
+        if (end == first || endKept == firstKept || !stillHolds (kept[endKept - 1], *tags.getReference (end - 1)))
             break;
     }
 
-    if (m_vocabulary != nullptr && first == end && firstKept == endKept)
-        return m_vocabulary;
+    Change change;
+    if (first == end && firstKept == endKept)
+        return change;
 
-    const auto keptAt = [this] (size_t index) { return m_values.begin() + (std::ptrdiff_t)index; };
-    std::vector<juce::String> removed (std::make_move_iterator (keptAt (firstKept)), std::make_move_iterator (keptAt (endKept)));
-    std::vector<juce::String> added;
-    added.reserve ((size_t)(end - first));
+    // Between them, each tag is compared with the value kept at its place (a tag load changes tags where they are):
+    // the values that differ there, and those beyond the shorter side, are the candidates.
+    std::vector<juce::String> values;
+    values.reserve ((size_t)(end - first));
+    size_t at = firstKept;
     for (int i = first; i < end; ++i)
-        if (const auto& tag = tags.getReference (i))
-            added.push_back (tag->value);
-    m_values.erase (keptAt (firstKept), keptAt (endKept));
-    m_values.insert (keptAt (firstKept), added.begin(), added.end());
-    listLock.reset();
+    {
+        const auto& tag = tags.getReference (i);
+        if (tag == nullptr)
+            continue;
+        if (at < endKept && stillHolds (kept[at], *tag))
+        {
+            values.push_back (kept[at++]);
+            continue;
+        }
+        if (at < endKept)
+            change.removed.push_back (std::move (kept[at++]));
+        change.added.push_back (tag->value);
+        values.push_back (tag->value);
+    }
+    for (; at < endKept; ++at)
+        change.removed.push_back (std::move (kept[at]));
 
-    apply (std::move (removed), std::move (added));
-    return m_vocabulary;
+    const auto keptAt = [&kept] (size_t index) { return kept.begin() + (std::ptrdiff_t)index; };
+    if (values.size() == endKept - firstKept)
+        std::move (values.begin(), values.end(), keptAt (firstKept));
+    else
+    {
+        kept.erase (keptAt (firstKept), keptAt (endKept));
+        kept.insert (keptAt (firstKept), std::make_move_iterator (values.begin()), std::make_move_iterator (values.end()));
+    }
+
+    // The two sorted lists walked together: a value both lost and gained (a tag that moved, or tags that exchanged
+    // places) is neither.
+    auto& removed = change.removed;
+    auto& added = change.added;
+    std::sort (removed.begin(), removed.end(), before);
+    std::sort (added.begin(), added.end(), before);
+    size_t r = 0, a = 0, keptRemoved = 0, keptAdded = 0;
+    while (r < removed.size() || a < added.size())
+    {
+        if (a == added.size() || (r < removed.size() && before (removed[r], added[a])))
+            removed[keptRemoved++] = std::move (removed[r++]);
+        else if (r == removed.size() || before (added[a], removed[r]))
+            added[keptAdded++] = std::move (added[a++]);
+        else
+        {
+            ++r;
+            ++a;
+        }
+    }
+    removed.resize (keptRemoved);
+    added.resize (keptAdded);
+    return change;
 }
 
 void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<juce::String> added)
@@ -104,7 +195,8 @@ void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<j
     }
 
     // The added values each once, with how many tags hold them; those the vocabulary lacks are merged in below.
-    std::sort (added.begin(), added.end(), before);
+    if (!std::is_sorted (added.begin(), added.end(), before))
+        std::sort (added.begin(), added.end(), before);
     std::vector<std::pair<juce::String, int>> missing;
     for (size_t i = 0; i < added.size();)
     {
@@ -166,7 +258,7 @@ void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<j
         return;
     }
 
-    // Nobody else holds it (and nobody can take it while this lock is held): changed in place, after the last
+    // Nobody else holds it, nor is it published (so nobody can take it while this lock is held): changed in place, after the last
     // reads of whoever let it go.
     std::atomic_thread_fence (std::memory_order_acquire);
     auto& ownTexts = m_vocabulary->texts;

@@ -138,15 +138,39 @@ void fitSwitchText (VTIconWithTextToggleButton& button, int width, const juce::S
         look.m_font = look.m_font.withHeight (look.m_font.getHeight() - 0.5f);
 }
 
+namespace
+{
+/** Kept for the process: most dialogs find the library's tags as they were and share one vocabulary, and a change
+    of a few tags updates it rather than sorting and lower-casing a large list again. */
+TagFieldVocabulary& keptVocabulary()
+{
+    static TagFieldVocabulary kept;
+    return kept;
+}
+
+std::shared_ptr<TagsListModel> libraryTags()
+{
+    auto* manager = MediaLibManager::getInstanceWithoutCreating();
+    return manager != nullptr ? manager->m_tagsModel : nullptr;
+}
+
+/** After each write of the library's tag list, the vocabulary is brought up to date on the writer's thread, so a
+    dialog opened afterwards finds it made. */
+[[maybe_unused]] const bool updatedByTheListsWriters = []
+{
+    TagsListModel::setChangeHandler (
+        [] (TagsListModel& list)
+        {
+            if (libraryTags().get() == &list)
+                keptVocabulary().update (list);
+        });
+    return true;
+}();
+} // namespace
+
 std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> getTagFieldVocabulary()
 {
-    // Kept for the process: most dialogs find the library's tags as they were and share one vocabulary, and a
-    // change of a few tags updates it rather than sorting and lower-casing a large list again.
-    static TagFieldVocabulary kept;
-    std::shared_ptr<TagsListModel> tags;
-    if (auto* manager = MediaLibManager::getInstanceWithoutCreating())
-        tags = manager->m_tagsModel;
-    return kept.of (tags.get());
+    return keptVocabulary().of (libraryTags().get());
 }
 
 juce::Array<juce::String> getTagVocabulary()
