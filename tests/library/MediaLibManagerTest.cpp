@@ -604,7 +604,9 @@ TEST_F (MediaLibManagerTest, ATagLoadShowsTheListsReadersTheWholeOldOrTheWholeNe
         {
             EXPECT_EQ (tag->getLookupId(), before[row]->getLookupId());
             if (!tag->offline)
+            {
                 EXPECT_NE (tag, before[row]) << tag->value << ": given other aliases, so a new object";
+            }
         }
     }
     const auto first = m.accessTagByID (firstId);
@@ -1035,7 +1037,9 @@ TEST_F (MediaLibManagerTest, ANextPageThatIsNoListingFailsAfterOneRequestAndIsAs
         EXPECT_FALSE (load (m, model, filterFor (MediaType::Saved, 2)));
         const auto asked = requestsTo ("sounds/content/personal").size();
         if (oneRequest)
+        {
             EXPECT_EQ (asked, 1);
+        }
         else
         {
             EXPECT_GE (asked, 1);
