@@ -103,14 +103,21 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
         keysLeft.erase (taken.first);
 
     // The added tags whose key is neither known nor taken by a changed tag nor by an earlier added tag.
+    // A tag object the list holds already is no addition either, whether or not its key is known.
     TagArray added;
+    std::unordered_set<const VTMediaLibTag*> listed;
+
+    if (!additions.isEmpty())
+        for (const auto& tag : m_tags)
+            listed.insert (tag.get());
+
     {
         const juce::ScopedReadLock sl (m_tagsById.getLock());
         const auto& byId = m_tagsById.getMap();
 
         for (const auto& tag : additions)
         {
-            if (tag == nullptr)
+            if (tag == nullptr || listed.count (tag.get()) > 0)
                 continue;
 
             const auto key = tag->getLookupId();

@@ -64,10 +64,12 @@ TEST_F (Tags, NewTagsAreRegisteredOnce)
     manager.addTagId (house);
     EXPECT_EQ (manager.m_tagsById.get (5, nullptr), house);
 
+    // Only the first call changed the list, and only a change is told.
     manager.addNewTags ({});
-    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return counter.changes == 3; }));
+    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return counter.changes == 1; }));
     vt::test::runMessageLoopFor (50);
-    EXPECT_EQ (counter.changes, 3);
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_EQ (manager.m_tags.size(), 2);
     manager.m_tagsModel->removeListener (&counter);
 }
 
