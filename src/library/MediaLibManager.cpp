@@ -13,6 +13,7 @@
 #include "server/VTHttp.h"
 
 #include <algorithm>
+#include <thread>
 
 juce::SingletonHolder<MediaLibManager, juce::CriticalSection, false> MediaLibManager::singletonHolder;
 
@@ -88,15 +89,24 @@ MediaLibManager::MediaLibManager() : m_pullTaskGate (std::make_shared<PullTaskGa
     m_db->getUntrackedFiles (m_untrackedFiles);
 
     {
-        juce::var saved;
-        loadTagsFromFile (saved);
-        juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+        // The stored list is read, and its tags with their look-up by key made, on a thread of its own that is
+        // waited for: they then live in that thread's heap rather than the message thread's. A later load that
+        // replaces them all frees them where they were made, and the message thread would otherwise sort every one
+        // of those freed blocks at its next allocations, in the middle of a frame.
+        std::thread reader (
+            [this]
+            {
+                juce::var saved;
+                loadTagsFromFile (saved);
+                juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
 
-        if (const auto* results = saved["results"].getArray())
-            for (const auto& element : *results)
-                tags.add (std::make_shared<VTMediaLibTag> (element));
+                if (const auto* results = saved["results"].getArray())
+                    for (const auto& element : *results)
+                        tags.add (std::make_shared<VTMediaLibTag> (element));
 
-        addNewTags (tags);
+                addNewTags (tags);
+            });
+        reader.join();
     }
 
     {

@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -448,6 +451,84 @@ TEST_F (MediaLibManagerTest, WithoutTheServiceTheTagsComeFromTheTagFile)
     EXPECT_GT (m.m_tagsModel->size(), 0);
     EXPECT_EQ (m.m_moveToFoldersModel->size(), 0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+namespace
+{
+/** The bytes in use in the process's first heap (the one of the program's own thread), from the allocator's report. */
+std::int64_t firstHeapInUse()
+{
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* stream = ::open_memstream (&text, &length);
+    ::malloc_info (0, stream);
+    std::fclose (stream);
+    juce::StringArray lines;
+    lines.addLines (juce::String (text));
+    std::free (text);
+
+    std::int64_t inUse = 0;
+    bool first = false;
+    const auto sizeIn = [] (const juce::String& line) {
+        return line.fromFirstOccurrenceOf ("size=\"", false, false).upToFirstOccurrenceOf ("\"", false, false).getLargeIntValue();
+    };
+    for (const auto& line : lines)
+    {
+        if (line.contains ("<heap nr="))
+            first = line.contains ("nr=\"0\"");
+        else if (first && line.contains ("<system type=\"current\""))
+            inUse += sizeIn (line);
+        else if (first && line.contains ("<total type="))
+            inUse -= sizeIn (line);
+        else if (line.contains ("</heap>"))
+            first = false;
+    }
+    return inUse;
+}
+
+/** Whether the calling thread allocates from the first heap, the one below the program's break (the others are
+    mapped apart from it). */
+bool allocatesFromTheFirstHeap()
+{
+    auto* probe = static_cast<char*> (std::malloc (200));
+    const bool first = probe < static_cast<char*> (::sbrk (0));
+    std::free (probe);
+    return first;
+}
+} // namespace
+
+TEST_F (MediaLibManagerTest, TheStoredTagsAreMadeOutsideTheHeapOfTheThreadThatMakesTheManager)
+{
+    if (!allocatesFromTheFirstHeap())
+        GTEST_SKIP() << "the test's thread does not allocate from the first heap";
+
+    {
+        auto& m = manager();
+        settle (m);
+        MediaLibManager::deleteInstance();
+    }
+
+    // A stored list of 20,000 tags, which a later load that replaces them all frees where they were made: in the
+    // message thread's heap, it would meet every one of those freed blocks at its next allocations.
+    constexpr int count = 20000;
+    juce::MemoryOutputStream answer;
+    answer << "{\"results\": [";
+    for (int i = 0; i < count; ++i)
+        answer << (i > 0 ? ", " : "") << "{\"id\": " << (i + 1) << R"(, "type": 1, "value": "stored tag )" << i
+               << R"(", "user_id": 0, "parent_tag_id": 0, "aliases": "alias )" << i << R"(", "image": ""})";
+    answer << "]}";
+    FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags").replaceWithText (answer.toString());
+    service->injectFault (rule ("/api/v3/sounds/styles", "status", 503));
+
+    const auto before = firstHeapInUse();
+    auto& m = manager();
+    const auto grown = firstHeapInUse() - before;
+    EXPECT_GE (m.m_tagsModel->size(), count);
+    // Made here, they grow it by about a kilobyte a tag.
+    EXPECT_LT (grown, 20 * count);
+    settle (m);
+}
+#endif
 
 TEST_F (MediaLibManagerTest, ATagLoadLeavesTheKnownTagsAsTheyAreAndPutsANewObjectInPlaceOfAChangedOne)
 {

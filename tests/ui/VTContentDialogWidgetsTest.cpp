@@ -178,3 +178,29 @@ TEST_F (VTContentDialogWidgetsTest, PressesOutsideTheFieldsOwnPartsMakeItRebuild
     pressOn (listener, editor.getContainerViewport());
     EXPECT_EQ (editor.getTagsComponent().getNumTags(), 1) << "the viewport is not one of the parts";
 }
+
+TEST (VTContentDialogBackground, IsDecodedOnceAndKeptWhenTheImageCacheLetsGoOfUnusedPictures)
+{
+    // Told when the background's pixels are freed.
+    struct Freed : juce::ImagePixelData::Listener
+    {
+        bool freed = false;
+        void imageDataChanged (juce::ImagePixelData*) override { }
+        void imageDataBeingDeleted (juce::ImagePixelData*) override { freed = true; }
+    } freed;
+
+    juce::ImagePixelData* pixels = nullptr;
+    {
+        const auto background = VTContentDialogs::getBackgroundImage();
+        ASSERT_TRUE (background.isValid());
+        pixels = background.getPixelData();
+        pixels->listeners.add (&freed);
+    }
+
+    // No dialog holds it now: the cache lets go of every picture no one else holds, as it does after a few seconds.
+    juce::ImageCache::releaseUnusedImages();
+
+    ASSERT_FALSE (freed.freed);
+    EXPECT_EQ (VTContentDialogs::getBackgroundImage().getPixelData(), pixels);
+    pixels->listeners.remove (&freed);
+}

@@ -98,7 +98,11 @@ juce::Colour getTextEditorBackgroundColour()
 
 juce::Image getBackgroundImage()
 {
-    return juce::ImageCache::getFromMemory (BinaryData::DialogBackground_png, BinaryData::DialogBackground_pngSize);
+    // Decoded once and kept for the process: the image cache lets go of a picture no one has held for a few
+    // seconds, and decoding this one again (2.7 MB of pixels, mapped afresh) would delay each dialog opened later.
+    static const juce::Image kept
+        = juce::ImageCache::getFromMemory (BinaryData::DialogBackground_png, BinaryData::DialogBackground_pngSize);
+    return kept;
 }
 
 void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::Image& picture)
