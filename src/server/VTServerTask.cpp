@@ -104,7 +104,12 @@ std::shared_ptr<VTServerTask> VTServerTask::selfForNotification()
 //==============================================================================
 void VTServerTask::abort (juce::NotificationType notification)
 {
-    m_aborted = true;
+    {
+        // Waits for a report being given: once this returns, none reaches the items.
+        const juce::ScopedLock sl (m_progressLock);
+        m_aborted = true;
+    }
+
     signalThreadShouldExit();
     signalJobShouldExit();
 
@@ -228,7 +233,10 @@ void VTServerTask::pushProgress (double fraction)
     m_progress = fraction;
 
     // An aborted task's items have been given back their idle state by whoever stopped it: a transfer still
-    // reporting its bytes must not show them as downloading again.
+    // reporting its bytes must not show them as downloading again. Checked and given under the lock abort() takes,
+    // so that no report that passed the check lands after the abort.
+    const juce::ScopedLock sl (m_progressLock);
+
     if (m_aborted)
         return;
 

@@ -233,6 +233,8 @@ public:
 
     /** Items that receive every progress fraction; not owned, not locked. */
     juce::Array<VTProgressItem*> m_progressItems;
+    /** Held while a report is checked against m_aborted and given to the items, and while abort() marks the task. */
+    juce::CriticalSection m_progressLock;
 
     /** The work: called with the task itself, returns true on success. */
     std::function<bool (VTServerTask*)> m_job;

@@ -1,5 +1,5 @@
 // A pack download cancelled from its pack against the emulator: from the cancel on, the pack never shows a download
-// again (neither through a transfer that reports its bytes as the cancel resets the pack, nor through the transfers
+// again (neither through a transfer's report on its way as the cancel comes, nor through the transfers
 // that end after it), and once the download has ended neither the pack nor its sounds show one.
 #include "../library/TransferTestSupport.h"
 #include "app/MediaLibHelper.h"
@@ -7,37 +7,50 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace vt::test;
 
 namespace
 {
-/** A pack that notes every progress it is given once watched. When the message thread resets it while its
-    download's task still runs, it waits there for the transfers' next report, so that a report arriving while the
-    cancel runs is made to happen rather than left to chance. */
+/** A pack that notes every progress it is given once watched, with whether its download had been aborted then. It
+    can hold the next report its download's transfers give it, past the task's check of its abort, until the abort
+    comes (or half a second when it cannot), so that a report on its way as the cancel comes is made to happen. */
 class WatchedPack : public VTSoundPack
 {
 public:
     using VTSoundPack::VTSoundPack;
+    ~WatchedPack() override { endReport(); }
+
+    struct Given
+    {
+        float value;
+        bool afterTheAbort;
+    };
 
     void setProgress (float value, juce::NotificationType notification) override
     {
-        VTSoundPack::setProgress (value, notification);
         std::unique_lock lock (mutex);
 
-        if (task == nullptr)
-            return;
-
-        given.push_back (value);
-        reported.notify_all();
-
-        if (value < 0.0f && !task->m_aborted && juce::MessageManager::existsAndIsCurrentThread())
+        if (task != nullptr && holdNext && !juce::MessageManager::existsAndIsCurrentThread())
         {
-            const auto seen = given.size();
-            reported.wait_for (lock, std::chrono::milliseconds (60000 * sanitizerSlowdown), [&] { return given.size() > seen; });
+            holdNext = false;
+            holding = true;
+            changed.notify_all();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
+            while (!task->m_aborted && std::chrono::steady_clock::now() < until)
+                changed.wait_for (lock, std::chrono::milliseconds (1));
         }
+
+        lock.unlock();
+        VTSoundPack::setProgress (value, notification);
+        lock.lock();
+
+        if (task != nullptr)
+            given.push_back ({ value, task->m_aborted.load() });
     }
 
     /** Notes what the pack is given from now on, while the task is the pack's download. */
@@ -48,7 +61,25 @@ public:
         given.clear();
     }
 
-    std::vector<float> givenSinceWatched()
+    /** Holds the next report given off the message thread; true once it is held. */
+    bool holdNextReport (std::function<void()> report)
+    {
+        std::unique_lock lock (mutex);
+        holdNext = true;
+        holding = false;
+        lock.unlock();
+        reporter = std::thread (std::move (report));
+        lock.lock();
+        return changed.wait_for (lock, std::chrono::milliseconds (30000 * sanitizerSlowdown), [&] { return holding; });
+    }
+
+    void endReport()
+    {
+        if (reporter.joinable())
+            reporter.join();
+    }
+
+    std::vector<Given> givenSinceWatched()
     {
         const std::scoped_lock lock (mutex);
         return given;
@@ -56,9 +87,12 @@ public:
 
 private:
     std::mutex mutex;
-    std::condition_variable reported;
+    std::condition_variable changed;
     VTServerTask* task = nullptr;
-    std::vector<float> given;
+    std::vector<Given> given;
+    bool holdNext = false;
+    bool holding = false;
+    std::thread reporter;
 };
 
 class MediaLibHelperPackDownloadTest : public LibraryTransfersTest
@@ -94,7 +128,10 @@ TEST_F (MediaLibHelperPackDownloadTest, ACancelledPackDownloadShowsNoDownloadAga
                                                  [&] { return progressOf (*download); }, 30000));
 
     pack->watch (download.get());
+    // A transfer's report on its way, past the task's check of its abort, as the cancel comes.
+    ASSERT_TRUE (pack->holdNextReport ([&] { download->addProcessedDataSize (0, true); }));
     MediaLibHelper::cancelDownloadingPack (pack);
+    pack->endReport();
     EXPECT_LT (pack->getProgress(), 0.0f);
 
     ASSERT_TRUE (waitForTask (download));
@@ -102,11 +139,16 @@ TEST_F (MediaLibHelperPackDownloadTest, ACancelledPackDownloadShowsNoDownloadAga
 
     const auto given = pack->givenSinceWatched();
     std::string shown;
-    for (auto value : given)
-        shown += std::to_string (value) + " ";
+    for (const auto& g : given)
+        shown += std::to_string (g.value) + (g.afterTheAbort ? " (after the abort) " : " ");
 
-    for (auto value : given)
-        EXPECT_LT (value, 0.0f) << "the pack was given " << shown;
+    for (const auto& g : given)
+    {
+        if (g.afterTheAbort)
+        {
+            EXPECT_LT (g.value, 0.0f) << "the pack was given " << shown;
+        }
+    }
 
     EXPECT_LT (pack->getProgress(), 0.0f);
     auto model = pack->getModel();
