@@ -192,7 +192,8 @@ bool MediaLibHelper::performFavourite (juce::Array<VTMediaLibFile*>& items)
         if (item == nullptr)
             continue;
 
-        item->m_favourite = !item->m_favourite;
+        // Written under the item's data lock, as every shown field is: other threads copy the item's fields.
+        item->refreshFields ([] (VTMediaLibFile::Data& d) { d.favourite = !d.favourite; });
         item->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileFavedChanged, item);
 
         if (item->m_isFolder && item->m_soundSourceType == SoundSourceType::None && manager->m_favoritesModel != nullptr)

@@ -372,14 +372,17 @@ void HomePageMediaFileItem::buttonClicked (juce::Button* button)
         return;
 
     // Shown at once, sent off the message thread; a refusal or no answer puts the flag and the glyph back.
+    // The flag is written under the item's data lock, as every shown field is: other threads copy the item's fields.
+    const auto setFavourite = [] (VTMediaLibFile& item, bool favourite)
+    { item.refreshFields ([favourite] (VTMediaLibFile::Data& d) { d.favourite = favourite; }); };
     const bool wanted = !file->m_favourite;
-    file->m_favourite = wanted;
+    setFavourite (*file, wanted);
     file->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileFavedChanged, file);
 
     auto* manager = MediaLibManager::getInstanceWithoutCreating();
     if (manager == nullptr)
     {
-        file->m_favourite = !wanted;
+        setFavourite (*file, !wanted);
         file->m_listeners.callAsync (&VTMediaLibFile::Listener::VTMediaLibFileFavedChanged, file);
         return;
     }
@@ -388,14 +391,14 @@ void HomePageMediaFileItem::buttonClicked (juce::Button* button)
     juce::WeakReference<HomePageMediaFileItem> self (this);
     juce::WeakReference<VTMediaLibFile> weakFile (file);
     manager->modifyFavoriteAndAnswerAsync (file,
-                                           [self, weakFile, wanted] (bool stored)
+                                           [self, weakFile, wanted, setFavourite] (bool stored)
                                            {
                                                if (self != nullptr)
                                                    --self->m_favouriteRequests;
                                                auto* target = weakFile.get();
                                                if (stored || target == nullptr || target->m_favourite != wanted)
                                                    return;
-                                               target->m_favourite = !wanted;
+                                               setFavourite (*target, !wanted);
                                                target->m_listeners.callAsync (
                                                    &VTMediaLibFile::Listener::VTMediaLibFileFavedChanged, target);
                                            });
