@@ -64,6 +64,13 @@ List withChanges (const List& list, const std::vector<std::pair<int, Tag>>& rows
     return changed;
 }
 
+/** Appends the tag's texts that the analysis looks for in file names: its value and its aliases. */
+void addTextsOf (const VTMediaLibTag& tag, juce::StringArray& texts)
+{
+    texts.add (tag.value);
+    texts.addArray (tag.aliases);
+}
+
 template <typename List> void applyChanges (List& list, const std::vector<std::pair<int, Tag>>& rows, const TagArray& additions)
 {
     for (const auto& [row, fresh] : rows)
@@ -134,6 +141,20 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
     const auto knownRows = rowsToReplace (m_tags, freshFor);
     const auto listRows
         = m_tagsModel != nullptr ? rowsToReplace (m_tagsModel->m_items, freshFor) : std::vector<std::pair<int, Tag>>();
+
+    // The analysis holds the texts of the known tags: those of each replaced one leave, those of its replacement and
+    // of each added one come.
+    juce::StringArray leaving, coming;
+
+    for (const auto& [row, fresh] : knownRows)
+    {
+        addTextsOf (*m_tags.getReference (row), leaving);
+        addTextsOf (*fresh, coming);
+    }
+
+    for (const auto& tag : added)
+        addTextsOf (*tag, coming);
+
     const auto changes = juce::jmax (knownRows.size(), listRows.size()) + (size_t)added.size() + keysTaken.size();
 
     if (changes <= mostChangesInPlace)
@@ -201,21 +222,7 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
         }
     }
 
-    for (const auto& [known, fresh] : replaced)
-    {
-        m_analyzer->addTag (fresh->value);
-
-        for (const auto& alias : fresh->aliases)
-            m_analyzer->addTag (alias);
-    }
-
-    for (const auto& tag : added)
-    {
-        m_analyzer->addTag (tag->value);
-
-        for (const auto& alias : tag->aliases)
-            m_analyzer->addTag (alias);
-    }
+    m_analyzer->changeTags (leaving, coming);
 
     // What is derived from the list is made here, still under the writers' lock, before the write is reported.
     if (m_tagsModel != nullptr)
