@@ -30,8 +30,9 @@ namespace
 using Tag = std::shared_ptr<VTMediaLibTag>;
 using TagArray = juce::Array<Tag>;
 
-/** At most this many rows are changed in place under the list's lock; more are made into a new list off it. */
-constexpr size_t mostChangesInPlace = 256;
+/** At most this many tags (replaced or added, each one row and one key) are changed in place under the list's lock;
+    more are made into a new list off it. */
+constexpr size_t mostTagsChangedInPlace = 128;
 
 /** The rows of `list` that hold a replaced tag, with the tag that takes each one's place. */
 template <typename List>
@@ -155,9 +156,7 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
     for (const auto& tag : added)
         addTextsOf (*tag, coming);
 
-    const auto changes = juce::jmax (knownRows.size(), listRows.size()) + (size_t)added.size() + keysTaken.size();
-
-    if (changes <= mostChangesInPlace)
+    if (replaced.size() + (size_t)added.size() <= mostTagsChangedInPlace)
     {
         // A few changes: made in place, under the locks the readers take.
         std::unique_ptr<juce::ScopedLock> listLock;
@@ -183,6 +182,9 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
             applyChanges (m_tagsModel->m_items, listRows, added);
             m_tagsModel->markChanged();
         }
+
+        if (m_tagListBuildHook)
+            m_tagListBuildHook();
     }
     else
     {
@@ -199,6 +201,9 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
             byId.erase (key);
         for (const auto& [key, tag] : keysTaken)
             byId.insert_or_assign (key, tag);
+
+        if (m_tagListBuildHook)
+            m_tagListBuildHook();
 
         std::unique_ptr<juce::ScopedLock> listLock;
 

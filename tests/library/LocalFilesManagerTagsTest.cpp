@@ -222,3 +222,61 @@ TEST_F (Tags, TheAnalysisHoldsTheTextsOfTheKnownTagsOnly)
         EXPECT_EQ (manager.m_analyzer->getNumKeywords(), (size_t)(2 * count + 2));
     }
 }
+
+// A change of many tags makes the new list off the list's lock: a reader that takes the lock while the list is being
+// made gets it at once and finds the whole old list.
+TEST_F (Tags, ManyChangesAreMadeOffTheListsLock)
+{
+    constexpr int count = 3000;
+    LocalFilesManager manager;
+    manager.m_tagsModel = std::make_shared<TagsListModel>();
+    juce::Array<std::shared_ptr<VTMediaLibTag>> first;
+    for (int id = 1; id <= count; ++id)
+        first.add (tag (id, "tag " + juce::String (id)));
+    manager.addNewTags (first);
+
+    juce::WaitableEvent building, read;
+    std::atomic<int> hookCalls { 0 };
+    bool tookTheLock = false;
+    int rowsSeen = -1;
+    std::thread reader (
+        [&]
+        {
+            if (!building.wait (30000))
+                return;
+            auto& lock = manager.m_tagsModel->getLock();
+            tookTheLock = lock.tryEnter();
+            if (tookTheLock)
+            {
+                rowsSeen = manager.m_tagsModel->m_items.size();
+                lock.exit();
+            }
+            read.signal();
+        });
+    // Called on the changing thread once the new rows are made: the reader looks at the lock meanwhile, and the change
+    // goes on once it has looked (or gave up waiting for the change).
+    manager.m_tagListBuildHook = [&]
+    {
+        ++hookCalls;
+        building.signal();
+        read.wait (30000);
+    };
+
+    // Every tag renamed and as many added.
+    std::vector<std::pair<std::shared_ptr<VTMediaLibTag>, std::shared_ptr<VTMediaLibTag>>> changes;
+    juce::Array<std::shared_ptr<VTMediaLibTag>> added;
+    for (const auto& known : first)
+        changes.emplace_back (known, tag (known->id, "renamed " + juce::String (known->id)));
+    for (int id = count + 1; id <= 2 * count; ++id)
+        added.add (tag (id, "added " + juce::String (id)));
+    manager.replaceTags (changes, added);
+    building.signal(); // a reader still waiting ends
+    reader.join();
+    manager.m_tagListBuildHook = nullptr;
+
+    EXPECT_EQ (hookCalls.load(), 1);
+    EXPECT_TRUE (tookTheLock) << "the list's lock was held while the new list was made";
+    EXPECT_EQ (rowsSeen, count) << "the reader found a list being changed";
+    EXPECT_EQ (manager.m_tagsModel->size(), 2 * count);
+    EXPECT_EQ (manager.m_tagsModel->getDataPointer (0), changes[0].second);
+}
