@@ -1094,8 +1094,21 @@ bool VTMediaLibFile::addTag (std::shared_ptr<VTMediaLibTag> tag)
         m_soundSourceType = row != SOUND_SOURCE_TYPE_FORM_STRING.end() ? row->second : SoundSourceType::None;
     }
 
-    if (carriesTag (tag->getLookupId()))
-        return false;
+    const auto key = tag->getLookupId();
+
+    for (auto& held : m_tags)
+    {
+        if (held == nullptr || held->getLookupId() != key)
+            continue;
+
+        // The key is carried already; the tag itself takes the place of an object that only stood for it.
+        if (!held->isKeyOnly() || tag->isKeyOnly())
+            return false;
+
+        held = std::move (tag);
+        noteOwnTagsChanged();
+        return true;
+    }
 
     m_tags.add (std::move (tag));
     noteOwnTagsChanged();

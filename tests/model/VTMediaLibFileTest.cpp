@@ -1055,6 +1055,14 @@ TEST_F (MediaItemTagsTest, AddTagKeepsEachKeyOnce)
     EXPECT_TRUE (item.addTag (std::make_shared<VTMediaLibTag> (12, TagType::Genre, "Twelve", juce::StringArray(), 0)))
         << "the service's tag 12 is not the offline tag 12";
     EXPECT_EQ (item.m_tags.size(), 3);
+
+    // A tag given for a key held only as a key takes that object's place.
+    auto later = itemFrom (R"({"style": [{"style_id": 999}, {"style_id": 1}]})");
+    ASSERT_TRUE (later->m_tags[0]->isKeyOnly());
+    EXPECT_FALSE (later->addTag (VTMediaLibTag::keyOnly (999, {})));
+    const auto known = std::make_shared<VTMediaLibTag> (999, TagType::Mood, "Known Now", juce::StringArray(), 0);
+    EXPECT_TRUE (later->addTag (known));
+    EXPECT_EQ (later->m_tags, juce::Array<std::shared_ptr<VTMediaLibTag>> ({ known, rock }));
 }
 
 TEST_F (MediaItemTagsTest, SoundSourceTakesItsKindFromItsFirstKindTag)
