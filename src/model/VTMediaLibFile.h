@@ -236,8 +236,9 @@ public:
         holds it now; void without tags. */
     juce::var getTagsData() const;
 
-    /** Adds a tag unless it is null or the item carries its lookup id already (a sound source without a
-        sound-source type first takes one from the tag's value). */
+    /** Adds a tag unless it is null or the item carries its lookup id already; a tag takes the place of the
+        VTMediaLibTag::keyOnly object held for its id (a sound source without a sound-source type first takes one
+        from the tag's value). True when the item holds the tag now and did not before. */
     bool addTag (std::shared_ptr<VTMediaLibTag> tag);
 
     /** Removes the tag's lookup id, whichever object the item holds for it. */
