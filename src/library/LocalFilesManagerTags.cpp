@@ -4,6 +4,7 @@
 #include "core/FoldersManager.h"
 #include "core/VTJson.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,7 +23,18 @@ bool existsAsFile (const juce::File& file)
 
 void LocalFilesManager::addNewTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags)
 {
-    replaceTags ({}, tags);
+    // A tag without an id is no tag: a stored list's entry whose id was refused (VTMediaLibTag::idOf).
+    const auto noId = [] (const std::shared_ptr<VTMediaLibTag>& tag) { return tag != nullptr && tag->id <= 0; };
+
+    if (std::none_of (tags.begin(), tags.end(), noId))
+    {
+        replaceTags ({}, tags);
+        return;
+    }
+
+    auto withIds = tags;
+    withIds.removeIf (noId);
+    replaceTags ({}, withIds);
 }
 
 namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <unordered_set>
 
 juce::SingletonHolder<MediaLibManager, juce::CriticalSection, false> MediaLibManager::singletonHolder;
 
@@ -525,9 +526,27 @@ bool MediaLibManager::runLoadTagsJob()
 
     if (const auto* results = answer["results"].getArray())
     {
+        // An entry without a tag's id is no tag (a number beyond an int is not the tag its low bits name); a tag
+        // given twice is its first entry, on every load alike.
+        std::unordered_set<int> given;
+        int refused = 0;
+        juce::String firstRefused;
+
         for (const auto& element : *results)
         {
-            auto known = m_tagsById.get (static_cast<int> (element["id"]), nullptr);
+            const auto id = VTMediaLibTag::idOf (element);
+
+            if (id == 0)
+            {
+                if (refused++ == 0)
+                    firstRefused = juce::JSON::toString (element.getProperty ("id", juce::var()), true, 0).substring (0, 40);
+                continue;
+            }
+
+            if (!given.insert (id).second)
+                continue;
+
+            auto known = m_tagsById.get (id, nullptr);
 
             if (known == nullptr)
             {
@@ -561,6 +580,11 @@ bool MediaLibManager::runLoadTagsJob()
             changed.emplace_back (known, fresh);
             tags.add (fresh);
         }
+
+        if (refused > 0)
+            VTLogger::writeToLog ("MediaLibManager: " + juce::String (refused)
+                                      + " tag entries without a valid id left out (the first: " + firstRefused + ")",
+                                  LogLevel::Error);
     }
 
     replaceTags (changed, tags);

@@ -232,8 +232,8 @@ bool MediaLibListProxyModel::accept (VTMediaLibFile* item, const Criteria& c, Fo
     if (c.hasFilter && collects
         && (c.withoutTypesAreTags && carriesFilterTags >= 0 ? carriesFilterTags == 1 : carriesAll (*item, c.withoutTypesIds)))
         for (auto& tag : item->m_tags)
-            if (tag != nullptr && (tag->type == TagType::Type || tag->type == TagType::ExtraType))
-                found.tags.insert (tag->getLookupId());
+            if (tag != nullptr)
+                found.typeCandidates.try_emplace (tag->getLookupId(), tag);
 
     return accepted;
 }
@@ -291,6 +291,13 @@ int MediaLibListProxyModel::sortedPlace (const juce::Array<int>& map, int index,
 void MediaLibListProxyModel::keep (Found& found)
 {
     m_usedTags.insert (found.tags.begin(), found.tags.end());
+
+    // A tag's kind is read as the tag list holds it now (a load may have changed it since the item was given the
+    // tag), once for each tag met.
+    for (const auto& [key, held] : found.typeCandidates)
+        if (const auto tag = VTMediaLibFile::currentTag (held);
+            tag != nullptr && (tag->type == TagType::Type || tag->type == TagType::ExtraType))
+            m_usedTags.insert (key);
 
     for (auto& key : found.keys)
         m_usedKeys.addIfNotAlreadyThere (key);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 /** The sort-and-filter proxy that views show over a MediaLibListModel: applies the filter to the items
@@ -155,6 +156,8 @@ private:
     struct Found
     {
         std::set<int> tags;
+        /** The tags met whose lookup ids count as used when they are instrument types (told apart in keep). */
+        std::unordered_map<int, std::shared_ptr<VTMediaLibTag>> typeCandidates;
         juce::StringArray keys;
         juce::Array<int> mainTypes;
     };

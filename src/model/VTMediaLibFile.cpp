@@ -2,6 +2,7 @@
 
 #include "model/PlacePath.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -14,6 +15,18 @@
 #include "core/VTStringUtils.h"
 #include "model/TagLookup.h"
 #include "model/VTUser.h"
+
+namespace
+{
+/** The name written with a held tag: the tag list's, else the one it was given with. */
+juce::String nameOf (const std::shared_ptr<VTMediaLibTag>& held)
+{
+    if (auto current = TagLookup::find (held->getLookupId()))
+        return current->value;
+
+    return held->value;
+}
+} // namespace
 
 const std::unordered_map<MediaMainType, juce::String> VTMediaLibFile::api_soundType {
     { MediaMainType::None, {} },        { MediaMainType::Loops, "loop" },   { MediaMainType::OneShots, "one_shot" },
@@ -886,7 +899,7 @@ void VTMediaLibFile::writeData (JsonLineWriter& out, const Data& d)
             out.beginArray();
 
         anyTag = true;
-        out.beginObject().key ("name").string (tag->value).key ("style_id").integer (tag->getLookupId()).endObject();
+        out.beginObject().key ("name").string (nameOf (tag)).key ("style_id").integer (tag->getLookupId()).endObject();
     }
 
     if (anyTag)
@@ -986,45 +999,61 @@ void VTMediaLibFile::writeData (JsonLineWriter& out, const Data& d)
 
 bool VTMediaLibFile::setTagsData (const juce::var& tags)
 {
-    const auto* elements = tags.getArray();
-    const int n = elements != nullptr ? elements->size() : 0;
-    const int m = m_tags.size();
+    // The lookup ids given, each once, with the name the record gave (written back while no list holds the id).
+    std::vector<std::pair<int, juce::String>> given;
 
-    if (n == 0 && m == 0)
-        return false;
-
-    if (n == m)
+    if (const auto* elements = tags.getArray())
     {
-        bool same = true;
+        given.reserve ((size_t)elements->size());
 
         for (const auto& element : *elements)
         {
-            const int id = (int)element.getProperty ("style_id", 0);
-            bool found = false;
+            const auto key = VTMediaLibTag::lookupIdOf (element.getProperty ("style_id", juce::var()));
 
-            for (const auto& tag : m_tags)
-                if (tag != nullptr && tag->getLookupId() == id)
-                    found = true;
+            if (key == 0 || std::any_of (given.begin(), given.end(), [key] (const auto& g) { return g.first == key; }))
+                continue;
 
-            if (!found)
-            {
-                same = false;
-                break;
-            }
+            given.emplace_back (key, element.getProperty ("name", juce::var()).toString());
         }
-
-        if (same)
-            return false;
     }
+
+    if (given.size() == (size_t)m_tags.size()
+        && std::all_of (given.begin(), given.end(), [this] (const auto& g) { return carriesTag (g.first); }))
+        return false;
 
     m_tags.clear();
     noteOwnTagsChanged();
 
-    for (int i = 0; i < n; ++i)
-        if (auto tag = TagLookup::find ((int)elements->getReference (i).getProperty ("style_id", 0)))
-            addTag (tag);
+    for (const auto& [key, name] : given)
+    {
+        auto tag = TagLookup::find (key);
+        addTag (tag != nullptr ? std::move (tag) : VTMediaLibTag::keyOnly (key, name));
+    }
 
     return true;
+}
+
+std::shared_ptr<VTMediaLibTag> VTMediaLibFile::currentTag (const std::shared_ptr<VTMediaLibTag>& held)
+{
+    if (held == nullptr)
+        return {};
+
+    if (auto current = TagLookup::find (held->getLookupId()))
+        return current;
+
+    return held->isKeyOnly() ? std::shared_ptr<VTMediaLibTag>() : held;
+}
+
+juce::Array<std::shared_ptr<VTMediaLibTag>> VTMediaLibFile::currentTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& held)
+{
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+    tags.ensureStorageAllocated (held.size());
+
+    for (const auto& tag : held)
+        if (auto current = currentTag (tag))
+            tags.add (std::move (current));
+
+    return tags;
 }
 
 juce::var VTMediaLibFile::getTagsData() const
@@ -1037,7 +1066,7 @@ juce::var VTMediaLibFile::getTagsData() const
             continue;
 
         auto* object = new juce::DynamicObject();
-        object->setProperty ("name", tag->value);
+        object->setProperty ("name", nameOf (tag));
         object->setProperty ("style_id", tag->getLookupId());
         tags.append (juce::var (object));
     }
@@ -1045,19 +1074,41 @@ juce::var VTMediaLibFile::getTagsData() const
     return tags;
 }
 
+bool VTMediaLibFile::carriesTag (int lookupId) const
+{
+    for (const auto& tag : m_tags)
+        if (tag != nullptr && tag->getLookupId() == lookupId)
+            return true;
+
+    return false;
+}
+
 bool VTMediaLibFile::addTag (std::shared_ptr<VTMediaLibTag> tag)
 {
     if (tag == nullptr)
         return false;
 
-    if (m_mainType == MediaMainType::SoundSource && m_soundSourceType == SoundSourceType::None)
+    if (m_mainType == MediaMainType::SoundSource && m_soundSourceType == SoundSourceType::None && !tag->isKeyOnly())
     {
         const auto row = SOUND_SOURCE_TYPE_FORM_STRING.find (tag->value);
         m_soundSourceType = row != SOUND_SOURCE_TYPE_FORM_STRING.end() ? row->second : SoundSourceType::None;
     }
 
-    if (m_tags.contains (tag))
-        return false;
+    const auto key = tag->getLookupId();
+
+    for (auto& held : m_tags)
+    {
+        if (held == nullptr || held->getLookupId() != key)
+            continue;
+
+        // The key is carried already; the tag itself takes the place of an object that only stood for it.
+        if (!held->isKeyOnly() || tag->isKeyOnly())
+            return false;
+
+        held = std::move (tag);
+        noteOwnTagsChanged();
+        return true;
+    }
 
     m_tags.add (std::move (tag));
     noteOwnTagsChanged();
@@ -1066,7 +1117,12 @@ bool VTMediaLibFile::addTag (std::shared_ptr<VTMediaLibTag> tag)
 
 void VTMediaLibFile::removeTag (const std::shared_ptr<VTMediaLibTag>& tag)
 {
-    m_tags.removeAllInstancesOf (tag);
+    if (tag == nullptr)
+        return;
+
+    const auto key = tag->getLookupId();
+    m_tags.removeIf ([key] (const std::shared_ptr<VTMediaLibTag>& held)
+                     { return held != nullptr && held->getLookupId() == key; });
     noteOwnTagsChanged();
 }
 
@@ -1600,8 +1656,10 @@ juce::String VTMediaLibFile::formatTags (const juce::Array<std::shared_ptr<VTMed
 
     bool taken[4] = { false, false, false, false };
 
-    for (auto& tag : tags)
+    for (auto& held : tags)
     {
+        const auto tag = currentTag (held);
+
         if (tag == nullptr)
             continue;
 

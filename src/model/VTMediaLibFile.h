@@ -226,19 +226,37 @@ public:
         members outside Data are read as getDataText reads them). */
     std::string getDataText (const Data& data);
 
-    /** Replaces the tags from an array of {"style_id"} objects through the registered tag lookup; false, and
-        nothing changed, when the ids are those of the current tags. */
+    /** Replaces the tags from an array of {"style_id"} objects: every lookup id given once, in the order given, as
+        the registered tag lookup holds it, or held by VTMediaLibTag::keyOnly when it holds none (the tag list may
+        not have it yet: the item keeps it, shows it once the list has it, and writes it back with its record).
+        False, and nothing changed, when the ids are those of the current tags. */
     bool setTagsData (const juce::var& tags);
 
-    /** The tags as an array of {"name", "style_id"} objects; void without tags. */
+    /** The tags as an array of {"name", "style_id"} objects, one for each lookup id held, the name as the tag list
+        holds it now; void without tags. */
     juce::var getTagsData() const;
 
-    /** Adds a tag unless it is null or that object is already there (a sound source without a sound-source
-        type first takes one from the tag's value). */
+    /** Adds a tag unless it is null or the item carries its lookup id already; a tag takes the place of the
+        VTMediaLibTag::keyOnly object held for its id (a sound source without a sound-source type first takes one
+        from the tag's value). True when the item holds the tag now and did not before. */
     bool addTag (std::shared_ptr<VTMediaLibTag> tag);
 
-    /** Removes every occurrence of the tag object. */
+    /** Removes the tag's lookup id, whichever object the item holds for it. */
     void removeTag (const std::shared_ptr<VTMediaLibTag>& tag);
+
+    /** Whether the item carries the lookup id. */
+    bool carriesTag (int lookupId) const;
+
+    /** A tag an item holds as the tag list holds it now: the registered lookup's object for its lookup id; when
+        the lookup has none, `held` itself, or null when that only stands for its id (VTMediaLibTag::keyOnly). An
+        item keeps the objects it was given; what a load changes in a tag (its name) is read through this. */
+    static std::shared_ptr<VTMediaLibTag> currentTag (const std::shared_ptr<VTMediaLibTag>& held);
+
+    /** The held tags through currentTag, in their order, those it gives none for left out. */
+    static juce::Array<std::shared_ptr<VTMediaLibTag>> currentTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& held);
+
+    /** The item's tags to show, compare or match by what they hold: currentTags of m_tags. */
+    juce::Array<std::shared_ptr<VTMediaLibTag>> getCurrentTags() const { return currentTags (m_tags); }
 
     /** A number that changes whenever any item's tags may have changed (through the members above or
         setData) and whenever an item is made or destroyed: what lists index by tag stays valid while it
@@ -366,7 +384,7 @@ public:
     static juce::String getMainTypeName (MediaMainType type);
 
     /** One tag value for display: the first instrument type, else mood, else genre, else other kind (main
-        types skipped), with every word capitalised; empty when none. */
+        types skipped), with every word capitalised; empty when none. Each tag is read as currentTag gives it. */
     static juce::String formatTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags);
 
     //==============================================================================
@@ -405,7 +423,10 @@ public:
     juce::Array<VTMediaLibFile*> m_components;
     /** A folder's list model, made on first request. */
     std::shared_ptr<MediaLibListModel> m_contentModel;
-    /** Each tag object at most once. Changed through addTag, removeTag and setTagsData (see tagsRevision). */
+    /** The tags the item carries, each lookup id at most once: a tag is its lookup id here. The objects are those the
+        item was given (or made by VTMediaLibTag::keyOnly); a load that changes a tag replaces the tag list's object
+        and leaves these, so what a tag holds is read through currentTag. Changed through addTag, removeTag and
+        setTagsData (see tagsRevision). */
     juce::Array<std::shared_ptr<VTMediaLibTag>> m_tags;
     std::shared_ptr<VTThumbnail> m_thumbnail;
     /** The creator's profile, when known. */

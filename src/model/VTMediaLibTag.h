@@ -50,9 +50,25 @@ public:
                    int unused = 0);
 
     /** Assigns the members from a JSON object: "id", "type", "value", "user_id", "parent_tag_id", "offline",
-        "image" and "aliases"; an absent key gives 0, false or nothing. The main type is looked up only for
-        type 3 and otherwise kept. */
+        "image" and "aliases"; an absent key gives 0, false or nothing, and so does an "id" that idOf refuses. The
+        main type is looked up only for type 3 and otherwise kept. */
     void setData (const juce::var& data);
+
+    /** The "id" of a tag's JSON object when it is a whole number from 1 to the largest int; else 0, which no tag
+        has (a tag of 2^32 + 3 is not tag 3, nor is -7 the offline tag 7). */
+    static int idOf (const juce::var& data);
+
+    /** A lookup id as a JSON value gives it (a sound's "style_id"): a non-zero whole number whose size fits an
+        int; else 0. */
+    static int lookupIdOf (const juce::var& value);
+
+    /** The object that stands for a lookup id the tag list does not hold, while an item carries it: the same
+        object for the same id as long as one is held. It is never shown (isKeyOnly); `name` is the name the
+        item's record gave with the id, written back with it. */
+    static std::shared_ptr<VTMediaLibTag> keyOnly (int lookupId, const juce::String& name);
+
+    /** True for an object made by keyOnly. */
+    bool isKeyOnly() const noexcept { return m_keyOnly; }
 
     /** True when setData (data) would leave every field as it is, the picture's address aside (the service may
         give the same picture under a new address in each answer). */
@@ -84,5 +100,7 @@ public:
     std::shared_ptr<VTThumbnail> thumbnail;
 
 private:
+    bool m_keyOnly = false;
+
     JUCE_DECLARE_NON_COPYABLE (VTMediaLibTag)
 };

@@ -234,6 +234,64 @@ protected:
         return "/" + service->apiUrl().fromFirstOccurrenceOf (service->baseUrl(), false, false) + route;
     }
 
+    /** The first `count` of the service's tags that the manager knows (main types aside). */
+    juce::Array<std::shared_ptr<VTMediaLibTag>> serviceTags (int count)
+    {
+        auto& m = manager();
+        juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+        const juce::ScopedLock sl (m.m_tags.getLock());
+
+        for (auto& tag : m.m_tags)
+            if (tag != nullptr && !tag->offline && tag->id > 0 && tag->type != TagType::MainType && tags.size() < count)
+                tags.add (tag);
+
+        EXPECT_EQ (tags.size(), count);
+        return tags;
+    }
+
+    /** Binds the tags to the items, or unbinds them, as the tag editor asks it, and waits for the job's end. */
+    void bindNow (const juce::Array<VTMediaLibFile*>& items, const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags, bool bind)
+    {
+        auto& m = manager();
+
+        if (bind)
+            m.bindTagsToItemsAsync (items, tags);
+        else
+            m.unBindTagsFromItemsAsync (items, tags);
+
+        const auto job = lastRunningTask();
+        ASSERT_NE (job, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return job->m_ended && !job->isThreadRunning(); }, 15000));
+    }
+
+    /** Runs the manager's tag load to its end. */
+    void loadTagsNow()
+    {
+        auto& m = manager();
+        m.m_loadTagsTask->start();
+        ASSERT_TRUE (
+            runMessageLoopUntil ([&] { return m.m_loadTagsTask->m_ended && !m.m_loadTagsTask->isThreadRunning(); }, 15000));
+    }
+
+    /** The tag list as the last good load stored it. */
+    static juce::var storedTagList()
+    {
+        return juce::JSON::parse (
+            FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags").loadFileAsString());
+    }
+
+    /** The lookup ids of a record's "style" array, in order. */
+    static juce::Array<int> styleKeys (const juce::var& styles)
+    {
+        juce::Array<int> keys;
+
+        if (const auto* array = styles.getArray())
+            for (const auto& style : *array)
+                keys.add ((int)style["style_id"]);
+
+        return keys;
+    }
+
     FilesChangedListener listener;
     bool managerReady = false;
     /** Stands for the packs manager's pack list lock, which it hands to the pack bindings. */
@@ -1220,4 +1278,114 @@ TEST_F (MediaLibEditsTest, CloudItemsWhoseIdsShareTheirLow32BitsAreAllStored)
     ASSERT_EQ (rows.count (wide->m_id), 1u);
     EXPECT_EQ ((juce::int64)rows.at (wide->m_id)["collection_id"], 41);
     EXPECT_EQ ((juce::int64)rows.at (low->m_id)["collection_id"], 41);
+}
+
+//==============================================================================
+// Tags on items: a tag is its key wherever an item holds it
+
+TEST_F (MediaLibEditsTest, ATagTakenOffAfterALoadChangedItLeavesTheSoundItsRecordAndTheService)
+{
+    auto& m = manager();
+    const auto tags = serviceTags (3);
+    auto* cloud = ownSounds (1).getFirst();
+    auto* local = localItem ("Tagged.wav");
+    bindNow ({ cloud, local }, tags, true);
+
+    const juce::Array<int> allKeys { tags[0]->id, tags[1]->id, tags[2]->id };
+    ASSERT_EQ (styleKeys (offlineRows (*m.getDB())[local->m_id]["style"]), allKeys);
+    for (auto key : allKeys)
+        ASSERT_TRUE (styleKeys (serviceRecord (cloud->m_id)["style"]).contains (key)) << key;
+
+    // A load that renames the first tag and gives the second other aliases: each is a new object in the list.
+    auto answer = storedTagList();
+    ASSERT_TRUE (answer["results"].isArray());
+    for (auto& element : *answer["results"].getArray())
+    {
+        if ((int)element["id"] == tags[0]->id)
+            element.getDynamicObject()->setProperty ("value", "Renamed Meanwhile");
+        else if ((int)element["id"] == tags[1]->id)
+            element.getDynamicObject()->setProperty ("aliases", "otherAlias");
+    }
+    service->injectFault (faultRule (api ("sounds/styles"), "body", juce::JSON::toString (answer, true), 0, "GET"));
+    loadTagsNow();
+    service->clearFaults();
+    const auto renamed = m.accessTagByID (tags[0]->id);
+    const auto realiased = m.accessTagByID (tags[1]->id);
+    ASSERT_NE (renamed, tags[0]);
+    ASSERT_NE (realiased, tags[1]);
+    ASSERT_EQ (renamed->value, "Renamed Meanwhile");
+
+    // Both sounds show the new name, and write it with their key.
+    for (auto* item : { cloud, local })
+    {
+        EXPECT_TRUE (item->getCurrentTags().contains (renamed)) << item->m_title;
+        EXPECT_FALSE (item->getCurrentTags().contains (tags[0])) << item->m_title;
+    }
+    EXPECT_EQ (VTMediaLibFile::formatTags ({ tags[0] }), "Renamed Meanwhile");
+    EXPECT_TRUE (juce::String (local->getDataText())
+                     .contains (R"({"name": "Renamed Meanwhile", "style_id": )" + juce::String (tags[0]->id)))
+        << local->getDataText();
+
+    // Taken off with the list's current objects, as the tag editor and the manager's unbinding name them.
+    bindNow ({ cloud, local }, { renamed, realiased }, false);
+
+    for (auto* item : { cloud, local })
+    {
+        EXPECT_FALSE (item->carriesTag (tags[0]->id)) << item->m_title;
+        EXPECT_FALSE (item->carriesTag (tags[1]->id)) << item->m_title;
+        EXPECT_TRUE (item->carriesTag (tags[2]->id)) << item->m_title;
+    }
+
+    EXPECT_EQ (styleKeys (offlineRows (*m.getDB())[local->m_id]["style"]), juce::Array<int> ({ tags[2]->id }));
+    const auto left = styleKeys (serviceRecord (cloud->m_id)["style"]);
+    EXPECT_FALSE (left.contains (tags[0]->id));
+    EXPECT_FALSE (left.contains (tags[1]->id));
+    EXPECT_TRUE (left.contains (tags[2]->id));
+}
+
+TEST_F (MediaLibEditsTest, ASoundKeepsItsTagKeysWhileTheTagListLacksThemAndAnEditWritesThemAll)
+{
+    const auto tags = serviceTags (4);
+    const juce::Array<int> firstThree { tags[0]->id, tags[1]->id, tags[2]->id };
+    auto* local = localItem ("Kept.wav");
+    const auto localId = local->m_id.load();
+    bindNow ({ local }, { tags[0], tags[1], tags[2] }, true);
+    ASSERT_EQ (styleKeys (offlineRows (*manager().getDB())[localId]["style"]), firstThree);
+
+    // The next start finds a stored list of no tags, and the service's list cannot be had.
+    manager().removeListener (&listener);
+    MediaLibManager::deleteInstance();
+    runMessageLoopFor (20);
+    managerReady = false;
+    const auto misc = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true);
+    misc.getChildFile ("tags_b").deleteFile();
+    ASSERT_TRUE (misc.getChildFile ("tags").replaceWithText (R"({"results": []})"));
+    service->injectFault (faultRule (api ("sounds/styles"), "status", 503, 0, "GET"));
+    auto& m = manager();
+    ASSERT_EQ (m.m_tagsModel->size(), 0);
+
+    auto* reloaded = m.m_offlineFilesById.get (localId, nullptr);
+    ASSERT_NE (reloaded, nullptr);
+    for (auto key : firstThree)
+        EXPECT_TRUE (reloaded->carriesTag (key)) << key << ": kept while the list does not know it";
+    EXPECT_TRUE (reloaded->getCurrentTags().isEmpty()) << "shown once the list knows them";
+
+    // A cloud sound listed meanwhile keeps its keys too.
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("id", 990077);
+    object->setProperty ("title", "Listed meanwhile");
+    object->setProperty ("style", juce::JSON::parse (R"([{"style_id": )" + juce::String (tags[0]->id) + "}]"));
+    auto* cloud = cloudItem (juce::var (object));
+    EXPECT_TRUE (cloud->carriesTag (tags[0]->id));
+
+    // Once the service answers, the sounds show their tags; one more tag written keeps the others.
+    service->clearFaults();
+    loadTagsNow();
+    ASSERT_GT (m.m_tagsModel->size(), 0);
+    EXPECT_EQ (reloaded->getCurrentTags().size(), 3);
+    EXPECT_EQ (cloud->getCurrentTags().size(), 1);
+
+    bindNow ({ reloaded }, { m.accessTagByID (tags[3]->id) }, true);
+    EXPECT_EQ (styleKeys (offlineRows (*m.getDB())[localId]["style"]),
+               juce::Array<int> ({ tags[0]->id, tags[1]->id, tags[2]->id, tags[3]->id }));
 }

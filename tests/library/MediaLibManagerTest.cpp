@@ -4,6 +4,7 @@
 
 #include "model/MediaLibListProxyModel.h"
 #include "server/TaskQueue.h"
+#include "support/LogCapture.h"
 
 #include <sqlite3.h>
 
@@ -601,6 +602,63 @@ TEST_F (MediaLibManagerTest, ATagLoadLeavesTheKnownTagsAsTheyAreAndPutsANewObjec
     const juce::ScopedLock sl (m.m_tagsModel->getLock());
     EXPECT_EQ (m.m_tagsModel->m_items.indexOf (now), renamedRow);
     EXPECT_FALSE (m.m_tagsModel->m_items.contains (renamed));
+}
+
+TEST_F (MediaLibManagerTest, ATagLoadLeavesOutEntriesWithoutATagsIdAndKeepsTheFirstCopyOfATagGivenTwice)
+{
+    auto& m = manager();
+    settle (m);
+
+    const auto tagFile = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags");
+    auto answer = juce::JSON::parse (tagFile.loadFileAsString());
+    auto* results = answer["results"].getArray();
+    ASSERT_TRUE (results != nullptr && results->size() > 2);
+    const int knownId = (int)(*results)[0]["id"];
+    const auto known = m.accessTagByID (knownId);
+    ASSERT_NE (known, nullptr);
+    const auto knownValue = known->value;
+    const auto before = m.m_tagsModel->size();
+
+    // Entries that are no tag: an id whose low 32 bits name a known tag, beyond an int, zero, negative (an offline
+    // tag's key), a text, none; then a new tag, and another given twice.
+    const auto entry = [] (const juce::String& id, const juce::String& value)
+    {
+        return juce::JSON::parse ("{" + (id.isEmpty() ? juce::String() : "\"id\": " + id + ", ") + R"("type": 1, "value": ")"
+                                  + value + R"(", "user_id": 0, "parent_tag_id": 0, "aliases": "", "image": ""})");
+    };
+    const auto wide = juce::String ((juce::int64)4294967296LL + knownId);
+    const std::vector<std::pair<juce::String, juce::String>> added {
+        { wide, "Impostor" },  { "2147483648", "Too Big" }, { "0", "Zero" },
+        { "-7", "Negative" },  { "\"abc\"", "Text" },       { "", "Missing" },
+        { "980001", "Fresh" }, { "980002", "First Copy" },  { "980002", "Second Copy" }
+    };
+    for (const auto& [id, value] : added)
+        results->add (entry (id, value));
+    service->injectFault (rule ("/api/v3/sounds/styles", "body", answer, 2));
+
+    // The same answer twice: each load keeps the first copy and leaves the others out.
+    for (int load = 1; load <= 2; ++load)
+    {
+        vt::test::ScopedLogLevel level (LogLevel::Info);
+        vt::test::CapturingLogger log;
+        m.m_loadTagsTask->start();
+        ASSERT_TRUE (
+            vt::test::waitUntil ([&] { return m.m_loadTagsTask->m_ended && !m.m_loadTagsTask->isThreadRunning(); }, 30000));
+        vt::test::runMessageLoopFor (20);
+
+        EXPECT_EQ (m.accessTagByID (knownId)->value, knownValue) << "load " << load;
+        EXPECT_EQ (m.accessTagByID (0), nullptr) << "load " << load;
+        const auto negative = m.accessTagByID (-7);
+        EXPECT_TRUE (negative == nullptr || negative->value != "Negative") << "load " << load;
+        ASSERT_NE (m.accessTagByID (980001), nullptr);
+        EXPECT_EQ (m.accessTagByID (980001)->value, "Fresh");
+        ASSERT_NE (m.accessTagByID (980002), nullptr);
+        EXPECT_EQ (m.accessTagByID (980002)->value, "First Copy") << "load " << load;
+        EXPECT_EQ (m.m_tagsModel->size(), before + 2) << "load " << load;
+        EXPECT_EQ (m.getTagByName ("Impostor"), nullptr);
+        EXPECT_EQ (m.getTagByName ("Missing"), nullptr);
+        EXPECT_TRUE (log.allText().contains ("6 tag entries without a valid id left out")) << log.allText();
+    }
 }
 
 TEST_F (MediaLibManagerTest, ATagLoadShowsTheListsReadersTheWholeOldOrTheWholeNewListWithTheLookUpAgreeing)

@@ -977,15 +977,46 @@ protected:
     std::shared_ptr<VTMediaLibTag> attack = lookup.add (21, TagType::Type, "Attack");
 };
 
-TEST_F (MediaItemTagsTest, StyleIdsBecomeTheSharedTags)
+TEST_F (MediaItemTagsTest, StyleIdsBecomeTheSharedTagsAndUnknownIdsAreKept)
 {
-    auto item = itemFrom (R"({"style": [{"style_id": 1}, {"style_id": -12}, {"style_id": 999}]})");
+    auto item = itemFrom (R"({"style": [{"style_id": 1}, {"style_id": -12}, {"name": "Later", "style_id": 999},
+                                         {"style_id": 1}, {"style_id": 0}, {"style_id": 4294967297}, {"style_id": "2"}]})");
 
-    ASSERT_EQ (item->m_tags.size(), 2);
+    // Each lookup id once, in the order given; one the list does not hold is kept, shown once the list has it.
+    ASSERT_EQ (item->m_tags.size(), 3);
     EXPECT_EQ (item->m_tags[0], rock);
     EXPECT_EQ (item->m_tags[1], mine);
+    EXPECT_TRUE (item->m_tags[2]->isKeyOnly());
+    EXPECT_TRUE (item->carriesTag (999));
+    EXPECT_EQ (item->getCurrentTags(), juce::Array<std::shared_ptr<VTMediaLibTag>> ({ rock, mine }));
     EXPECT_EQ (juce::JSON::toString (item->getTagsData(), true),
-               R"([{"name": "Rock", "style_id": 1}, {"name": "Mine", "style_id": -12}])");
+               R"([{"name": "Rock", "style_id": 1}, {"name": "Mine", "style_id": -12}, {"name": "Later", "style_id": 999}])");
+
+    const auto later = lookup.add (999, TagType::Mood, "Later on");
+    EXPECT_EQ (item->getCurrentTags(), juce::Array<std::shared_ptr<VTMediaLibTag>> ({ rock, mine, later }));
+    EXPECT_EQ (VTMediaLibFile::formatTags (item->m_tags), "Later On");
+}
+
+TEST_F (MediaItemTagsTest, WhatALoadChangesInATagShowsOnTheItem)
+{
+    auto item = itemFrom (R"({"style": [{"style_id": 2}, {"style_id": 1}]})");
+    ASSERT_EQ (VTMediaLibFile::formatTags (item->m_tags), "Dark");
+
+    // A load puts a new object under the key; the item keeps the one it was given, and reads the new one.
+    const auto renamed = lookup.add (2, TagType::Mood, "Gloomy");
+    EXPECT_EQ (item->m_tags[0], dark);
+    EXPECT_EQ (VTMediaLibFile::formatTags (item->m_tags), "Gloomy");
+    EXPECT_EQ (item->getCurrentTags()[0], renamed);
+    EXPECT_EQ (juce::JSON::toString (item->getTagsData(), true),
+               R"([{"name": "Gloomy", "style_id": 2}, {"name": "Rock", "style_id": 1}])");
+    EXPECT_TRUE (juce::String (item->getDataText()).contains (R"({"name": "Gloomy", "style_id": 2})")) << item->getDataText();
+
+    // Taken off by key, whichever object is named.
+    item->removeTag (renamed);
+    EXPECT_FALSE (item->carriesTag (2));
+    EXPECT_EQ (item->m_tags.size(), 1);
+    EXPECT_FALSE (item->addTag (std::make_shared<VTMediaLibTag> (1, TagType::Genre, "Rock", juce::StringArray(), 0)));
+    EXPECT_EQ (item->m_tags.size(), 1);
 }
 
 TEST_F (MediaItemTagsTest, SameIdsInAnotherOrderChangeNothing)
@@ -997,8 +1028,10 @@ TEST_F (MediaItemTagsTest, SameIdsInAnotherOrderChangeNothing)
     EXPECT_EQ (item->m_tags, before);
 
     EXPECT_TRUE (item->setTagsData (json (R"([{"style_id": 2}, {"style_id": 999}])")));
-    ASSERT_EQ (item->m_tags.size(), 1);
+    ASSERT_EQ (item->m_tags.size(), 2);
     EXPECT_EQ (item->m_tags[0], dark);
+    EXPECT_TRUE (item->carriesTag (999));
+    EXPECT_FALSE (item->setTagsData (json (R"([{"style_id": 999}, {"style_id": 2}])")));
 }
 
 TEST_F (MediaItemTagsTest, AbsentStyleRemovesEveryTag)
@@ -1011,14 +1044,25 @@ TEST_F (MediaItemTagsTest, AbsentStyleRemovesEveryTag)
     EXPECT_TRUE (item->getTagsData().isVoid());
 }
 
-TEST_F (MediaItemTagsTest, AddTagKeepsEachObjectOnce)
+TEST_F (MediaItemTagsTest, AddTagKeepsEachKeyOnce)
 {
     VTMediaLibFile item;
     EXPECT_TRUE (item.addTag (rock));
     EXPECT_FALSE (item.addTag (rock));
     EXPECT_FALSE (item.addTag (nullptr));
-    EXPECT_TRUE (item.addTag (std::make_shared<VTMediaLibTag> (1, TagType::Genre, "Rock", juce::StringArray(), 0)));
-    EXPECT_EQ (item.m_tags.size(), 2);
+    EXPECT_FALSE (item.addTag (std::make_shared<VTMediaLibTag> (1, TagType::Genre, "Rock", juce::StringArray(), 0)));
+    EXPECT_TRUE (item.addTag (mine));
+    EXPECT_TRUE (item.addTag (std::make_shared<VTMediaLibTag> (12, TagType::Genre, "Twelve", juce::StringArray(), 0)))
+        << "the service's tag 12 is not the offline tag 12";
+    EXPECT_EQ (item.m_tags.size(), 3);
+
+    // A tag given for a key held only as a key takes that object's place.
+    auto later = itemFrom (R"({"style": [{"style_id": 999}, {"style_id": 1}]})");
+    ASSERT_TRUE (later->m_tags[0]->isKeyOnly());
+    EXPECT_FALSE (later->addTag (VTMediaLibTag::keyOnly (999, {})));
+    const auto known = std::make_shared<VTMediaLibTag> (999, TagType::Mood, "Known Now", juce::StringArray(), 0);
+    EXPECT_TRUE (later->addTag (known));
+    EXPECT_EQ (later->m_tags, juce::Array<std::shared_ptr<VTMediaLibTag>> ({ known, rock }));
 }
 
 TEST_F (MediaItemTagsTest, SoundSourceTakesItsKindFromItsFirstKindTag)
@@ -1040,10 +1084,13 @@ TEST_F (MediaItemTagsTest, SoundSourceTakesItsKindFromItsFirstKindTag)
     EXPECT_EQ (loop->m_soundSourceType, SoundSourceType::None);
 }
 
-TEST_F (MediaItemTagsTest, WithoutALookupNoTagIsFound)
+TEST_F (MediaItemTagsTest, WithoutALookupTheKeysAreKeptAndNoneShown)
 {
     TagLookup::setInstance (nullptr);
-    EXPECT_TRUE (itemFrom (R"({"style": [{"style_id": 1}]})")->m_tags.isEmpty());
+    auto item = itemFrom (R"({"style": [{"style_id": 1}]})");
+    EXPECT_TRUE (item->carriesTag (1));
+    EXPECT_TRUE (item->getCurrentTags().isEmpty());
+    EXPECT_EQ (juce::JSON::toString (item->getTagsData(), true), R"([{"name": "", "style_id": 1}])");
 }
 
 //==============================================================================

@@ -137,6 +137,64 @@ TEST (VTMediaLibTagTest, OfflineTagIsLookedUpByItsNegatedId)
     EXPECT_EQ (tagFrom (R"({"id": 12})")->getLookupId(), 12);
 }
 
+struct IdCase
+{
+    const char* json;
+    int id;
+};
+
+class TagIdTest : public ::testing::TestWithParam<IdCase>
+{
+};
+
+// Only a whole number from 1 to the largest int is a tag's id; anything else reads as 0, which no tag has, so that
+// an entry is never taken for the tag its low bits or its sign would name.
+TEST_P (TagIdTest, IsAPositiveWholeNumberThatFitsOrNone)
+{
+    const auto data = juce::JSON::parse (GetParam().json);
+    EXPECT_EQ (VTMediaLibTag::idOf (data), GetParam().id) << GetParam().json;
+    EXPECT_EQ (tagFrom (GetParam().json)->id, GetParam().id) << GetParam().json;
+    EXPECT_EQ (tagFrom (GetParam().json)->holdsData (data), true) << GetParam().json;
+}
+
+INSTANTIATE_TEST_SUITE_P (Entries, TagIdTest,
+                          ::testing::Values (IdCase { R"({"id": 3})", 3 }, IdCase { R"({"id": 2147483647})", 2147483647 },
+                                             IdCase { R"({"id": 4294967299})", 0 }, IdCase { R"({"id": 2147483648})", 0 },
+                                             IdCase { R"({"id": 0})", 0 }, IdCase { R"({"id": -7})", 0 },
+                                             IdCase { R"({"id": "abc"})", 0 }, IdCase { R"({"id": "3"})", 0 },
+                                             IdCase { R"({"id": 3.5})", 0 }, IdCase { R"({"id": null})", 0 },
+                                             IdCase { R"({"value": "x"})", 0 }));
+
+TEST (VTMediaLibTagTest, ALookupIdIsANonZeroWholeNumberThatFits)
+{
+    EXPECT_EQ (VTMediaLibTag::lookupIdOf (juce::var (5)), 5);
+    EXPECT_EQ (VTMediaLibTag::lookupIdOf (juce::var (-7)), -7);
+    EXPECT_EQ (VTMediaLibTag::lookupIdOf (juce::var ((juce::int64)4294967299LL)), 0);
+    EXPECT_EQ (VTMediaLibTag::lookupIdOf (juce::var ((juce::int64)-4294967299LL)), 0);
+    EXPECT_EQ (VTMediaLibTag::lookupIdOf (juce::var (0)), 0);
+    EXPECT_EQ (VTMediaLibTag::lookupIdOf (juce::var ("5")), 0);
+    EXPECT_EQ (VTMediaLibTag::lookupIdOf (juce::var()), 0);
+}
+
+TEST (VTMediaLibTagTest, AKeyOnlyTagIsOneObjectPerKeyWhileHeld)
+{
+    auto offline = VTMediaLibTag::keyOnly (-7, "Seven");
+    EXPECT_TRUE (offline->isKeyOnly());
+    EXPECT_EQ (offline->getLookupId(), -7);
+    EXPECT_EQ (offline->value, "Seven");
+    EXPECT_EQ (offline->type, TagType::None);
+    EXPECT_EQ (VTMediaLibTag::keyOnly (-7, "other"), offline);
+    EXPECT_NE (VTMediaLibTag::keyOnly (7, {}), offline);
+    EXPECT_EQ (VTMediaLibTag::keyOnly (7, {})->getLookupId(), 7);
+    EXPECT_EQ (VTMediaLibTag::keyOnly (8, "Loop")->mainType, TagMainType::None);
+    EXPECT_FALSE (tagFrom (R"({"id": 7})")->isKeyOnly());
+
+    const auto* before = offline.get();
+    offline.reset();
+    auto again = VTMediaLibTag::keyOnly (-7, "Again");
+    EXPECT_EQ (again->value, "Again") << "made anew once no one held it (" << (const void*)before << ")";
+}
+
 TEST (VTMediaLibTagTest, AbsentKeysReset)
 {
     auto tag = tagFrom (

@@ -498,6 +498,41 @@ juce::StringArray expectedSavedTitles (MediaLibManager& manager)
 }
 } // namespace
 
+TEST_F (VTMediaItemsListBoxTest, ARowShowsTheNameALoadOfTheTagListGaveItsTag)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    auto& m = demo.manager();
+    std::shared_ptr<VTMediaLibTag> kind;
+    {
+        const juce::ScopedLock sl (m.m_tags.getLock());
+        for (auto& tag : m.m_tags)
+            if (tag != nullptr && tag->type == TagType::Type && !tag->offline && kind == nullptr)
+                kind = tag;
+    }
+    ASSERT_NE (kind, nullptr);
+
+    Items items ({ "Tagged" });
+    items[0]->addTag (kind);
+    VTMediaItemsListBox list (nullptr);
+    list.setVisible (true);
+    list.setSize (900, 300);
+    list.setMediaItemsModel (items.model, nullptr);
+    auto* row = dynamic_cast<VTSoundListItem*> (list.getComponentForRowNumber (0));
+    ASSERT_NE (row, nullptr);
+    ASSERT_EQ (row->m_tagsLabel->getText(), VTMediaLibFile::formatTags ({ kind }));
+
+    // A load gives the tag another name: a new object takes its place in the list, the sound keeps the one it was
+    // given, and its row, bound already, shows the new name once the change is told.
+    auto changed = kind->getData();
+    changed.getDynamicObject()->setProperty ("value", "renamed by a load");
+    m.replaceTags ({ { kind, std::make_shared<VTMediaLibTag> (changed) } }, {});
+    EXPECT_EQ (items[0]->m_tags[0], kind);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return row->m_tagsLabel->getText() == "Renamed By A Load"; }, 5000))
+        << row->m_tagsLabel->getText();
+    EXPECT_EQ (list.getComponentForRowNumber (0), row);
+}
+
 TEST_F (VTMediaItemsListBoxTest, TheDemoUsersSavedSoundsThroughTheManagerWithDelaysFailuresAndSearches)
 {
     SignedInDemo demo;

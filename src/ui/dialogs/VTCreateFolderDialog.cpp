@@ -155,9 +155,8 @@ void VTCreateFolderDialogContent::setInfo (VTMediaLibFile* folderToEdit, VTMedia
     {
         m_titleEditor.setText (m_folderToEdit->m_title, false);
         juce::String tags;
-        for (const auto& tag : m_folderToEdit->m_tags)
-            if (tag != nullptr)
-                tags << tag->value << ",";
+        for (const auto& tag : m_folderToEdit->getCurrentTags())
+            tags << tag->value << ",";
         m_tagsEditor.setText (tags);
         m_tagsEditor.update();
         m_syncButton.setToggleState (m_folderToEdit->m_synced, juce::sendNotificationSync);
@@ -319,8 +318,8 @@ void VTCreateFolderDialogContent::finishEdit (const juce::String& title, const j
     for (const auto& found : tags)
         newTags.add (found.tag);
     juce::Array<VTMediaLibFile*> items { folder };
-    VTTagsPanelEditor::bindUnbindTagsLocally (newTags, items, juce::Array<std::shared_ptr<VTMediaLibTag>> (folder->m_tags), toAdd,
-                                              toRemove);
+    // Against the tags the dialog showed: a tag the list does not hold yet was not shown, and stays.
+    VTTagsPanelEditor::bindUnbindTagsLocally (newTags, items, folder->getCurrentTags(), toAdd, toRemove);
     MediaLibHelper::bindUnbindTags (items, toAdd, true);
     MediaLibHelper::bindUnbindTags (items, toRemove, false);
 

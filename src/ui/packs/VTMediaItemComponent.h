@@ -65,6 +65,9 @@ public:
     virtual void downloadRelatedMediaFile() = 0;
     /** The hover state; true when it changed. */
     virtual bool setHighlight (bool highlighted, bool repaintNow) = 0;
+    /** The library's tag list changed (a tag renamed, deleted or come): what the row shows of its item's tags is
+        read again. */
+    virtual void tagListChanged() { }
 
     int getRow() const noexcept { return m_row; }
     VTMediaItemsListBox* getListBox() const noexcept { return m_listBox; }

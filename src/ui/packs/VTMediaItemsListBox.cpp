@@ -80,6 +80,28 @@ VTMediaItemsListBox::VTMediaItemsListBox (VTSoundLibraryHeaderBar* headerBar)
     // Not buffered to an image as a whole: every scroll step moves every row, so a cached image of the list would
     // be cleared, painted again and copied out in full at each step, on top of the rows' own cached images.
 
+    // A row shows its sound's tags by the names the tag list holds: a load that renames a tag (or a deletion)
+    // has the rows shown read them again, once the change is told on the message thread.
+    if (auto* manager = MediaLibManager::getInstanceWithoutCreating(); manager != nullptr && manager->m_tagsModel != nullptr)
+    {
+        m_tagListWatch.onChange = [safe = juce::Component::SafePointer<VTMediaItemsListBox> (this)]
+        {
+            juce::MessageManager::callAsync (
+                [safe]
+                {
+                    if (safe == nullptr)
+                        return;
+
+                    const auto first = juce::jmax (0, safe->getRowContainingPosition (0, 0));
+                    for (int row = first; row <= first + safe->getNumRowsOnScreen() + 1; ++row)
+                        if (auto* shown = dynamic_cast<VTMediaItemComponent*> (safe->getComponentForRowNumber (row)))
+                            shown->tagListChanged();
+                });
+        };
+        m_tagList = manager->m_tagsModel;
+        m_tagList->addListener (&m_tagListWatch);
+    }
+
     m_runMenu = [] (VTMediaFileContextMenu& menu, const VTPopupMenu::Options& options) { return menu.showMenu (options); };
     m_showAlert = [] (const Alert& alert) { juce::AlertWindow::showMessageBox (alert.icon, alert.title, alert.message); };
     m_dragFilesOut = [] (const juce::StringArray&, const juce::StringArray& uris)
@@ -98,6 +120,9 @@ VTMediaItemsListBox::~VTMediaItemsListBox()
     // A model that outlives the list must never call it again.
     if (m_model != nullptr)
         m_model->removeListener (this);
+
+    if (m_tagList != nullptr)
+        m_tagList->removeListener (&m_tagListWatch);
 
     removeKeyListener (this);
     removeMouseListener (&m_enterListener);

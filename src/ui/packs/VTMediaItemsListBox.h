@@ -206,6 +206,17 @@ private:
         std::function<void()> onEnter;
     };
 
+    /** Hears the library's tag list change: the rows shown read their tags' names anew. */
+    struct TagListWatch : ListModelListener
+    {
+        void modelChanged() override
+        {
+            if (onChange)
+                onChange();
+        }
+        std::function<void()> onChange;
+    };
+
     /** Calls every listener, last registered first; a listener may remove itself or others meanwhile. */
     void callListeners (const std::function<void (Listener&)>& call);
     /** Whether a mouse event started on a control that the list leaves to the row (a name beginning "ign"). */
@@ -240,6 +251,9 @@ private:
     std::unique_ptr<PlaceHolderAnimatingController> m_placeholderAnimator;
     juce::Array<Listener*> m_listeners;
     EnterListener m_enterListener;
+    /** The library's tag list while the list lives (when there is a library), and what hears it. */
+    std::shared_ptr<VTAbstractListModelBase> m_tagList;
+    TagListWatch m_tagListWatch;
 
     // The files of a drag out, found off the message thread while the pointer is still down.
     int m_dragOutSearch = 0; ///< counts the searches; a result for an earlier one is dropped

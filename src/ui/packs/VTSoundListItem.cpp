@@ -1075,6 +1075,21 @@ void VTSoundListItem::VTMediaLibFileChanged (VTMediaLibFile* file)
     setData (file, m_isSelected);
 }
 
+void VTSoundListItem::tagListChanged()
+{
+    auto* file = m_file.get();
+    if (file == nullptr || !m_isBound)
+        return;
+
+    const auto text = VTMediaLibFile::formatTags (file->m_tags);
+    if (text == m_tagsLabel->getText())
+        return;
+
+    m_tagsLabel->setText (text, juce::dontSendNotification);
+    resized();
+    repaint();
+}
+
 void VTSoundListItem::VTMediaLibFileStateChanged (VTMediaLibFile*)
 {
     updateCloudState();

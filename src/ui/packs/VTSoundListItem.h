@@ -126,6 +126,7 @@ public:
 private:
     void VTMediaLibFileFavedChanged (VTMediaLibFile*) override;
     void VTMediaLibFileChanged (VTMediaLibFile* file) override;
+    void tagListChanged() override;
     void VTMediaLibFileStateChanged (VTMediaLibFile*) override;
     void VTMediaLibFileRatingChanged (VTMediaLibFile*) override;
     void VTMediaLibFileProgressChanged (VTMediaLibFile* file) override;

@@ -60,9 +60,10 @@ VTMediaFileContextMenu::VTMediaFileContextMenu (VTMediaLibFile* file, int flags,
     header->setUISizeFactor (m_scale);
     addCustomItem (headerId, header);
 
-    if (!file->m_tags.isEmpty())
+    // The tags as the tag list holds them now; one it does not hold yet is not shown.
+    if (const auto shown = file->getCurrentTags(); !shown.isEmpty())
     {
-        auto* tags = new VTMediaFileContextMenuTagsItem (file->m_tags, this);
+        auto* tags = new VTMediaFileContextMenuTagsItem (shown, this);
         tags->setUISizeFactor (m_scale);
         addCustomItem (tagsId, tags);
     }

@@ -234,19 +234,19 @@ void VTTagsPanelEditor::prepareForFiles (const juce::Array<VTMediaLibFile*>& fil
         m_fileIds.add (file->getLookupId());
     }
 
-    // The tags every item has, by lookup id, as the first item holds them.
+    // The tags every item has, by lookup id, as the tag list holds them now (one it does not hold yet is not shown).
     if (!m_files.isEmpty())
     {
         std::map<int, std::shared_ptr<VTMediaLibTag>> common;
         {
             const juce::ScopedLock sl (m_files.getFirst()->m_contentLock);
-            common = byKey (m_files.getFirst()->m_tags);
+            common = byKey (m_files.getFirst()->getCurrentTags());
         }
 
         for (int i = 1; i < m_files.size() && !common.empty(); ++i)
         {
             const juce::ScopedLock sl (m_files[i]->m_contentLock);
-            const auto other = byKey (m_files[i]->m_tags);
+            const auto other = byKey (m_files[i]->getCurrentTags());
             for (auto it = common.begin(); it != common.end();)
                 it = other.count (it->first) == 0 ? common.erase (it) : std::next (it);
         }
