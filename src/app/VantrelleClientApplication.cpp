@@ -174,6 +174,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
 {
     m_loopWake = std::make_unique<MessageLoopWake>();
     m_xEventWatch = std::make_unique<XEventQueueWatch>();
+    m_dropAnswers = std::make_unique<XDropAnswers>();
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
 
     if (!takeInstanceLock())
@@ -273,6 +274,7 @@ void VantrelleClientApplication::shutdown()
     WriteFailures::setHandler (nullptr);
     DBConnector::setLockWaiter (nullptr);
     m_xEventWatch = nullptr;
+    m_dropAnswers = nullptr;
     m_loopWake = nullptr;
     m_pendingAlerts.clear();
     m_databaseAlert = nullptr;

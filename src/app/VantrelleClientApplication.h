@@ -6,6 +6,7 @@
 #include "app/PluginServerPort.h"
 #include "app/VTLoginProtocol.h"
 #include "app/VTUIModel.h"
+#include "app/XDropAnswers.h"
 #include "app/XEventQueueWatch.h"
 #include "core/ErrorTracking.h"
 #include "core/FeatureManager.h"
@@ -158,6 +159,7 @@ private:
     std::unique_ptr<juce::LookAndFeel> m_lookAndFeel;
     /** Reads window-system events left waiting in the X library's queue (drops from other programs). */
     std::unique_ptr<XEventQueueWatch> m_xEventWatch;
+    std::unique_ptr<XDropAnswers> m_dropAnswers;
     /** Wakes the message loop when the application quits. */
     std::unique_ptr<MessageLoopWake> m_loopWake;
     bool m_startHidden = false;
