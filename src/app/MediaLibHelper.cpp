@@ -710,7 +710,11 @@ MediaLibHelper::DropCheck MediaLibHelper::checkDrop (const juce::StringArray& pa
     return check;
 }
 
-juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
+namespace
+{
+/** The paths that exist as regular files or folders, in their order. stat follows links: a link to a pipe or a device
+    is judged by what it leads to. */
+juce::StringArray existingFilesAndFolders (const juce::StringArray& paths)
 {
     juce::StringArray existing;
     for (const auto& path : paths)
@@ -718,11 +722,22 @@ juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
         struct stat status
         {
         };
-        // stat follows links: a link to a pipe or a device is judged by what it leads to.
         if (path.isNotEmpty() && ::stat (path.toRawUTF8(), &status) == 0
             && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)))
             existing.add (path);
     }
+    return existing;
+}
+} // namespace
+
+bool MediaLibHelper::hasFilesForDrop (const juce::StringArray& paths)
+{
+    return !existingFilesAndFolders (paths).isEmpty();
+}
+
+juce::StringArray MediaLibHelper::filesForDrop (const juce::StringArray& paths)
+{
+    const auto existing = existingFilesAndFolders (paths);
 
     auto check = checkDrop (existing, dropAreas());
     if (!check.refused.isEmpty())

@@ -52,6 +52,12 @@ public:
         the place it leads to, so the import never follows it again. */
     static juce::StringArray filesForDrop (const juce::StringArray& paths);
 
+    /** True when the dropped paths hold an existing regular file or folder (links followed), whether checkDrop keeps
+        or refuses it: a drop of them is answered, by an import or by the alert that names what was refused. Tells
+        nothing itself, so that a drag's targets may ask it at every position; the drop then goes through
+        filesForDrop once. */
+    static bool hasFilesForDrop (const juce::StringArray& paths);
+
     /** The places a drop may come from: the user's home folder and where the user's own volumes are mounted
         (/media, /run/media, /mnt), each as the file system resolves it. */
     static juce::StringArray dropAreas();

@@ -57,6 +57,7 @@ const juce::String VantrelleClientApplication::startupFailedTitle { "Harbex star
 const juce::String VantrelleClientApplication::moveFailedTitle { "The library could not be moved" };
 const juce::String VantrelleClientApplication::databaseSetAsideTitle { "A new library database was made" };
 const juce::String VantrelleClientApplication::databaseUnsavedTitle { "Changes to the library cannot be saved" };
+const juce::String VantrelleClientApplication::databaseUnopenedTitle { "The library's database could not be opened" };
 const juce::String VantrelleClientApplication::databaseWaitTitle { "Waiting for the library database" };
 
 VantrelleClientApplication::VantrelleClientApplication (std::unique_ptr<AppViews> views) : m_views (std::move (views))
@@ -174,6 +175,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
 {
     m_loopWake = std::make_unique<MessageLoopWake>();
     m_xEventWatch = std::make_unique<XEventQueueWatch>();
+    m_dropAnswers = std::make_unique<XDropAnswers>();
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
 
     if (!takeInstanceLock())
@@ -273,6 +275,7 @@ void VantrelleClientApplication::shutdown()
     WriteFailures::setHandler (nullptr);
     DBConnector::setLockWaiter (nullptr);
     m_xEventWatch = nullptr;
+    m_dropAnswers = nullptr;
     m_loopWake = nullptr;
     m_pendingAlerts.clear();
     m_databaseAlert = nullptr;
@@ -557,7 +560,17 @@ void VantrelleClientApplication::tellOfDatabaseFiles()
 {
     auto* connector = DBConnector::getInstance();
 
-    if (const auto setAside = connector->takeSetAside(); !setAside.empty())
+    for (const auto& [title, text] : databaseFileAlerts (connector->takeSetAside(), connector->takeUnwritable()))
+        showAlertWithoutWaiting (title, text);
+}
+
+std::vector<std::pair<juce::String, juce::String>>
+VantrelleClientApplication::databaseFileAlerts (const std::vector<DBConnector::SetAside>& setAside,
+                                                const std::vector<DBConnector::Unwritable>& unwritable)
+{
+    std::vector<std::pair<juce::String, juce::String>> alerts;
+
+    if (!setAside.empty())
     {
         juce::String text ("The library's database on this computer could not be used, so a new one was made, as at a "
                            "first start.\n");
@@ -567,21 +580,43 @@ void VantrelleClientApplication::tellOfDatabaseFiles()
                  << file.original.getFullPathName() << " (" << file.reason << ") was kept aside, unchanged, as "
                  << file.keptAs.getFullPathName() << ".";
 
-        showAlertWithoutWaiting (databaseSetAsideTitle, text);
+        alerts.emplace_back (databaseSetAsideTitle, text);
     }
 
-    if (const auto unwritable = connector->takeUnwritable(); !unwritable.empty())
+    // A file in use for reading only and one that could not be opened at all are told apart: of the second, nothing
+    // is in use.
+    std::vector<DBConnector::Unwritable> readOnly, unopened;
+
+    for (const auto& file : unwritable)
+        (file.opened ? readOnly : unopened).push_back (file);
+
+    if (!unopened.empty())
+    {
+        juce::String text ("The library's database on this computer could not be opened: nothing can be read from it "
+                           "or saved to it.\n");
+
+        for (const auto& file : unopened)
+            text << "\n" << file.file.getFullPathName() << ": " << file.reason << ".";
+
+        text << "\n\nWhat you do in Harbex is kept only until it ends. To keep it, make the database's folder usable "
+                "and start Harbex again.";
+        alerts.emplace_back (databaseUnopenedTitle, text);
+    }
+
+    if (!readOnly.empty())
     {
         juce::String text ("The library's database on this computer is in use as it is, but no change can be saved to "
                            "it:\n");
 
-        for (const auto& file : unwritable)
+        for (const auto& file : readOnly)
             text << "\n" << file.file.getFullPathName() << ": " << file.reason << ".";
 
         text << "\n\nChanges kept only on this computer are lost when Harbex ends. To keep them, make the database "
                 "writable (or free space on its disk) and start Harbex again.";
-        showAlertWithoutWaiting (databaseUnsavedTitle, text);
+        alerts.emplace_back (databaseUnsavedTitle, text);
     }
+
+    return alerts;
 }
 
 void VantrelleClientApplication::tellOfUnsavedChange (const juce::String& file, int resultCode, const juce::String& reason)

@@ -6,10 +6,12 @@
 #include "app/PluginServerPort.h"
 #include "app/VTLoginProtocol.h"
 #include "app/VTUIModel.h"
+#include "app/XDropAnswers.h"
 #include "app/XEventQueueWatch.h"
 #include "core/ErrorTracking.h"
 #include "core/FeatureManager.h"
 #include "core/OpenGLChecker.h"
+#include "database/DBConnector.h"
 #include "server/VTAPI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 /** The application object: builds the process's services, opens the log and the settings, binds the
     plugin port, signs a user in (automatically with the stored record, or through the login window),
@@ -105,6 +108,15 @@ public:
     /** The title of the alert that says the library database takes no changes, and why. */
     static const juce::String databaseUnsavedTitle;
 
+    /** The title of the alert that says the library database could not be opened at all, and why. */
+    static const juce::String databaseUnopenedTitle;
+
+    /** The alerts, title and text, that tell the user of the database files noted at an opening, in the order they
+        are shown: those kept aside, those that could not be opened, those in use that take no changes. */
+    static std::vector<std::pair<juce::String, juce::String>>
+    databaseFileAlerts (const std::vector<DBConnector::SetAside>& setAside,
+                        const std::vector<DBConnector::Unwritable>& unwritable);
+
     /** The title of the window shown while another program holds the library database at the start. */
     static const juce::String databaseWaitTitle;
 
@@ -158,6 +170,7 @@ private:
     std::unique_ptr<juce::LookAndFeel> m_lookAndFeel;
     /** Reads window-system events left waiting in the X library's queue (drops from other programs). */
     std::unique_ptr<XEventQueueWatch> m_xEventWatch;
+    std::unique_ptr<XDropAnswers> m_dropAnswers;
     /** Wakes the message loop when the application quits. */
     std::unique_ptr<MessageLoopWake> m_loopWake;
     bool m_startHidden = false;

@@ -69,6 +69,8 @@ public:
     {
         juce::File file;
         juce::String reason;
+        /** False when the file could not be opened at all: nothing is read from it either. */
+        bool opened = true;
     };
 
     /** Notes a file that takes no changes, for takeUnwritable; a file already noted is noted once. */

@@ -282,6 +282,25 @@ std::optional<juce::String> whyNoChanges (sqlite3* handle, const juce::File& fil
     return whyNotWritten (file, rc);
 }
 
+/** In words for the user, why the file could not be opened, from SQLite's result code of the opening (or the text of
+    the failure): a folder on its way that is a file, or a missing folder, is named, as the opening's own code only
+    says that the file cannot be opened. */
+juce::String whyNotOpened (const juce::File& file, const juce::String& failure)
+{
+    const auto folder = file.getParentDirectory();
+
+    if (!folder.isDirectory())
+    {
+        for (auto above = folder; above != above.getParentDirectory(); above = above.getParentDirectory())
+            if (above.existsAsFile())
+                return "its folder cannot be made, as " + above.getFullPathName() + " is a file, not a folder";
+
+        return "its folder " + folder.getFullPathName() + " does not exist and cannot be made";
+    }
+
+    return failure;
+}
+
 /** Notes the file for the user when it takes no changes; they are told of it once, so later failed changes there
     are only logged. */
 void noteIfUnwritable (DBConnector& connector, sqlite3* handle, const juce::File& file)
@@ -411,7 +430,7 @@ DBWrapper::DBWrapper()
         {
             VTLogger::writeToLog ("DBWrapper: " + juce::String (rawPath) + " cannot be opened: " + sqlite3_errstr (rc),
                                   LogLevel::Error);
-            connector->noteUnwritable ({ juce::File (rawPath), "it cannot be opened: " + juce::String (sqlite3_errstr (rc)) });
+            connector->noteUnwritable ({ juce::File (rawPath), whyNotOpened (juce::File (rawPath), sqlite3_errstr (rc)), false });
             sqlite3_close_v2 (handle);
         }
     }
@@ -430,6 +449,7 @@ DBWrapper::DBWrapper()
         catch (const std::system_error& error)
         {
             VTLogger::writeToLog ("DBWrapper: " + juce::String (ormPath) + " cannot be opened: " + error.what(), LogLevel::Error);
+            connector->noteUnwritable ({ juce::File (ormPath), whyNotOpened (juce::File (ormPath), error.what()), false });
         }
 
         cached = connector->findStorage (ormPath);

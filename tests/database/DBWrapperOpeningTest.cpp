@@ -595,6 +595,29 @@ TEST_F (DBWrapperOpeningTest, ADatabaseThatTakesNoChangesStaysInUseAndIsToldOnce
     }
 }
 
+// A database whose folder cannot be made, as the library's folder is a file, is not opened at all: each file is noted
+// as one that could not be opened, and the reason names the file that stands where a folder should be.
+TEST_F (DBWrapperOpeningTest, ADatabaseWhoseFolderCannotBeMadeIsNotedAsNotOpened)
+{
+    ASSERT_TRUE (root.deleteRecursively());
+    ASSERT_TRUE (root.replaceWithText ("a file where the library's folder should be\n"));
+    {
+        DBWrapper db;
+        EXPECT_FALSE (db.isOpen());
+    }
+
+    const auto unopened = DBConnector::getInstance()->takeUnwritable();
+    ASSERT_EQ (unopened.size(), 2u);
+    EXPECT_EQ (unopened[0].file, rawFile());
+    EXPECT_EQ (unopened[1].file, ormFile());
+    for (const auto& file : unopened)
+    {
+        EXPECT_FALSE (file.opened) << file.file.getFullPathName();
+        EXPECT_TRUE (file.reason.contains (root.getFullPathName() + " is a file, not a folder")) << file.reason;
+    }
+    EXPECT_TRUE (root.deleteFile());
+}
+
 // A change that the files stop taking after the opening is told: the first failure in the folder, once, whichever
 // file and operation meets it; every failure is logged. The next sign-in tells again.
 TEST_F (DBWrapperOpeningTest, AChangeTheFilesNoLongerTakeIsToldOnceAndEachIsLogged)

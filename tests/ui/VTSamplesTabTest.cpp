@@ -5,6 +5,7 @@
 // (each filter once, the tag editor's lists only once it is opened); the demo user's tab against the emulator,
 // rendered in each mode.
 #include "ui/tags/VTSamplesTab.h"
+#include "app/MediaLibHelper.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "model/MediaLibListProxyModel.h"
@@ -502,6 +503,55 @@ TEST_F (VTSamplesTabTest, TheDemoLibraryAsListGridAndOpenedPackWithItsScreens)
     tab.setTopBar (nullptr);
     window.removeChildComponent (&tab);
     runMessageLoopFor (150);
+}
+
+// A drop of a folder that lies outside the home folder and the mounted volumes, passed over the library's list as a
+// drag passes (each new place asks the targets under it whether they take the files) and dropped there, is told in one
+// alert, whichever of the list and the tab around it takes the drop.
+TEST_F (VTSamplesTabTest, ARefusedDropIsToldInOneAlert)
+{
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    FlagStates flags;
+    ASSERT_TRUE (flags.set ({ { Feature::importDnd, FeatureState::enabled } }));
+    juce::StringArray titles;
+    demo.manager().m_alerts.setWindowFactory (
+        [&titles] (const juce::String& title, const juce::String&)
+        {
+            titles.add (title);
+            return std::unique_ptr<juce::Component>();
+        });
+
+    juce::Component window;
+    window.setSize (1200, 760);
+    VTMainTopBar topBar;
+    VTSamplesTab tab (settings.get(), false);
+    window.addAndMakeVisible (tab);
+    tab.setBounds (window.getLocalBounds());
+    tab.setTopBar (&topBar);
+    auto& panel = *tab.getLibraryPanel();
+    panel.showCategory ("Saved");
+    DesktopHost host (window);
+    auto& list = panel.getSoundList();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return list.isShowing() && list.m_folder != nullptr; }, 15000));
+
+    auto* peer = host.getWindow().getPeer();
+    ASSERT_NE (peer, nullptr);
+    juce::ComponentPeer::DragInfo drag;
+    drag.files = { "/etc" };
+    for (const auto at : { juce::Point<int> (200, 10), juce::Point<int> (260, 30), juce::Point<int> (300, 50) })
+    {
+        drag.position = host.getWindow().getLocalPoint (&list, at);
+        EXPECT_TRUE (peer->handleDragMove (drag));
+    }
+    EXPECT_TRUE (peer->handleDragDrop (drag));
+    // The drop is handed over by a posted message, and the alert it brings is opened by another.
+    ASSERT_TRUE (deliverPostedMessages());
+    ASSERT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (titles, juce::StringArray (MediaLibHelper::refusedDropTitle)) << titles.joinIntoString (" | ");
+
+    tab.setTopBar (nullptr);
+    window.removeChildComponent (&tab);
 }
 
 TEST_F (VTSamplesTabTest, BuildingTheTabSortsEachTagFilterOnceAndLeavesTheTagEditorUnbuilt)

@@ -562,7 +562,7 @@ bool VTMediaItemsListBox::keyPressed (const juce::KeyPress& key, juce::Component
 bool VTMediaItemsListBox::isInterestedInFileDrag (const juce::StringArray& files)
 {
     return getFeatureState (Feature::importDnd) == FeatureState::enabled && m_folder != nullptr
-        && !MediaLibHelper::filesForDrop (files).isEmpty();
+        && MediaLibHelper::hasFilesForDrop (files);
 }
 
 void VTMediaItemsListBox::fileDragEnter (const juce::StringArray&, int x, int y)
@@ -593,7 +593,8 @@ void VTMediaItemsListBox::filesDropped (const juce::StringArray& files, int x, i
         if (auto* item = itemAt (itemRowAt ({ x, y })); item != nullptr && item->m_isFolder)
             target = item;
 
-    MediaLibHelper::importFiles (MediaLibHelper::filesForDrop (files), target, this);
+    if (const auto kept = MediaLibHelper::filesForDrop (files); !kept.isEmpty())
+        MediaLibHelper::importFiles (kept, target, this);
 }
 
 //==============================================================================

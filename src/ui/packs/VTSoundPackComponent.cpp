@@ -677,8 +677,8 @@ std::unique_ptr<VTPopupMenu> VTSoundPackComponent::makeAddToMenu()
 //==============================================================================
 bool VTSoundPackComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // Nothing worth importing (devices, pipes, sockets, missing paths): refused whoever drops it.
-    if (MediaLibHelper::filesForDrop (files).isEmpty())
+    // Nothing to answer (devices, pipes, sockets, missing paths): refused whoever drops it.
+    if (!MediaLibHelper::hasFilesForDrop (files))
         return false;
 
     const auto user = VTUser::getSignedInUser();

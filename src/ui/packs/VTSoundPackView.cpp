@@ -723,8 +723,8 @@ bool VTSoundPackView::isInterestedInFileDrag (const juce::StringArray& files)
     const bool allowed
         = editor || (getFeatureState (Feature::importDnd) == FeatureState::enabled && m_pack->type == PackType::Collection);
 
-    // Only what can be imported: devices, pipes, sockets and missing paths leave nothing to take.
-    return allowed && !MediaLibHelper::filesForDrop (files).isEmpty();
+    // Devices, pipes, sockets and missing paths leave nothing to answer.
+    return allowed && MediaLibHelper::hasFilesForDrop (files);
 }
 
 void VTSoundPackView::filesDropped (const juce::StringArray& files, int, int)
@@ -732,7 +732,8 @@ void VTSoundPackView::filesDropped (const juce::StringArray& files, int, int)
     if (m_pack == nullptr || !isInterestedInFileDrag (files))
         return;
 
-    MediaLibHelper::importFilesToPack (MediaLibHelper::filesForDrop (files), m_pack);
+    if (const auto kept = MediaLibHelper::filesForDrop (files); !kept.isEmpty())
+        MediaLibHelper::importFilesToPack (kept, m_pack);
 }
 
 void VTSoundPackView::modelChanged()
