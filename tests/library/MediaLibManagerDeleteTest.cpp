@@ -511,9 +511,10 @@ TEST_F (MediaLibManagerDeleteTest, ASoundMovedOutOfAFolderWhileTheFolderIsDelete
 
 TEST_F (MediaLibManagerDeleteTest, ASoundDeletedWhileTheServiceTakesItsMoveStaysDeleted)
 {
-    // The service takes the move of a sound into a folder and holds its answer; the sound is deleted before or after
-    // the answer comes. Either way it ends deleted, in no folder's list; an answer that comes after the deletion
-    // leaves the deleted sound as it was (its place and its date).
+    // The service takes the move of a sound into a folder and holds its answer; the sound is deleted before the
+    // answer comes, after it, or the answer comes while the deletion, the sound taken out of its lists already, waits
+    // for the library's map (its lock held here). Whatever the order it ends deleted, in no folder's list; an answer
+    // that comes once the deletion has begun leaves the deleted sound as it was (its place and its date).
     auto& m = settledManager();
     const auto owner = userIdOf (DevService::demoEmail);
     const auto folders
@@ -524,9 +525,18 @@ TEST_F (MediaLibManagerDeleteTest, ASoundDeletedWhileTheServiceTakesItsMoveStays
     auto folderList = folder->getContentModel();
     const auto working = vt::test::workOf ({ service->pid() });
 
-    for (const bool answeredFirst : { true, false })
+    enum class Answer
     {
-        SCOPED_TRACE (answeredFirst ? "the move's answer before the deletion" : "the move's answer after the deletion");
+        beforeTheDeletion,
+        afterIt,
+        whileItRuns
+    };
+
+    for (const auto answer : { Answer::beforeTheDeletion, Answer::afterIt, Answer::whileItRuns })
+    {
+        SCOPED_TRACE (answer == Answer::beforeTheDeletion ? "the move's answer before the deletion"
+                          : answer == Answer::afterIt     ? "the move's answer after the deletion"
+                                                          : "the move's answer while the deletion runs");
         const auto id = serviceSound (Kind::Own, DevService::demoEmail);
         ASSERT_GT (id, 0);
         auto* sound = addDownloaded (m, id, "User/Cloud" + juce::String (id) + ".wav", false, owner);
@@ -542,7 +552,7 @@ TEST_F (MediaLibManagerDeleteTest, ASoundDeletedWhileTheServiceTakesItsMoveStays
             working));
         ASSERT_TRUE (move->isThreadRunning()) << "the move's answer is held";
 
-        if (answeredFirst)
+        if (answer == Answer::beforeTheDeletion)
         {
             service->releaseHeldAnswers();
             ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !move->isThreadRunning(); }, working));
@@ -552,12 +562,34 @@ TEST_F (MediaLibManagerDeleteTest, ASoundDeletedWhileTheServiceTakesItsMoveStays
         }
         else
         {
-            deleteAndWait (m, { sound });
-            ASSERT_TRUE (move->isThreadRunning()) << "the move's answer is held";
             const auto before = sound->snapshot();
             const auto parentBefore = sound->getParent();
-            service->releaseHeldAnswers();
-            ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !move->isThreadRunning(); }, working));
+
+            if (answer == Answer::afterIt)
+            {
+                deleteAndWait (m, { sound });
+                ASSERT_TRUE (move->isThreadRunning()) << "the move's answer is held";
+                service->releaseHeldAnswers();
+                ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !move->isThreadRunning(); }, working));
+            }
+            else
+            {
+                std::shared_ptr<VTServerTask> deletion;
+                {
+                    // The deletion, done on the service, takes the sound out of its lists and deletes its file, then
+                    // waits to take it out of the map; the move's answer comes meanwhile.
+                    const juce::ScopedReadLock holding (m.m_filesById.getLock());
+                    const auto file = sound->getItemAsFile();
+                    deletion = m.deleteFilesAsync ({ sound });
+                    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing (
+                        [&] { return !file.existsAsFile() || !deletion->isThreadRunning(); }, working));
+                    ASSERT_TRUE (deletion->isThreadRunning()) << "the deletion waits for the map";
+                    service->releaseHeldAnswers();
+                    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !move->isThreadRunning(); }, working));
+                }
+                ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !deletion->isThreadRunning(); }, working));
+            }
+
             vt::test::runMessageLoopFor (30);
             EXPECT_EQ (sound->getParent(), parentBefore);
             EXPECT_NE (sound->getParent(), folder);
