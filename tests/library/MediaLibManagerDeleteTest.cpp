@@ -541,7 +541,7 @@ TEST_F (MediaLibManagerDeleteTest, ASoundDeletedWhileTheServiceTakesItsMoveStays
         ASSERT_GT (id, 0);
         auto* sound = addDownloaded (m, id, "User/Cloud" + juce::String (id) + ".wav", false, owner);
 
-        service->injectFault (vt::test::faultRule ("/api/v3/sounds/*", "answer_held", true, 1, "GET"));
+        service->injectFault (vt::test::faultRule ("/api/v3/sounds/*/folder/*", "answer_held", true, 1, "GET"));
         auto move = m.addFilesToFolderAsync ({ sound }, folder);
         ASSERT_NE (move, nullptr);
         ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing (

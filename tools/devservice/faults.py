@@ -1,7 +1,8 @@
 """Fault injection for tests: rules that make matching requests fail in a chosen way.
 
 Only active when the emulator runs with --test. A rule is a JSON object:
-  path      exact request path, or a prefix when it ends in "*"
+  path      exact request path, where a "*" stands for any run of characters (so that one at the end makes a
+            prefix: "/api/v3/sounds/*", "/api/v3/sounds/*/folder/*")
   method    optional method word; any method when absent
   status    answer with this HTTP status and a small JSON error body
   delay_ms  wait this long before handling the request (combines with the others)
@@ -28,6 +29,7 @@ Item changes (POST /_test/faults/item) alter what the library routes say of one 
   drop      a list of keys to leave out of the item ("filename", "hash", "size", ...)
 """
 
+import re
 import threading
 
 KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "answer_delay_ms", "answer_held", "body",
@@ -36,6 +38,13 @@ MAX_INFLATED = 4 * 1024 ** 3
 MAX_BODY_FAULT = 256 * 1024 ** 2
 # An answer without end stops here all the same, so that a client that never closes holds no thread for ever.
 ENDLESS_SECONDS = 600
+
+
+def _matches(pattern, path):
+    """The path is the pattern with each "*" standing for any run of characters."""
+    if "*" not in pattern:
+        return path == pattern
+    return re.fullmatch(".*".join(re.escape(piece) for piece in pattern.split("*")), path, re.DOTALL) is not None
 
 
 class FaultTable:
@@ -118,9 +127,7 @@ class FaultTable:
             for rule in self._rules:
                 if rule.get("method") not in (None, method):
                     continue
-                pattern = rule["path"]
-                matches = path.startswith(pattern[:-1]) if pattern.endswith("*") else path == pattern
-                if not matches:
+                if not _matches(rule["path"], path):
                     continue
                 if "times" in rule:
                     rule["times"] -= 1

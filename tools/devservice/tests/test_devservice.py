@@ -115,6 +115,10 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         self.assertIsNone(table.take("GET", "/a/b"))
         with self.assertRaises(ValueError):
             table.add({"path": "/x"})
+        # A "*" inside the path stands for any run of characters too.
+        table.add({"path": "/s/*/folder/*", "status": 404})
+        self.assertIsNone(table.take("GET", "/s/1"))
+        self.assertEqual(table.take("GET", "/s/%5B1%5D/folder/2")["status"], 404)
 
     def test_cut_short_answer_is_incomplete(self):
         self.request("POST", "/_test/faults", json.dumps({"path": "/files/gen/1000/x", "truncate": True}))
