@@ -550,6 +550,9 @@ private:
     /** Guards the making and reading of m_contentModel. */
     mutable juce::SpinLock m_contentModelLock;
 
+    /** Tests reach the data lock through it, to hold it while a writer runs and see the writer wait. */
+    friend struct VTMediaLibFileLockProbe;
+
     // Views that show an item hold it weakly: an item deleted while shown (the user deleted the sound) is
     // never called again through them. Cleared when the item is destroyed; message thread.
     JUCE_DECLARE_WEAK_REFERENCEABLE (VTMediaLibFile)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 struct RecordingListener : OpenGLChecker::Listener
@@ -39,8 +42,12 @@ struct HelperRun
     int operator[] (const char* name) const { return values.containsKey (name) ? values[name].getIntValue() : -1; }
 };
 
-/** Runs the helper after the prefix (an environment set by "env", or a display of its own). */
-HelperRun runHelper (const juce::StringArray& prefix, const juce::StringArray& arguments, int timeoutMs)
+/** A time-out of the check far beyond any run: an answer that comes at all came without it. */
+constexpr const char* beyondAnyRun = "600000";
+
+/** Runs the helper after the prefix (an environment set by "env", or a display of its own), for as long as it works:
+    a helper that stands still (waiting for a time-out it should not need) is ended and counts as not ended. */
+HelperRun runHelper (const juce::StringArray& prefix, const juce::StringArray& arguments)
 {
     juce::StringArray command (prefix);
     command.add (VT_OPENGL_CHECK_HELPER);
@@ -52,14 +59,25 @@ HelperRun runHelper (const juce::StringArray& prefix, const juce::StringArray& a
     if (!child.start (command, juce::ChildProcess::wantStdOut))
         return run;
 
-    run.output = child.readAllProcessOutput();
-    run.ended = child.waitForProcessToFinish (timeoutMs);
+    std::atomic<bool> read { false };
+    juce::String output;
+    std::thread reader (
+        [&]
+        {
+            output = child.readAllProcessOutput();
+            read = true;
+        });
+    run.ended = vt::test::waitWhileProgressing ([&] { return read.load() && !child.isRunning(); },
+                                                [] { return juce::String (vt::test::processorTicksOfDescendants()); });
 
     if (!run.ended)
-    {
         child.kill();
+
+    reader.join();
+    run.output = output;
+
+    if (!run.ended)
         return run;
-    }
 
     run.exitCode = (int)child.getExitCode();
 
@@ -74,7 +92,7 @@ HelperRun runHelper (const juce::StringArray& prefix, const juce::StringArray& a
 TEST (OpenGLChecker, AnswersUnderTheTestDisplayOnceWithTheWindowGoneFirst)
 {
     // The test display's OpenGL is Mesa's software renderer: accepted here, so that the answer is yes.
-    const auto run = runHelper ({ "env" }, { "check", "20000", "software" }, 40000);
+    const auto run = runHelper ({ "env" }, { "check", beyondAnyRun, "software" });
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
 
@@ -90,7 +108,7 @@ TEST (OpenGLChecker, ADisplayWithoutDirectRenderingAnswersNoWithoutLoadingADrive
 {
     // The test display has no direct rendering: OpenGL there could only draw on the processor. The answer comes
     // without a test window and without an OpenGL driver in the process.
-    const auto run = runHelper ({ "env" }, { "check", "20000" }, 40000);
+    const auto run = runHelper ({ "env" }, { "check", beyondAnyRun });
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (run["told"], 1);
@@ -98,7 +116,6 @@ TEST (OpenGLChecker, ADisplayWithoutDirectRenderingAnswersNoWithoutLoadingADrive
     EXPECT_EQ (run["driver-loaded"], 0) << run.output;
     EXPECT_EQ (run["windows-during"], run["windows-before"]);
     EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
-    EXPECT_LT (run["elapsed"], 5000) << run.output;
 }
 
 TEST (OpenGLChecker, RendererNamesThatDrawOnTheProcessor)
@@ -124,14 +141,14 @@ TEST (OpenGLChecker, ADriverThatCannotMakeAContextAnswersNoAtTheTimeOut)
     // software renderer is accepted, so that the check goes as far as making a context.)
     const int timeoutMs = 1500;
     const auto run = runHelper ({ "env", "LIBGL_DRIVERS_PATH=/nonexistent", "LIBGL_ALWAYS_SOFTWARE=1" },
-                                { "check", juce::String (timeoutMs), "software" }, 30000);
+                                { "check", juce::String (timeoutMs), "software" });
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
 
     EXPECT_EQ (run["works"], 0) << run.output;
     EXPECT_EQ (run["told"], 1);
+    // At the time-out, and not waiting on past it (a helper that stands still does not count as ended).
     EXPECT_GE (run["elapsed"], timeoutMs - 100) << run.output;
-    EXPECT_LT (run["elapsed"], timeoutMs + 5000) << run.output;
     EXPECT_EQ (run["windows-when-told"], run["windows-before"]);
 }
 
@@ -139,19 +156,18 @@ TEST (OpenGLChecker, ADisplayWithoutOpenGLAnswersNoAtOnce)
 {
     // A display of its own without the OpenGL extension: the context is never attached there.
     const auto run
-        = runHelper ({ "xvfb-run", "-a", "-s", "-screen 0 640x480x24 -extension GLX" }, { "check", "20000", "software" }, 30000);
+        = runHelper ({ "xvfb-run", "-a", "-s", "-screen 0 640x480x24 -extension GLX" }, { "check", beyondAnyRun, "software" });
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
 
     EXPECT_EQ (run["works"], 0) << run.output;
     EXPECT_EQ (run["told"], 1);
     EXPECT_EQ (run["windows-during"], run["windows-before"]);
-    EXPECT_LT (run["elapsed"], 5000) << run.output;
 }
 
 TEST (OpenGLChecker, DestroyedBeforeTheAnswerTellsNobodyAndLeavesNoWindow)
 {
-    const auto run = runHelper ({ "env" }, { "destroy" }, 30000);
+    const auto run = runHelper ({ "env" }, { "destroy" });
     ASSERT_TRUE (run.ended) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (run["told"], 0) << run.output;

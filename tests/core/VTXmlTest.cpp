@@ -120,6 +120,26 @@ TEST (VTXml, TheUpdateFeedIsReadThroughIt)
     EXPECT_EQ (error, "the feed is nested too deeply") << "the feed's own, smaller limit";
 }
 
+namespace
+{
+/** The characters of the element's names, values and texts, and of every element below it. */
+int expandedLength (const juce::XmlElement& element)
+{
+    int length = element.getTagName().length();
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        length += element.getAttributeName (i).length() + element.getAttributeValue (i).length();
+
+    if (element.isTextElement())
+        length += element.getText().length();
+
+    for (const auto* child : element.getChildIterator())
+        length += expandedLength (*child);
+
+    return length;
+}
+} // namespace
+
 TEST (VTXml, EntityHeavyTextIsRefusedBeforeParsingAndOrdinaryEntitiesPass)
 {
     const auto many = [] (const char* reference, int count) { return juce::String::repeatedString (reference, count); };
@@ -153,12 +173,19 @@ TEST (VTXml, EntityHeavyTextIsRefusedBeforeParsingAndOrdinaryEntitiesPass)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto started = juce::Time::getMillisecondCounterHiRes();
         juce::String error;
         const auto root = VTXml::parse (c.text, VTXml::maxDepth, &error);
         EXPECT_EQ (root != nullptr, c.accepted) << error;
-        // Refused before the parse, well within the bound; stretched in a sanitizer's build as every bound on work is.
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0 * vt::test::sanitizerSlowdown);
+        // The work is bounded by the text: a refusal comes from the count made before the parse, which expands
+        // nothing, and an accepted text expands to no more characters than it has.
+        const auto utf8 = c.text.toStdString();
+        juce::String reason;
+        EXPECT_EQ (VTXml::areEntitiesWithinBounds (utf8.data(), utf8.size(), &reason), c.accepted) << reason;
+
+        if (root != nullptr)
+        {
+            EXPECT_LE (expandedLength (*root), c.text.length());
+        }
 
         if (!c.accepted)
         {

@@ -77,9 +77,11 @@ protected:
     /** Runs one library scan as the manager runs it (its task) and waits for its end. */
     static void scan (MediaLibManager& m)
     {
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return !m.m_checkLocalFilesTask->isThreadRunning(); }, 20000));
+        // As long as the library's threads or the emulator work.
+        const auto working = workOf ({ service->pid() });
+        ASSERT_TRUE (runMessageLoopWhileProgressing ([&] { return !m.m_checkLocalFilesTask->isThreadRunning(); }, working));
         m.m_checkLocalFilesTask->start();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return !m.m_checkLocalFilesTask->isThreadRunning(); }, 20000));
+        ASSERT_TRUE (runMessageLoopWhileProgressing ([&] { return !m.m_checkLocalFilesTask->isThreadRunning(); }, working));
         runMessageLoopFor (20);
     }
 

@@ -301,7 +301,7 @@ protected:
     /** Waits until the manager's start-up tasks have ended and lets what they posted run. */
     static void waitForStartupTasks (MediaLibManager& m)
     {
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return startupTasksEnded (m); }, 15000));
+        EXPECT_TRUE (runMessageLoopWhileProgressing ([&] { return startupTasksEnded (m); }, workOf ({ service->pid() })));
         runMessageLoopFor (30);
     }
 
@@ -314,9 +314,11 @@ protected:
                 && !m.m_checkLocalFilesTask->isThreadRunning();
         };
 
-        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
+        // As long as the manager's threads or the emulator work.
+        const auto working = workOf ({ service->pid() });
+        EXPECT_TRUE (runMessageLoopWhileProgressing (idle, working));
         runMessageLoopFor (50);
-        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
+        EXPECT_TRUE (runMessageLoopWhileProgressing (idle, working));
         runMessageLoopFor (30);
     }
 

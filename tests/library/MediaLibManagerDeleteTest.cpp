@@ -81,11 +81,30 @@ protected:
         return !query ("SELECT id FROM sounds WHERE id = " + juce::String (id)).isEmpty();
     }
 
+    /** The item is listed in the folder: by a load of the folder's list, its content or its content list. */
+    static bool listedIn (MediaLibManager& m, VTMediaLibFile* item, VTMediaLibFile* folder)
+    {
+        auto filter = std::make_shared<MediaLibFilterModel>();
+        filter->mediaType = MediaType::Saved;
+        if (folder != m.m_userFolder)
+        {
+            filter->ownerType = 1;
+            filter->ownerId = (int)folder->getLookupId();
+        }
+        auto model = std::make_shared<MediaLibListModel>();
+        juce::Array<VTMediaLibFile*> collected;
+        m.loadSounds (model, filter, collected);
+        const juce::ScopedLock sl (folder->m_contentLock);
+        return model->getIndexOf (item) >= 0 || folder->m_content.contains (item)
+            || folder->getContentModel()->getIndexOf (item) >= 0;
+    }
+
     /** Deletes the items through the manager's task and waits for its end. */
     static std::shared_ptr<VTServerTask> deleteAndWait (MediaLibManager& m, juce::Array<VTMediaLibFile*> items)
     {
         auto task = m.deleteFilesAsync (items);
-        EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return !task->isThreadRunning(); }, 20000));
+        EXPECT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !task->isThreadRunning(); },
+                                                               vt::test::workOf ({ service->pid() })));
         vt::test::runMessageLoopFor (30);
         return task;
     }
@@ -401,22 +420,7 @@ TEST_F (MediaLibManagerDeleteTest, AnItemDeletedStaysDeletedWhenMovedLater)
     // it (as a menu or a drag still open does): the item stays out of every folder, list, the offline roots and the
     // database, and a load of the library does not list it; nothing goes into a deleted folder either.
     auto& m = settledManager();
-    const auto listed = [&] (VTMediaLibFile* item, VTMediaLibFile* folder)
-    {
-        auto filter = std::make_shared<MediaLibFilterModel>();
-        filter->mediaType = MediaType::Saved;
-        if (folder != m.m_userFolder)
-        {
-            filter->ownerType = 1;
-            filter->ownerId = (int)folder->getLookupId();
-        }
-        auto model = std::make_shared<MediaLibListModel>();
-        juce::Array<VTMediaLibFile*> collected;
-        m.loadSounds (model, filter, collected);
-        const juce::ScopedLock sl (folder->m_contentLock);
-        return model->getIndexOf (item) >= 0 || folder->m_content.contains (item)
-            || folder->getContentModel()->getIndexOf (item) >= 0;
-    };
+    const auto listed = [&] (VTMediaLibFile* item, VTMediaLibFile* folder) { return listedIn (m, item, folder); };
 
     struct Case
     {
@@ -469,47 +473,132 @@ TEST_F (MediaLibManagerDeleteTest, AnItemDeletedStaysDeletedWhenMovedLater)
     }
 }
 
+TEST_F (MediaLibManagerDeleteTest, ASoundMovedOutOfAFolderWhileTheFolderIsDeletedStaysDeleted)
+{
+    // A local folder is deleted; its sound is moved to the top while the deletion has taken the folder out of its
+    // lists but not yet out of the library's maps (the deletion waits for the map's lock, held here). The sound is
+    // deleted with the folder: the move finds it so and leaves it, and no list shows it afterwards.
+    auto& m = settledManager();
+    const auto folderPath = userFolder.getChildFile ("User/Leaving");
+    ASSERT_TRUE (folderPath.createDirectory());
+    auto* folder = addOffline (m, folderPath, m.m_userFolder);
+    auto* sound = addOffline (m, libraryFile ("User/Leaving/Sound.wav"), folder);
+    auto topList = m.m_userFolder->getContentModel();
+    ASSERT_EQ (sound->getParent(), folder);
+
+    std::shared_ptr<VTServerTask> task;
+    {
+        // The deletion notes the folder among the deleted ones, then waits to take it out of the map.
+        const juce::ScopedReadLock holding (m.m_filesById.getLock());
+        task = m.deleteFilesAsync ({ folder });
+        ASSERT_TRUE (vt::test::waitWhileProgressing ([&]
+                                                     { return m.m_deletedFiles.contains (folder) || !task->isThreadRunning(); },
+                                                     vt::test::workOf ({ service->pid() })));
+        ASSERT_TRUE (task->isThreadRunning()) << "the deletion waits for the map";
+        m.moveMediaContentItems ({ sound }, m.m_userFolder);
+    }
+    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !task->isThreadRunning(); },
+                                                           vt::test::workOf ({ service->pid() })));
+    vt::test::runMessageLoopFor (30);
+
+    EXPECT_TRUE (m.m_deletedFiles.contains (sound));
+    EXPECT_LT (topList->getIndexOf (sound), 0);
+    EXPECT_FALSE (listedIn (m, sound, m.m_userFolder));
+    EXPECT_EQ (m.m_filesById.get (sound->getLookupId(), nullptr), nullptr);
+    EXPECT_TRUE (m.getDB()->getOfflineContent ({ sound->m_id.load() }).isEmpty());
+    EXPECT_FALSE (isOfflineRoot (m, sound));
+}
+
 TEST_F (MediaLibManagerDeleteTest, ASoundDeletedWhileTheServiceTakesItsMoveStaysDeleted)
 {
-    // The service takes the move of a sound into a folder, its answer late; the sound is deleted meanwhile. The
-    // move's answer leaves it deleted: in no folder's list.
+    // The service takes the move of a sound into a folder and holds its answer; the sound is deleted before the
+    // answer comes, after it, or the answer comes while the deletion, the sound taken out of its lists already, waits
+    // for the library's map (its lock held here). Whatever the order it ends deleted, in no folder's list; an answer
+    // that comes once the deletion has begun leaves the deleted sound as it was (its place and its date).
     auto& m = settledManager();
     const auto owner = userIdOf (DevService::demoEmail);
-    const auto id = serviceSound (Kind::Own, DevService::demoEmail);
     const auto folders
         = query ("SELECT id FROM sounds WHERE kind = 'folder' AND owner = " + juce::String (owner) + " ORDER BY id LIMIT 1");
     ASSERT_FALSE (folders.isEmpty());
     const auto folderId = folders[0].getLargeIntValue();
     auto* folder = addDownloaded (m, folderId, "User/Cloud folder", false, owner, "folder");
-    auto* sound = addDownloaded (m, id, "User/Cloud" + juce::String (id) + ".wav", false, owner);
     auto folderList = folder->getContentModel();
+    const auto working = vt::test::workOf ({ service->pid() });
 
-    service->injectFault (
-        vt::test::faultRule ("/api/v3/sounds/*", "answer_delay_ms", 3000 * vt::test::sanitizerSlowdown, 1, "GET"));
-    service->forgetRequests();
-    auto move = m.addFilesToFolderAsync ({ sound }, folder);
-    ASSERT_NE (move, nullptr);
-    ASSERT_TRUE (vt::test::runMessageLoopUntil (
-        [&] {
-            return query ("SELECT parent FROM sounds WHERE id = " + juce::String (id))
-                == juce::StringArray (juce::String (folderId));
-        },
-        20000));
-    ASSERT_TRUE (move->isThreadRunning()) << "the move's answer came before the deletion";
-
-    deleteAndWait (m, { sound });
-    // On a machine slow enough for the answer to come before the deletion ended, the move came first: the sound was
-    // in the folder when it was deleted, and only its being deleted is checked.
-    const bool answeredAfterTheDeletion = move->isThreadRunning();
-    EXPECT_FALSE (existsOnService (id));
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !move->isThreadRunning(); }, 30000));
-    vt::test::runMessageLoopFor (30);
-
-    EXPECT_LT (folderList->getIndexOf (sound), 0);
-    if (answeredAfterTheDeletion)
+    enum class Answer
     {
-        EXPECT_NE (sound->getParent(), folder);
+        beforeTheDeletion,
+        afterIt,
+        whileItRuns
+    };
+
+    for (const auto answer : { Answer::beforeTheDeletion, Answer::afterIt, Answer::whileItRuns })
+    {
+        SCOPED_TRACE (answer == Answer::beforeTheDeletion ? "the move's answer before the deletion"
+                          : answer == Answer::afterIt     ? "the move's answer after the deletion"
+                                                          : "the move's answer while the deletion runs");
+        const auto id = serviceSound (Kind::Own, DevService::demoEmail);
+        ASSERT_GT (id, 0);
+        auto* sound = addDownloaded (m, id, "User/Cloud" + juce::String (id) + ".wav", false, owner);
+
+        service->injectFault (vt::test::faultRule ("/api/v3/sounds/*/folder/*", "answer_held", true, 1, "GET"));
+        auto move = m.addFilesToFolderAsync ({ sound }, folder);
+        ASSERT_NE (move, nullptr);
+        ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing (
+            [&] {
+                return query ("SELECT parent FROM sounds WHERE id = " + juce::String (id))
+                    == juce::StringArray (juce::String (folderId));
+            },
+            working));
+        ASSERT_TRUE (move->isThreadRunning()) << "the move's answer is held";
+
+        if (answer == Answer::beforeTheDeletion)
+        {
+            service->releaseHeldAnswers();
+            ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !move->isThreadRunning(); }, working));
+            vt::test::runMessageLoopFor (30);
+            EXPECT_EQ (sound->getParent(), folder);
+            deleteAndWait (m, { sound });
+        }
+        else
+        {
+            const auto before = sound->snapshot();
+            const auto parentBefore = sound->getParent();
+
+            if (answer == Answer::afterIt)
+            {
+                deleteAndWait (m, { sound });
+                ASSERT_TRUE (move->isThreadRunning()) << "the move's answer is held";
+                service->releaseHeldAnswers();
+                ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !move->isThreadRunning(); }, working));
+            }
+            else
+            {
+                std::shared_ptr<VTServerTask> deletion;
+                {
+                    // The deletion, done on the service, takes the sound out of its lists and deletes its file, then
+                    // waits to take it out of the map; the move's answer comes meanwhile.
+                    const juce::ScopedReadLock holding (m.m_filesById.getLock());
+                    const auto file = sound->getItemAsFile();
+                    deletion = m.deleteFilesAsync ({ sound });
+                    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing (
+                        [&] { return !file.existsAsFile() || !deletion->isThreadRunning(); }, working));
+                    ASSERT_TRUE (deletion->isThreadRunning()) << "the deletion waits for the map";
+                    service->releaseHeldAnswers();
+                    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !move->isThreadRunning(); }, working));
+                }
+                ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !deletion->isThreadRunning(); }, working));
+            }
+
+            vt::test::runMessageLoopFor (30);
+            EXPECT_EQ (sound->getParent(), parentBefore);
+            EXPECT_NE (sound->getParent(), folder);
+            EXPECT_TRUE (sound->snapshot().modified == before.modified) << sound->snapshot().modified.toString();
+        }
+
+        EXPECT_FALSE (existsOnService (id));
+        EXPECT_LT (folderList->getIndexOf (sound), 0);
+        EXPECT_EQ (m.m_filesById.get (id, nullptr), nullptr);
+        EXPECT_TRUE (m.m_deletedFiles.contains (sound));
     }
-    EXPECT_EQ (m.m_filesById.get (id, nullptr), nullptr);
-    EXPECT_TRUE (m.m_deletedFiles.contains (sound));
 }

@@ -112,7 +112,8 @@ TEST_F (MediaLibManagerScanTest, MovedFilesAreFollowedIntoFoldersWithAnyName)
     EXPECT_EQ (downloaded->m_title, "Kick.wav");
     EXPECT_TRUE (isDownloaded (m, downloaded));
     EXPECT_EQ (m.getLocalPath (900001), movedDownload.getFullPathName());
-    EXPECT_TRUE (vt::test::runMessageLoopUntil ([&] { return counter.changed > 0; }));
+    EXPECT_TRUE (
+        vt::test::runMessageLoopWhileProgressing ([&] { return counter.changed > 0; }, vt::test::workOf ({ service->pid() })));
 
     EXPECT_EQ (offline->getItemAsFile(), movedOffline);
     EXPECT_TRUE (isOfflineRoot (m, offline));
@@ -140,11 +141,13 @@ TEST_F (MediaLibManagerScanTest, ARenamedDownloadTakesTheNewNameAsItsTitleAndSen
     EXPECT_TRUE (isDownloaded (m, item));
 
     // The new title goes to the service as an edit of the item.
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !requestsTo ("sounds/" + juce::String (id), "PATCH").isEmpty(); }));
+    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing (
+        [&] { return !requestsTo ("sounds/" + juce::String (id), "PATCH").isEmpty(); }, vt::test::workOf ({ service->pid() })));
     const auto body = requestsTo ("sounds/" + juce::String (id), "PATCH")[0]["body"].toString();
     EXPECT_TRUE (juce::URL::removeEscapeChars (body.replace ("+", " ")).contains ("name=Groove Final.wav")) << body;
-    EXPECT_TRUE (vt::test::runMessageLoopUntil (
-        [&] { return query ("SELECT title FROM sounds WHERE id = " + juce::String (id))[0] == "Groove Final.wav"; }));
+    EXPECT_TRUE (vt::test::runMessageLoopWhileProgressing (
+        [&] { return query ("SELECT title FROM sounds WHERE id = " + juce::String (id))[0] == "Groove Final.wav"; },
+        vt::test::workOf ({ service->pid() })));
 }
 
 TEST_F (MediaLibManagerScanTest, ViewsReadARenamedItemWhileTheScanFollowsItAndSeeNameAndTitleChangeTogether)
@@ -164,16 +167,18 @@ TEST_F (MediaLibManagerScanTest, ViewsReadARenamedItemWhileTheScanFollowsItAndSe
 
     // A row reads the item on the message thread all through the scan.
     juce::StringArray seen;
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return !m.m_checkLocalFilesTask->isThreadRunning(); }, 20000));
+    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !m.m_checkLocalFilesTask->isThreadRunning(); },
+                                                           vt::test::workOf ({ service->pid() })));
     m.m_checkLocalFilesTask->start();
-    ASSERT_TRUE (vt::test::runMessageLoopUntil (
+    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing (
         [&]
         {
             seen.addIfNotAlreadyThere (item->m_title + "|" + item->m_fileName);
             return !m.m_checkLocalFilesTask->isThreadRunning();
         },
-        20000));
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return listener.titles.contains ("Take Two.wav"); }));
+        vt::test::workOf ({ service->pid() })));
+    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return listener.titles.contains ("Take Two.wav"); },
+                                                           vt::test::workOf ({ service->pid() })));
     item->removeListener (&listener);
 
     EXPECT_EQ (item->m_title, "Take Two.wav");

@@ -776,6 +776,13 @@ TEST_F (MediaLibSyncTest, SyncOfADroppedFolderSendsEveryFileIntoItsFolderAndItsL
         } changes;
         folder->m_listeners.add (&changes);
 
+        // The waits below last while the lists answer, the run moves on or the emulator works.
+        const ProgressMark listWork = [&]
+        {
+            return juce::String (answers) + " " + progressOf (*m.m_offlineSyncTask) + " "
+                + juce::String (processorTicksOf (service->pid()));
+        };
+
         if (c.askedOffline)
             setOnline (false);
 
@@ -785,13 +792,13 @@ TEST_F (MediaLibSyncTest, SyncOfADroppedFolderSendsEveryFileIntoItsFolderAndItsL
         if (c.askedOffline)
         {
             // The run that the request arms finds the service out of reach and sends nothing.
-            ASSERT_TRUE (runMessageLoopUntil (
+            ASSERT_TRUE (runMessageLoopWhileProgressing (
                 [&]
                 {
                     lookAtTheList();
                     return !m.m_offlineSyncTimer.isTimerRunning() && isIdle (*m.m_offlineSyncTask);
                 },
-                15000));
+                listWork));
             EXPECT_TRUE (folder->m_local);
             EXPECT_TRUE (registeredUploads().isEmpty());
             // Reached again, the service gets what was asked for meanwhile.
@@ -822,15 +829,15 @@ TEST_F (MediaLibSyncTest, SyncOfADroppedFolderSendsEveryFileIntoItsFolderAndItsL
         // The answers once the run is over.
         phase = "after the sync";
         const int before = answers;
-        EXPECT_TRUE (runMessageLoopUntil (
+        EXPECT_TRUE (runMessageLoopWhileProgressing (
             [&]
             {
                 lookAtTheList();
                 return answers >= before + 3;
             },
-            15000));
-        EXPECT_TRUE (
-            runMessageLoopUntil ([&] { return !load->isThreadRunning() && !folder->getContentModel()->isLoading(); }, 15000));
+            listWork));
+        EXPECT_TRUE (runMessageLoopWhileProgressing (
+            [&] { return !load->isThreadRunning() && !folder->getContentModel()->isLoading(); }, listWork));
         EXPECT_GT (before, 0);
         EXPECT_EQ (wrongAnswers.joinIntoString (" / "), "") << "each answer lists " << expectedTop.joinIntoString ("|");
 

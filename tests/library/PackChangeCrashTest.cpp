@@ -30,6 +30,12 @@ juce::var rule (const juce::String& path, const juce::String& method, int delayM
     return juce::var (object);
 }
 
+/** How far the helpers and the emulator (both started by this process) have come: a wait lasts while they work. */
+juce::String helpersAndServiceWork()
+{
+    return juce::String (vt::test::processorTicksOfDescendants());
+}
+
 /** The answer of the next creation at the path is cut short, after the service has made the record. */
 juce::var cutAnswer (const juce::String& path)
 {
@@ -178,7 +184,8 @@ bool killWhileOut (const DevService& service, const juce::StringArray& arguments
     service.forgetRequests();
     juce::ChildProcess helper;
     EXPECT_TRUE (helper.start (arguments, 0));
-    EXPECT_TRUE (vt::test::waitUntil ([&] { return !helper.isRunning() || received (service, pathPart, method); }, 60000));
+    EXPECT_TRUE (vt::test::waitWhileProgressing ([&] { return !helper.isRunning() || received (service, pathPart, method); },
+                                                 helpersAndServiceWork));
     vt::test::waitUntil ([&] { return !helper.isRunning(); }, random.nextInt (1000));
     const bool running = helper.isRunning();
     helper.kill(); // SIGKILL
@@ -236,7 +243,7 @@ TEST (PackChangeCrash, ChangesKilledWhileTheirRequestIsOutReachTheServiceOnceAtT
                             "POST", random)
         ? 1
         : 0;
-    ASSERT_TRUE (vt::test::waitUntil ([&] { return account.named ("Interrupted Box") == 1; }, 10000));
+    ASSERT_TRUE (vt::test::waitWhileProgressing ([&] { return account.named ("Interrupted Box") == 1; }, helpersAndServiceWork));
     service.clearFaults();
 
     // Started again (twice): the collection is taken from the service, never made again.
@@ -291,7 +298,8 @@ TEST (PackChangeCrash, EditsAfterALostCreationAnswerReachTheRecordItMadeWherever
             std::atomic<bool> ended { false };
             bool ranWhole = false;
             std::thread runner ([&] { ranWhole = runToTheEnd (arguments); ended = true; });
-            vt::test::waitUntil ([&] { return ended.load() || marksFile.loadFileAsString().contains ("start"); }, 60000);
+            vt::test::waitWhileProgressing ([&] { return ended.load() || marksFile.loadFileAsString().contains ("start"); },
+                                            helpersAndServiceWork);
             const auto started = juce::Time::getMillisecondCounter();
             runner.join();
             ASSERT_TRUE (ranWhole);
@@ -301,7 +309,8 @@ TEST (PackChangeCrash, EditsAfterALostCreationAnswerReachTheRecordItMadeWherever
         {
             juce::ChildProcess helper;
             ASSERT_TRUE (helper.start (arguments, 0));
-            EXPECT_TRUE (vt::test::waitUntil ([&] { return !helper.isRunning() || marksFile.loadFileAsString().contains ("start"); }, 60000));
+            EXPECT_TRUE (vt::test::waitWhileProgressing (
+                [&] { return !helper.isRunning() || marksFile.loadFileAsString().contains ("start"); }, helpersAndServiceWork));
             vt::test::waitUntil ([&] { return !helper.isRunning(); }, random.nextInt (juce::jmax (1, scenarioMs)));
             cutOff += helper.isRunning() ? 1 : 0;
             helper.kill(); // SIGKILL

@@ -161,7 +161,8 @@ protected:
             auto& m = *MediaLibManager::getInstance();
             waitForFirstScan (m);
             m.m_offlineSyncTimer.stopTimer();
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return isIdle (*m.m_offlineSyncTask); }, 15000));
+            EXPECT_TRUE (
+                runMessageLoopWhileProgressing ([&] { return isIdle (*m.m_offlineSyncTask); }, workOf ({ service->pid() })));
             SoundPacksManager::getInstance();
             waitForPacks();
             user->id = 1;
@@ -181,7 +182,7 @@ protected:
             const juce::ScopedLock sl (p->m_runningTasks.getLock());
             return p->m_runningTasks.isEmpty();
         };
-        EXPECT_TRUE (runMessageLoopUntil (idle, 20000));
+        EXPECT_TRUE (runMessageLoopWhileProgressing (idle, workOf ({ service->pid() })));
         // What the loads posted (a record's new fields are set on this thread) has arrived.
         EXPECT_TRUE (deliverPostedMessages (20000));
     }
@@ -194,7 +195,7 @@ protected:
 
     static bool waitForAction (const ActionPtr& action)
     {
-        return runMessageLoopUntil ([&] { return action->isCompleted(); }, 20000);
+        return runMessageLoopWhileProgressing ([&] { return action->isCompleted(); }, workOf ({ service->pid() }));
     }
 
     /** An item of the media library manager under its wire id. */
@@ -479,20 +480,24 @@ TEST_F (SoundPacksManagerTest, TypingOverAGridWhileItsLoadsRunLeavesEachLoadItsO
         ASSERT_NE (task, nullptr);
 
         // As the grid's search timer and paging do on the message thread, with no wait for the load between.
+        // Until the load has ended, for as long as the load or the emulator works.
         int changes = 0;
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-
-        while (!task->m_ended && juce::Time::getMillisecondCounter() < deadline)
+        const auto changeUntilTheEnd = [&]
         {
-            ++changes;
-            proxy.m_name = "typed " + juce::String (changes) + " over load " + juce::String (load);
-            proxy.m_page = 1 + changes % 3;
-            proxy.m_sortBy = changes % 5;
-            proxy.getFilterModel()->tags.add (changes);
-            std::this_thread::yield();
-        }
+            for (int burst = 0; burst < 100 && !task->m_ended; ++burst)
+            {
+                ++changes;
+                proxy.m_name = "typed " + juce::String (changes) + " over load " + juce::String (load);
+                proxy.m_page = 1 + changes % 3;
+                proxy.m_sortBy = changes % 5;
+                proxy.getFilterModel()->tags.add (changes);
+                std::this_thread::yield();
+            }
 
-        ASSERT_TRUE (task->m_ended);
+            return task->m_ended.load();
+        };
+
+        ASSERT_TRUE (waitWhileProgressing (changeUntilTheEnd, workOf ({ service->pid() })));
         EXPECT_GT (changes, 0);
         proxy.m_filterModel->tags.clear();
     }
@@ -982,14 +987,16 @@ TEST_F (SoundPacksManagerTest, AFavouriteTheServiceRefusesIsPutBack)
         m.m_favoritesModel->insertItem (entry, 0); // as the caller does
         auto task = p.setPackFavAsync (pack, true);
         ASSERT_NE (task, nullptr);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return !task->isThreadRunning() && !listed(); }, 10000)) << c.what;
+        EXPECT_TRUE (
+            runMessageLoopWhileProgressing ([&] { return !task->isThreadRunning() && !listed(); }, workOf ({ service->pid() })))
+            << c.what;
         EXPECT_TRUE (task->m_failed) << c.what;
         EXPECT_FALSE (pack->favourite) << c.what;
     }
 
     m.m_favoritesModel->insertItem (entry, 0);
     auto task = p.setPackFavAsync (pack, true);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !task->isThreadRunning(); }, 10000));
+    EXPECT_TRUE (runMessageLoopWhileProgressing ([&] { return !task->isThreadRunning(); }, workOf ({ service->pid() })));
     runMessageLoopFor (30);
     EXPECT_FALSE (task->m_failed);
     EXPECT_TRUE (pack->favourite);
@@ -1159,21 +1166,24 @@ TEST_F (SoundPacksManagerTest, AnAdditionOrRemovalIsPendingFromBeforeItsRequestL
 
     for (const auto& c : { Case { "POST", true }, Case { "DELETE", false } })
     {
-        // The request is held at the service: what a process killed now leaves is what is stored now.
-        service->injectFault (faultRule (route, "delay_ms", 1500, 1, c.method));
+        // The request's answer is held at the service until the checks below are made: what a process killed now
+        // leaves is what is stored now.
+        service->injectFault (faultRule (route, "answer_held", true, 1, c.method));
 
         if (c.add)
             p.addToPackAsync ({ collection, PackType::Collection }, { soundId }, nullptr);
         else
             p.removeFromPackAsync ({ collection, PackType::Collection }, { soundId });
 
-        ASSERT_TRUE (waitUntil ([&] { return requestsTo (path, c.method).size() == 1; }, 10000)) << c.method;
+        ASSERT_TRUE (waitWhileProgressing ([&] { return requestsTo (path, c.method).size() == 1; }, workOf ({ service->pid() })))
+            << c.method;
         const auto pending = c.add ? p.m_db->getOfflinePacksContent (PackType::Collection)[collection]
                                    : p.m_db->getOfflinePacksRemovals (PackType::Collection)[collection];
         EXPECT_EQ (pending, Ids { soundId }) << c.method << ": nothing pending while the request is out";
         EXPECT_EQ (item->m_collectionIds.contains (collection), c.add) << c.method;
 
         // Taken by the service: nothing is pending any more and both sides agree.
+        service->releaseHeldAnswers();
         waitForPacks();
         EXPECT_TRUE (p.m_db->getOfflinePacksContent (PackType::Collection)[collection].isEmpty()) << c.method;
         EXPECT_TRUE (p.m_db->getOfflinePacksRemovals (PackType::Collection)[collection].isEmpty()) << c.method;

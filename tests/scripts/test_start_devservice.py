@@ -1,6 +1,7 @@
 """scripts/support/start-devservice, as `scripts/run` uses it: a second start on the data folder of an emulator
 that runs ends at once with status 3 and leaves the running emulator, its port and ready files alone; once the
-first has ended, a start on the same port works again. An emulator told to end, once or many times, while it starts
+first has ended, a start on the same port works again. The running emulator keeps no ended child of the start
+(the writer of the ready file). An emulator told to end, once or many times, while it starts
 or while it serves, ends and writes nothing to its error output."""
 
 import http.client
@@ -114,6 +115,32 @@ class SecondStartTest(EmulatorStarts):
         self.assertTrue(self.answers(port))
         third.terminate()
         third.wait(30)
+
+
+def children(pid):
+    """The states of the processes whose parent is `pid` ("Z" for one that ended and was not waited for)."""
+    states = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if int(fields[1]) == pid:
+            states.append(fields[0])
+    return states
+
+
+class ChildrenTest(EmulatorStarts):
+    def test_the_running_emulator_keeps_no_ended_child(self):
+        # Once ready, whatever the start left behind has ended or ends: none of it stays a zombie of the emulator.
+        emulator = self.start_first()
+        self.assertTrue(wait_for(lambda: all(state == "Z" for state in children(emulator.pid)), 60),
+                        "a child of the emulator goes on running: %s" % children(emulator.pid))
+        self.assertEqual(children(emulator.pid), [])
+        self.assertIsNone(emulator.poll())
 
 
 class EndTest(EmulatorStarts):

@@ -89,6 +89,7 @@ DevService::DevService (const char* catalogue)
         throw std::runtime_error ("the service emulator did not start");
 
     m_port = portFile.loadFileAsString().trim().getIntValue();
+    m_pid = pid > 0 ? pid : childProcessWithArgument (m_dataFolder.getFullPathName());
 
     if (!waitWhileProgressing ([&] { return send ("GET", "probe").status == 204; }, working, 10000))
         throw std::runtime_error ("the service emulator does not answer");
@@ -134,6 +135,12 @@ void DevService::injectFault (const juce::var& rule) const
 void DevService::clearFaults() const
 {
     send ("DELETE", "_test/faults");
+}
+
+void DevService::releaseHeldAnswers() const
+{
+    if (send ("POST", "_test/faults/release").status != 200)
+        throw std::runtime_error ("held answers not released");
 }
 
 juce::Array<juce::var> DevService::recentRequests() const

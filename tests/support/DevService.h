@@ -20,6 +20,8 @@ public:
     static constexpr const char* editorPassword = "harbex-editor";
 
     int port() const { return m_port; }
+    /** The emulator's process id (for processorTicksOf: a wait on its work lasts while it works). */
+    int pid() const { return m_pid; }
     /** "http://127.0.0.1:<port>/" */
     juce::String baseUrl() const;
     /** The API base URL, ending in a slash. */
@@ -35,6 +37,8 @@ public:
     /** Makes matching requests fail; see tools/devservice/faults.py for the rule's members. */
     void injectFault (const juce::var& rule) const;
     void clearFaults() const;
+    /** Lets the answers held so far by "answer_held" rules go. */
+    void releaseHeldAnswers() const;
 
     /** The requests the emulator received since the start or the last forgetRequests(), oldest first. */
     juce::Array<juce::var> recentRequests() const;
@@ -61,5 +65,6 @@ private:
     juce::File m_dataFolder;
     juce::ChildProcess m_process;
     int m_port = 0;
+    int m_pid = 0;
 };
 } // namespace vt::test

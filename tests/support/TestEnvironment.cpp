@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vt::test
 {
@@ -114,6 +117,82 @@ juce::int64 processorTicksOf (int pid)
         return -1;
 
     return fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+}
+
+juce::int64 processorTicksOfOtherThreads()
+{
+    const auto self = (int)::syscall (SYS_gettid);
+    juce::int64 ticks = 0;
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+    {
+        const auto thread = entry.getFile().getFileName().getIntValue();
+
+        if (thread == self)
+            continue;
+
+        // As processorTicksOf: utime and stime, counted from the last closing bracket.
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto nameEnd = stat.lastIndexOfChar (')');
+        auto fields = juce::StringArray::fromTokens (stat.substring (nameEnd + 1), " ", {});
+        fields.removeEmptyStrings();
+
+        if (nameEnd >= 0 && fields.size() >= 13)
+            ticks += fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+    }
+
+    return ticks;
+}
+
+juce::int64 processorTicksOfDescendants()
+{
+    std::map<int, std::pair<int, juce::int64>> processes; // id: parent, ticks
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto pid = entry.getFile().getFileName().getIntValue();
+        const auto stat = pid > 0 ? entry.getFile().getChildFile ("stat").loadFileAsString() : juce::String();
+        const auto nameEnd = stat.lastIndexOfChar (')');
+        auto fields = juce::StringArray::fromTokens (stat.substring (nameEnd + 1), " ", {});
+        fields.removeEmptyStrings();
+
+        if (nameEnd >= 0 && fields.size() >= 13)
+            processes[pid] = { fields[1].getIntValue(), fields[11].getLargeIntValue() + fields[12].getLargeIntValue() };
+    }
+
+    const auto self = (int)::getpid();
+    juce::int64 ticks = 0;
+
+    for (const auto& [pid, process] : processes)
+    {
+        for (auto parent = process.first; parent > 1;)
+        {
+            if (parent == self)
+            {
+                ticks += process.second;
+                break;
+            }
+
+            const auto above = processes.find (parent);
+            parent = above != processes.end() ? above->second.first : 0;
+        }
+    }
+
+    return ticks;
+}
+
+ProgressMark workOf (std::initializer_list<int> pids)
+{
+    return [others = std::vector<int> (pids)]
+    {
+        auto mark = juce::String (processorTicksOfOtherThreads());
+
+        for (const auto pid : others)
+            mark << " " << processorTicksOf (pid);
+
+        return mark;
+    };
 }
 
 bool makeFileNamedByBytes (const juce::File& folder, const char* name)

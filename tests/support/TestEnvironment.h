@@ -46,6 +46,19 @@ bool waitWhileProgressing (const std::function<bool()>& condition, const Progres
     machine is; one that waits leaves it. */
 juce::int64 processorTicksOf (int pid);
 
+/** The processor time the threads of this process other than the calling one have used so far, in clock ticks:
+    the work of its tasks, which a wait on the calling thread (a message loop that looks now and then) leaves as it
+    is. */
+juce::int64 processorTicksOfOtherThreads();
+
+/** The processor time the processes this one started, and theirs, have used so far, in clock ticks (a helper
+    program, a display of its own): those that work move it on, those that wait leave it. */
+juce::int64 processorTicksOfDescendants();
+
+/** How far the work of this process's other threads and of the given processes (the service emulator) has come:
+    a wait on it lasts while any of them works. */
+ProgressMark workOf (std::initializer_list<int> pids = {});
+
 /** The temporary home folder of this test process (HOME and the XDG folders lie inside it). */
 juce::File getTestHome();
 

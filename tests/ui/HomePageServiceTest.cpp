@@ -25,7 +25,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace vt::test;
+
+/** The item's data lock, for a test that holds it while a writer runs. */
+struct VTMediaLibFileLockProbe
+{
+    static juce::CriticalSection& lockOf (VTMediaLibFile& file) { return file.m_dataLock; }
+};
 
 namespace
 {
@@ -268,6 +277,94 @@ TEST_F (HomePageServiceTest, TheFavouriteToggleRunsOffTheMessageThreadAndARefusa
         EXPECT_EQ (file->m_favourite, current);
         EXPECT_EQ (glyphColour(), current ? theme.getDefaultFontIconColourOn() : theme.getDefaultFontIconColourOff());
         demo.service().clearFaults();
+    }
+}
+
+namespace
+{
+/** The scheduler's state of a thread of this process: 'R' while it runs or may run, 'S' or 'D' while it waits (for
+    a lock, a poll, a sleep). */
+char threadState (pid_t thread)
+{
+    const auto stat = juce::File ("/proc/self/task/" + juce::String (thread) + "/stat").loadFileAsString();
+    const auto nameEnd = stat.lastIndexOfChar (')');
+    return nameEnd < 0 ? '?' : (char)stat.substring (nameEnd + 1).trimStart()[0];
+}
+
+/** Holds an item's data lock on a thread of its own while the message thread writes the item's favourite flag,
+    until the flag has changed meanwhile (written without the lock) or the message thread has stopped to wait
+    (for the lock). */
+struct DataLockHolder : juce::Thread
+{
+    DataLockHolder (VTMediaLibFile& f) : juce::Thread ("data lock holder"), file (f), before (f.m_favourite) { }
+    ~DataLockHolder() override { stopThread (-1); }
+
+    void run() override
+    {
+        const juce::ScopedLock held (VTMediaLibFileLockProbe::lockOf (file));
+        holding = true;
+
+        while (!writing)
+            juce::Thread::yield();
+
+        for (;;)
+        {
+            if (file.m_favourite != before)
+            {
+                changedWhileHeld = true;
+                break;
+            }
+
+            if (threadState (messageThread) != 'R')
+                break;
+
+            juce::Thread::yield();
+        }
+    }
+
+    VTMediaLibFile& file;
+    const bool before;
+    const pid_t messageThread = (pid_t)::syscall (SYS_gettid);
+    std::atomic<bool> holding { false }, writing { false }, changedWhileHeld { false };
+};
+} // namespace
+
+TEST_F (HomePageServiceTest, AFavouriteFlagIsWrittenUnderTheItemsDataLock)
+{
+    // Other threads copy an item's fields under its data lock (a folder move): a like from the Saved list's menu or
+    // from the home page writes the flag under it too. The lock is held from another thread while the like is
+    // made: the write waits for it, and the flag changes only once the lock is let go.
+    SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    auto* file = cloudSound (demo.manager());
+    ASSERT_NE (file, nullptr);
+    HomePageMediaFileItem item (file);
+    item.setSize (306, 60);
+
+    const std::pair<const char*, std::function<void()>> likes[] = {
+        { "a list's menu",
+          [&]
+          {
+              juce::Array<VTMediaLibFile*> items { file };
+              MediaLibHelper::performFavourite (items);
+          } },
+        { "the home page", [&] { item.buttonClicked (&item.getFavoriteButton()); } },
+    };
+
+    for (const auto& [where, like] : likes)
+    {
+        SCOPED_TRACE (where);
+        const bool before = file->m_favourite;
+        DataLockHolder holder (*file);
+        holder.startThread();
+        ASSERT_TRUE (waitUntil ([&] { return holder.holding.load(); }, 10000));
+        holder.writing = true;
+        like();
+        ASSERT_TRUE (holder.waitForThreadToExit (-1));
+        EXPECT_FALSE (holder.changedWhileHeld.load()) << "the flag was written while another thread held the item's data lock";
+        EXPECT_EQ (file->m_favourite, !before);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return !item.isFavouriteRequestRunning(); }, 20000));
+        deliverPostedMessages();
     }
 }
 

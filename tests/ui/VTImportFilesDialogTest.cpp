@@ -222,6 +222,8 @@ TEST_F (VTImportFilesDialogTest, TheFollowUpActionForEachTargetWithAndWithoutThe
         { "A collection", true, true, PackType::Collection, 6102 },
         { "A factory collection", false, true, PackType::FactoryCollection, 6103 },
     };
+    // The waits last while the library's threads or the emulator work.
+    const auto working = workOf ({ demo.service().pid() });
     int n = 0;
     for (const auto& c : cases)
     {
@@ -266,14 +268,17 @@ TEST_F (VTImportFilesDialogTest, TheFollowUpActionForEachTargetWithAndWithoutThe
             };
             EXPECT_TRUE (runMessageLoopUntil (added, 5000)) << "added with its kind kept: " << what;
         }
-        // The upload runs after the import's end: the case ends only once it has, so that neither its result nor
-        // a report of a failure reaches the next case or test.
+        // The upload, and the synchronisation the import and a move into a local folder arm, run after the import's
+        // end: the case ends only once they have (the armed synchronisation started and ended), so that neither
+        // their results nor a report of a failure reaches the next case or test.
         if (c.upload)
         {
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return !items[0]->m_local && transfersEnded (manager); }, 30000))
+            EXPECT_TRUE (runMessageLoopWhileProgressing ([&] { return !items[0]->m_local && transfersEnded (manager); }, working))
                 << "uploaded: " << what;
         }
-        EXPECT_TRUE (transfersEnded (manager)) << what;
+        EXPECT_TRUE (runMessageLoopWhileProgressing (
+            [&] { return !manager.m_offlineSyncTimer.isTimerRunning() && transfersEnded (manager); }, working))
+            << what;
         deliverPostedMessages (10000);
         EXPECT_EQ (manager.m_alerts.getOpenAlertWindow(), nullptr) << "no failure reported: " << what << " " << desktopWindows();
     }

@@ -1,12 +1,15 @@
 """Fault injection for tests: rules that make matching requests fail in a chosen way.
 
 Only active when the emulator runs with --test. A rule is a JSON object:
-  path      exact request path, or a prefix when it ends in "*"
+  path      exact request path, where a "*" stands for any run of characters (so that one at the end makes a
+            prefix: "/api/v3/sounds/*", "/api/v3/sounds/*/folder/*")
   method    optional method word; any method when absent
   status    answer with this HTTP status and a small JSON error body
   delay_ms  wait this long before handling the request (combines with the others)
   answer_delay_ms  handle the request at once, then wait this long before answering: the change is made, its
             answer is late
+  answer_held  handle the request at once, then hold its answer until POST /_test/faults/release (or until the
+            faults are cleared, or ENDLESS_SECONDS pass): a test decides when the late answer comes
   reset     close the connection abruptly without an answer
   truncate  send the headers and only half of the body the route produced, then close
   stall_ms  send the headers and half of the body, then wait this long before closing
@@ -26,19 +29,30 @@ Item changes (POST /_test/faults/item) alter what the library routes say of one 
   drop      a list of keys to leave out of the item ("filename", "hash", "size", ...)
 """
 
+import re
 import threading
 
-KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "answer_delay_ms", "body", "inflate_to",
-         "endless", "trickle")
+KINDS = ("status", "reset", "truncate", "stall_ms", "not_json", "delay_ms", "answer_delay_ms", "answer_held", "body",
+         "inflate_to", "endless", "trickle")
 MAX_INFLATED = 4 * 1024 ** 3
 MAX_BODY_FAULT = 256 * 1024 ** 2
 # An answer without end stops here all the same, so that a client that never closes holds no thread for ever.
 ENDLESS_SECONDS = 600
 
 
+def _matches(pattern, path):
+    """The path is the pattern with each "*" standing for any run of characters."""
+    if "*" not in pattern:
+        return path == pattern
+    return re.fullmatch(".*".join(re.escape(piece) for piece in pattern.split("*")), path, re.DOTALL) is not None
+
+
 class FaultTable:
     def __init__(self):
         self._lock = threading.Lock()
+        # Counts the releases of held answers (and the clears): an answer held from one count waits for the next.
+        self._released = threading.Condition(self._lock)
+        self._releases = 0
         self._rules = []
         self._items = {}
         # Moves on with every change of the recorded item changes (answers made with them are then out of date).
@@ -65,6 +79,20 @@ class FaultTable:
             self._rules.clear()
             self._items.clear()
             self.items_version += 1
+            self._releases += 1
+            self._released.notify_all()
+
+    def release(self):
+        """Lets every answer held so far go."""
+        with self._lock:
+            self._releases += 1
+            self._released.notify_all()
+
+    def hold(self, rule):
+        """Waits until a release after the rule was taken for its request (or ENDLESS_SECONDS)."""
+        since = rule["held_since"]
+        with self._lock:
+            self._released.wait_for(lambda: self._releases != since, ENDLESS_SECONDS)
 
     def change_item(self, change):
         if not isinstance(change, dict) or not isinstance(change.get("id"), int) or isinstance(change.get("id"), bool):
@@ -99,13 +127,14 @@ class FaultTable:
             for rule in self._rules:
                 if rule.get("method") not in (None, method):
                     continue
-                pattern = rule["path"]
-                matches = path.startswith(pattern[:-1]) if pattern.endswith("*") else path == pattern
-                if not matches:
+                if not _matches(rule["path"], path):
                     continue
                 if "times" in rule:
                     rule["times"] -= 1
                     if rule["times"] <= 0:
                         self._rules.remove(rule)
-                return dict(rule)
+                taken = dict(rule)
+                if taken.get("answer_held"):
+                    taken["held_since"] = self._releases
+                return taken
         return None

@@ -744,6 +744,8 @@ class Handler(BaseHTTPRequestHandler):
             return
 
         response = self._dispatch(service, request, matched)
+        if fault and fault.get("answer_held"):
+            service.faults.hold(fault)
         if fault and fault.get("answer_delay_ms"):
             time.sleep(fault["answer_delay_ms"] / 1000.0)
         if fault and (fault.get("endless") or fault.get("trickle")):

@@ -2,6 +2,7 @@
 
 POST   /_test/faults     add a fault rule (see faults.py)
 POST   /_test/faults/item  change what the library routes say of one item (see faults.py)
+POST   /_test/faults/release  let the answers held by "answer_held" go
 DELETE /_test/faults     drop every rule and item change
 GET    /_test/requests   the recent requests (method, path, query, headers, body), oldest first; the body
                          is the text of a body that is not multipart, holds no NUL byte and is at most 64 KiB,
@@ -35,6 +36,11 @@ def _fault_table_call(method):
 
 add_fault = _fault_table_call("add")
 change_item = _fault_table_call("change_item")
+
+
+def release_held(service, request):
+    service.faults.release()
+    return json_response({"ok": True})
 
 
 def clear_faults(service, request):
@@ -78,6 +84,7 @@ def register(router, test_mode):
         return
     router.add("POST", "/_test/faults", add_fault, auth=False, max_body=TEST_BODY)
     router.add("POST", "/_test/faults/item", change_item, auth=False, max_body=TEST_BODY)
+    router.add("POST", "/_test/faults/release", release_held, auth=False)
     router.add("DELETE", "/_test/faults", clear_faults, auth=False)
     router.add("GET", "/_test/requests", recent_requests, auth=False)
     router.add("DELETE", "/_test/requests", forget_requests, auth=False)

@@ -7,6 +7,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.parse
@@ -114,6 +115,10 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         self.assertIsNone(table.take("GET", "/a/b"))
         with self.assertRaises(ValueError):
             table.add({"path": "/x"})
+        # A "*" inside the path stands for any run of characters too.
+        table.add({"path": "/s/*/folder/*", "status": 404})
+        self.assertIsNone(table.take("GET", "/s/1"))
+        self.assertEqual(table.take("GET", "/s/%5B1%5D/folder/2")["status"], 404)
 
     def test_cut_short_answer_is_incomplete(self):
         self.request("POST", "/_test/faults", json.dumps({"path": "/files/gen/1000/x", "truncate": True}))
@@ -148,6 +153,21 @@ class EmulatorTest(RunningEmulator, unittest.TestCase):
         for wrong in (0, -1, "2", 2 * 1024 ** 2):
             with self.assertRaises(ValueError):
                 table.add({"path": "/x", "trickle": wrong})
+
+    def test_a_held_answer_comes_once_released_after_the_route_handled_the_request(self):
+        self.request("POST", "/_test/faults", json.dumps({"path": "/_test/echo/*", "answer_held": True, "times": 1}))
+        self.request("DELETE", "/_test/requests")
+        answers = []
+        reader = threading.Thread(target=lambda: answers.append(self.request("GET", "/_test/echo/held")[0]))
+        reader.start()
+        # Handled (logged), then held for as long as the test likes.
+        while not any(r["path"] == "/_test/echo/held" for r in json.loads(self.request("GET", "/_test/requests")[1])):
+            time.sleep(0.01)
+        self.assertEqual(self.request("GET", "/_test/echo/free")[0], 200)  # the rule held one answer only
+        self.assertEqual(answers, [])
+        self.request("POST", "/_test/faults/release")
+        reader.join()
+        self.assertEqual(answers, [200])
 
     def test_request_log_keeps_form_bodies(self):
         self.request("DELETE", "/_test/requests")
