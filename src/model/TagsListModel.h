@@ -20,7 +20,8 @@ public:
     /** A copy of the row's pointer; an empty pointer for a row out of range. */
     std::shared_ptr<VTMediaLibTag> getDataPointer (int row) override;
 
-    /** The stored pointer of a row below size() (the empty pointer's slot for any other row). */
+    /** A copy of the row's pointer (empty out of range), held for the calling thread until its next call here: the
+        rows themselves may be released as soon as the list's lock is let go (a write that replaces them). */
     std::shared_ptr<VTMediaLibTag>& getDataPointerRef (int row) override;
 
     /** The first row holding that very tag object, or -1. */
@@ -42,9 +43,6 @@ public:
 
     /** Set while the owner loads the list. */
     std::atomic<bool> m_isLoading { false };
-
-    /** Handed out for rows out of range. */
-    std::shared_ptr<VTMediaLibTag> m_emptyItem;
 
     /** The rows; read and written under getLock(). */
     juce::Array<std::shared_ptr<VTMediaLibTag>> m_items;
