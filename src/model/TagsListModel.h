@@ -31,6 +31,9 @@ public:
         mean the same list with the same rows. Read at any time; read under getLock() it matches the rows. */
     std::uint64_t changeCount() const { return m_changeCount.load (std::memory_order_acquire); }
 
+    /** A number that no other list has: what is derived from a list is known by it. */
+    std::uint64_t identity() const noexcept { return m_identity; }
+
     /** Called by the writer under getLock() after each write of m_items or of a listed tag's value. */
     void markChanged();
 
@@ -50,5 +53,6 @@ public:
 private:
     static std::uint64_t nextChangeCount();
 
+    const std::uint64_t m_identity { nextChangeCount() };
     std::atomic<std::uint64_t> m_changeCount { nextChangeCount() };
 };
