@@ -255,6 +255,7 @@ TEST_F (VTCreateFolderDialogTest, AfterATagLoadTheDialogFindsTheVocabularyMadeWi
     auto& m = demo.manager();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !m.m_loadTagsTask->isThreadRunning(); }, 20000));
     VTCreateFolderDialog earlier;
+    const auto before = earlier.getContent().getTagsEditor().getListBox().getVocabulary();
 
     const auto tagFile = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags");
     auto answer = juce::JSON::parse (tagFile.loadFileAsString());
@@ -287,7 +288,10 @@ TEST_F (VTCreateFolderDialogTest, AfterATagLoadTheDialogFindsTheVocabularyMadeWi
     const auto vocabulary = dialog->getContent().getTagsEditor().getListBox().getVocabulary();
     ASSERT_NE (vocabulary, nullptr);
     EXPECT_TRUE (vocabulary->texts.contains ("Renamed by the load"));
-    EXPECT_NE (vocabulary, earlier.getContent().getTagsEditor().getListBox().getVocabulary());
+    EXPECT_NE (vocabulary, before);
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&] { return earlier.getContent().getTagsEditor().getListBox().getVocabulary() == vocabulary; }, 5000))
+        << "the dialog open during the load takes the vocabulary the load made once the load is reported";
     EXPECT_EQ (vocabulary->texts, VTContentDialogs::getTagVocabulary());
 }
 
