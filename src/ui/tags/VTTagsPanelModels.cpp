@@ -1,5 +1,6 @@
 #include "ui/tags/VTTagsPanelModels.h"
 
+#include "core/DetachedJob.h"
 #include "core/VTIcomoonIcons.h"
 #include "core/VTStringUtils.h"
 #include "ui/lookandfeel/VTFonts.h"
@@ -21,6 +22,9 @@ const UIModel::VTAppColourTheme& theme()
 {
     return *UIModel::VTUIModel::getInstance()->getAppColourTheme();
 }
+
+/** Rows of a list box model at which the rows it no longer shows are let go on another thread. */
+constexpr size_t letGoElsewhereFrom = 1000;
 
 /** Thrown by a rebuild on the proxy's thread that was asked to stop. */
 struct Stopped
@@ -382,11 +386,23 @@ juce::Array<std::shared_ptr<VTMediaLibTag>> SortFilterTagsListModel::getTags()
         return tags;
 
     const juce::ScopedLock sl (source->getLock());
-    const auto count = juce::jmin (m_indices.size(), source->size());
-    tags.ensureStorageAllocated (count);
 
-    for (int i = 0; i < count; ++i)
-        tags.add (source->getDataPointer (m_indices.getUnchecked (i)));
+    if (source != m_tagsModel)
+    {
+        const auto count = juce::jmin (m_indices.size(), source->size());
+        tags.ensureStorageAllocated (count);
+
+        for (int i = 0; i < count; ++i)
+            tags.add (source->getDataPointer (m_indices.getUnchecked (i)));
+
+        return tags;
+    }
+
+    // The list's rows read directly, under the one hold of its lock.
+    const auto& items = m_tagsModel->m_items;
+    tags.ensureStorageAllocated (m_indices.size());
+    for (const auto row : m_indices)
+        tags.add (juce::isPositiveAndBelow (row, items.size()) ? items.getReference (row) : nullptr);
 
     return tags;
 }
@@ -674,7 +690,7 @@ const void* nameOf (const VTMediaLibTag& tag)
 void TagsListboxModel::rebuildRows()
 {
     auto* proxy = m_proxyReference.get();
-    const auto tags = proxy != nullptr ? proxy->getTags() : juce::Array<std::shared_ptr<VTMediaLibTag>>();
+    auto tags = proxy != nullptr ? proxy->getTags() : juce::Array<std::shared_ptr<VTMediaLibTag>>();
 
     // The proxy posts its change after every rebuild, also after one whose rows were taken at once: rows that are
     // the ones shown already are not made again, and no listener is told (which would choose thousands of tags
@@ -704,6 +720,13 @@ void TagsListboxModel::rebuildRows()
 
     // The rows are values in one block, the look-up by tag made when first asked for: a list of 200,000 tags is made
     // again without as many allocations.
+    // The rows shown until now may hold the last references to the tags a load replaced: a large list of them is let
+    // go on a thread of its own rather than thousands of tags released on the message thread.
+    if (m_items.size() > letGoElsewhereFrom)
+    {
+        auto shown = std::make_shared<std::vector<ItemData>> (std::move (m_items));
+        DetachedJob::start ([shown]() mutable { shown.reset(); });
+    }
     m_items.clear();
     m_rowOfTag.clear();
     m_rowOfTagMade = false;
@@ -716,7 +739,7 @@ void TagsListboxModel::rebuildRows()
         {
             const auto* name = tag != nullptr ? nameOf (*tag) : nullptr;
             const bool selected = !previous.empty() && tag != nullptr && previous.count (tag.get()) > 0;
-            m_items.push_back ({ selected, tag, name });
+            m_items.push_back ({ selected, std::move (tag), name });
         }
     }
 
