@@ -42,13 +42,11 @@ std::shared_ptr<VTMediaLibTag> TagsListModel::getDataPointer (int row)
 
 std::shared_ptr<VTMediaLibTag>& TagsListModel::getDataPointerRef (int row)
 {
-    const juce::ScopedLock sl (getLock());
-
-    if (juce::isPositiveAndBelow (row, m_items.size()))
-        return m_items.getReference (row);
-
-    m_emptyItem.reset();
-    return m_emptyItem;
+    // Not the row itself: a reference into the rows would outlive the lock taken here, and a write that replaces the
+    // rows (a large tag load) releases their storage while the caller still holds it.
+    thread_local std::shared_ptr<VTMediaLibTag> held;
+    held = getDataPointer (row);
+    return held;
 }
 
 int TagsListModel::getIndexOf (const std::shared_ptr<VTMediaLibTag>& tag)

@@ -20,7 +20,8 @@ public:
     /** A copy of the row's pointer; an empty pointer for a row out of range. */
     std::shared_ptr<VTMediaLibTag> getDataPointer (int row) override;
 
-    /** The stored pointer of a row below size() (the empty pointer's slot for any other row). */
+    /** A copy of the row's pointer (empty out of range), held for the calling thread until its next call here: the
+        rows themselves may be released as soon as the list's lock is let go (a write that replaces them). */
     std::shared_ptr<VTMediaLibTag>& getDataPointerRef (int row) override;
 
     /** The first row holding that very tag object, or -1. */
@@ -29,6 +30,9 @@ public:
     /** A number that no other list has had and this one had before its last write: equal numbers read at two times
         mean the same list with the same rows. Read at any time; read under getLock() it matches the rows. */
     std::uint64_t changeCount() const { return m_changeCount.load (std::memory_order_acquire); }
+
+    /** A number that no other list has: what is derived from a list is known by it. */
+    std::uint64_t identity() const noexcept { return m_identity; }
 
     /** Called by the writer under getLock() after each write of m_items or of a listed tag's value. */
     void markChanged();
@@ -43,14 +47,12 @@ public:
     /** Set while the owner loads the list. */
     std::atomic<bool> m_isLoading { false };
 
-    /** Handed out for rows out of range. */
-    std::shared_ptr<VTMediaLibTag> m_emptyItem;
-
     /** The rows; read and written under getLock(). */
     juce::Array<std::shared_ptr<VTMediaLibTag>> m_items;
 
 private:
     static std::uint64_t nextChangeCount();
 
+    const std::uint64_t m_identity { nextChangeCount() };
     std::atomic<std::uint64_t> m_changeCount { nextChangeCount() };
 };

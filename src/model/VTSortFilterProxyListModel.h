@@ -98,7 +98,8 @@ public:
         return source->getDataPointer (sourceRow (row));
     }
 
-    /** The source's stored value of the row's map entry (of source row 0 for a row outside the map). */
+    /** What the source's getDataPointerRef gives for the row's map entry (of source row 0 for a row outside the
+        map). */
     T& getDataPointerRef (int row) override
     {
         auto source = getSource();
@@ -167,11 +168,12 @@ public:
             return;
 
         const juce::ScopedLock sl (source->getLock());
+        auto added = source->getDataPointer (index);
 
-        if (!isAccept (source->getDataPointerRef (index)))
+        if (!isAccept (added))
             return;
 
-        m_indices.insert (sortedPlace (*source, index), index);
+        m_indices.insert (sortedPlace (*source, added), index);
         this->notifyItemAdded (m_indices.indexOf (index), true);
     }
 
@@ -265,32 +267,35 @@ private:
         m_indices.clearQuick();
         m_indices.ensureStorageAllocated (count);
 
-        // Each row is looked up in the source once; the sort compares the slots found (they stay put while the
-        // lock is held) rather than asking the source for two rows at every comparison.
-        std::vector<T*> slots ((size_t)count, nullptr);
+        // Each row is read from the source once, as a copy that stays valid whatever the source does with its own
+        // storage; the sort compares the copies rather than asking the source for two rows at every comparison.
+        std::vector<T> rows;
+        rows.reserve ((size_t)count);
         for (int i = 0; i < count; ++i)
         {
             if (onOwnThread && this->threadShouldExit())
                 break;
 
-            auto& slot = source->getDataPointerRef (i);
-            slots[(size_t)i] = &slot;
-            if (isAccept (slot))
+            rows.push_back (source->getDataPointer (i));
+            if (isAccept (rows.back()))
                 m_indices.add (i);
         }
 
         std::stable_sort (m_indices.begin(), m_indices.end(),
-                          [this, &slots] (int a, int b) { return compareData (*slots[(size_t)a], *slots[(size_t)b]) < 0; });
+                          [this, &rows] (int a, int b) { return compareData (rows[(size_t)a], rows[(size_t)b]) < 0; });
 
         if (!onOwnThread || !this->threadShouldExit())
             this->notifyModelChanged (true);
     }
 
-    /** Where a new entry goes: the insertion point of juce::Array::addSorted. */
-    int sortedPlace (SourceModel& source, int index)
+    /** Where a new entry holding `added` goes: the insertion point of juce::Array::addSorted. */
+    int sortedPlace (SourceModel& source, T& added)
     {
-        return sortedInsertionPlace (
-            m_indices,
-            [&] (int entry) { return compareData (source.getDataPointerRef (index), source.getDataPointerRef (entry)); });
+        return sortedInsertionPlace (m_indices,
+                                     [&] (int entry)
+                                     {
+                                         auto shown = source.getDataPointer (entry);
+                                         return compareData (added, shown);
+                                     });
     }
 };

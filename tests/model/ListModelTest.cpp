@@ -321,7 +321,10 @@ TEST (MediaLibListModelTest, AnswersMergeByTheRuleOfTheList)
         { "a removal while a later page waits keeps it out", { "ask", "replace:ab", "ask", "-c", "page:cd" }, "abd", 2 },
         { "the end of the listing bringing nothing new keeps the page", { "ask", "replace:ab", "ask", "last:ab" }, "ab", 1 },
         { "the end of the listing bringing an item moves the page on", { "ask", "replace:ab", "ask", "last:bc" }, "abc", 2 },
-        { "a later page bringing nothing new before the end moves the page on", { "ask", "replace:ab", "ask", "page:ab" }, "ab", 2 },
+        { "a later page bringing nothing new before the end moves the page on",
+          { "ask", "replace:ab", "ask", "page:ab" },
+          "ab",
+          2 },
         { "a local answer replaces like a first page", { "ask", "replace:ab", "ask", "local:cb" }, "cb", 1 },
         { "a change forgotten once no load waits for it", { "ask", "-a", "end", "ask", "replace:ab" }, "ab", 1 },
     };
@@ -669,6 +672,40 @@ TEST (TagsListModelTest, IndexOfComparesTheObject)
     EXPECT_EQ (model->getIndexOf (lookalike), -1);
 }
 
+TEST (TagsListModelTest, AReferenceHandedOutStaysValidWhenAWriteReplacesTheRows)
+{
+    // A write that replaces the rows, as a large tag load does (a new array swapped in under the lock, the old one let
+    // go), leaves what getDataPointerRef handed out before it naming the tag it named; also out of range and through
+    // a proxy.
+    auto model = tagsModel ({ "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l" });
+    LetterProxy proxy;
+    proxy.setModel (model);
+    auto& row = model->getDataPointerRef (5);
+    const auto named = row.get();
+    {
+        juce::Array<std::shared_ptr<VTMediaLibTag>> replacement;
+        for (int i = 0; i < model->size(); ++i)
+            replacement.add (makeTag (100 + i, "new " + juce::String (i)));
+        const juce::ScopedLock sl (model->getLock());
+        model->m_items.swapWith (replacement);
+        model->markChanged();
+    }
+    // Memory of the sizes the old rows had is taken again and written over.
+    std::vector<std::unique_ptr<char[]>> reused;
+    for (size_t bytes = 16; bytes <= 64 * sizeof (std::shared_ptr<VTMediaLibTag>); bytes += 16)
+    {
+        reused.emplace_back (new char[bytes]);
+        std::fill (reused.back().get(), reused.back().get() + bytes, (char)0);
+    }
+    ASSERT_EQ (row.get(), named);
+    EXPECT_EQ (row->value, "f");
+
+    EXPECT_EQ (model->getDataPointerRef (-1), nullptr);
+    EXPECT_EQ (model->getDataPointerRef (model->size()), nullptr);
+    EXPECT_EQ (proxy.getDataPointerRef (0), model->getDataPointer (0)) << "the proxy's first row, source row 0";
+    runMessageLoopFor (20);
+}
+
 //==============================================================================
 TEST (SortFilterProxyTest, WithoutSourceItIsEmptyAndTellsOneChange)
 {
@@ -703,10 +740,10 @@ TEST (SortFilterProxyTest, RebuildLooksUpEachSourceRowOnce)
     // The rows in reverse order, so that the sort has to move every one of them.
     struct CountingTags : public TagsListModel
     {
-        std::shared_ptr<VTMediaLibTag>& getDataPointerRef (int row) override
+        std::shared_ptr<VTMediaLibTag> getDataPointer (int row) override
         {
             ++lookups;
-            return TagsListModel::getDataPointerRef (row);
+            return TagsListModel::getDataPointer (row);
         }
         int lookups = 0;
     };

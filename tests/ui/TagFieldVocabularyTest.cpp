@@ -56,7 +56,8 @@ Expected heldBy (const TagFieldVocabulary::Vocabulary& vocabulary)
 
 void expectMatches (TagFieldVocabulary& kept, TagsListModel& list, const std::string& step)
 {
-    list.markChanged(); // as the list's writers do after each write
+    list.markChanged(); // as the list's writers do after each write, then their update
+    kept.update (list);
     const auto vocabulary = kept.of (&list);
     ASSERT_NE (vocabulary, nullptr) << step;
     const auto expected = expectedOf (list.m_items);
@@ -269,6 +270,7 @@ TEST (TagFieldVocabularyTest, AVocabularyGivenOutIsNeverChanged)
     list.m_items.add (tagOf ("Anvil"));
     list.m_items[1]->value = "Reel";
     list.markChanged();
+    kept.update (list);
     const auto second = kept.of (&list);
     EXPECT_NE (second, first);
     EXPECT_EQ (first->texts, juce::Array<juce::String> ("Dust", "Tape", "Vinyl")) << "the one held is left as it was";
@@ -313,7 +315,8 @@ TEST (TagFieldVocabularyTest, AnUnchangedCountGivesTheKeptVocabularyWithoutReadi
 TEST (TagFieldVocabularyTest, EachWriteOfTheListGivesANewCompleteVocabulary)
 {
     // Each write as the list's writers make it: the rows changed and the count bumped under the list's lock, then
-    // the writer's update; the next reading gives a new vocabulary equal to a first reading, and that one again.
+    // the writer's update; the next reading gives a new vocabulary equal to a first reading, and that one again,
+    // whether or not a vocabulary was read before the write.
     struct Write
     {
         const char* what;
@@ -339,7 +342,7 @@ TEST (TagFieldVocabularyTest, EachWriteOfTheListGivesANewCompleteVocabulary)
           } },
         { "the list emptied", [] (TagList& t) { t.clear(); } },
     };
-    for (const bool byTheWriter : { false, true })
+    for (const bool readBefore : { false, true })
     {
         for (const auto& write : writes)
         {
@@ -347,15 +350,16 @@ TEST (TagFieldVocabularyTest, EachWriteOfTheListGivesANewCompleteVocabulary)
             for (const auto* value : { "Dust", "Tape", "Vinyl", "Tape" })
                 list.m_items.add (tagOf (value));
             TagFieldVocabulary kept;
+            if (!readBefore)
+                kept.update (list);
             const auto before = kept.of (&list);
-            const auto what = std::string (write.what) + (byTheWriter ? ", updated by the writer" : "");
+            const auto what = std::string (write.what) + (readBefore ? ", read before" : "");
             {
                 const juce::ScopedLock sl (list.getLock());
                 write.change (list.m_items);
                 list.markChanged();
             }
-            if (byTheWriter)
-                kept.update (list);
+            kept.update (list);
             const auto after = kept.of (&list);
             EXPECT_NE (after, before) << what;
             EXPECT_EQ (heldBy (*after).texts, expectedOf (list.m_items).texts) << what;
@@ -363,4 +367,85 @@ TEST (TagFieldVocabularyTest, EachWriteOfTheListGivesANewCompleteVocabulary)
             EXPECT_EQ (kept.of (&list), after) << what << ": the same object while the list stays the same";
         }
     }
+}
+
+TEST (TagFieldVocabularyTest, AReadingWhileAWriteIsOnItsWayGivesTheLastCompleteVocabulary)
+{
+    // Between a writer's write of the list and its update of the vocabulary, a dialog takes the vocabulary its last
+    // update made, at once and without reading the list (whose lock another thread holds here); the update then
+    // gives the new one.
+    TagsListModel list;
+    for (const auto* value : { "Dust", "Tape", "Vinyl" })
+        list.m_items.add (tagOf (value));
+    TagFieldVocabulary kept;
+    kept.update (list);
+    const auto made = kept.of (&list);
+    const auto readings = kept.getReadingsByReaders();
+
+    {
+        const juce::ScopedLock sl (list.getLock());
+        list.m_items.set (1, tagOf ("Reel"));
+        list.markChanged();
+    }
+    juce::WaitableEvent held, release;
+    std::thread holder (
+        [&]
+        {
+            const juce::ScopedLock sl (list.getLock());
+            held.signal();
+            release.wait (10000);
+        });
+    ASSERT_TRUE (held.wait (10000));
+    std::promise<std::shared_ptr<const TagFieldVocabulary::Vocabulary>> given;
+    auto answer = given.get_future();
+    std::thread reader ([&] { given.set_value (kept.of (&list)); });
+    const auto ready = answer.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    release.signal();
+    holder.join();
+    reader.join();
+    ASSERT_TRUE (ready) << "the reading waited for the list";
+    EXPECT_EQ (answer.get(), made);
+    EXPECT_EQ (kept.getReadingsByReaders(), readings);
+
+    kept.update (list);
+    EXPECT_EQ (kept.of (&list)->texts, juce::Array<juce::String> ("Dust", "Reel", "Vinyl"));
+    EXPECT_EQ (kept.getReadingsByReaders(), readings) << "the writer made it";
+}
+
+TEST (TagFieldVocabularyTest, AChangeIsMadeInPlaceInAVocabularyNobodyHolds)
+{
+    // Tags added one by one, each write followed by its update: while nobody holds the vocabulary before the one
+    // now, the change is made in it rather than in a copy of the whole; one that a dialog holds stays as it was.
+    TagsListModel list;
+    for (int i = 0; i < 2000; ++i)
+        list.m_items.add (tagOf ("tag " + juce::String (i)));
+    TagFieldVocabulary kept;
+    kept.update (list);
+    const auto addOne = [&] (const juce::String& value)
+    {
+        {
+            const juce::ScopedLock sl (list.getLock());
+            list.m_items.add (tagOf (value));
+            list.markChanged();
+        }
+        kept.update (list);
+    };
+
+    for (int i = 0; i < 6; ++i)
+    {
+        addOne ("added " + juce::String (i));
+        expectMatches (kept, list, "added " + std::to_string (i));
+    }
+    EXPECT_LE (kept.getWholeCopies(), 1) << "one copy to have a second vocabulary, then each change in place";
+
+    const auto held = kept.of (&list);
+    const auto heldTexts = held->texts;
+    const auto copies = kept.getWholeCopies();
+    for (int i = 0; i < 3; ++i)
+    {
+        addOne ("while held " + juce::String (i));
+        expectMatches (kept, list, "while held " + std::to_string (i));
+    }
+    EXPECT_EQ (held->texts, heldTexts) << "the one held is left as it was";
+    EXPECT_LE (kept.getWholeCopies(), copies + 2);
 }

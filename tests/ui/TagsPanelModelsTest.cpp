@@ -148,7 +148,7 @@ TEST_F (TagsPanelModelsTest, AnEqualFilterRebuildsNothingAndAnotherIdDoes)
     tagmodels_test::ChangeCounter counter;
     idProxy.addListener (&counter);
     EXPECT_EQ (idProxy.size(), 0); // no ids, not accept-all
-    deliverPosted();               // the first rebuild's notification
+    deliverPosted(); // the first rebuild's notification
     counter.changes = 0;
 
     // Accept-all takes effect only at the next rebuild: an equal filter is none.
@@ -390,4 +390,183 @@ TEST_F (TagsPanelModelsTest, TheListBoxModelLeavesItsProxyWhenItGoes)
     makeList();
     proxy.reset();
     model.reset();
+}
+
+namespace tagmodels_test
+{
+/** A library's tag list as a load leaves it: `count` tags of kinds 1, 2 and 4 with names that repeat, differ in case
+    and carry numbers. */
+juce::Array<std::shared_ptr<VTMediaLibTag>> libraryTags (int count, int firstId = 1)
+{
+    juce::Random random (9310);
+    juce::Array<std::shared_ptr<VTMediaLibTag>> list;
+    const int kinds[] = { 1, 2, 4 };
+    for (int i = 0; i < count; ++i)
+    {
+        const auto n = random.nextInt (count);
+        list.add (makeTag (firstId + i, kinds[random.nextInt (3)], (n % 3 == 0 ? "Tag " : "tag ") + juce::String (n)));
+    }
+    return list;
+}
+
+/** The tag now in the row's place, as a load puts it: a new object with the same key. */
+std::shared_ptr<VTMediaLibTag> changed (const VTMediaLibTag& tag, const juce::String& value, bool otherAliases = false)
+{
+    auto fresh = std::make_shared<VTMediaLibTag> (tag.id, tag.type, value, tag.aliases, tag.user_id);
+    fresh->offline = tag.offline;
+    if (otherAliases)
+        fresh->aliases.add ("other");
+    return fresh;
+}
+
+/** Writes the list as its writers do: under its lock, the write counted, then the change posted. */
+void write (TagsListModel& list, const std::function<void (juce::Array<std::shared_ptr<VTMediaLibTag>>&)>& change)
+{
+    {
+        const juce::ScopedLock sl (list.getLock());
+        change (list.m_items);
+        list.markChanged();
+    }
+    list.notifyModelChanged (true);
+}
+
+std::vector<const VTMediaLibTag*> rowsOf (SortFilterTagsListModel& proxy)
+{
+    std::vector<const VTMediaLibTag*> rows;
+    for (const auto& tag : proxy.getTags())
+        rows.push_back (tag.get());
+    return rows;
+}
+
+/** The rows a proxy made now over the list shows: a full sort. */
+std::vector<const VTMediaLibTag*> freshRows (const std::set<TagType>& kinds, std::shared_ptr<TagsListModel> list)
+{
+    SortFilterTagsListModel fresh (kinds, std::move (list));
+    fresh.setAcceptAllWithoutIds (true);
+    fresh.filterChanged();
+    const auto rows = rowsOf (fresh);
+    deliverPosted();
+    return rows;
+}
+} // namespace tagmodels_test
+
+TEST_F (TagsPanelModelsTest, AReportedChangeOfTheListPlacesOnlyTheRowsItChanged)
+{
+    // A change the list reports (a tag load, a tag removed or added) is placed by comparing its rows only; the rows
+    // end as those of a proxy made afresh. Up to mostRowsPlacedAtOnce rows are placed on the message thread, more on
+    // the proxy's own thread.
+    using namespace tagmodels_test;
+    using Tags = juce::Array<std::shared_ptr<VTMediaLibTag>>;
+    constexpr int count = 6000;
+    struct Case
+    {
+        const char* what;
+        std::function<void (Tags&)> change;
+        int placed; // rows placed at most
+    };
+    const auto renameEvery = [] (int every)
+    {
+        return [every] (Tags& t)
+        {
+            for (int row = 0; row < t.size(); row += every)
+                t.set (row, changed (*t[row], "Renamed " + juce::String (t.size() - row)));
+        };
+    };
+    const std::vector<Case> cases {
+        { "two tags far apart renamed",
+          [] (Tags& t)
+          {
+              t.set (1, changed (*t[1], "aardvark"));
+              t.set (t.size() - 2, changed (*t[t.size() - 2], "Zebra 9"));
+          },
+          2 },
+        { "one tag in 50 renamed", renameEvery (50), count / 50 },
+        { "every tenth tag renamed", renameEvery (10), count / 10 },
+        { "every tenth tag given other aliases",
+          [] (Tags& t)
+          {
+              for (int row = 0; row < t.size(); row += 10)
+                  t.set (row, changed (*t[row], t[row]->value, true));
+          },
+          count / 10 },
+        { "a tag removed in the middle", [] (Tags& t) { t.remove (t.size() / 2); }, 0 },
+        { "tags appended", [] (Tags& t) { t.addArray (libraryTags (40, 900000)); }, 40 },
+        { "nothing but the count", [] (Tags&) {}, 0 },
+    };
+    const std::set<TagType> kinds { TagType::Genre, TagType::Type };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto list = std::make_shared<TagsListModel>();
+        list->m_items = libraryTags (count);
+        SortFilterTagsListModel proxy (kinds, list);
+        proxy.setAcceptAllWithoutIds (true);
+        proxy.filterChanged();
+        ChangeCounter changes;
+        proxy.addListener (&changes);
+        deliverPosted();
+        changes.changes = 0;
+        const auto made = proxy.getComparisonCount();
+        const auto madeHere = proxy.getComparisonsOnCallers();
+
+        write (*list, c.change);
+        const auto expected = freshRows (kinds, list);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return rowsOf (proxy) == expected; }, 20000)) << "the rows of a full sort";
+
+        // Each placed row is found by a binary search among about 4,000 rows; a full sort compares some 40,000 times.
+        const auto bound = (std::uint64_t)c.placed * 2 * 13 + 16;
+        EXPECT_LE (proxy.getComparisonCount() - made, bound);
+        EXPECT_LE (proxy.getComparisonsOnCallers() - madeHere,
+                   c.placed <= SortFilterTagsListModel::mostRowsPlacedAtOnce ? bound : 0)
+            << "a large change is placed on the proxy's thread";
+        EXPECT_LE (changes.changes, 1);
+        proxy.removeListener (&changes);
+    }
+}
+
+TEST_F (TagsPanelModelsTest, ChangesWhileALargeChangeIsPlacedEndInTheRowsOfAFullSort)
+{
+    // Writes follow each other while the proxy's thread places the last ones: every proxy ends with the rows of a
+    // proxy made afresh over the list as it ends, and a filter asked for meanwhile is one of them.
+    using namespace tagmodels_test;
+    auto list = std::make_shared<TagsListModel>();
+    list->m_items = libraryTags (8000);
+    const std::set<TagType> kinds { TagType::Genre };
+    SortFilterTagsListModel proxy (kinds, list);
+    proxy.setAcceptAllWithoutIds (true);
+    proxy.filterChanged();
+    SortFilterTagsListModel searched (kinds, list);
+    searched.setAcceptAllWithoutIds (true);
+    searched.filter ("tag 1", {});
+
+    juce::Random random (4417);
+    for (int round = 0; round < 12; ++round)
+    {
+        write (*list,
+               [&] (juce::Array<std::shared_ptr<VTMediaLibTag>>& t)
+               {
+                   for (int i = 0; i < 900; ++i)
+                   {
+                       const auto row = random.nextInt (t.size());
+                       t.set (row, changed (*t[row], "tag " + juce::String (random.nextInt (20000))));
+                   }
+                   if (round % 3 == 1)
+                       t.removeRange (round * 50, 30);
+                   if (round % 3 == 2)
+                       t.addArray (libraryTags (200, 100000 * (round + 1)));
+               });
+        runMessageLoopFor (random.nextInt (4));
+        if (round == 6)
+            searched.filter ("tag 2", {});
+    }
+
+    const auto expected = freshRows (kinds, list);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return rowsOf (proxy) == expected; }, 30000));
+    SortFilterTagsListModel fresh (kinds, list);
+    fresh.setAcceptAllWithoutIds (true);
+    fresh.filter ("tag 2", {});
+    const auto expectedSearched = rowsOf (fresh);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return rowsOf (searched) == expectedSearched; }, 30000));
+    deliverPosted();
 }

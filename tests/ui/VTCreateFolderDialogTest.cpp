@@ -216,7 +216,7 @@ TEST_F (VTCreateFolderDialogTest, TheNewFolderTakesTheKnownTagsSyncsAndJoinsTheC
 TEST_F (VTCreateFolderDialogTest, DialogsShareOneTagVocabularyWhileTheTagsStayTheSame)
 {
     // The tag field's vocabulary (the sorted values and their lower-cased texts) is made once for the tags the
-    // library holds, not again by every dialog; a change of the tags makes a new one.
+    // library holds, not again by every dialog; a change of the tags makes a new one, which the open dialogs take.
     SignedInDemo demo;
     ASSERT_TRUE (demo.isSignedIn());
     demo.manager().addNewTags ({ std::make_shared<VTMediaLibTag> (9081, (TagType)1, "Tape Wobble", juce::StringArray(), 0) });
@@ -239,6 +239,11 @@ TEST_F (VTCreateFolderDialogTest, DialogsShareOneTagVocabularyWhileTheTagsStayTh
     EXPECT_TRUE (changed->texts.contains ("Zither Drone"));
     EXPECT_NE (std::find (changed->lowerTexts.begin(), changed->lowerTexts.end(), "zither drone"), changed->lowerTexts.end());
     EXPECT_FALSE (vocabulary->texts.contains ("Zither Drone")) << "the first dialogs' vocabulary is left as it was";
+
+    // The dialogs open before the change follow it once it is reported, without reading the tag list themselves.
+    for (auto* dialog : { &first, &second })
+        EXPECT_TRUE (runMessageLoopUntil (
+            [&] { return dialog->getContent().getTagsEditor().getListBox().getVocabulary() == changed; }, 5000));
 }
 
 TEST_F (VTCreateFolderDialogTest, AfterATagLoadTheDialogFindsTheVocabularyMadeWithoutReadingTheTags)
@@ -250,6 +255,7 @@ TEST_F (VTCreateFolderDialogTest, AfterATagLoadTheDialogFindsTheVocabularyMadeWi
     auto& m = demo.manager();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !m.m_loadTagsTask->isThreadRunning(); }, 20000));
     VTCreateFolderDialog earlier;
+    const auto before = earlier.getContent().getTagsEditor().getListBox().getVocabulary();
 
     const auto tagFile = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags");
     auto answer = juce::JSON::parse (tagFile.loadFileAsString());
@@ -282,7 +288,10 @@ TEST_F (VTCreateFolderDialogTest, AfterATagLoadTheDialogFindsTheVocabularyMadeWi
     const auto vocabulary = dialog->getContent().getTagsEditor().getListBox().getVocabulary();
     ASSERT_NE (vocabulary, nullptr);
     EXPECT_TRUE (vocabulary->texts.contains ("Renamed by the load"));
-    EXPECT_NE (vocabulary, earlier.getContent().getTagsEditor().getListBox().getVocabulary());
+    EXPECT_NE (vocabulary, before);
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&] { return earlier.getContent().getTagsEditor().getListBox().getVocabulary() == vocabulary; }, 5000))
+        << "the dialog open during the load takes the vocabulary the load made once the load is reported";
     EXPECT_EQ (vocabulary->texts, VTContentDialogs::getTagVocabulary());
 }
 

@@ -484,13 +484,17 @@ TEST_F (VTCreateSoundPackDialogTest, TagTextsBecomeIdsAndStyleNames)
     }
     demo.manager().addNewTags ({ std::make_shared<VTMediaLibTag> (9062, (TagType)1, "Tapehiss", juce::StringArray(), 0) });
     EXPECT_EQ (VTContentDialogs::getTagVocabulary().size(), vocabulary.size()) << "a value twice is listed once";
-    // A listed tag's value written as the list's writers write it: under the list's lock, the write counted.
+    // A listed tag's value written as the list's writers write it: under the list's lock, the write counted, then
+    // what is derived from the list made.
     const auto rename = [&demo, &online] (const juce::String& value)
     {
         auto& tags = *demo.manager().m_tagsModel;
-        const juce::ScopedLock sl (tags.getLock());
-        online->value = value;
-        tags.markChanged();
+        {
+            const juce::ScopedLock sl (tags.getLock());
+            online->value = value;
+            tags.markChanged();
+        }
+        tags.afterChange();
     };
     rename ("Chillwavier"); // a renamed tag gets a new text
     const auto renamed = VTContentDialogs::getTagVocabulary();

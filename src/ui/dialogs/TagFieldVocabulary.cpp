@@ -3,7 +3,6 @@
 #include "model/TagsListModel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -30,62 +29,88 @@ bool stillHolds (juce::String& kept, const VTMediaLibTag& tag)
 }
 } // namespace
 
+/** A vocabulary with how many tags of the list hold each entry, and how many hand-outs hold it (under the shared
+    lock): one that none holds, and that is not published, can be changed in place. */
+struct TagFieldVocabulary::Buffer
+{
+    Vocabulary vocabulary;
+    std::vector<int> counts;
+    int handedOut = 0;
+};
+
+struct TagFieldVocabulary::Shared
+{
+    std::mutex lock;
+    std::shared_ptr<Buffer> published;
+    std::uint64_t publishedList = 0;
+};
+
+TagFieldVocabulary::TagFieldVocabulary() : m_shared (std::make_shared<Shared>())
+{
+}
+
+TagFieldVocabulary::~TagFieldVocabulary() = default;
+
+std::shared_ptr<const TagFieldVocabulary::Vocabulary> TagFieldVocabulary::handOut (const std::shared_ptr<Buffer>& buffer)
+{
+    // The count is taken back under the same lock when the last holder lets it go: a writer that then finds it at 0
+    // under that lock comes after every reading of it.
+    ++buffer->handedOut;
+    return std::shared_ptr<const Vocabulary> (&buffer->vocabulary,
+                                              [buffer, shared = m_shared] (const Vocabulary*)
+                                              {
+                                                  const std::lock_guard<std::mutex> guard (shared->lock);
+                                                  --buffer->handedOut;
+                                              });
+}
+
 std::shared_ptr<const TagFieldVocabulary::Vocabulary> TagFieldVocabulary::of (TagsListModel* list)
 {
-    // A list's counts are never those of another list, and no list is read as count 0.
-    const auto published = [this] (std::uint64_t count) -> std::shared_ptr<const Vocabulary>
+    // A list's identity is never that of another list; no list reads as 0.
+    const auto identity = list != nullptr ? list->identity() : 0;
     {
-        const std::lock_guard<std::mutex> guard (m_publishedLock);
-        return m_published != nullptr && m_publishedCount == count ? m_published : nullptr;
-    };
-    if (auto vocabulary = published (list != nullptr ? list->changeCount() : 0))
-        return vocabulary;
+        const std::lock_guard<std::mutex> guard (m_shared->lock);
+        if (m_shared->published != nullptr && m_shared->publishedList == identity)
+            return handOut (m_shared->published);
+    }
 
-    // The list's lock before this one's, as every reader of the list takes it first.
+    // No writer of this list has made its vocabulary: read here, the list's lock before this one's, as every reader
+    // of the list takes it first.
+    ++m_readingsByReaders;
     std::unique_ptr<juce::ScopedLock> listLock;
     if (list != nullptr)
         listLock = std::make_unique<juce::ScopedLock> (list->getLock());
-    std::unique_lock<std::mutex> guard (m_lock, std::try_to_lock);
-    if (!guard.owns_lock())
-    {
-        // Another thread is bringing the vocabulary up to date: the last complete one rather than a wait for it.
-        {
-            const std::lock_guard<std::mutex> publishedGuard (m_publishedLock);
-            if (m_published != nullptr)
-                return m_published;
-        }
-        guard.lock();
-    }
-
+    const std::lock_guard<std::mutex> guard (m_lock);
     static const juce::Array<std::shared_ptr<VTMediaLibTag>> none;
-    return read (list != nullptr ? list->m_items : none, list != nullptr ? list->changeCount() : 0, listLock);
+    return read (list != nullptr ? list->m_items : none, list != nullptr ? list->changeCount() : 0, identity, listLock);
 }
 
 void TagFieldVocabulary::update (TagsListModel& list)
 {
     const std::lock_guard<std::mutex> guard (m_lock);
     std::unique_ptr<juce::ScopedLock> noLock;
-    read (list.m_items, list.changeCount(), noLock);
+    read (list.m_items, list.changeCount(), list.identity(), noLock);
 }
 
 std::shared_ptr<const TagFieldVocabulary::Vocabulary>
-TagFieldVocabulary::read (const juce::Array<std::shared_ptr<VTMediaLibTag>>& rows, std::uint64_t count,
+TagFieldVocabulary::read (const juce::Array<std::shared_ptr<VTMediaLibTag>>& rows, std::uint64_t count, std::uint64_t list,
                           std::unique_ptr<juce::ScopedLock>& listLock)
 {
-    if (m_vocabulary != nullptr && m_readCount == count)
-        return m_vocabulary;
+    if (m_current == nullptr || m_readList != list || m_readCount != count)
+    {
+        auto change = changeOf (m_values, rows);
+        listLock.reset();
+        m_readList = list;
+        m_readCount = count;
 
-    auto change = changeOf (m_values, rows);
-    listLock.reset();
-    m_readCount = count;
+        if (m_current == nullptr || !change.removed.empty() || !change.added.empty())
+            apply (std::move (change));
+    }
 
-    if (m_vocabulary == nullptr || !change.removed.empty() || !change.added.empty())
-        apply (std::move (change.removed), std::move (change.added));
-
-    const std::lock_guard<std::mutex> guard (m_publishedLock);
-    m_published = m_vocabulary;
-    m_publishedCount = count;
-    return m_vocabulary;
+    const std::lock_guard<std::mutex> guard (m_shared->lock);
+    m_shared->published = m_current;
+    m_shared->publishedList = list;
+    return handOut (m_current);
 }
 
 TagFieldVocabulary::Change TagFieldVocabulary::changeOf (std::vector<juce::String>& kept,
@@ -174,12 +199,15 @@ TagFieldVocabulary::Change TagFieldVocabulary::changeOf (std::vector<juce::Strin
     return change;
 }
 
-void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<juce::String> added)
+namespace
 {
-    if (m_vocabulary == nullptr)
-        m_vocabulary = std::make_shared<Vocabulary>();
-
-    const auto& texts = m_vocabulary->texts;
+/** Takes the change into the vocabulary and its counts in place: the entries no tag holds any more dropped, the
+    values it lacks merged in. */
+void changeInPlace (TagFieldVocabulary::Vocabulary& vocabulary, std::vector<int>& counts,
+                    const std::vector<juce::String>& removed, std::vector<juce::String> added)
+{
+    auto& texts = vocabulary.texts;
+    auto& lowerTexts = vocabulary.lowerTexts;
     const auto indexOf = [&texts] (const juce::String& value)
     { return (size_t)(std::lower_bound (texts.begin(), texts.end(), value, before) - texts.begin()); };
     const auto holds = [&texts] (size_t index, const juce::String& value)
@@ -190,7 +218,7 @@ void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<j
     {
         const auto index = indexOf (value);
         jassert (holds (index, value)); // every value read is counted in the vocabulary
-        if (holds (index, value) && --m_counts[index] == 0)
+        if (holds (index, value) && --counts[index] == 0)
             ++emptied;
     }
 
@@ -206,9 +234,9 @@ void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<j
         const auto index = indexOf (added[i]);
         if (holds (index, added[i]))
         {
-            if (m_counts[index] == 0)
+            if (counts[index] == 0)
                 --emptied;
-            m_counts[index] += (int)(next - i);
+            counts[index] += (int)(next - i);
         }
         else
         {
@@ -222,89 +250,90 @@ void TagFieldVocabulary::apply (std::vector<juce::String> removed, std::vector<j
 
     // Room for a few more, so that the next additions do not move every entry to new memory.
     const auto total = (size_t)texts.size() - emptied + missing.size();
-    const auto room = total + total / 4 + 16;
-
-    // A vocabulary that was given out stays as it was: the entries that tags still hold and the missing ones are
-    // merged into a new one.
-    if (m_vocabulary.use_count() > 1)
-    {
-        auto merged = std::make_shared<Vocabulary>();
-        std::vector<int> counts;
-        merged->texts.ensureStorageAllocated ((int)room);
-        merged->lowerTexts.reserve (room);
-        counts.reserve (room);
-        size_t next = 0;
-        const auto addMissingBefore = [&] (const juce::String* value)
-        {
-            for (; next < missing.size() && (value == nullptr || before (missing[next].first, *value)); ++next)
-            {
-                merged->lowerTexts.push_back (missing[next].first.toLowerCase().toStdString());
-                merged->texts.add (std::move (missing[next].first));
-                counts.push_back (missing[next].second);
-            }
-        };
-        for (size_t i = 0; i < (size_t)texts.size(); ++i)
-        {
-            if (m_counts[i] == 0)
-                continue;
-            addMissingBefore (&texts.getReference ((int)i));
-            merged->texts.add (texts.getReference ((int)i));
-            merged->lowerTexts.push_back (m_vocabulary->lowerTexts[i]);
-            counts.push_back (m_counts[i]);
-        }
-        addMissingBefore (nullptr);
-        m_vocabulary = std::move (merged);
-        m_counts = std::move (counts);
-        return;
-    }
-
-    // Nobody else holds it, nor is it published (so nobody can take it while this lock is held): changed in place, after the last
-    // reads of whoever let it go.
-    std::atomic_thread_fence (std::memory_order_acquire);
-    auto& ownTexts = m_vocabulary->texts;
-    auto& lowerTexts = m_vocabulary->lowerTexts;
     if (lowerTexts.capacity() < total)
     {
-        ownTexts.ensureStorageAllocated ((int)room);
+        const auto room = total + total / 4 + 16;
+        texts.ensureStorageAllocated ((int)room);
         lowerTexts.reserve (room);
-        m_counts.reserve (room);
+        counts.reserve (room);
     }
 
     // The entries no tag holds any more dropped, then the missing ones merged in from the end.
-    const auto size = (size_t)ownTexts.size();
+    const auto size = (size_t)texts.size();
     size_t kept = 0;
     for (size_t i = 0; i < size; ++i)
     {
-        if (m_counts[i] == 0)
+        if (counts[i] == 0)
             continue;
         if (kept != i)
         {
-            ownTexts.getReference ((int)kept) = std::move (ownTexts.getReference ((int)i));
+            texts.getReference ((int)kept) = std::move (texts.getReference ((int)i));
             lowerTexts[kept] = std::move (lowerTexts[i]);
-            m_counts[kept] = m_counts[i];
+            counts[kept] = counts[i];
         }
         ++kept;
     }
 
-    ownTexts.resize ((int)total);
+    texts.resize ((int)total);
     lowerTexts.resize (total);
-    m_counts.resize (total);
+    counts.resize (total);
     auto from = kept, next = missing.size(), to = total;
     while (next > 0)
     {
         --to;
-        if (from > 0 && before (missing[next - 1].first, ownTexts.getReference ((int)from - 1)))
+        if (from > 0 && before (missing[next - 1].first, texts.getReference ((int)from - 1)))
         {
             --from;
-            ownTexts.getReference ((int)to) = std::move (ownTexts.getReference ((int)from));
+            texts.getReference ((int)to) = std::move (texts.getReference ((int)from));
             lowerTexts[to] = std::move (lowerTexts[from]);
-            m_counts[to] = m_counts[from];
+            counts[to] = counts[from];
             continue;
         }
         --next;
         auto& [value, holders] = missing[next];
         lowerTexts[to] = value.toLowerCase().toStdString();
-        ownTexts.getReference ((int)to) = std::move (value);
-        m_counts[to] = holders;
+        texts.getReference ((int)to) = std::move (value);
+        counts[to] = holders;
     }
+}
+} // namespace
+
+void TagFieldVocabulary::apply (Change change)
+{
+    if (m_current == nullptr)
+    {
+        m_current = std::make_shared<Buffer>();
+        changeInPlace (m_current->vocabulary, m_current->counts, change.removed, std::move (change.added));
+        return;
+    }
+
+    // The one before is changed in place when no hand-out holds it (it is not published: the one now is), first by
+    // the changes that led from it to the one now, then by this one; otherwise the one now is copied whole.
+    bool spareFree = false;
+    if (m_spare != nullptr)
+    {
+        const std::lock_guard<std::mutex> guard (m_shared->lock);
+        spareFree = m_spare->handedOut == 0 && m_shared->published != m_spare;
+    }
+
+    std::shared_ptr<Buffer> next;
+    if (spareFree)
+    {
+        next = std::move (m_spare);
+        for (auto& behind : m_spareBehind)
+            changeInPlace (next->vocabulary, next->counts, behind.removed, std::move (behind.added));
+    }
+    else
+    {
+        ++m_wholeCopies;
+        next = std::make_shared<Buffer>();
+        next->vocabulary = m_current->vocabulary;
+        next->counts = m_current->counts;
+    }
+
+    m_spareBehind.clear();
+    m_spareBehind.push_back (change);
+    changeInPlace (next->vocabulary, next->counts, change.removed, std::move (change.added));
+    m_spare = std::move (m_current);
+    m_current = std::move (next);
 }

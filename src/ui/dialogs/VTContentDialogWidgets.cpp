@@ -159,13 +159,15 @@ std::shared_ptr<TagsListModel> libraryTags()
 }
 
 /** After each write of the library's tag list, the vocabulary is brought up to date on the writer's thread, so a
-    dialog opened afterwards finds it made. */
+    dialog finds it made. While the manager is being made (it writes the stored list then), its list is the one
+    written. */
 [[maybe_unused]] const bool updatedByTheListsWriters = []
 {
     TagsListModel::setChangeHandler (
         [] (TagsListModel& list)
         {
-            if (libraryTags().get() == &list)
+            auto* manager = MediaLibManager::getInstanceWithoutCreating();
+            if (manager == nullptr || manager->m_tagsModel.get() == &list)
                 keptVocabulary().update (list);
         });
     return true;
@@ -175,6 +177,25 @@ std::shared_ptr<TagsListModel> libraryTags()
 std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> getTagFieldVocabulary()
 {
     return keptVocabulary().of (libraryTags().get());
+}
+
+TagVocabularyFollower::TagVocabularyFollower (VTTagsTextEditor& field) : m_field (field), m_tags (libraryTags())
+{
+    if (m_tags != nullptr)
+        m_tags->addListener (this);
+}
+
+TagVocabularyFollower::~TagVocabularyFollower()
+{
+    if (m_tags != nullptr)
+        m_tags->removeListener (this);
+}
+
+void TagVocabularyFollower::modelChanged()
+{
+    auto vocabulary = getTagFieldVocabulary();
+    if (vocabulary.get() != m_field.getListBox().getVocabulary().get())
+        m_field.setTotalStrings (std::move (vocabulary));
 }
 
 juce::Array<juce::String> getTagVocabulary()

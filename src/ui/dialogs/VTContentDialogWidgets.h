@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TagsListModel.h"
 #include "model/VTMediaLibTag.h"
 #include "ui/collections/VTTagsTextEditor.h"
 #include "ui/lookandfeel/VTTagsTextEditLookAndFeel.h"
@@ -89,6 +90,23 @@ juce::Array<juce::String> getTagVocabulary();
 /** The same values as a tag field's vocabulary, with their lower-cased texts: one object, shared by the fields of
     every dialog opened while the library's tags stay the same. */
 std::shared_ptr<const VTObjectTextEditorListBox::Vocabulary> getTagFieldVocabulary();
+
+/** Keeps a dialog's tag field on the library's tags: each change of the tag list, told on the message thread once
+    its writer has made the new vocabulary, gives the field that one. Made after the field, gone before it. */
+class TagVocabularyFollower : private ListModelListener
+{
+public:
+    explicit TagVocabularyFollower (VTTagsTextEditor& field);
+    ~TagVocabularyFollower() override;
+
+private:
+    void modelChanged() override;
+
+    VTTagsTextEditor& m_field;
+    std::shared_ptr<TagsListModel> m_tags;
+
+    JUCE_DECLARE_NON_COPYABLE (TagVocabularyFollower)
+};
 
 /** The known tags that the texts name (value or alias, case ignored), in typed order; texts naming none are
     dropped. Each found tag comes with the text as typed. */

@@ -63,6 +63,7 @@ private:
     juce::Label m_headerLabel;
     VTModalWindowsTextEditor m_titleEditor { "titleTextEditor", "Title ..." };
     VTTagsTextEditor m_tagsEditor { "tagsDropdownList", "Add your tags", "," };
+    VTContentDialogs::TagVocabularyFollower m_tagsEditorVocabulary { m_tagsEditor };
     VTIconWithTextToggleButton m_syncButton { "syncButton", (VTIcomoonIcons::ICON)0xE948, 22.0f, "Sync this folder",
                                               VTIconWithTextLookAndFeel::TEXT_RIGHT };
     VTModalWindowsTextButton m_createButton { "createButton", "DONE" };

@@ -113,6 +113,7 @@ private:
     };
     bool m_descriptionExpanded = true;
     VTTagsTextEditor m_tags { "tagsDropdownList", "Add some tags ...", "," };
+    VTContentDialogs::TagVocabularyFollower m_tagsVocabulary { m_tags };
     RoundedImageComponent m_imageThumbnail;
     RoundedImageComponent m_previewThumbnail;
     VTIconWithTextButton m_imageBrowse {

@@ -1,5 +1,6 @@
 #include "ui/tags/VTTagsPanelModels.h"
 
+#include "core/DetachedJob.h"
 #include "core/VTIcomoonIcons.h"
 #include "core/VTStringUtils.h"
 #include "ui/lookandfeel/VTFonts.h"
@@ -22,27 +23,17 @@ const UIModel::VTAppColourTheme& theme()
     return *UIModel::VTUIModel::getInstance()->getAppColourTheme();
 }
 
-/** Sorts rows of the list (each holding a tag) stably by their tags' names in natural order, ignoring case, as
-    SortFilterTagsListModel::compareData orders them. The names are read from the tags once, into one contiguous
-    list, so that the comparisons do not go back to the tag objects (a cache miss each, for a large list). */
-template <typename Rows> void sortByName (Rows& rows, const juce::Array<std::shared_ptr<VTMediaLibTag>>& items)
+/** Rows of a list box model at which the rows it no longer shows are let go on another thread. */
+constexpr size_t letGoElsewhereFrom = 1000;
+
+/** Thrown by a rebuild on the proxy's thread that was asked to stop. */
+struct Stopped
 {
-    std::vector<juce::String> names;
-    names.reserve ((size_t)rows.size());
-    for (const int row : rows)
-        names.push_back (items.getReference (row)->value);
+};
 
-    std::vector<int> order ((size_t)rows.size());
-    for (size_t k = 0; k < order.size(); ++k)
-        order[k] = (int)k;
-    std::stable_sort (order.begin(), order.end(),
-                      [&names] (int a, int b) { return names[(size_t)a].compareNatural (names[(size_t)b], false) < 0; });
-
-    std::vector<int> sorted;
-    sorted.reserve (order.size());
-    for (const int k : order)
-        sorted.push_back (*(std::begin (rows) + k));
-    std::copy (sorted.begin(), sorted.end(), std::begin (rows));
+const void* nameTextOf (const VTMediaLibTag& tag)
+{
+    return tag.value.getCharPointer().getAddress();
 }
 } // namespace
 
@@ -69,105 +60,321 @@ void SortFilterTagsListModel::filter (const juce::String& text, const std::set<i
     if (text == m_searchText && tagIds == m_tagIds)
         return;
 
-    m_searchText = text;
+    {
+        auto source = getSource();
+        std::unique_ptr<juce::ScopedLock> sl;
+        if (source != nullptr)
+            sl = std::make_unique<juce::ScopedLock> (source->getLock());
+        m_searchText = text;
 
-    if (&tagIds != &m_tagIds)
-        m_tagIds = tagIds;
+        if (&tagIds != &m_tagIds)
+            m_tagIds = tagIds;
+    }
 
     filterChanged();
 }
 
-void SortFilterTagsListModel::filterChanged()
+void SortFilterTagsListModel::setAcceptAllWithoutIds (bool acceptAll)
 {
     auto source = getSource();
+    std::unique_ptr<juce::ScopedLock> sl;
+    if (source != nullptr)
+        sl = std::make_unique<juce::ScopedLock> (source->getLock());
+    m_acceptAllWithoutIds = acceptAll;
+}
 
-    if (source == nullptr || source != m_tagsModel)
+/** What changed in the list since its rows were kept: rows [first, endOld) of the kept ones became rows
+    [first, endNew) of the list, the rows before and after them the same tags (the later ones moved by
+    endNew - endOld). When both stretches are as long, only `rows` of them hold other tags; otherwise every row of
+    the stretch counts as new. Also the kept entries whose tag was renamed in place, when looked for. */
+struct SortFilterTagsListModel::Change
+{
+    std::uint64_t count = 0;
+    int first = 0, endOld = 0, endNew = 0;
+    bool sameLength = true;
+    /** The list's rows whose tags are to be placed, and those tags. */
+    std::vector<int> rows;
+    std::vector<std::shared_ptr<VTMediaLibTag>> tags;
+    /** Rows (of the list) whose kept entry is placed again although the row holds the same tag. */
+    std::vector<int> renamed;
+
+    bool isEmpty() const { return rows.empty() && renamed.empty() && endOld == endNew; }
+    int newRow (int oldRow) const { return oldRow < endOld ? oldRow : oldRow + endNew - endOld; }
+    bool replaced (int oldRow) const
+    {
+        if (oldRow < first || oldRow >= endOld)
+            return false;
+        return !sameLength || std::binary_search (rows.begin(), rows.end(), oldRow);
+    }
+};
+
+SortFilterTagsListModel::Change SortFilterTagsListModel::changeOfList (bool checkNames, bool stoppable)
+{
+    const auto& items = m_tagsModel->m_items;
+    const int count = items.size();
+    const int keptCount = (int)m_keptRows.size();
+    const auto stopIfAsked = [this, stoppable] (int row)
+    {
+        if (stoppable && (row & 4095) == 0 && threadShouldExit())
+            throw Stopped();
+    };
+
+    Change change;
+    change.count = m_tagsModel->changeCount();
+    int first = 0;
+    while (first < count && first < keptCount && items.getReference (first).get() == m_keptRows[(size_t)first].get())
+        stopIfAsked (++first);
+    int endNew = count, endOld = keptCount;
+    while (endNew > first && endOld > first && items.getReference (endNew - 1).get() == m_keptRows[(size_t)endOld - 1].get())
+    {
+        --endNew;
+        --endOld;
+        stopIfAsked (endNew);
+    }
+
+    change.first = first;
+    change.endOld = endOld;
+    change.endNew = endNew;
+    change.sameLength = endNew == endOld;
+    for (int row = first; row < endNew; ++row)
+    {
+        stopIfAsked (row);
+        const auto& tag = items.getReference (row);
+        if (change.sameLength && tag.get() == m_keptRows[(size_t)row].get())
+            continue;
+        change.rows.push_back (row);
+        change.tags.push_back (tag);
+    }
+
+    // A tag renamed in place (never done by the list's writers, which put a new tag in a changed tag's place).
+    if (checkNames)
+        for (const auto& entry : m_order)
+            if (!change.replaced (entry.row)
+                && (nameTextOf (*entry.tag) != entry.name || entry.key != entry.tag->getLookupId()
+                    || m_tagTypes.count (entry.tag->type) == 0))
+                change.renamed.push_back (change.newRow (entry.row));
+
+    std::sort (change.renamed.begin(), change.renamed.end());
+    return change;
+}
+
+std::vector<SortFilterTagsListModel::Entry> SortFilterTagsListModel::placed (Change& change, bool stoppable)
+{
+    std::uint64_t comparisons = 0;
+    // The order of a stable sort of the rows by name: by name, then by row.
+    const auto before = [this, &comparisons, stoppable] (const Entry& a, const Entry& b)
+    {
+        if (stoppable && threadShouldExit())
+            throw Stopped();
+        ++comparisons;
+        const auto order = a.tag->value.compareNatural (b.tag->value, false);
+        return order != 0 ? order < 0 : a.row < b.row;
+    };
+    const auto entryOf = [] (int row, const VTMediaLibTag& tag) {
+        return Entry { row, tag.getLookupId(), &tag, nameTextOf (tag) };
+    };
+
+    std::vector<Entry> fresh;
+    for (size_t i = 0; i < change.rows.size(); ++i)
+        if (const auto& tag = change.tags[i]; tag != nullptr && m_tagTypes.count (tag->type) > 0)
+            fresh.push_back (entryOf (change.rows[i], *tag));
+
+    // The kept entries that stay, at their rows in the list now.
+    std::vector<Entry> kept;
+    kept.reserve (m_order.size());
+    for (const auto& entry : m_order)
+    {
+        if (change.replaced (entry.row))
+            continue;
+        const auto row = change.newRow (entry.row);
+        if (!change.renamed.empty() && std::binary_search (change.renamed.begin(), change.renamed.end(), row))
+        {
+            if (m_tagTypes.count (entry.tag->type) > 0)
+                fresh.push_back (entryOf (row, *entry.tag));
+            continue;
+        }
+        kept.push_back ({ row, entry.key, entry.tag, entry.name });
+    }
+
+    std::sort (fresh.begin(), fresh.end(), before);
+
+    // Each new entry goes after the kept ones that come before it, found by a binary search from the last place.
+    std::vector<Entry> order;
+    order.reserve (kept.size() + fresh.size());
+    auto from = kept.begin();
+    for (const auto& entry : fresh)
+    {
+        const auto place = std::upper_bound (from, kept.end(), entry, before);
+        order.insert (order.end(), from, place);
+        order.push_back (entry);
+        from = place;
+    }
+    order.insert (order.end(), from, kept.end());
+
+    (stoppable ? m_comparisons : m_comparisonsOnCallers) += comparisons;
+    return order;
+}
+
+void SortFilterTagsListModel::commit (Change& change, std::vector<Entry> order)
+{
+    const auto placedAny = !change.rows.empty() || !change.renamed.empty();
+
+    if (change.sameLength)
+    {
+        for (size_t i = 0; i < change.rows.size(); ++i)
+        {
+            const auto row = (size_t)change.rows[i];
+            m_keptRows[row] = std::move (change.tags[i]);
+            m_lowerNameMade[row] = 0;
+        }
+    }
+    else
+    {
+        const auto at = [] (auto& v, int i) { return v.begin() + i; };
+        m_keptRows.erase (at (m_keptRows, change.first), at (m_keptRows, change.endOld));
+        m_keptRows.insert (at (m_keptRows, change.first), std::make_move_iterator (change.tags.begin()),
+                           std::make_move_iterator (change.tags.end()));
+        m_lowerNames.erase (at (m_lowerNames, change.first), at (m_lowerNames, change.endOld));
+        m_lowerNames.insert (at (m_lowerNames, change.first), (size_t)(change.endNew - change.first), std::string());
+        m_lowerNameMade.erase (at (m_lowerNameMade, change.first), at (m_lowerNameMade, change.endOld));
+        m_lowerNameMade.insert (at (m_lowerNameMade, change.first), (size_t)(change.endNew - change.first), 0);
+    }
+    for (const auto row : change.renamed)
+        m_lowerNameMade[(size_t)row] = 0;
+
+    m_order = std::move (order);
+    m_orderMade = true;
+    if (placedAny)
+        ++m_sortCount;
+    filterKeptOrder();
+}
+
+const std::string& SortFilterTagsListModel::lowerNameOf (const Entry& entry)
+{
+    const auto row = (size_t)entry.row;
+    if (m_lowerNameMade[row] == 0)
+    {
+        m_lowerNames[row] = entry.tag->value.toLowerCase().toStdString();
+        m_lowerNameMade[row] = 1;
+    }
+    return m_lowerNames[row];
+}
+
+void SortFilterTagsListModel::filterKeptOrder()
+{
+    const std::vector<int> keys (m_tagIds.begin(), m_tagIds.end());
+    const bool anyKey = m_acceptAllWithoutIds && keys.empty();
+    const auto needle = m_searchText.toLowerCase().toStdString();
+
+    m_indices.clearQuick();
+    m_indices.ensureStorageAllocated ((int)m_order.size());
+    for (const auto& entry : m_order)
+        if ((anyKey || std::binary_search (keys.begin(), keys.end(), entry.key))
+            && (needle.empty() || lowerNameOf (entry).find (needle) != std::string::npos))
+            m_indices.add (entry.row);
+}
+
+void SortFilterTagsListModel::bringUpToDate (Caller caller)
+{
+    if (caller != Caller::ownThread)
+        stopRebuild();
+
+    {
+        const std::lock_guard<std::mutex> updating (m_updateLock);
+
+        if (caller != Caller::ownThread)
+        {
+            const juce::ScopedLock sl (m_tagsModel->getLock());
+            auto change = changeOfList (caller == Caller::filter, false);
+
+            if (caller == Caller::report && change.isEmpty())
+                return;
+
+            // Until a first order is made every row is placed here, and later a small change; a larger one is placed
+            // on the proxy's thread, a filter meanwhile applied to the order made last.
+            if (!m_orderMade || (int)(change.rows.size() + change.renamed.size()) <= mostRowsPlacedAtOnce)
+            {
+                auto order = placed (change, false);
+                commit (change, std::move (order));
+                notifyModelChanged (true);
+                return;
+            }
+
+            if (caller == Caller::filter)
+            {
+                filterKeptOrder();
+                notifyModelChanged (true);
+            }
+        }
+        else
+        {
+            for (;;)
+            {
+                Change change;
+                {
+                    const juce::ScopedLock sl (m_tagsModel->getLock());
+                    change = changeOfList (false, true);
+                    if (change.isEmpty())
+                        return;
+                }
+
+                auto order = placed (change, true);
+                const juce::ScopedLock sl (m_tagsModel->getLock());
+                if (threadShouldExit())
+                    return;
+                if (m_tagsModel->changeCount() != change.count)
+                    continue; // written meanwhile: placed again from what it holds now
+                commit (change, std::move (order));
+                notifyModelChanged (true);
+                return;
+            }
+        }
+    }
+
+    startThread();
+}
+
+void SortFilterTagsListModel::run()
+{
+    try
+    {
+        bringUpToDate (Caller::ownThread);
+    }
+    catch (const Stopped&)
+    {
+    }
+}
+
+void SortFilterTagsListModel::filterChanged()
+{
+    if (getSource() == nullptr || getSource() != m_tagsModel)
     {
         VTSortFilterProxyListModel::filterChanged();
         return;
     }
 
-    const juce::ScopedLock sl (m_tagsModel->getLock());
-    auto& items = m_tagsModel->m_items;
-    const int size = items.size();
+    bringUpToDate (Caller::filter);
+}
 
-    // The sorted rows without the text are reused when they are still exactly the accepted rows, in order (the
-    // stable sort's order: by name, then by row); otherwise they are sorted again. The accepted rows are collected in
-    // storage kept from the last rebuild.
-    auto& rows = m_acceptedRows;
-    rows.clear();
-    for (int i = 0; i < size; ++i)
-        if (isAcceptedWithoutText (items.getReference (i)))
-            rows.push_back (i);
-    const int accepted = (int)rows.size();
-
-    bool reusable = (int)m_sortedWithoutText.size() == accepted;
-    for (size_t k = 0; reusable && k < m_sortedWithoutText.size(); ++k)
+void SortFilterTagsListModel::modelChanged()
+{
+    if (getSource() == nullptr || getSource() != m_tagsModel)
     {
-        const auto& entry = m_sortedWithoutText[k];
-        const auto* tag = entry.row >= 0 && entry.row < size ? items.getReference (entry.row).get() : nullptr;
-        reusable = tag != nullptr && tag == entry.tag && tag->value.getCharPointer().getAddress() == entry.name
-            && isAcceptedWithoutText (items.getReference (entry.row));
-    }
-
-    if (!reusable && m_searchText.isNotEmpty())
-    {
-        // The list changed since the sort (a load appending pages, say): only the rows with the text are sorted
-        // now; the whole list is sorted again when the text is cleared.
-        m_sortedWithoutText.clear();
-        m_indices.clearQuick();
-        for (const int row : rows)
-            if (items.getReference (row)->value.containsIgnoreCase (m_searchText))
-                m_indices.add (row);
-        ++m_sortCount;
-        sortByName (m_indices, items);
-        notifyModelChanged (true);
+        VTSortFilterProxyListModel::modelChanged();
         return;
     }
 
-    if (!reusable)
-    {
-        ++m_sortCount;
-        sortByName (rows, items);
-
-        // Cleared, its storage kept: a rebuild fills the same memory again instead of fresh pages.
-        m_sortedWithoutText.clear();
-        for (const int row : rows)
-        {
-            const auto* tag = items.getReference (row).get();
-            m_sortedWithoutText.push_back ({ row, tag, tag->value.getCharPointer().getAddress(), {} });
-        }
-    }
-
-    m_indices.clearQuick();
-    m_indices.ensureStorageAllocated ((int)m_sortedWithoutText.size());
-    if (!reusable)
-        m_lowerNamesMade = false;
-
-    if (m_searchText.isNotEmpty() && !m_lowerNamesMade)
-    {
-        for (auto& entry : m_sortedWithoutText)
-            entry.lowerName = entry.tag->value.toLowerCase().toStdString();
-        m_lowerNamesMade = true;
-    }
-
-    const auto needle = m_searchText.toLowerCase().toStdString();
-    for (const auto& entry : m_sortedWithoutText)
-        if (needle.empty() || entry.lowerName.find (needle) != std::string::npos)
-            m_indices.add (entry.row);
-
-    notifyModelChanged (true);
+    bringUpToDate (m_orderMade ? Caller::report : Caller::filter);
 }
 
-bool SortFilterTagsListModel::isAcceptedWithoutText (const std::shared_ptr<VTMediaLibTag>& tag) const
+void SortFilterTagsListModel::itemAdded (int)
 {
-    if (tag == nullptr || m_tagTypes.count (tag->type) == 0)
-        return false;
+    modelChanged();
+}
 
-    if (m_acceptAllWithoutIds && m_tagIds.empty())
-        return true;
-
-    return m_tagIds.count (tag->getLookupId()) > 0;
+void SortFilterTagsListModel::itemRemoved (int)
+{
+    modelChanged();
 }
 
 juce::Array<std::shared_ptr<VTMediaLibTag>> SortFilterTagsListModel::getTags()
@@ -179,11 +386,23 @@ juce::Array<std::shared_ptr<VTMediaLibTag>> SortFilterTagsListModel::getTags()
         return tags;
 
     const juce::ScopedLock sl (source->getLock());
-    const auto count = juce::jmin (m_indices.size(), source->size());
-    tags.ensureStorageAllocated (count);
 
-    for (int i = 0; i < count; ++i)
-        tags.add (source->getDataPointer (m_indices.getUnchecked (i)));
+    if (source != m_tagsModel)
+    {
+        const auto count = juce::jmin (m_indices.size(), source->size());
+        tags.ensureStorageAllocated (count);
+
+        for (int i = 0; i < count; ++i)
+            tags.add (source->getDataPointer (m_indices.getUnchecked (i)));
+
+        return tags;
+    }
+
+    // The list's rows read directly, under the one hold of its lock.
+    const auto& items = m_tagsModel->m_items;
+    tags.ensureStorageAllocated (m_indices.size());
+    for (const auto row : m_indices)
+        tags.add (juce::isPositiveAndBelow (row, items.size()) ? items.getReference (row) : nullptr);
 
     return tags;
 }
@@ -285,7 +504,7 @@ TagsListboxModel::~TagsListboxModel()
 
 juce::Component* TagsListboxModel::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
-    if (row < 0 || row >= m_items.size())
+    if (itemAt (row) == nullptr)
     {
         delete existing;
         return nullptr;
@@ -302,26 +521,26 @@ juce::Component* TagsListboxModel::refreshComponentForRow (int row, bool, juce::
 
 bool TagsListboxModel::isSelected (int row) const
 {
-    auto* item = m_items[row];
+    auto* item = itemAt (row);
     return item != nullptr && item->selected;
 }
 
 std::shared_ptr<VTMediaLibTag> TagsListboxModel::getTag (int row) const
 {
-    auto* item = m_items[row];
+    auto* item = itemAt (row);
     return item != nullptr ? item->tag : nullptr;
 }
 
 void TagsListboxModel::setSelected (int row, bool selected)
 {
-    auto* item = m_items[row];
+    auto* item = itemAt (row);
 
     if (item == nullptr || item->selected == selected)
         return;
 
     if (selected && !m_multipleSelection)
-        for (auto* other : m_items)
-            other->selected = false;
+        for (auto& other : m_items)
+            other.selected = false;
 
     item->selected = selected;
     notifySelectedTagsChanged();
@@ -331,9 +550,9 @@ juce::Array<std::shared_ptr<VTMediaLibTag>> TagsListboxModel::getSelectedTags() 
 {
     juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
 
-    for (auto* item : m_items)
-        if (item->selected)
-            tags.add (item->tag);
+    for (const auto& item : m_items)
+        if (item.selected)
+            tags.add (item.tag);
 
     return tags;
 }
@@ -346,10 +565,11 @@ bool TagsListboxModel::selectTags (const juce::Array<std::shared_ptr<VTMediaLibT
     {
         for (const auto& tag : tags)
         {
-            const auto found = tag != nullptr ? m_rowOfTag.find (tag.get()) : m_rowOfTag.end();
-            if (found == m_rowOfTag.end())
+            const auto& rows = rowOfTag();
+            const auto found = tag != nullptr ? rows.find (tag.get()) : rows.end();
+            if (found == rows.end())
                 continue;
-            auto* item = m_items.getUnchecked (found->second);
+            auto* item = itemAt (found->second);
             changed = changed || !item->selected;
             item->selected = true;
         }
@@ -358,14 +578,14 @@ bool TagsListboxModel::selectTags (const juce::Array<std::shared_ptr<VTMediaLibT
     {
         int chosen = -1;
         for (const auto& tag : tags)
-            if (const auto found = tag != nullptr ? m_rowOfTag.find (tag.get()) : m_rowOfTag.end(); found != m_rowOfTag.end())
+            if (const auto found = tag != nullptr ? rowOfTag().find (tag.get()) : rowOfTag().end(); found != rowOfTag().end())
                 chosen = found->second;
 
         if (chosen >= 0)
         {
-            for (int row = 0; row < m_items.size(); ++row)
+            for (int row = 0; row < getNumRows(); ++row)
             {
-                auto* item = m_items.getUnchecked (row);
+                auto* item = itemAt (row);
                 const bool selected = row == chosen;
                 changed = changed || item->selected != selected;
                 item->selected = selected;
@@ -381,9 +601,9 @@ bool TagsListboxModel::selectTags (const juce::Array<std::shared_ptr<VTMediaLibT
 
 void TagsListboxModel::select (const juce::String& name)
 {
-    for (int row = 0; row < m_items.size(); ++row)
+    for (int row = 0; row < getNumRows(); ++row)
     {
-        const auto& tag = m_items.getUnchecked (row)->tag;
+        const auto& tag = itemAt (row)->tag;
 
         if (tag != nullptr && tag->value == name)
         {
@@ -398,13 +618,13 @@ void TagsListboxModel::deselect (std::shared_ptr<VTMediaLibTag> tag)
     if (tag == nullptr)
         return;
 
-    for (auto* item : m_items)
+    for (auto& item : m_items)
     {
-        if (item->tag == tag)
+        if (item.tag == tag)
         {
-            if (item->selected)
+            if (item.selected)
             {
-                item->selected = false;
+                item.selected = false;
                 notifySelectedTagsChanged();
             }
 
@@ -415,8 +635,8 @@ void TagsListboxModel::deselect (std::shared_ptr<VTMediaLibTag> tag)
 
 void TagsListboxModel::clearSelection (bool notify)
 {
-    for (auto* item : m_items)
-        item->selected = false;
+    for (auto& item : m_items)
+        item.selected = false;
 
     if (notify)
         notifySelectedTagsChanged();
@@ -470,19 +690,19 @@ const void* nameOf (const VTMediaLibTag& tag)
 void TagsListboxModel::rebuildRows()
 {
     auto* proxy = m_proxyReference.get();
-    const auto tags = proxy != nullptr ? proxy->getTags() : juce::Array<std::shared_ptr<VTMediaLibTag>>();
+    auto tags = proxy != nullptr ? proxy->getTags() : juce::Array<std::shared_ptr<VTMediaLibTag>>();
 
     // The proxy posts its change after every rebuild, also after one whose rows were taken at once: rows that are
     // the ones shown already are not made again, and no listener is told (which would choose thousands of tags
     // in every list again).
     const auto sameRows = [this, &tags]
     {
-        if (tags.size() != m_items.size())
+        if (tags.size() != getNumRows())
             return false;
         for (int row = 0; row < tags.size(); ++row)
         {
             const auto& tag = tags.getReference (row);
-            const auto* item = m_items.getUnchecked (row);
+            const auto* item = itemAt (row);
             if (tag != item->tag || (tag != nullptr && nameOf (*tag) != item->name))
                 return false;
         }
@@ -494,31 +714,49 @@ void TagsListboxModel::rebuildRows()
     // The selection by tag object, looked up by hash: a reload of thousands of rows with thousands chosen stays
     // linear.
     std::unordered_set<const VTMediaLibTag*> previous;
-    previous.reserve (m_rowOfTag.size());
-    for (auto* item : m_items)
-        if (item->selected && item->tag != nullptr)
-            previous.insert (item->tag.get());
+    for (const auto& item : m_items)
+        if (item.selected && item.tag != nullptr)
+            previous.insert (item.tag.get());
 
+    // The rows are values in one block, the look-up by tag made when first asked for: a list of 200,000 tags is made
+    // again without as many allocations.
+    // The rows shown until now may hold the last references to the tags a load replaced: a large list of them is let
+    // go on a thread of its own rather than thousands of tags released on the message thread.
+    if (m_items.size() > letGoElsewhereFrom)
+    {
+        auto shown = std::make_shared<std::vector<ItemData>> (std::move (m_items));
+        DetachedJob::start ([shown]() mutable { shown.reset(); });
+    }
     m_items.clear();
     m_rowOfTag.clear();
+    m_rowOfTagMade = false;
 
     if (proxy != nullptr)
     {
-        m_items.ensureStorageAllocated (tags.size());
-        m_rowOfTag.reserve ((size_t)tags.size());
+        m_items.reserve ((size_t)tags.size());
 
         for (auto& tag : tags)
         {
-            auto* item = m_items.add (new ItemData());
-            item->tag = tag;
-            item->name = tag != nullptr ? nameOf (*tag) : nullptr;
-            item->selected = tag != nullptr && previous.count (tag.get()) > 0;
-            if (tag != nullptr)
-                m_rowOfTag.emplace (tag.get(), m_items.size() - 1);
+            const auto* name = tag != nullptr ? nameOf (*tag) : nullptr;
+            const bool selected = !previous.empty() && tag != nullptr && previous.count (tag.get()) > 0;
+            m_items.push_back ({ selected, std::move (tag), name });
         }
     }
 
     callListeners ([] (Listener& l) { l.modelChanged(); });
+}
+
+const std::unordered_map<const VTMediaLibTag*, int>& TagsListboxModel::rowOfTag() const
+{
+    if (!m_rowOfTagMade)
+    {
+        m_rowOfTag.reserve (m_items.size());
+        for (size_t row = 0; row < m_items.size(); ++row)
+            if (m_items[row].tag != nullptr)
+                m_rowOfTag.emplace (m_items[row].tag.get(), (int)row);
+        m_rowOfTagMade = true;
+    }
+    return m_rowOfTag;
 }
 
 void TagsListboxModel::modelChanged()

@@ -6,7 +6,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -17,10 +20,20 @@
 namespace VTTagsPanelModels
 {
 /** The tags of some kinds of a tag list, in natural order of their names (case ignored), optionally only those
-    whose name contains a search text and only those whose key (id, negated for an offline tag) is in a set. */
+    whose name contains a search text and only those whose key (id, negated for an offline tag) is in a set.
+
+    The proxy keeps the tags of its kinds in that order together with the rows of the list as it last read them.
+    A change of the list is found by comparing its rows with those (pointers only), and only the rows that changed
+    are placed again, each by a binary search; the search text and the keys filter the kept order without sorting.
+    After a change reported by the list, up to mostRowsPlacedAtOnce rows are placed at once on the thread that
+    delivers the report; more are placed on the proxy's own thread, off the list's lock, and the new rows swapped
+    in (the rows shown until then are those of the last complete order). */
 class SortFilterTagsListModel : public VTSortFilterProxyListModel<std::shared_ptr<VTMediaLibTag>>
 {
 public:
+    /** Most rows a reported change places on the thread that delivers the report. */
+    static constexpr int mostRowsPlacedAtOnce = 512;
+
     SortFilterTagsListModel (TagType tagType, std::shared_ptr<TagsListModel> tagsModel);
     SortFilterTagsListModel (std::set<TagType> tagTypes, std::shared_ptr<TagsListModel> tagsModel);
     ~SortFilterTagsListModel() override;
@@ -33,7 +46,7 @@ public:
     const std::set<int>& getTagIds() const { return m_tagIds; }
 
     /** With true, an empty id set puts no condition on the key. Takes effect at the next rebuild. */
-    void setAcceptAllWithoutIds (bool acceptAll) { m_acceptAllWithoutIds = acceptAll; }
+    void setAcceptAllWithoutIds (bool acceptAll);
     bool isAcceptAllWithoutIds() const { return m_acceptAllWithoutIds; }
 
     const std::set<TagType>& getTagTypes() const { return m_tagTypes; }
@@ -41,41 +54,70 @@ public:
     /** Every row's tag, read under the source's lock in one go (empty without a source). */
     juce::Array<std::shared_ptr<VTMediaLibTag>> getTags();
 
-    /** Rebuilds now on the calling thread, as the base does, reading the tag list's rows directly under its lock
-        (one lock for the whole rebuild instead of one per row read), then posts modelChanged. */
+    /** Brings the rows up to date now, on the calling thread (also a tag renamed in place is placed again), then
+        posts modelChanged. */
     void filterChanged() override;
 
-    /** How many times the rows were sorted since construction (a rebuild that reuses the last sort counts none). */
-    int getSortCount() const { return m_sortCount; }
+    /** How many rebuilds placed rows since construction (one that only filtered the kept order counts none). */
+    int getSortCount() const { return m_sortCount.load(); }
+    /** How many comparisons of two names the rebuilds made since construction, on any thread. */
+    std::uint64_t getComparisonCount() const { return m_comparisons.load() + m_comparisonsOnCallers.load(); }
+    /** Those of them made on the threads that asked for a rebuild (the proxy's own thread not counted). */
+    std::uint64_t getComparisonsOnCallers() const { return m_comparisonsOnCallers.load(); }
 
     bool isAccept (std::shared_ptr<VTMediaLibTag>& tag) override;
     int compareData (std::shared_ptr<VTMediaLibTag>& a, std::shared_ptr<VTMediaLibTag>& b) const override;
 
-private:
-    /** The kinds and ids test, without the search text. */
-    bool isAcceptedWithoutText (const std::shared_ptr<VTMediaLibTag>& tag) const;
+    // From the list: its rows are compared with the kept ones and the change placed (see the class comment).
+    void modelChanged() override;
+    void itemAdded (int index) override;
+    void itemRemoved (int index) override;
 
-    std::set<TagType> m_tagTypes;
-    /** The rows accepted without the search text, sorted: a keystroke filters them by the text instead of sorting
-        again. Checked against the list at each use (same rows, still in order) and made again when it differs. */
-    struct SortedRow
+protected:
+    /** The proxy's thread: places a large change off the list's lock and swaps it in. */
+    void run() override;
+
+private:
+    /** A kept row of the order: the list's row, the tag's key, the tag and its name's text when placed. */
+    struct Entry
     {
         int row;
-        /** The tag and its name's text as they were when sorted: while both are the same, so is the order. */
+        int key;
         const VTMediaLibTag* tag;
         const void* name;
-        /** The name in lower case, searched for the lower-case text (one byte search per row); made at the
-            first search after a sort. */
-        std::string lowerName;
     };
-    bool m_lowerNamesMade = false;
-    std::vector<SortedRow> m_sortedWithoutText;
-    /** The accepted rows of a rebuild, before their sort; kept between rebuilds for its storage. */
-    std::vector<int> m_acceptedRows;
+    struct Change;
+    enum class Caller
+    {
+        report,
+        filter,
+        ownThread
+    };
+
+    void bringUpToDate (Caller caller);
+    Change changeOfList (bool checkNames, bool stoppable);
+    std::vector<Entry> placed (Change& change, bool stoppable);
+    void commit (Change& change, std::vector<Entry> order);
+    void filterKeptOrder();
+    const std::string& lowerNameOf (const Entry& entry);
+
+    std::set<TagType> m_tagTypes;
+    /** Held by whoever brings the order up to date (the message thread or the proxy's thread). */
+    std::mutex m_updateLock;
+    /** The list's rows as last read (holding their tags), the tags of the kinds among them in order, and the
+        lower-cased name of each row, made at the first search that reads it. Changed under the list's lock and
+        m_updateLock; read under either. */
+    std::vector<std::shared_ptr<VTMediaLibTag>> m_keptRows;
+    std::vector<Entry> m_order;
+    std::vector<std::string> m_lowerNames;
+    std::vector<char> m_lowerNameMade;
+    bool m_orderMade = false;
+    /** The filter; written on the message thread under the list's lock, read under it by any thread. */
     juce::String m_searchText;
     std::set<int> m_tagIds;
     bool m_acceptAllWithoutIds = false;
-    int m_sortCount = 0;
+    std::atomic<int> m_sortCount { 0 };
+    std::atomic<std::uint64_t> m_comparisons { 0 }, m_comparisonsOnCallers { 0 };
     std::shared_ptr<TagsListModel> m_tagsModel;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SortFilterTagsListModel)
@@ -128,7 +170,7 @@ public:
     /** Leaves the proxy's listeners (when the proxy still exists). */
     ~TagsListboxModel() override;
 
-    int getNumRows() override { return m_items.size(); }
+    int getNumRows() override { return (int)m_items.size(); }
     void paintListBoxItem (int, juce::Graphics&, int, int, bool) override { }
     juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
     void selectedRowsChanged (int) override { }
@@ -148,7 +190,7 @@ public:
         when a flag changed. True when one did. */
     bool selectTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags, bool notify);
     /** True when a row holds this very tag object (a hash lookup). */
-    bool showsTag (const VTMediaLibTag* tag) const { return tag != nullptr && m_rowOfTag.count (tag) > 0; }
+    bool showsTag (const VTMediaLibTag* tag) const { return tag != nullptr && rowOfTag().count (tag) > 0; }
 
     /** Selects the first row whose tag value equals the name exactly (case-sensitive). */
     void select (const juce::String& name);
@@ -178,9 +220,18 @@ private:
     void rebuildRows();
     template <typename Call> void callListeners (Call&& call);
 
-    juce::OwnedArray<ItemData> m_items;
-    /** The row of each tag object, made with the rows (the first row when a list shows a tag twice). */
-    std::unordered_map<const VTMediaLibTag*, int> m_rowOfTag;
+    /** The row of each tag object (the first row when a list shows a tag twice), made at its first use after the rows
+        changed. */
+    const std::unordered_map<const VTMediaLibTag*, int>& rowOfTag() const;
+    ItemData* itemAt (int row) { return juce::isPositiveAndBelow (row, (int)m_items.size()) ? &m_items[(size_t)row] : nullptr; }
+    const ItemData* itemAt (int row) const
+    {
+        return juce::isPositiveAndBelow (row, (int)m_items.size()) ? &m_items[(size_t)row] : nullptr;
+    }
+
+    std::vector<ItemData> m_items;
+    mutable std::unordered_map<const VTMediaLibTag*, int> m_rowOfTag;
+    mutable bool m_rowOfTagMade = false;
     SortFilterTagsListModel* m_sortFilterModel;
     juce::WeakReference<SortFilterTagsListModel> m_proxyReference;
     juce::Array<Listener*> m_listeners;
