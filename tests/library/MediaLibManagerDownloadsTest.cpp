@@ -889,6 +889,8 @@ TEST_F (FullDiskPackDownloadsTest, APackDownloadWithPartOfItsRecordsRefusedTells
         const auto database = FoldersManager::getFolder (FoldersManager::FolderType::MISC, false).getChildFile ("vantrelle.sqlite");
         sqlite3* db = nullptr;
         const bool opened = sqlite3_open_v2 (database.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        // The library writes its records meanwhile: a change waits for the library's transaction to end.
+        sqlite3_busy_timeout (db, 30000);
         char* error = nullptr;
         const bool done = opened && sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, &error) == SQLITE_OK;
         EXPECT_TRUE (done) << database.getFullPathName() << ": " << (error != nullptr ? error : sqlite3_errmsg (db));
