@@ -176,6 +176,7 @@ void VantrelleClientApplication::initialise (const juce::String&)
     m_loopWake = std::make_unique<MessageLoopWake>();
     m_xEventWatch = std::make_unique<XEventQueueWatch>();
     m_dropAnswers = std::make_unique<XDropAnswers>();
+    m_strayProbes = std::make_unique<StrayChildren> (juce::StringArray { "gsettings", "dconf" });
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
 
     if (!takeInstanceLock())
@@ -277,6 +278,12 @@ void VantrelleClientApplication::shutdown()
     m_xEventWatch = nullptr;
     m_dropAnswers = nullptr;
     m_loopWake = nullptr;
+
+    // Every probe still running is ended and waited for.
+    if (m_strayProbes != nullptr)
+        m_strayProbes->collect();
+
+    m_strayProbes = nullptr;
     m_pendingAlerts.clear();
     m_databaseAlert = nullptr;
     detachOpenGL();
@@ -371,6 +378,11 @@ void VantrelleClientApplication::checkingOpenGLFinished (bool works)
         return;
 
     UIModel::VTUIModel::getInstance()->setOpenGLAvailable (works);
+
+    // The desktop has been read by now (its displays' scale and its theme): a probe of it that the framework let
+    // go unanswered is waited for.
+    if (m_strayProbes != nullptr)
+        m_strayProbes->collect();
 
     const auto hidden = parametersAfter ("-h", 1);
     m_startHidden = hidden.size() == 1 && hidden[0] == "true";

@@ -12,6 +12,7 @@
 #include "core/FeatureManager.h"
 #include "core/OpenGLChecker.h"
 #include "database/DBConnector.h"
+#include "core/StrayChildren.h"
 #include "server/VTAPI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -173,6 +174,9 @@ private:
     std::unique_ptr<XDropAnswers> m_dropAnswers;
     /** Wakes the message loop when the application quits. */
     std::unique_ptr<MessageLoopWake> m_loopWake;
+    /** The framework's desktop probes that it stopped waiting for, waited for here (until they end, or the
+        application does, which ends them). */
+    std::unique_ptr<StrayChildren> m_strayProbes;
     bool m_startHidden = false;
     std::shared_ptr<juce::OpenGLContext> m_openGLContext;
     std::unique_ptr<OpenGLChecker> m_openGLChecker;

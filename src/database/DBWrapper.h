@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class VTMediaLibFile;
@@ -117,6 +118,9 @@ public:
         at a time, the key bound as a parameter. False, with the error logged at Error, when the read failed;
         the rows read before the failure have been handed over. */
     bool forEachPackSoundMapping (juce::int64 packKey, const std::function<void (const PackSoundMapping&)>& function) const;
+
+    /** The same over the mappings of every pack. */
+    bool forEachPackSoundMapping (const std::function<void (const PackSoundMapping&)>& function) const;
 
     /** The number of pack-file rows. */
     long long numOfDownloadedSounds();
@@ -268,6 +272,9 @@ public:
 
     /** Writes the records made by downloadedRowOf in one transaction; as addDownloadedSounds. */
     bool addDownloadedRows (const std::vector<DownloadedRow>& rows);
+
+    /** Those of the ids that have a downloaded record; nothing when the records cannot be read. */
+    std::optional<std::unordered_set<long long>> recordedDownloadIds (const std::vector<long long>& ids);
 
     /** Removes the items' records and component links, in one transaction. */
     void removeDownloadedSounds (const juce::Array<VTMediaLibFile*>& items);

@@ -171,6 +171,20 @@ bool DBWrapper::forEachPackSoundMapping (juce::int64 packKey, const std::functio
     }
 }
 
+bool DBWrapper::forEachPackSoundMapping (const std::function<void (const PackSoundMapping&)>& function) const
+{
+    try
+    {
+        getOrmStorage().iterate<PackSoundMapping> (function);
+        return true;
+    }
+    catch (const std::system_error& error)
+    {
+        logError ("", error);
+        return false;
+    }
+}
+
 long long DBWrapper::numOfDownloadedSounds()
 {
     try

@@ -360,6 +360,40 @@ void DBWrapper::removeDownloadedSounds (const juce::Array<VTMediaLibFile*>& item
     batch.commit();
 }
 
+std::optional<std::unordered_set<long long>> DBWrapper::recordedDownloadIds (const std::vector<long long>& ids)
+{
+    std::unordered_set<long long> recorded;
+
+    if (ids.empty())
+        return recorded;
+
+    if (m_handle == nullptr)
+        return std::nullopt;
+
+    const juce::ScopedLock sl (rawLock());
+
+    try
+    {
+        auto find = m_connection->statement ("SELECT 1 FROM DOWNLOADED_SOUNDS WHERE id = ?1;");
+
+        for (const auto id : ids)
+        {
+            find.bindAll ({ id });
+
+            if (find.step())
+                recorded.insert (id);
+
+            find.reset();
+        }
+    }
+    catch (const std::system_error&)
+    {
+        return std::nullopt;
+    }
+
+    return recorded;
+}
+
 void DBWrapper::getDownloadedSounds (juce::Array<juce::var>& items)
 {
     items.addArray (parseData (rawQuery ("SELECT * FROM DOWNLOADED_SOUNDS;")));

@@ -37,6 +37,7 @@ const std::map<GroupedAlerts::ErrorMessage::Type, juce::String>& GroupedAlerts::
         { ErrorMessage::Upload, "The following files couldn't be uploaded" },
         { ErrorMessage::Import, "The following files couldn't be imported" },
         { ErrorMessage::Download, "The following files couldn't be downloaded" },
+        { ErrorMessage::Unrecorded, "The following files were downloaded, but the library couldn't save their records" },
     };
     return titles;
 }
@@ -98,7 +99,8 @@ juce::Array<GroupedAlerts::Alert> GroupedAlerts::release (int importsOrUploadsLe
 
     if (!m_alertMessages.empty())
     {
-        for (auto type : { ErrorMessage::Upload, ErrorMessage::Import, ErrorMessage::Download, ErrorMessage::None })
+        for (auto type : { ErrorMessage::Upload, ErrorMessage::Import, ErrorMessage::Download, ErrorMessage::Unrecorded,
+                           ErrorMessage::None })
         {
             const auto records = m_alertMessages[type];
             m_alertMessages[type].clear();

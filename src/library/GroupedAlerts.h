@@ -27,7 +27,9 @@ public:
             /** Grouped but shown under an empty title. */
             None = 3,
             /** Never shown: a record of this kind is not stored. */
-            Hidden = 4
+            Hidden = 4,
+            /** A file that arrived whose record in the library could not be written. */
+            Unrecorded = 5
         };
 
         /** The reason ("Download error", ...); not shown in the alert. For a notification: its title. */

@@ -349,13 +349,21 @@ private:
                                    std::unordered_map<juce::int64, juce::String>& addresses);
     void fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task,
                          juce::Array<VTMediaLibFile*>& rows);
+    /** Records an item whose file is in place (its digest, local fields, database record); receivedDigest: the
+        digest of the bytes that just arrived, empty for a file that lay there already. */
+    void recordFileInPlace (VTMediaLibFile* item, const juce::String& receivedDigest, MediaLibPullTask* task,
+                       juce::Array<VTMediaLibFile*>& rows);
     void refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTask* task);
+    /** Tells the user and the task that the items' files arrived but their records could not be written. */
     void reportUnrecordedDownloads (const juce::Array<VTMediaLibFile*>& items, MediaLibPullTask* task);
+    /** Those of the items, whose files are on disk, that the database holds no record of. */
+    juce::Array<VTMediaLibFile*> unrecordedAmong (const juce::Array<VTMediaLibFile*>& present);
     /** packsOfSounds: the service's answer about the items' packs when it was asked already (void when the
         request failed); null to ask for the items that arrived. mappingsStored: the items' pack mappings have
-        been stored already. */
+        been stored already. unrecorded: items whose files arrived without their records, which no pack counts. */
     void recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds = nullptr,
-                                   bool mappingsStored = false);
+                                   bool mappingsStored = false,
+                                   const std::unordered_set<const VTMediaLibFile*>& unrecorded = {});
     bool runUploadJob (juce::Array<VTMediaLibFile*> items, MediaLibPullTask* task);
     void putFile (const juce::String& signedUrl, const juce::File& file, const juce::String& contentType,
                   VTHttpProgress* progress);
@@ -538,6 +546,11 @@ public:
         and records the packs and pack mappings of those that belong to a pack. The downloaded list is copied
         and let go before the request (the folder contents are entered under m_loadLock, which comes first). */
     void repairPackRecords (VTServerTask* task);
+
+    /** Records the pack sounds whose files an earlier download left in the user's folder without their records
+        (the database could not be written then), with the service's details of each, and counts them in their
+        packs. */
+    void recordPackFilesWithoutRecords (MediaLibPullTask* task);
 
     /** Offers every offline tag to the service; one it does not take stays offline for the next run. */
     void pushOfflineTags (VTServerTask* task);

@@ -61,6 +61,8 @@ void addParam (VTAPI::Params& params, const juce::String& name, const juce::Stri
 class Arrivals
 {
 public:
+    /** A transfer that has ended and its item; without a transfer, an item whose file lies in place already
+        but has no record. */
     using Arrival = std::pair<DownloadMediaFileTask*, VTMediaLibFile*>;
 
     void add (DownloadMediaFileTask* transfer, VTMediaLibFile* item)
@@ -253,10 +255,16 @@ std::shared_ptr<MediaLibPullTask> MediaLibManager::downloadFilesAsync (juce::Arr
                 return true;
 
             const bool stopped = rawTask->m_aborted || stoppedDuringRun->load();
+            std::unordered_set<const VTMediaLibFile*> unrecorded;
+            {
+                const juce::ScopedLock finishedLock (rawTask->m_finishedLock);
+                unrecorded = rawTask->m_unrecordedFiles;
+            }
 
             for (auto* item : files)
             {
-                if (stopped || DownloadRules::fileIsPresent (item))
+                // A file without its record is not downloaded: it keeps the failed state.
+                if (stopped || (DownloadRules::fileIsPresent (item) && unrecorded.count (item) == 0))
                     item->m_cancelId.clear();
 
                 item->setProgress (-1.0f, juce::sendNotificationAsync);
@@ -398,6 +406,12 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
         for (const auto& [transfer, item] : batch)
         {
+            if (transfer == nullptr)
+            {
+                recordFileInPlace (item, {}, task, rows);
+                continue;
+            }
+
             transfer->completeOnDisk();
             fileDownloaded (transfer, item, task, rows);
         }
@@ -456,6 +470,9 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
         // before its item is queued (until then the recorder writes nothing of it), and they are stored while the
         // files arrive instead of after them.
         juce::Array<PackSoundMapping> mappings;
+
+        // The items whose own file lies in place already: those of them without a record are recorded now.
+        juce::Array<VTMediaLibFile*> present;
 
         const auto queue = [&] (VTMediaLibFile* item, DownloadMediaFileTask* transfer)
         {
@@ -528,7 +545,14 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
 
             if (itemMissing)
                 queue (item, transfer.get());
+            else
+                present.add (item);
         }
+
+        // A download is done once its file and its record are written: a file that an earlier download left
+        // without its record (a database that could not be written) is recorded as if it had just arrived.
+        for (auto* item : unrecordedAmong (present))
+            arrivals.add (nullptr, item);
 
         task->setMessage ("Downloading....", VTIcomoonIcons::NONE);
         task->m_totalDataSize = byteTotal;
@@ -549,15 +573,22 @@ void MediaLibManager::downloadFiles (juce::Array<VTMediaLibFile*> files, MediaLi
     // Transfers that the engine ended as it went (after a cancel) have handed themselves over too.
     recordArrivals (arrivals.take());
 
-    // Over what is on disk now, also after a cancel during the transfers.
+    // Over what is on disk now, also after a cancel during the transfers; a file without its record is not
+    // counted as downloaded by its packs.
+    std::unordered_set<const VTMediaLibFile*> unrecorded;
+    {
+        const juce::ScopedLock sl (task->m_finishedLock);
+        unrecorded = task->m_unrecordedFiles;
+    }
+
     if (packsOfSounds.valid())
     {
         const auto answer = packsOfSounds.get();
-        recordPacksAfterDownload (items, &answer, mappingsStored);
+        recordPacksAfterDownload (items, &answer, mappingsStored, unrecorded);
     }
     else
     {
-        recordPacksAfterDownload (items, nullptr, mappingsStored);
+        recordPacksAfterDownload (items, nullptr, mappingsStored, unrecorded);
     }
     transfers.clear();
 }
@@ -575,15 +606,52 @@ void MediaLibManager::refuseDownloadTarget (VTMediaLibFile* item, MediaLibPullTa
 
 void MediaLibManager::reportUnrecordedDownloads (const juce::Array<VTMediaLibFile*>& items, MediaLibPullTask* task)
 {
-    // The files are on disk, but without their records the library does not know them: each counts as failed.
+    // The files are on disk, but without their records the library does not know them: each download counts
+    // as failed, and the alert says that it is the record that could not be saved. Asking again records them.
     for (auto* item : items)
     {
         VTLogger::writeToLog ("MediaLibManager: the record of a downloaded file could not be stored: "
                                   + item->getItemAsFile().getFullPathName(),
                               LogLevel::Error);
-        groupAlertMessages ("Failed to download file", item->getItemAsFile().getFileName(), task->m_cancelId,
-                            ErrorMessage::Download);
+        groupAlertMessages ("Failed to record downloaded file", item->getItemAsFile().getFileName(), task->m_cancelId,
+                            ErrorMessage::Unrecorded);
     }
+
+    const juce::ScopedLock sl (task->m_finishedLock);
+
+    for (auto* item : items)
+        task->m_unrecordedFiles.insert (item);
+}
+
+juce::Array<VTMediaLibFile*> MediaLibManager::unrecordedAmong (const juce::Array<VTMediaLibFile*>& present)
+{
+    juce::Array<VTMediaLibFile*> unrecorded;
+    std::vector<long long> ids;
+
+    for (auto* item : present)
+        if (item->m_mainType != MediaMainType::SoundSource && item->m_viewable)
+            ids.push_back ((long long)item->getLookupId());
+
+    // Records that cannot be read are taken as there: nothing is recorded again on a guess.
+    const auto recorded = m_db->recordedDownloadIds (ids);
+
+    if (!recorded.has_value())
+        return unrecorded;
+
+    for (auto* item : present)
+    {
+        if (item->m_mainType == MediaMainType::SoundSource)
+        {
+            if (!m_db->isSoundSourceExistByUuid (item->getSoundSource().fileName))
+                unrecorded.addIfNotAlreadyThere (item);
+        }
+        else if (item->m_viewable && recorded->count ((long long)item->getLookupId()) == 0)
+        {
+            unrecorded.addIfNotAlreadyThere (item);
+        }
+    }
+
+    return unrecorded;
 }
 
 void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLibFile* item, MediaLibPullTask* task,
@@ -600,14 +668,20 @@ void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLi
         return;
     }
 
+    // The digest of the bytes that arrived, which the transfer has checked against the service's.
+    recordFileInPlace (item, transfer->getReceivedDigest(), task, rows);
+}
+
+void MediaLibManager::recordFileInPlace (VTMediaLibFile* item, const juce::String& receivedDigest, MediaLibPullTask* task,
+                                         juce::Array<VTMediaLibFile*>& rows)
+{
     const bool isSoundSource = item->m_mainType == MediaMainType::SoundSource;
 
     if (!isSoundSource && !item->m_viewable)
         return;
 
-    // The digest of the bytes that arrived, which the transfer has checked against the service's.
     const auto file = item->getItemAsFile();
-    auto digest = transfer->getReceivedDigest();
+    auto digest = receivedDigest;
 
     if (digest.isEmpty())
         digest = LibraryFiles::sha256Of (file);
@@ -667,6 +741,125 @@ void MediaLibManager::fileDownloaded (DownloadMediaFileTask* transfer, VTMediaLi
     }
 
     m_listeners.call ([&users] (IMediaLibManager::Listener& l) { l.filesChanged (users); });
+}
+
+void MediaLibManager::recordPackFilesWithoutRecords (MediaLibPullTask* task)
+{
+    const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
+
+    if (userFolder == juce::File())
+        return;
+
+    // A pack's mappings are stored before its files arrive: those whose file lies in the user's folder name the
+    // sounds that a download brought, also when their records could not be written then.
+    struct Mapped
+    {
+        long long packId;
+        std::string relativePath;
+    };
+
+    std::vector<long long> mapped;
+    std::unordered_map<long long, Mapped> mappings;
+    m_db->forEachPackSoundMapping (
+        [&] (const PackSoundMapping& row)
+        {
+            if (row.level == 0 && row.fileId > 0 && mappings.emplace (row.fileId, Mapped { row.packId, row.relativePath }).second)
+                mapped.push_back (row.fileId);
+        });
+
+    if (mapped.empty())
+        return;
+
+    const auto recorded = m_db->recordedDownloadIds (mapped);
+
+    if (!recorded.has_value())
+        return;
+
+    // Without its record (the service's details make it), or recorded by a list that met it here but not counted
+    // by its pack.
+    juce::Array<VTMediaLibFile*> unrecorded, uncounted;
+    auto* packsManager = SoundPacksManager::getInstance();
+
+    for (const auto id : mapped)
+    {
+        if (isStopped (task))
+            return;
+
+        const auto& mapping = mappings[id];
+        const bool isRecorded = recorded->count (id) != 0;
+
+        if (isRecorded)
+        {
+            const auto pack = packsManager->getPackById (SoundPackId { mapping.packId, PackType::Pack });
+
+            if (pack != nullptr)
+            {
+                const juce::ScopedReadLock sl (pack->downloadedItems.getLock());
+
+                if (pack->downloadedItems.getMap().count (id) != 0)
+                    continue;
+            }
+        }
+
+        if (!DownloadRules::fileIsPresent (userFolder.getChildFile (juce::String::fromUTF8 (mapping.relativePath.c_str()))))
+            continue;
+
+        if (isRecorded)
+        {
+            if (auto* item = m_filesById.get (id, nullptr); item != nullptr && DownloadRules::fileIsPresent (item))
+                uncounted.add (item);
+
+            continue;
+        }
+
+        juce::var details;
+
+        try
+        {
+            details = parseAnswer (VTAPI::call (VTAPI::getSoundDetail, { juce::String (id) }, {}, task))["results"];
+        }
+        catch (const VTHttp::HttpException&)
+        {
+            continue;
+        }
+
+        if (!details.isObject() || (juce::int64)details["id"] != id)
+            continue;
+
+        juce::Array<VTMediaLibFile*> collected;
+        auto* item = mergeCloudResult (details, MediaType::Factory, collected);
+
+        if (item != nullptr && !item->m_isFolder && DownloadRules::fileIsPresent (item))
+            unrecorded.add (item);
+    }
+
+    if (!unrecorded.isEmpty())
+    {
+        VTLogger::writeToLog ("MediaLibManager: recording " + juce::String (unrecorded.size())
+                                  + " downloaded file(s) whose records were missing",
+                              LogLevel::Info);
+
+        // Recorded as the download's recorder does, one writer at a time with it.
+        const juce::ScopedLock syncLock (m_offlineSyncLock);
+        juce::Array<VTMediaLibFile*> rows;
+
+        for (auto* item : unrecorded)
+            recordFileInPlace (item, {}, task, rows);
+
+        if (!rows.isEmpty() && !m_db->addDownloadedSounds (rows))
+            reportUnrecordedDownloads (rows, task);
+    }
+
+    std::unordered_set<const VTMediaLibFile*> failed;
+    {
+        const juce::ScopedLock sl (task->m_finishedLock);
+        failed = task->m_unrecordedFiles;
+    }
+
+    uncounted.addArray (unrecorded);
+
+    if (!uncounted.isEmpty())
+        recordPacksAfterDownload (uncounted, nullptr, true, failed);
 }
 
 //==============================================================================
@@ -740,9 +933,18 @@ bool MediaLibManager::runPackDownload (std::shared_ptr<VTSoundPack> pack, MediaL
     // The user's folder looked up once for every item (as getItemAsFile() would for each).
     const auto userFolder = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, false);
 
-    for (int i = items.size(); --i >= 0;)
-        if (DownloadRules::fileExists (items.getUnchecked (i)->getItemAsFile (userFolder)))
-            items.remove (i);
+    // The sounds on disk are left out, except those whose record is missing: the pass records them.
+    juce::Array<VTMediaLibFile*> present;
+
+    for (auto* item : items)
+        if (DownloadRules::fileExists (item->getItemAsFile (userFolder)))
+            present.add (item);
+
+    if (!present.isEmpty())
+    {
+        const auto unrecorded = unrecordedAmong (present);
+        items.removeIf ([&] (VTMediaLibFile* item) { return present.contains (item) && !unrecorded.contains (item); });
+    }
 
     for (auto* item : items)
     {
@@ -914,7 +1116,7 @@ void MediaLibManager::getSubSounds (juce::Array<juce::var>* sub, VTMediaLibFile*
 
 //==============================================================================
 void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile*>& items, const juce::var* packsOfSounds,
-                                                bool mappingsStored)
+                                                bool mappingsStored, const std::unordered_set<const VTMediaLibFile*>& unrecorded)
 {
     juce::Array<PackSoundMapping> mappings;
     juce::Array<juce::int64> requested;
@@ -928,7 +1130,7 @@ void MediaLibManager::recordPacksAfterDownload (const juce::Array<VTMediaLibFile
         if (!mappingsStored)
             processAndValidateDownloadedComponents (*item, 0, item->m_packId, mappings);
 
-        if (DownloadRules::fileExists (item->getItemAsFile (userFolder)) && item->m_viewable)
+        if (DownloadRules::fileExists (item->getItemAsFile (userFolder)) && item->m_viewable && unrecorded.count (item) == 0)
         {
             requested.add (item->getLookupId());
             arrived.addIfNotAlreadyThere (item);

@@ -44,6 +44,9 @@ bool MediaLibManager::runOfflineSyncJob (VTServerTask* task)
 
     repairPackRecords (task);
 
+    if (auto* pullTask = dynamic_cast<MediaLibPullTask*> (task))
+        recordPackFilesWithoutRecords (pullTask);
+
     const juce::ScopedLock syncLock (m_offlineSyncLock);
 
     pushOfflineTags (task);

@@ -3,6 +3,7 @@
 #include "server/VTServerTask.h"
 
 #include <memory>
+#include <unordered_set>
 
 class VTMediaLibFile;
 
@@ -95,6 +96,10 @@ public:
 
     /** Called once from the destructor, when set. */
     std::shared_ptr<PostTaskAction> m_postTaskAction;
+
+    /** The items of a download whose file arrived but whose record could not be written, under m_finishedLock:
+        their download has not succeeded. Only compared, never followed. */
+    std::unordered_set<const VTMediaLibFile*> m_unrecordedFiles;
 
 private:
     void settle (const std::shared_ptr<VTServerTask>& subTask);

@@ -3,6 +3,7 @@
 // same with every process-wide service alive and busy (which the sanitizer build checks for use after free).
 #include "core/ErrorTrackingReporter.h"
 #include "core/FoldersManager.h"
+#include "core/StrayChildren.h"
 #include "core/UserSettings.h"
 #include "support/DevService.h"
 #include "support/TestEnvironment.h"
@@ -25,6 +26,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -257,6 +259,83 @@ TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
 
     EXPECT_TRUE (app.quitCleanly());
     EXPECT_EQ (reports.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+}
+
+// The framework reads the desktop's scale and theme by running "gsettings", and stops waiting for it after
+// 200 ms. Here each such read blocks (its schema file is a pipe that nobody writes) until the test lets it go: the
+// application waits for every one that has ended, and ends and waits for those still running when it quits.
+TEST (Application, TheDesktopReadsTheFrameworkStopsWaitingForAreWaitedForAndEndedAtQuit)
+{
+    if (juce::File ("/usr/bin/xdotool").existsAsFile() == false)
+        GTEST_FAIL() << "xdotool is missing: run scripts/install-deps";
+
+    const juce::File schemas (juce::File::createTempFile ("schemas"));
+    ASSERT_TRUE (schemas.createDirectory());
+    const auto pipe = schemas.getChildFile ("gschemas.compiled");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Opened for writing, the pipe lets every blocked read go, and every later one pass at once.
+    int writer = -1;
+    const auto release = [&] { writer = writer >= 0 ? writer : ::open (pipe.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK); };
+
+    const auto probesOf = [] (pid_t app) { return StrayChildren::childrenOf (app, { "gsettings" }); };
+    const auto isProbe = [] (pid_t pid)
+    { return juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString().contains ("(gsettings)"); };
+
+    juce::InterProcessLock machineWideLock (juce::String ("juceAppLock_") + VT_APP_NAME);
+    machineWideLock.enter (0);
+
+    struct Case
+    {
+        const char* name;
+        bool releasedBeforeQuit;
+    };
+
+    for (const auto& c : { Case { "still blocked at quit", false }, Case { "ended while running", true } })
+    {
+        SCOPED_TRACE (c.name);
+        freshPropertiesFolder();
+        ::setenv ("GSETTINGS_SCHEMA_DIR", schemas.getFullPathName().toRawUTF8(), 1);
+        Program app ({ VT_APP_EXECUTABLE });
+        ::unsetenv ("GSETTINGS_SCHEMA_DIR");
+        ASSERT_TRUE (app.started());
+
+        ASSERT_TRUE (vt::test::waitUntil ([&] { return app.exited() || !probesOf (app.processId()).empty(); }, 30000));
+        ASSERT_FALSE (app.exited());
+        const auto probes = probesOf (app.processId());
+
+        if (c.releasedBeforeQuit)
+        {
+            // A window shows once the framework has given up on its read (which blocks until released).
+            ASSERT_TRUE (vt::test::waitUntil (
+                [&]
+                {
+                    return app.exited()
+                        || runCommand ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (app.processId()), "--name", "." })
+                               .isNotEmpty();
+                },
+                30000));
+            ASSERT_FALSE (app.exited());
+            release();
+            // Ended, each is waited for: none stays a child of the application.
+            EXPECT_TRUE (vt::test::waitUntil ([&] { return probesOf (app.processId()).empty(); }, 30000))
+                << probesOf (app.processId()).size() << " left";
+        }
+
+        EXPECT_TRUE (app.quitCleanly());
+
+        // Still blocked at the quit, each was ended there.
+        for (auto pid : probes)
+            EXPECT_FALSE (isProbe (pid)) << pid;
+    }
+
+    // Whatever is still blocked goes.
+    release();
+
+    if (writer >= 0)
+        ::close (writer);
+
+    schemas.deleteRecursively();
 }
 
 // Before anybody signs in, a plugin that connects is served: it hears the online state first.

@@ -83,6 +83,7 @@ TEST (GroupedAlerts, HeldWhileAnImportOrUploadRunsThenOneAlertPerKindInKindOrder
     RecordingFactory factory (alerts);
     alerts.group ("Download error", "pad.wav", "d1", Type::Download);
     alerts.group ("Server error", "loop.wav: upload refused", {}, Type::Upload);
+    alerts.group ("Failed to record downloaded file", "kick.wav", "d2", Type::Unrecorded);
     alerts.group ("Couldn't import", "bass.wav: not a sound", {}, Type::Import);
 
     EXPECT_TRUE (alerts.release (1).isEmpty());
@@ -90,17 +91,20 @@ TEST (GroupedAlerts, HeldWhileAnImportOrUploadRunsThenOneAlertPerKindInKindOrder
     EXPECT_TRUE (factory.made.isEmpty());
 
     const auto shown = alerts.release (0);
-    ASSERT_EQ (shown.size(), 3);
+    ASSERT_EQ (shown.size(), 4);
     EXPECT_EQ (shown[0].title, "The following files couldn't be uploaded");
     EXPECT_EQ (shown[1].title, "The following files couldn't be imported");
     EXPECT_EQ (shown[2].title, "The following files couldn't be downloaded");
+    EXPECT_EQ (shown[3].title, "The following files were downloaded, but the library couldn't save their records");
     EXPECT_EQ (shown[0].text, "loop.wav: upload refused\n");
+    EXPECT_EQ (shown[3].text, "kick.wav\n");
 
-    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return factory.made.size() == 3; }));
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return factory.made.size() == 4; }));
     EXPECT_EQ (factory.made[0].title, shown[0].title);
     EXPECT_EQ (factory.made[2].title, shown[2].title);
+    EXPECT_EQ (factory.made[3].title, shown[3].title);
     // The entries stay, emptied.
-    EXPECT_EQ (alerts.m_alertMessages.size(), 4u);
+    EXPECT_EQ (alerts.m_alertMessages.size(), 5u);
     for (const auto& entry : alerts.m_alertMessages)
         EXPECT_TRUE (entry.second.isEmpty());
     closeOpenAlerts();

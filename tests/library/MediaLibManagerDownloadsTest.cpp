@@ -727,45 +727,264 @@ TEST_F (MediaLibPackDownloadsTest, PackDownloadsBesideBusyProcessesEachEndWithEv
 class FullDiskPackDownloadsTest : public MediaLibPackDownloadsTest
 {
 protected:
+    /** The title of the alert that names downloaded files whose records could not be written. */
+    static juce::String unrecordedTitle()
+    {
+        return GroupedAlerts::errorTitles().at (GroupedAlerts::ErrorMessage::Unrecorded);
+    }
+
+    /** The sounds, each with its file on disk, whether the database records it. */
+    std::map<juce::int64, bool> recordedOnDisk (const juce::Array<juce::int64>& ids)
+    {
+        auto& m = manager();
+        const auto rows = downloadedRows (*m.getDB());
+        std::map<juce::int64, bool> recorded;
+
+        for (auto id : ids)
+        {
+            auto* item = m.m_filesById.get (id, nullptr);
+            EXPECT_NE (item, nullptr) << id;
+
+            if (item != nullptr)
+            {
+                EXPECT_TRUE (item->getItemAsFile().existsAsFile()) << id;
+                recorded[id] = rows.count (id) != 0;
+            }
+        }
+
+        return recorded;
+    }
+
+    /** The sounds of the pack that the pack counts as downloaded. */
+    std::set<juce::int64> countedByPack (const VTSoundPack& pack)
+    {
+        std::set<juce::int64> counted;
+
+        if (auto known = SoundPacksManager::getInstance()->getPackById (SoundPackId { pack.id, PackType::Pack }))
+        {
+            const juce::ScopedReadLock sl (known->downloadedItems.getLock());
+
+            for (const auto& entry : known->downloadedItems.getMap())
+                counted.insert (entry.first);
+        }
+
+        return counted;
+    }
+
     FullDiskVfs fullDisk;
 };
 
-TEST_F (FullDiskPackDownloadsTest, RecordsThatCannotBeWrittenAreLoggedAndTheirFilesCountAsFailed)
+// A download is done once its file and its record are written. Files that arrive while the database cannot be
+// written lie in the library without records: the alert says that their records could not be saved (not that they
+// could not be downloaded), nothing counts them as downloaded, and asking again once there is room records them
+// without fetching them again and without a word.
+TEST_F (FullDiskPackDownloadsTest, FilesWhoseRecordsCouldNotBeWrittenAreToldSoAndRecordedByTheNextAsk)
 {
     ASSERT_TRUE (fullDisk.isInstalled());
     auto& m = manager();
-    juce::Array<juce::int64> ids;
-    auto pack = testPack (4, ids);
-    CapturingLogger logger;
 
-    FullDiskVfs::setFull (true);
-    auto task = m.downloadPackAsync (pack, "pack:full-disk", nullptr);
-    const bool ended = waitForTask (task);
-    FullDiskVfs::setFull (false);
-    ASSERT_TRUE (ended);
-    task.reset();
-
-    juce::StringArray names;
-    const auto rows = downloadedRows (*m.getDB());
-
-    for (auto id : ids)
+    struct Case
     {
-        auto* item = m.m_filesById.get (id, nullptr);
-        ASSERT_NE (item, nullptr);
-        EXPECT_TRUE (item->getItemAsFile().existsAsFile()); // on disk, but not recorded
-        EXPECT_EQ (rows.count (id), 0u);
-        names.add (item->getItemAsFile().getFileName());
-        EXPECT_EQ (logger
-                       .recordsContaining ("[Error]\nMediaLibManager: the record of a downloaded file could not be stored: "
-                                           + item->getItemAsFile().getFullPathName())
-                       .size(),
-                   1);
-    }
+        const char* name;
+        bool pack;
+    };
 
-    auto shown = alerts->lines();
-    shown.sort (false);
-    names.sort (false);
-    EXPECT_EQ (shown, names);
+    for (const auto& c : { Case { "sounds", false }, Case { "pack", true } })
+    {
+        SCOPED_TRACE (c.name);
+        juce::Array<juce::int64> ids;
+        std::shared_ptr<VTSoundPack> pack;
+        juce::Array<VTMediaLibFile*> sounds;
+
+        if (c.pack)
+        {
+            pack = testPack (4, ids);
+        }
+        else
+        {
+            sounds = looseSounds (3);
+
+            for (auto* item : sounds)
+                ids.add (item->m_id);
+        }
+
+        int asked = 0;
+        const auto ask = [&]
+        {
+            const auto cancelId = juce::String (c.name) + ":" + juce::String (++asked);
+            auto task = c.pack ? m.downloadPackAsync (pack, cancelId, nullptr) : download (sounds, cancelId);
+            const bool ended = waitForTask (task);
+            task.reset();
+            return ended;
+        };
+
+        CapturingLogger logger;
+        alerts->titles.clear();
+        alerts->texts.clear();
+
+        FullDiskVfs::setFull (true);
+        const bool ended = ask();
+        FullDiskVfs::setFull (false);
+        ASSERT_TRUE (ended);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return alerts->lines().size() >= ids.size(); }));
+
+        juce::StringArray names;
+
+        for (const auto& [id, recorded] : recordedOnDisk (ids))
+        {
+            EXPECT_FALSE (recorded) << id;
+            auto* item = m.m_filesById.get (id, nullptr);
+            names.add (item->getItemAsFile().getFileName());
+            EXPECT_EQ (logger
+                           .recordsContaining ("[Error]\nMediaLibManager: the record of a downloaded file could not be stored: "
+                                               + item->getItemAsFile().getFullPathName())
+                           .size(),
+                       1);
+
+            if (!c.pack)
+                EXPECT_FALSE (item->m_cancelId.isEmpty()) << id; // the failed state the views show
+        }
+
+        auto shown = alerts->lines();
+        shown.sort (false);
+        names.sort (false);
+        EXPECT_EQ (shown, names);
+        EXPECT_EQ (alerts->titles, juce::StringArray (unrecordedTitle()));
+
+        if (c.pack)
+            EXPECT_TRUE (countedByPack (*pack).empty());
+
+        // Asked again with room: recorded, not fetched again, nothing to tell.
+        service->forgetRequests();
+        ASSERT_TRUE (ask());
+
+        for (const auto& [id, recorded] : recordedOnDisk (ids))
+        {
+            EXPECT_TRUE (recorded) << id;
+            auto* item = m.m_filesById.get (id, nullptr);
+            EXPECT_EQ (item->m_localHash, LibraryFiles::sha256Of (item->getItemAsFile())) << id;
+            EXPECT_EQ (item->m_localHash, item->m_hash) << id;
+            EXPECT_TRUE (m.m_downloadedFiles.contains (item)) << id;
+
+            if (!c.pack)
+                EXPECT_TRUE (item->m_cancelId.isEmpty()) << id;
+        }
+
+        EXPECT_TRUE (contentFetches (service->recentRequests()).empty());
+        EXPECT_EQ (alerts->titles, juce::StringArray (unrecordedTitle()));
+
+        if (c.pack)
+            EXPECT_EQ (countedByPack (*pack), std::set<juce::int64> (ids.begin(), ids.end()));
+    }
+}
+
+// Part of a pack's records fail (the database refuses the records of two of its sounds, and with them whatever
+// else their transaction held): every sound is either recorded or named in the alert of records not saved, none
+// in that of failed downloads, and the pack counts only the recorded ones. Asking again records the rest, and so
+// does the next start, without fetching a file again.
+TEST_F (FullDiskPackDownloadsTest, APackDownloadWithPartOfItsRecordsRefusedTellsWhichAndTheyAreRecordedLater)
+{
+    const auto execute = [] (const juce::String& sql)
+    {
+        const auto database = FoldersManager::getFolder (FoldersManager::FolderType::MISC, false).getChildFile ("vantrelle.sqlite");
+        sqlite3* db = nullptr;
+        const bool opened = sqlite3_open_v2 (database.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        // The library writes its records meanwhile: a change waits for the library's transaction to end.
+        sqlite3_busy_timeout (db, 30000);
+        char* error = nullptr;
+        const bool done = opened && sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, &error) == SQLITE_OK;
+        EXPECT_TRUE (done) << database.getFullPathName() << ": " << (error != nullptr ? error : sqlite3_errmsg (db));
+        sqlite3_free (error);
+        sqlite3_close (db);
+        return done;
+    };
+
+    // The same library started again: its managers made anew from what is stored, as at the next start.
+    const auto restart = [this]
+    {
+        if (auto* m = MediaLibManager::getInstanceWithoutCreating())
+            m->removeListener (&listener);
+
+        SoundPacksManager::deleteInstance();
+        MediaLibManager::deleteInstance();
+        SoundPacksManager::deleteInstance();
+        runMessageLoopFor (20);
+        managerReady = false;
+        manager();
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool restarted;
+    };
+
+    manager();
+
+    for (const auto& c : { Case { "asked again", false }, Case { "the next start", true } })
+    {
+        SCOPED_TRACE (c.name);
+        juce::Array<juce::int64> ids;
+        auto pack = testPack (8, ids);
+        alerts->titles.clear();
+        alerts->texts.clear();
+
+        const std::set<juce::int64> refused { ids[1], ids[6] };
+        ASSERT_TRUE (execute ("CREATE TRIGGER refuse_some BEFORE INSERT ON DOWNLOADED_SOUNDS WHEN NEW.id IN ("
+                              + juce::String (ids[1]) + ", " + juce::String (ids[6])
+                              + ") BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+
+        // Their files come last, so that the others are mostly recorded in transactions of their own.
+        for (auto id : refused)
+            service->injectFault (faultRule ("/files/content/" + juce::String (id) + "/*", "delay_ms", 1500));
+
+        auto task = manager().downloadPackAsync (pack, juce::String ("pack:part:") + c.name, nullptr);
+        ASSERT_TRUE (waitForTask (task));
+        task.reset();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return alerts->lines().size() >= (int)refused.size(); }));
+
+        std::set<juce::int64> recorded, named;
+        const auto shown = alerts->lines();
+
+        for (const auto& [id, isRecorded] : recordedOnDisk (ids))
+        {
+            if (isRecorded)
+                recorded.insert (id);
+
+            if (shown.contains (manager().m_filesById.get (id, nullptr)->getItemAsFile().getFileName()))
+                named.insert (id);
+        }
+
+        for (auto id : refused)
+            EXPECT_EQ (named.count (id), 1u) << id;
+
+        EXPECT_EQ ((int)(recorded.size() + named.size()), ids.size());
+        EXPECT_EQ (shown.size(), (int)named.size());
+        EXPECT_EQ (alerts->titles, juce::StringArray (unrecordedTitle()));
+        EXPECT_EQ (countedByPack (*pack), recorded);
+
+        ASSERT_TRUE (execute ("DROP TRIGGER refuse_some;"));
+        service->clearFaults();
+        service->forgetRequests();
+
+        if (c.restarted)
+        {
+            restart();
+        }
+        else
+        {
+            task = manager().downloadPackAsync (pack, juce::String ("pack:part:again:") + c.name, nullptr);
+            ASSERT_TRUE (waitForTask (task));
+            task.reset();
+        }
+
+        for (const auto& [id, isRecorded] : recordedOnDisk (ids))
+            EXPECT_TRUE (isRecorded) << id;
+
+        EXPECT_TRUE (contentFetches (service->recentRequests()).empty());
+        EXPECT_EQ (countedByPack (*pack), std::set<juce::int64> (ids.begin(), ids.end()));
+        EXPECT_TRUE (alerts->titles.size() <= 1) << alerts->titles.joinIntoString ("\n");
+    }
 }
 
 TEST_F (MediaLibPackDownloadsTest, ASoundMissingFromThePackAddressesFailsAloneAndAnEmptyOneFallsBack)
