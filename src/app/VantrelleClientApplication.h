@@ -11,8 +11,8 @@
 #include "core/ErrorTracking.h"
 #include "core/FeatureManager.h"
 #include "core/OpenGLChecker.h"
-#include "database/DBConnector.h"
 #include "core/StrayChildren.h"
+#include "database/DBConnector.h"
 #include "server/VTAPI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
