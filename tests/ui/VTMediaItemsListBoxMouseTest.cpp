@@ -335,6 +335,55 @@ TEST_F (VTMediaItemsListBoxMouseTest, ADragOutStartsWhenItsFilesAreFoundWhileThe
     window.release (outside);
 }
 
+// The in-window picture of the dragged rows is a child of the window, which shows only the part of it that lies
+// inside: once the rows' files are handed to the system drag, which shows the pointer from there on, the picture
+// shows nothing in the window (it would stay behind at the window's edge, by its top-left corner when the
+// pointer leaves that way).
+TEST_F (VTMediaItemsListBoxMouseTest, TheDragPictureLeavesTheWindowWithTheFiles)
+{
+    const auto root = vt::test::makeTempFolder ("dragout-picture");
+    FoldersManager::getInstance()->setUserFolders ("picture@velkora.example", "DefaultEnvironment", root.getFullPathName());
+    const auto user = FoldersManager::getFolder (FoldersManager::FolderType::CURRENT_USER, true);
+    OwnItems items (6);
+    items.owned[3]->m_relativePath = RelativePath ("User/kick.aif");
+    ASSERT_TRUE (user.getChildFile ("User/kick.aif").create());
+    ListWindow window;
+    auto& list = window.list;
+    list.setMediaItemsModel (items.model, nullptr);
+    runMessageLoopFor (30);
+    juce::Array<juce::StringArray> dragged;
+    list.m_dragFilesOut = [&] (const juce::StringArray& files, const juce::StringArray&) { dragged.add (files); };
+
+    const auto before = window.getChildren();
+    const auto picture = [&]() -> juce::Component*
+    {
+        for (auto* child : window.getChildren())
+            if (!before.contains (child))
+                return child;
+        return nullptr;
+    };
+    const auto shownInWindow = [&] (juce::Component* c)
+    { return c != nullptr && c->isVisible() && !c->getBounds().getIntersection (window.getLocalBounds()).isEmpty(); };
+
+    const auto from = window.titleSpot (3);
+    window.press (from);
+    window.dragTo (from + juce::Point<int> (0, 8));
+    window.dragTo (from + juce::Point<int> (0, 12));
+    ASSERT_TRUE (shownInWindow (picture())) << "the picture follows the pointer inside";
+
+    // Out past the window's left edge near its top: the files are handed over, the picture goes.
+    window.dragTo ({ -60, 20 });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !list.m_internalDragActive; }, 5000));
+    ASSERT_EQ (dragged.size(), 1);
+    EXPECT_FALSE (shownInWindow (picture()));
+    window.dragTo ({ -150, 60 });
+    EXPECT_FALSE (shownInWindow (picture()));
+
+    window.release ({ -150, 60 });
+    juce::DragAndDropContainer* container = &window;
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !container->isDragAndDropActive(); }, 5000));
+}
+
 //==============================================================================
 // Against the demo account's library on the service emulator.
 namespace
@@ -576,3 +625,4 @@ TEST_F (VTMediaItemsListBoxMouseTest, ScreensOfTheItemMenuOverTheSoundsPageAndOf
     holder.setMaskVisible (false);
     runMessageLoopUntil ([&] { return holder.getNumDialogs() == 0; }, 3000);
 }
+

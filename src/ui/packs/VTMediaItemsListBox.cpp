@@ -816,6 +816,11 @@ void VTMediaItemsListBox::startDragOutWhenReady()
     if (!files.isEmpty() && m_dragFilesOut != nullptr)
         m_dragFilesOut (files, uris);
     m_internalDragActive = false;
+    // The picture of the rows is a child of the window, which shows the part of it that lies inside: left to
+    // follow a pointer that the system drag now shows, it would stay behind at the window's edge.
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+        container != nullptr && container->getNumCurrentDrags() == 1)
+        container->setCurrentDragImage (juce::ScaledImage());
     if (auto* owner = m_dragCursorOwner.getComponent())
         owner->setMouseCursor (juce::MouseCursor::NormalCursor);
 }
