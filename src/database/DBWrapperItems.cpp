@@ -52,11 +52,13 @@ std::string storedPathOf (const juce::var& data)
     return (full.isNotEmpty() ? full : data["relativePath"].toString()).toStdString();
 }
 
-/** storedPathOf for an item, read from its members rather than its JSON object. */
-std::string storedPathOf (const VTMediaLibFile& item)
+/** storedPathOf for an item's fields as snapshot() gives them, rather than its JSON object. The item's members
+    are not read: a move the scan has just followed reaches them only later, on the message thread, while the copy
+    has it at once, and the path is stored with the data text made from that same copy. */
+std::string storedPathOf (const VTMediaLibFile::Data& data)
 {
-    const auto& full = item.m_localFile.getFullPathName();
-    return (full.isNotEmpty() ? full : item.m_relativePath.toString()).toStdString();
+    const auto& full = data.localFile.getFullPathName();
+    return (full.isNotEmpty() ? full : data.relativePath.toString()).toStdString();
 }
 
 /** A statement's integer parameters, each made in place as a long long. Written in braces, the list would copy each
@@ -234,8 +236,9 @@ long long DBWrapper::addOfflineFile (VTMediaLibFile* item, VTMediaLibFile* paren
         return 0;
 
     const auto [parentId, parentLocal] = idAndLocalOf (*parent);
-    const std::vector<SqlValue> columns { parentId, static_cast<long long> (parentLocal ? 1 : 0), storedPathOf (*item),
-                                          static_cast<long long> (item->m_isFolder ? 1 : 0), item->getDataText() };
+    const auto data = item->snapshot();
+    const std::vector<SqlValue> columns { parentId, static_cast<long long> (parentLocal ? 1 : 0), storedPathOf (data),
+                                          static_cast<long long> (item->m_isFolder ? 1 : 0), item->getDataText (data) };
 
     RawBatch batch (*this);
 
@@ -282,8 +285,9 @@ void DBWrapper::updateOfflineFile (VTMediaLibFile* item)
     if (item == nullptr)
         return;
 
+    const auto data = item->snapshot();
     rawExecute ("UPDATE SOUNDS_OFFLINE SET data = ?1, path = ?2 WHERE id = ?3",
-                { item->getDataText(), storedPathOf (*item), static_cast<long long> (item->m_id) });
+                { item->getDataText (data), storedPathOf (data), static_cast<long long> (item->m_id) });
 }
 
 void DBWrapper::updateOfflineFiles (const juce::Array<VTMediaLibFile*>& items)
@@ -294,10 +298,16 @@ void DBWrapper::updateOfflineFiles (const juce::Array<VTMediaLibFile*>& items)
         return;
 
     for (auto* item : items)
-        if (item != nullptr
-            && !rawExecute ("UPDATE SOUNDS_OFFLINE SET data = ?1, path = ?2 WHERE id = ?3",
-                            { item->getDataText(), storedPathOf (*item), static_cast<long long> (item->m_id) }))
+    {
+        if (item == nullptr)
+            continue;
+
+        const auto data = item->snapshot();
+
+        if (!rawExecute ("UPDATE SOUNDS_OFFLINE SET data = ?1, path = ?2 WHERE id = ?3",
+                         { item->getDataText (data), storedPathOf (data), static_cast<long long> (item->m_id) }))
             return;
+    }
 
     batch.commit();
 }

@@ -122,6 +122,31 @@ TEST_F (MediaLibManagerScanTest, MovedFilesAreFollowedIntoFoldersWithAnyName)
     downloaded->removeListener (&counter);
 }
 
+TEST_F (MediaLibManagerScanTest, AMovedOfflineFileIsStoredAtItsNewPathBeforeTheMessageThreadTakesTheMove)
+{
+    auto& m = settledManager();
+    const auto original = libraryFile ("User/Sketches/Hum.wav");
+    auto* offline = addOffline (m, original, m.m_userFolder);
+    const auto moved = userFolder.getChildFile ("User/Kept/Hum.wav");
+    moved.getParentDirectory().createDirectory();
+    ASSERT_TRUE (offline->getItemAsFile().moveFileTo (moved));
+    ASSERT_TRUE (vt::test::runMessageLoopWhileProgressing ([&] { return !m.m_checkLocalFilesTask->isThreadRunning(); },
+                                                           vt::test::workOf ({ service->pid() })));
+
+    // The scan writes its records on threads of its own while the message thread, which takes the new place
+    // into the fields views show, is held: the record is written before the item's fields have the move.
+    std::thread scanning ([&] { m.checkLocalFiles(); });
+    scanning.join();
+
+    const auto record = DBWrapper().getOfflineFileByPath (moved.getFullPathName());
+    ASSERT_TRUE (record.isObject());
+    EXPECT_EQ (static_cast<juce::int64> (record["id"]), offline->m_id.load());
+    EXPECT_FALSE (DBWrapper().getOfflineFileByPath (original.getFullPathName()).isObject());
+
+    vt::test::runMessageLoopFor (20);
+    EXPECT_EQ (offline->getItemAsFile(), moved);
+}
+
 TEST_F (MediaLibManagerScanTest, ARenamedDownloadTakesTheNewNameAsItsTitleAndSendsIt)
 {
     auto& m = settledManager();
