@@ -16,14 +16,15 @@ struct ParseError
 class NameCache
 {
 public:
-    juce::Identifier get (const std::string& bytes, const juce::String& text)
+    juce::Identifier get (const std::string& bytes)
     {
         auto& slot = slots[hashOf (bytes) & (slots.size() - 1)];
 
         if (!slot.id.isValid() || slot.bytes != bytes)
         {
             slot.bytes = bytes;
-            slot.id = juce::Identifier (text);
+            slot.id = juce::Identifier (
+                juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size())));
         }
 
         return slot.id;
@@ -70,6 +71,9 @@ public:
         return {};
     }
 
+    /** Any value, primitives too; what follows it is not read. */
+    juce::var parseValue() { return parseAny(); }
+
 private:
     /** The character at p as the framework decodes it (plain ASCII without decoding). */
     juce::juce_wchar peekChar() const
@@ -94,8 +98,60 @@ private:
         juce::CharPointer_UTF8 cursor (p);
         const auto c = cursor.getAndAdvance();
         p = cursor.getAddress();
-        return c;
+        // A half of a UTF-16 pair written as UTF-8 on its own, or a zero spelt in more bytes than one, is no
+        // character; the text around it is still read.
+        return isCharacter (c) ? c : replacementCharacter;
     }
+
+    static bool isCharacter (juce::juce_wchar c) { return c != 0 && (c < 0xd800 || c > 0xdfff) && c <= 0x10ffff; }
+
+    /** The value of the four hex digits at q, or -1 when q does not start with four of them. Stops at the text's
+        end. */
+    static int hexUnitAt (const char* q)
+    {
+        int unit = 0;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue (static_cast<unsigned char> (q[i]));
+
+            if (digit < 0)
+                return -1;
+
+            unit = (unit << 4) + digit;
+        }
+
+        return unit;
+    }
+
+    /** The character of a \u escape whose "\u" has been read. JSON writes a character past U+FFFF as the two
+        halves of its UTF-16 pair, each escaped: a high half followed at once by an escaped low half is that one
+        character. A half without its other half, and U+0000 (which no text here can hold), become U+FFFD, so
+        that one odd name never costs the rest of the text. */
+    juce::juce_wchar readUnicodeEscape()
+    {
+        const auto unit = hexUnitAt (p);
+
+        if (unit < 0)
+            throw ParseError { "Syntax error in unicode escape sequence" };
+
+        p += 4;
+
+        if (unit >= 0xd800 && unit <= 0xdbff && p[0] == '\\' && p[1] == 'u')
+        {
+            const auto low = hexUnitAt (p + 2);
+
+            if (low >= 0xdc00 && low <= 0xdfff)
+            {
+                p += 6;
+                return static_cast<juce::juce_wchar> (0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00));
+            }
+        }
+
+        return isCharacter (static_cast<juce::juce_wchar> (unit)) ? static_cast<juce::juce_wchar> (unit) : replacementCharacter;
+    }
+
+    static constexpr juce::juce_wchar replacementCharacter = 0xfffd;
 
     bool matchIf (char c)
     {
@@ -124,7 +180,7 @@ private:
     void enter()
     {
         if (++depth > maxDepth)
-            throw ParseError { "JSON text nested too deeply" };
+            throw ParseError { "JSON text nested deeper than %d levels" };
     }
 
     /** The string's bytes into `out`, each character as the framework writes it back as UTF-8. */
@@ -173,21 +229,8 @@ private:
                     break;
 
                 case 'u':
-                {
-                    c = 0;
-
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        const auto digit = juce::CharacterFunctions::getHexDigitValue (readChar());
-
-                        if (digit < 0)
-                            throw ParseError { "Syntax error in unicode escape sequence" };
-
-                        c = static_cast<juce::juce_wchar> ((c << 4) + static_cast<juce::juce_wchar> (digit));
-                    }
-
+                    c = readUnicodeEscape();
                     break;
-                }
 
                 default:
                     break;
@@ -377,7 +420,7 @@ private:
             if (name.empty())
                 throw ParseError { "Invalid property name" };
 
-            const auto id = names.get (name, toString (name));
+            const auto id = names.get (name);
             skipWhitespace();
 
             if (readChar() != ':')
@@ -439,6 +482,29 @@ private:
 };
 
 thread_local NameCache Reader::names;
+
+/** Reads the terminated text at `text` of `size` bytes: an object or an array, or with anyValue any value. */
+juce::Result read (const char* text, size_t size, int maxDepth, bool anyValue, juce::var& result)
+{
+    if (size > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return juce::Result::fail ("JSON text too long");
+
+    if (size > 0 && !juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
+        return juce::Result::fail ("JSON text is no valid UTF-8");
+
+    try
+    {
+        Reader reader (text, maxDepth);
+        result = anyValue ? reader.parseValue() : reader.parseObjectOrArray();
+    }
+    catch (const ParseError& error)
+    {
+        result = juce::var();
+        return juce::Result::fail (juce::String (error.message).replace ("%d", juce::String (maxDepth)));
+    }
+
+    return juce::Result::ok();
+}
 } // namespace
 
 juce::Result JsonTextReader::parse (const char* utf8, size_t size, int maxDepth, juce::var& result)
@@ -448,25 +514,23 @@ juce::Result JsonTextReader::parse (const char* utf8, size_t size, int maxDepth,
     if (size > static_cast<size_t> (std::numeric_limits<int>::max()))
         return juce::Result::fail ("JSON text too long");
 
-    if (size > 0 && !juce::CharPointer_UTF8::isValidString (utf8, static_cast<int> (size)))
-        return juce::Result::fail ("JSON text is no valid UTF-8");
-
     // A terminated copy: the text ends at its first zero byte, as a juce::String would. Small texts reuse the
     // thread's buffer.
     thread_local std::string reused;
     std::string large;
     auto& text = size <= 65536 ? reused : large;
     text.assign (utf8, size);
+    return read (text.c_str(), size, maxDepth, false, result);
+}
 
-    try
-    {
-        result = Reader (text.c_str(), maxDepth).parseObjectOrArray();
-    }
-    catch (const ParseError& error)
-    {
-        result = juce::var();
-        return juce::Result::fail (error.message);
-    }
+juce::Result JsonTextReader::parse (const juce::String& text, int maxDepth, juce::var& result)
+{
+    result = juce::var();
+    return read (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth, false, result);
+}
 
-    return juce::Result::ok();
+juce::Result JsonTextReader::parseValue (const juce::String& text, int maxDepth, juce::var& result)
+{
+    result = juce::var();
+    return read (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth, true, result);
 }

@@ -55,10 +55,7 @@ juce::Result VTJson::parse (const juce::String& text, juce::var& result)
     if (bytes > maxBytes)
         return juce::Result::fail ("JSON text longer than " + juce::String ((juce::int64)maxBytes) + " bytes");
 
-    if (nestingDepth (text.toRawUTF8(), bytes, maxDepth) > maxDepth)
-        return juce::Result::fail ("JSON text nested deeper than " + juce::String (maxDepth) + " levels");
-
-    return juce::JSON::parse (text, result);
+    return JsonTextReader::parse (text, maxDepth, result);
 }
 
 juce::var VTJson::parse (const juce::String& text)
@@ -79,12 +76,12 @@ juce::var VTJson::parseUtf8 (const void* utf8, size_t size)
 
 juce::var VTJson::fromString (const juce::String& text)
 {
-    const auto bytes = text.getNumBytesAsUTF8();
+    juce::var result;
 
-    if (bytes > maxBytes || nestingDepth (text.toRawUTF8(), bytes, maxDepth) > maxDepth)
+    if (text.getNumBytesAsUTF8() > maxBytes || !JsonTextReader::parseValue (text, maxDepth, result).wasOk())
         return {};
 
-    return juce::JSON::fromString (text);
+    return result;
 }
 
 juce::var VTJson::parseFile (const juce::File& file)

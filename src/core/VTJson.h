@@ -3,13 +3,13 @@
 #include <juce_core/juce_core.h>
 
 /** The one reader of JSON text that comes from outside the process: service answers, the flag source, the
-    flag cache, environment and configuration files, and the plugin's messages. Use it in place of
+    flag cache, stored records, environment and configuration files, and the plugin's messages. Use it in place of
     juce::JSON::parse everywhere.
 
-    JUCE's parser recurses once per level of nesting, so a text of a few hundred kilobytes of "[" would
-    exhaust the stack. This reader measures the nesting first (strings and their escapes read exactly as
-    JUCE reads them) and refuses a text nested deeper than maxDepth, or longer than maxBytes, before JUCE
-    sees it. What it accepts it parses exactly as juce::JSON::parse does: an object or an array. */
+    Every text is read by JsonTextReader, which bounds the nesting itself (JUCE's parser recurses once per level,
+    so a text of a few hundred kilobytes of "[" would exhaust the stack) and reads a character past U+FFFF, which
+    JSON writes as an escaped UTF-16 pair, as that one character; a text longer than maxBytes is refused before it
+    is read. Otherwise it reads what juce::JSON::parse reads, into the same trees (see JsonTextReader). */
 class VTJson
 {
 public:
@@ -21,12 +21,12 @@ public:
     /** The longest text accepted, in UTF-8 bytes. */
     static constexpr size_t maxBytes = 64 * 1024 * 1024;
 
-    /** The parsed object or array; a void var for a text that is no JSON object or array, too deep or too long. */
+    /** The parsed object or array; a void var for a text that is no JSON object or array, too deep or too long, or
+        no valid UTF-8. */
     static juce::var parse (const juce::String& text);
 
-    /** As parse(text), for UTF-8 bytes, read by JsonTextReader without making a juce::String of them first: the
-        same trees for the same text (the plugin's frames come this way). Bytes that are no valid UTF-8 give a
-        void var. */
+    /** As parse(text), for UTF-8 bytes, without making a juce::String of them first: the same trees for the same
+        text (the plugin's frames come this way). */
     static juce::var parseUtf8 (const void* utf8, size_t size);
 
     /** As parse(text), with the reason when the text is refused or not valid JSON. */

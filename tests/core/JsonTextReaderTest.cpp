@@ -1,5 +1,6 @@
-// The fast JSON reader and writer of the plugin's frames against the framework's own: the same trees (types, member
-// order, values) from the same texts, the same texts from the same trees.
+// The JSON reader of every outside text and the writer of the plugin's frames against the framework's own: the same
+// trees (types, member order, values) from the same texts, but characters past U+FFFF read whole; the same texts
+// from the same trees.
 #include "core/JsonTextReader.h"
 #include "core/JsonLineWriter.h"
 #include "core/VTJson.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -103,11 +105,66 @@ struct Outcome
     juce::var tree;
 };
 
+/** The text whose characters are the UTF-16 units the framework's parser keeps one by one, decoded as UTF-16 by
+    the framework: each escaped pair as its one character. */
+juce::String joinedAsUtf16 (const juce::String& units)
+{
+    std::vector<juce::CharPointer_UTF16::CharType> buffer;
+
+    for (auto c = units.getCharPointer(); !c.isEmpty();)
+    {
+        const auto unit = c.getAndAdvance();
+
+        if (unit > 0xffff)
+        {
+            buffer.push_back ((juce::CharPointer_UTF16::CharType) (0xd800 + ((unit - 0x10000) >> 10)));
+            buffer.push_back ((juce::CharPointer_UTF16::CharType) (0xdc00 + ((unit - 0x10000) & 0x3ff)));
+        }
+        else
+        {
+            buffer.push_back ((juce::CharPointer_UTF16::CharType)unit);
+        }
+    }
+
+    buffer.push_back (0);
+    return juce::String (juce::CharPointer_UTF16 (buffer.data()));
+}
+
+/** The tree with every string value and member name put through joinedAsUtf16. */
+juce::var withPairsJoined (const juce::var& tree)
+{
+    if (tree.isString())
+        return joinedAsUtf16 (tree.toString());
+
+    if (const auto* elements = tree.getArray())
+    {
+        juce::var joined { juce::Array<juce::var>() };
+
+        for (const auto& element : *elements)
+            joined.append (withPairsJoined (element));
+
+        return joined;
+    }
+
+    if (auto* object = tree.getDynamicObject())
+    {
+        auto* joined = new juce::DynamicObject();
+
+        for (const auto& member : object->getProperties())
+            joined->setProperty (joinedAsUtf16 (member.name.toString()), withPairsJoined (member.value));
+
+        return juce::var (joined);
+    }
+
+    return tree;
+}
+
+/** The framework's reading, with the escaped pairs it leaves as two halves joined. */
 Outcome juceReads (const std::string& text)
 {
     juce::var tree;
     const bool ok = juce::JSON::parse (juce::String::fromUTF8 (text.data(), (int)text.size()), tree).wasOk();
-    return { ok, tree };
+    return { ok, withPairsJoined (tree) };
 }
 
 Outcome weRead (const std::string& text)
@@ -215,10 +272,9 @@ TEST (JsonTextReader, ReadsEveryTextAsTheFrameworkDoes)
         "[1\n,2]",
         "{\"n\":1}",
         "[0.1, 0.30000000000000004, 1e308, 5e-324]",
-        // Strings: both quotes, every escape, \u units (surrogates one at a time), raw controls and non-ASCII text.
+        // Strings: both quotes, every escape, \u escapes (a pair past U+FFFF), raw controls and non-ASCII text.
         R"(["a\"b", "a\\b", "a\/b", "\a\b\f\n\r\t", "\x\q", "\u0041\u00e9\u263A", "\ud83d\ude00", 'single "x"', "it's"])",
         R"(["\u12", "\u12G4"])",
-        R"(["\u0000"])",
         "[\"unterminated",
         "[\"a\x01\x7f\"]",
         "[\"Caf\xc3\xa9 \xe2\x98\xba \xf0\x9f\x98\x80\"]",
@@ -239,7 +295,8 @@ TEST (JsonTextReader, ReadsEveryTextAsTheFrameworkDoes)
         }
     }
 
-    // Whatever the framework writes, the reader reads back to the framework's own tree.
+    // Whatever the framework writes, the reader reads back to the framework's own tree: characters past U+FFFF,
+    // which it writes as escaped pairs, whole.
     juce::Random random (20261214);
 
     for (int i = 0; i < 500; ++i)
@@ -300,6 +357,132 @@ TEST (JsonTextReader, ExponentsBeyondAnyDoubleAreInfinityOrZero)
         ASSERT_TRUE (tree[0].isDouble()) << c.text;
         EXPECT_EQ ((double)tree[0], c.expected) << c.text;
     }
+}
+
+TEST (JsonTextReader, JoinsEscapedPairsAndReplacesWhatIsNoCharacter)
+{
+    // The text of one string in an array, and the string's UTF-8 bytes, or nullptr where the text is refused. Each
+    // reader of outside text reads it alike: JsonTextReader from bytes, and VTJson's forms from a juce::String.
+    struct Case
+    {
+        std::string text;
+        std::optional<std::string> expected;
+    };
+
+    const std::string note = "\xf0\x9f\x8e\xb5"; // U+1F3B5
+    const std::string replacement = "\xef\xbf\xbd"; // U+FFFD
+    const std::optional<std::string> refused;
+
+    const Case cases[] {
+        { R"(["\ud83c\udfb5"])", note },
+        { R"(["\uD83C\uDFB5"])", note },
+        { R"(["\udbff\udfff \ud800\udc00"])", "\xf4\x8f\xbf\xbf \xf0\x90\x80\x80" },
+        // A half without its other half, a reversed pair, a pair broken by another escape or a character.
+        { R"(["\ud83c"])", replacement },
+        { R"(["\udfb5"])", replacement },
+        { R"(["\udfb5\ud83c"])", replacement + replacement },
+        { R"(["\ud83c\ud83c\udfb5"])", replacement + note },
+        { R"(["\ud83cx\udfb5"])", replacement + "x" + replacement },
+        { R"(["\ud83c\u0041"])", replacement + "A" },
+        { R"(["\ud83c\n"])", replacement + "\n" },
+        { R"(["\ud83c\\udfb5"])", replacement + "\\udfb5" },
+        // U+0000, which no text of the framework holds.
+        { R"(["\u0000"])", replacement },
+        { R"(["a\u0000b"])", "a" + replacement + "b" },
+        // The halves spelt in UTF-8 (no valid UTF-8, but let through by the framework's strings).
+        { "[\"\xed\xa0\xbc\xed\xbe\xb5\"]", replacement + replacement },
+        // Mixed with ASCII and characters of two, three and four bytes, escaped and not.
+        { "[\"a\\u00e9\\u263a\\ud83c\\udfb5 \xc3\xa9\xe2\x98\xba\xf0\x9f\x8e\xb5\\ud83c z\"]",
+          "a\xc3\xa9\xe2\x98\xba" + note + " \xc3\xa9\xe2\x98\xba" + note + replacement + " z" },
+        { "['\\ud83c\\udfb5 it\\'s']", note + " it's" },
+        // A text cut inside or right after a pair is no text.
+        { R"(["\ud83c)", refused },
+        { R"(["\ud83c\)", refused },
+        { R"(["\ud83c\ud)", refused },
+        { R"(["\ud83c\udfb5)", refused },
+        { R"(["\ud83c\udfb5", "\ud83c\udf"])", refused },
+        { R"(["\ud83c\uZZZZ"])", refused },
+        { R"(["\ud83c\udfbG"])", refused },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8 (c.text.data(), (int)c.text.size());
+        juce::var fromBytes, result;
+        const auto bytesRead = JsonTextReader::parse (c.text.data(), c.text.size(), 64, fromBytes);
+        EXPECT_EQ (bytesRead.wasOk(), c.expected.has_value()) << c.text << ": " << bytesRead.getErrorMessage();
+        EXPECT_EQ (VTJson::parse (text, result).wasOk(), c.expected.has_value()) << c.text;
+
+        const std::vector<juce::var> trees { fromBytes, result, VTJson::parse (text),
+                                             VTJson::parseUtf8 (c.text.data(), c.text.size()), VTJson::fromString (text) };
+
+        for (const auto& tree : trees)
+        {
+            if (!c.expected)
+            {
+                EXPECT_TRUE (tree.isVoid()) << c.text;
+                continue;
+            }
+
+            ASSERT_TRUE (tree.isArray()) << c.text;
+            const auto read = tree[0].toString();
+            EXPECT_EQ (std::string (read.toRawUTF8(), read.getNumBytesAsUTF8()), *c.expected) << c.text;
+        }
+    }
+
+    // U+0000 spelt in two bytes (which a juce::String would end at).
+    const std::string overlong = "[\"a\xc0\x80\x62\"]";
+    EXPECT_EQ (VTJson::parseUtf8 (overlong.data(), overlong.size())[0].toString().toStdString(), "a" + replacement + "b");
+
+    // Member names alike; one odd name or value never costs the rest of the text.
+    const std::string answer = R"({"results": [{"id": 1, "value": "a\u0000b"}, {"id": 2, "value": "\udfb5"},)"
+                               R"( {"id": 3, "value": "\ud83c\udfb5 Bells"}], "\ud83c\udfb5": 1, "\u0000": 2, "\ud83c": 3})";
+    const auto tree = VTJson::parse (juce::String::fromUTF8 (answer.data(), (int)answer.size()));
+    ASSERT_TRUE (tree["results"].isArray());
+    EXPECT_EQ (tree["results"].size(), 3);
+    EXPECT_EQ ((int)tree["results"][2]["id"], 3);
+    EXPECT_EQ (tree["results"][2]["value"].toString().toStdString(), note + " Bells");
+    auto* object = tree.getDynamicObject();
+    ASSERT_NE (object, nullptr);
+    ASSERT_EQ (object->getProperties().size(), 3);
+    EXPECT_EQ (object->getProperties().getName (1).toString().toStdString(), note);
+    // Both a U+0000 and a lone half name U+FFFD: the later value replaces the earlier one in its place.
+    EXPECT_EQ (object->getProperties().getName (2).toString().toStdString(), replacement);
+    EXPECT_EQ ((int)object->getProperties().getValueAt (2), 3);
+}
+
+TEST (JsonTextReader, TextsPastU16ThatTheApplicationWritesReadBackWhole)
+{
+    // Records and requests are written by the framework's writer or JsonLineWriter: both write a character past
+    // U+FFFF as an escaped pair, which reads back as that character, in names and values.
+    const auto note = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5");
+    const auto title = "Caf" + juce::String::fromUTF8 ("\xc3\xa9 \xe2\x98\xba ") + note + note + " 808";
+    auto* record = new juce::DynamicObject();
+    record->setProperty ("title", title);
+    record->setProperty (juce::Identifier ("by " + note), note);
+    juce::var tags;
+    tags.append (note);
+    tags.append (1);
+    record->setProperty ("tags", tags);
+    const juce::var value (record);
+
+    const auto written = juce::JSON::toString (value, true);
+    EXPECT_TRUE (written.contains ("\\ud83c\\udfb5\\ud83c\\udfb5 808")) << written;
+    JsonLineWriter line;
+    line.value (value);
+    EXPECT_EQ (line.text(), written.toStdString());
+
+    for (const auto& read :
+         { VTJson::parse (written), VTJson::fromString (written), VTJson::parseUtf8 (line.text().data(), line.text().size()),
+           VTJson::fromString (juce::JSON::toString (value, false)) })
+    {
+        EXPECT_EQ (read["title"].toString(), title);
+        EXPECT_EQ (read[juce::Identifier ("by " + note)].toString(), note);
+        EXPECT_EQ (read["tags"][0].toString(), note);
+        EXPECT_EQ (juce::JSON::toString (read, true), written);
+    }
+
+    EXPECT_EQ (VTJson::fromString (juce::JSON::toString (title)).toString(), title);
 }
 
 TEST (JsonLineWriter, WritesFramesAsTheFrameworkDoes)

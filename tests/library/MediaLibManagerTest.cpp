@@ -2,6 +2,9 @@
 // results, tags, grouped alerts and the end of the manager while its tasks run.
 #include "library/ManagerTestFixture.h"
 
+#include "core/VTJson.h"
+#include "library/LibraryFiles.h"
+#include "library/LocalFilesManager.h"
 #include "model/MediaLibListProxyModel.h"
 #include "server/TaskQueue.h"
 
@@ -673,6 +676,63 @@ TEST_F (MediaLibManagerTest, ATagLoadLeavesTheKnownTagsAsTheyAreAndPutsANewObjec
     EXPECT_FALSE (m.m_tagsModel->m_items.contains (renamed));
 }
 
+TEST_F (MediaLibManagerTest, ATagAnswerWithANamePastU16OrHoldingU0000IsReadWholeWithEveryOtherChange)
+{
+    auto& m = manager();
+    settle (m);
+
+    // The service's tag list again, with one tag renamed and two more: one named with U+1F3B5, which JSON writes as
+    // an escaped pair, and one whose name holds an escaped U+0000.
+    const auto tagFile = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags");
+    auto answer = juce::JSON::parse (tagFile.loadFileAsString());
+    auto* results = answer["results"].getArray();
+    ASSERT_TRUE (results != nullptr && results->size() > 2);
+    const int renamedId = (int)(*results)[1]["id"];
+    results->getReference (1).getDynamicObject()->setProperty ("value", "Renamed by the service");
+    const auto note = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5");
+    const auto added = [&] (int id, const juce::String& value)
+    {
+        const auto tag = results->getReference (0).getDynamicObject()->clone();
+        tag->setProperty ("id", id);
+        tag->setProperty ("value", value);
+        tag->setProperty ("aliases", value + " alias");
+        results->add (juce::var (tag.get()));
+    };
+    added (990001, "Bells " + note);
+    added (990002, "Zero[NUL]Tag");
+    const auto text = juce::JSON::toString (answer, true).replace ("[NUL]", "\\u0000");
+    ASSERT_TRUE (text.contains ("\"Bells \\ud83c\\udfb5\"")) << "the framework writes the pair";
+    ASSERT_TRUE (text.contains ("Zero\\u0000Tag"));
+    service->injectFault (vt::test::faultRule ("/api/v3/sounds/styles", "body", text, 1));
+
+    m.m_loadTagsTask->start();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return m.m_loadTagsTask->m_ended && !m.m_loadTagsTask->isThreadRunning(); }, 30000));
+
+    const auto replacement = juce::String::charToString (0xfffd);
+    const auto renamed = m.accessTagByID (renamedId);
+    ASSERT_NE (renamed, nullptr);
+    EXPECT_EQ (renamed->value, "Renamed by the service");
+    const auto bells = m.accessTagByID (990001);
+    ASSERT_NE (bells, nullptr);
+    EXPECT_EQ (bells->value, "Bells " + note);
+    EXPECT_EQ (bells->value.length(), 7);
+    EXPECT_EQ (m.getTagByName ("Bells " + note), bells);
+    const auto zero = m.accessTagByID (990002);
+    ASSERT_NE (zero, nullptr);
+    EXPECT_EQ (zero->value, "Zero" + replacement + "Tag");
+
+    // The list stored for a start without the service reads back whole too.
+    juce::var stored;
+    LocalFilesManager::loadTagsFromFile (stored);
+    juce::StringArray values;
+    if (const auto* storedResults = stored["results"].getArray())
+        for (const auto& tag : *storedResults)
+            values.add (tag["value"].toString());
+    EXPECT_TRUE (values.contains ("Bells " + note));
+    EXPECT_TRUE (values.contains ("Zero" + replacement + "Tag"));
+    EXPECT_TRUE (values.contains ("Renamed by the service"));
+}
+
 TEST_F (MediaLibManagerTest, ATagLoadShowsTheListsReadersTheWholeOldOrTheWholeNewListWithTheLookUpAgreeing)
 {
     auto& m = manager();
@@ -1235,6 +1295,59 @@ TEST_F (MediaLibManagerTest, AnEntryThatIsNoItemIsLeftOutAndTheRestOfItsPageList
     EXPECT_FALSE (model->pageFailed.load());
     EXPECT_TRUE (model->m_items.contains (m.m_filesById.get (850051, nullptr)));
     service->clearFaults();
+}
+
+TEST_F (MediaLibManagerTest, TitlesPastU16ArriveWholeAndNameTheirFilesAndFoldersWhole)
+{
+    // A folder and a sound of the signed-in user's on the service, named with U+1F3B5: the emulator writes it as an escaped
+    // pair, as services do.
+    auto& m = manager();
+    settle (m);
+    const auto note = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5");
+    const auto folderName = "Takes " + note;
+    const auto folderId = m.createFolder (folderName, 0, {});
+    ASSERT_GT (folderId, 0);
+    const auto sound = vt::test::jsonObject ({ { "filename", "Hit " + note + ".wav" },
+                                               { "title", "Hit " + note },
+                                               { "kind", "sound" },
+                                               { "filetype", "sound" },
+                                               { "factory", false },
+                                               { "parent", 0 } });
+    const auto added
+        = service->send ("POST", "_test/library/sound", juce::JSON::toString (sound, true), { "Content-Type: application/json" });
+    ASSERT_EQ (added.status, 200) << added.body;
+    const auto soundId = (juce::int64)VTJson::parse (added.body)["id"];
+    ASSERT_GT (soundId, 0);
+
+    // Both found by a search for the character.
+    const auto filter = filterFor (MediaType::Saved);
+    filter->name = note;
+    const auto request = SoundListRequest::make (*filter, 1, 0);
+    const auto listing = VTAPI::call (request.endpoint, request.pathArguments, request.parameters, nullptr);
+    EXPECT_TRUE (listing.contains ("Takes \\ud83c\\udfb5")) << "the service writes the pair";
+
+    auto model = std::make_shared<MediaLibListModel>();
+    ASSERT_TRUE (load (m, model, filter));
+    auto* folder = m.m_filesById.get (folderId, nullptr);
+    auto* item = m.m_filesById.get (soundId, nullptr);
+    ASSERT_NE (folder, nullptr);
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (folder->m_title, folderName);
+    EXPECT_EQ (folder->m_title.length(), 7);
+    EXPECT_EQ (item->m_title, "Hit " + note);
+    EXPECT_EQ (folder->getItemAsFile().getFileName(), folderName);
+    EXPECT_EQ (item->getItemAsFile().getFileName(), "Hit " + note + ".wav");
+    EXPECT_EQ (item->getItemAsFile().getParentDirectory(), folder->getItemAsFile().getParentDirectory());
+    EXPECT_TRUE (folder->getItemAsFile().isAChildOf (LibraryFiles::getUserFolder()));
+
+    // Kept on this computer: its folder is made under that name, and its record reads back whole.
+    m.syncFolders ({ folder }, true);
+    const auto directory = folder->getItemAsFile().getParentDirectory().getChildFile (folderName);
+    EXPECT_TRUE (directory.isDirectory());
+    EXPECT_TRUE (directory.getFullPathName().toStdString().rfind ("/Takes \xf0\x9f\x8e\xb5") != std::string::npos);
+    const auto rows = vt::test::downloadedRows (*m.getDB());
+    ASSERT_EQ (rows.count (folderId), 1u);
+    EXPECT_EQ (rows.at (folderId)["title"].toString(), folderName);
 }
 
 TEST_F (MediaLibManagerTest, TheMergeRespectsPendingEditsAndTakesTheServicesChanges)
