@@ -12,6 +12,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -220,6 +221,9 @@ public:
         ids off the message thread holds it too (the tag load replaces a changed tag rather than writing it). It
         is never taken with m_tags's lock held. */
     std::shared_ptr<TagsListModel> m_tagsModel;
+    /** Called by replaceTags on its thread once the changed list is made, before it is told; empty but in tests, which
+        look at the list's lock from another thread at that point. Set before any tag change starts. */
+    std::function<void()> m_tagListBuildHook;
     /** Made by getDB. */
     std::shared_ptr<DBWrapper> m_db;
     /** Owns every item the manager creates. */

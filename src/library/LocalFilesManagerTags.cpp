@@ -30,8 +30,9 @@ namespace
 using Tag = std::shared_ptr<VTMediaLibTag>;
 using TagArray = juce::Array<Tag>;
 
-/** At most this many rows are changed in place under the list's lock; more are made into a new list off it. */
-constexpr size_t mostChangesInPlace = 256;
+/** At most this many tags (replaced or added, each one row and one key) are changed in place under the list's lock;
+    more are made into a new list off it. */
+constexpr size_t mostTagsChangedInPlace = 128;
 
 /** The rows of `list` that hold a replaced tag, with the tag that takes each one's place. */
 template <typename List>
@@ -62,6 +63,13 @@ List withChanges (const List& list, const std::vector<std::pair<int, Tag>>& rows
 
     changed.addArray (additions);
     return changed;
+}
+
+/** Appends the tag's texts that the analysis looks for in file names: its value and its aliases. */
+void addTextsOf (const VTMediaLibTag& tag, juce::StringArray& texts)
+{
+    texts.add (tag.value);
+    texts.addArray (tag.aliases);
 }
 
 template <typename List> void applyChanges (List& list, const std::vector<std::pair<int, Tag>>& rows, const TagArray& additions)
@@ -134,9 +142,21 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
     const auto knownRows = rowsToReplace (m_tags, freshFor);
     const auto listRows
         = m_tagsModel != nullptr ? rowsToReplace (m_tagsModel->m_items, freshFor) : std::vector<std::pair<int, Tag>>();
-    const auto changes = juce::jmax (knownRows.size(), listRows.size()) + (size_t)added.size() + keysTaken.size();
 
-    if (changes <= mostChangesInPlace)
+    // The analysis holds the texts of the known tags: those of each replaced one leave, those of its replacement and
+    // of each added one come.
+    juce::StringArray leaving, coming;
+
+    for (const auto& [row, fresh] : knownRows)
+    {
+        addTextsOf (*m_tags.getReference (row), leaving);
+        addTextsOf (*fresh, coming);
+    }
+
+    for (const auto& tag : added)
+        addTextsOf (*tag, coming);
+
+    if (replaced.size() + (size_t)added.size() <= mostTagsChangedInPlace)
     {
         // A few changes: made in place, under the locks the readers take.
         std::unique_ptr<juce::ScopedLock> listLock;
@@ -162,6 +182,9 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
             applyChanges (m_tagsModel->m_items, listRows, added);
             m_tagsModel->markChanged();
         }
+
+        if (m_tagListBuildHook)
+            m_tagListBuildHook();
     }
     else
     {
@@ -178,6 +201,9 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
             byId.erase (key);
         for (const auto& [key, tag] : keysTaken)
             byId.insert_or_assign (key, tag);
+
+        if (m_tagListBuildHook)
+            m_tagListBuildHook();
 
         std::unique_ptr<juce::ScopedLock> listLock;
 
@@ -201,21 +227,7 @@ void LocalFilesManager::replaceTags (const std::vector<std::pair<Tag, Tag>>& rep
         }
     }
 
-    for (const auto& [known, fresh] : replaced)
-    {
-        m_analyzer->addTag (fresh->value);
-
-        for (const auto& alias : fresh->aliases)
-            m_analyzer->addTag (alias);
-    }
-
-    for (const auto& tag : added)
-    {
-        m_analyzer->addTag (tag->value);
-
-        for (const auto& alias : tag->aliases)
-            m_analyzer->addTag (alias);
-    }
+    m_analyzer->changeTags (leaving, coming);
 
     // What is derived from the list is made here, still under the writers' lock, before the write is reported.
     if (m_tagsModel != nullptr)

@@ -32,30 +32,92 @@ MediaFileAnalyzer::~MediaFileAnalyzer() = default;
 void MediaFileAnalyzer::addTag (const juce::String& tag)
 {
     const juce::ScopedLock sl (m_lock);
+    addLocked (tag);
+}
+
+void MediaFileAnalyzer::removeTag (const juce::String& tag)
+{
+    const juce::ScopedLock sl (m_lock);
+    removeLocked (tag);
+}
+
+void MediaFileAnalyzer::changeTags (const juce::StringArray& removed, const juce::StringArray& added)
+{
+    const juce::ScopedLock sl (m_lock);
+
+    for (const auto& tag : added)
+        addLocked (tag);
+
+    for (const auto& tag : removed)
+        removeLocked (tag);
+}
+
+size_t MediaFileAnalyzer::getNumKeywords()
+{
+    const juce::ScopedLock sl (m_lock);
+    dropRemovedKeywords();
+    return m_matcher.getNumKeywords();
+}
+
+void MediaFileAnalyzer::addLocked (const juce::String& tag)
+{
     const auto lower = toLowerCaseFully (tag);
 
-    if (!m_knownTagSet.insert (lower).second)
+    // An empty text can never match.
+    if (lower.isEmpty() || ++m_counts[lower] > 1)
         return;
 
-    m_knownTags.add (lower);
+    // A text that left and comes back before the matcher is made anew is still among its keywords.
+    if (m_keywordsRemoved)
+        return;
 
     const auto* bytes = lower.toRawUTF8();
-    const auto size = std::strlen (bytes);
-
-    // An empty text stays known but can never match.
-    if (size == 0)
-        return;
-
     const auto index = (int)m_keywordTexts.size();
     m_keywordTexts.push_back (lower);
     m_seenInSearch.push_back (m_searchNumber);
-    m_matcher.addKeyword ({ bytes, size }, index);
+    m_matcher.addKeyword ({ bytes, std::strlen (bytes) }, index);
+}
+
+void MediaFileAnalyzer::removeLocked (const juce::String& tag)
+{
+    const auto found = m_counts.find (toLowerCaseFully (tag));
+
+    if (found == m_counts.end() || --found->second > 0)
+        return;
+
+    m_counts.erase (found);
+    m_keywordsRemoved = true;
+}
+
+void MediaFileAnalyzer::dropRemovedKeywords()
+{
+    if (!m_keywordsRemoved)
+        return;
+
+    // The matcher has no removal: it is made anew from the texts held, which costs what one build after an
+    // addition costs, and the storage of the old one is let go.
+    AhoCorasickMatcher matcher;
+    std::vector<juce::String> texts;
+    texts.reserve (m_counts.size());
+
+    for (const auto& [text, count] : m_counts)
+    {
+        const auto* bytes = text.toRawUTF8();
+        matcher.addKeyword ({ bytes, std::strlen (bytes) }, (int)texts.size());
+        texts.push_back (text);
+    }
+
+    m_matcher = std::move (matcher);
+    m_keywordTexts = std::move (texts);
+    m_seenInSearch.assign (m_keywordTexts.size(), m_searchNumber);
+    m_keywordsRemoved = false;
 }
 
 juce::StringArray MediaFileAnalyzer::extractTags (const juce::String& text)
 {
     const juce::ScopedLock sl (m_lock);
     juce::StringArray result;
+    dropRemovedKeywords();
 
     if (m_keywordTexts.empty())
         return result;

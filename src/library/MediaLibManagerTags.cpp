@@ -265,9 +265,18 @@ bool MediaLibManager::deleteTagNow (const std::shared_ptr<VTMediaLibTag>& tag)
 
     const juce::ScopedLock writing (m_tagWriteLock);
 
+    bool known = false;
     {
         const juce::ScopedLock sl (m_tags.getLock());
-        m_tags.removeAllInstancesOf (tag);
+        known = m_tags.removeAllInstancesOf (tag) > 0;
+    }
+
+    // The file-name analysis holds the known tags' texts only.
+    if (known)
+    {
+        juce::StringArray texts (tag->value);
+        texts.addArray (tag->aliases);
+        m_analyzer->changeTags (texts, {});
     }
 
     removeTagId (tag);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <random>
 #include <regex>
 #include <thread>
@@ -157,6 +158,137 @@ TEST (MediaFileAnalyzer, AgreesWithASearchTagByTag)
             expected.add (tag);
 
         EXPECT_EQ (analyzer.extractTags (juce::String::fromUTF8 (text.c_str())), expected) << text;
+    }
+}
+
+// A text stays while any of its additions is not taken back, and one that left is no longer found.
+TEST (MediaFileAnalyzer, HoldsATextWhileAnAdditionOfItIsNotTakenBack)
+{
+    struct Step
+    {
+        enum Kind
+        {
+            add,
+            remove,
+            change
+        } kind;
+        std::initializer_list<const char*> removed, added;
+        juce::StringArray found; // in "Deep House Kick Loop.wav"
+    };
+
+    const char* name = "Deep House Kick Loop.wav";
+    const std::vector<Step> steps = {
+        { Step::add, {}, { "house", "House", "kick", "loop" }, tags ({ "house", "kick", "loop" }) },
+        // Two additions of "house" (the case does not count): one taken back leaves it.
+        { Step::remove, { "HOUSE" }, {}, tags ({ "house", "kick", "loop" }) },
+        { Step::remove, { "house" }, {}, tags ({ "kick", "loop" }) },
+        // A text not held, or taken back once too often, changes nothing.
+        { Step::remove, { "house", "snare", "" }, {}, tags ({ "kick", "loop" }) },
+        // A rename: the old value leaves, the new one comes; a text in both stays.
+        { Step::change, { "kick", "loop" }, { "deep", "loop" }, tags ({ "deep", "loop" }) },
+        // Gone and back before any search.
+        { Step::remove, { "deep" }, {}, tags ({ "loop" }) },
+        { Step::add, {}, { "deep" }, tags ({ "deep", "loop" }) },
+        { Step::change, { "deep", "loop" }, {}, tags ({}) },
+    };
+
+    // Each step once with a search after it, and once all steps with one search at the end.
+    for (const bool searchEachStep : { true, false })
+    {
+        MediaFileAnalyzer analyzer;
+
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            const auto& step = steps[i];
+
+            if (step.kind == Step::add)
+                withTags (analyzer, step.added);
+            else if (step.kind == Step::remove)
+                for (const auto* text : step.removed)
+                    analyzer.removeTag (juce::String::fromUTF8 (text));
+            else
+                analyzer.changeTags (tags (step.removed), tags (step.added));
+
+            if (searchEachStep || i + 1 == steps.size())
+            {
+                EXPECT_EQ (analyzer.extractTags (name), step.found) << "step " << i;
+                EXPECT_EQ (analyzer.getNumKeywords(), (size_t)step.found.size()) << "step " << i;
+            }
+        }
+    }
+}
+
+// Renaming every text and back again, many times, leaves the vocabulary as large as the texts held.
+TEST (MediaFileAnalyzer, RenamingAndBackKeepsTheVocabularyAsLargeAsTheTextsHeld)
+{
+    constexpr int count = 2000;
+    juce::StringArray first, second;
+
+    for (int i = 0; i < count; ++i)
+    {
+        first.add ("tag " + juce::String (i));
+        second.add ("other " + juce::String (i));
+    }
+
+    MediaFileAnalyzer analyzer;
+    analyzer.changeTags ({}, first);
+    ASSERT_EQ (analyzer.getNumKeywords(), (size_t)count);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        analyzer.changeTags (first, second);
+        EXPECT_EQ (analyzer.extractTags ("Tag 17 other 17"), tags ({ "other 1", "other 17" })) << round;
+        EXPECT_EQ (analyzer.getNumKeywords(), (size_t)count) << round;
+
+        analyzer.changeTags (second, first);
+        EXPECT_EQ (analyzer.extractTags ("Tag 17 other 17"), tags ({ "tag 1", "tag 17" })) << round;
+        EXPECT_EQ (analyzer.getNumKeywords(), (size_t)count) << round;
+    }
+}
+
+// The same answers as a plain search of the texts held, while texts come and go between the searches.
+TEST (MediaFileAnalyzer, AgreesWithASearchOfTheTextsHeldAsTheyComeAndGo)
+{
+    std::mt19937 random (31);
+    const char* pool[] = { "a", "ab", "b", "ba", "abc", "bc", "c", "cab", "aa", "bca" };
+    constexpr int poolSize = (int)(sizeof (pool) / sizeof (pool[0]));
+    std::map<std::string, int> held;
+    MediaFileAnalyzer analyzer;
+
+    for (int step = 0; step < 600; ++step)
+    {
+        const std::string text = pool[random() % poolSize];
+
+        if (random() % 2 == 0)
+        {
+            analyzer.addTag (text);
+            ++held[text];
+        }
+        else
+        {
+            analyzer.removeTag (text);
+            if (auto found = held.find (text); found != held.end() && --found->second == 0)
+                held.erase (found);
+        }
+
+        if (step % 3 != 0)
+            continue;
+
+        std::string name;
+        for (int i = 0, length = 1 + (int)(random() % 10); i < length; ++i)
+            name += "abcx"[random() % 4];
+
+        std::vector<std::pair<size_t, std::string>> firstEnds;
+        for (const auto& [tag, count] : held)
+            if (const auto at = name.find (tag); at != std::string::npos)
+                firstEnds.emplace_back (at + tag.size(), tag);
+        std::sort (firstEnds.begin(), firstEnds.end());
+        juce::StringArray expected;
+        for (const auto& [end, tag] : firstEnds)
+            expected.add (tag);
+
+        EXPECT_EQ (analyzer.extractTags (name), expected) << name << " at step " << step;
+        EXPECT_EQ (analyzer.getNumKeywords(), held.size()) << "step " << step;
     }
 }
 

@@ -1707,6 +1707,7 @@ TEST_F (MediaLibManagerTest, DeletingAnOfflineTagMakesNoRequest)
     auto tag = m.getTagByName ("To Delete");
     ASSERT_TRUE (tag->offline);
     const auto modelSize = m.m_tagsModel->size();
+    EXPECT_TRUE (m.m_analyzer->extractTags ("To Delete 01.wav").contains ("to delete"));
 
     service->forgetRequests();
     // The task's answer comes after its last step: the tag has left the list, the id map and the model.
@@ -1717,6 +1718,7 @@ TEST_F (MediaLibManagerTest, DeletingAnOfflineTagMakesNoRequest)
     EXPECT_EQ (m.getTagByName ("To Delete"), nullptr);
     EXPECT_EQ (m.accessTagByID (-tag->id), nullptr);
     EXPECT_EQ (m.m_tagsModel->size(), modelSize - 1);
+    EXPECT_FALSE (m.m_analyzer->extractTags ("To Delete 01.wav").contains ("to delete")) << "the analysis still holds it";
     EXPECT_TRUE (requestsTo ("sounds/styles").isEmpty());
 }
 
