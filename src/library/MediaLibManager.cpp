@@ -33,9 +33,11 @@ VTAPI::Params emptyParameters()
     return parameters;
 }
 
-juce::var callAndParse (VTAPI::Endpoint endpoint)
+juce::var callAndParse (VTAPI::Endpoint endpoint, const JsonTextReader::StopCheck& shouldStop = {})
 {
-    return VTJson::parse (VTAPI::call (endpoint, {}, emptyParameters(), nullptr));
+    juce::var result;
+    VTJson::parse (VTAPI::call (endpoint, {}, emptyParameters(), nullptr), result, shouldStop);
+    return result;
 }
 
 /** The kind of a sound source from its file's header. */
@@ -466,6 +468,18 @@ bool MediaLibManager::runUserInfoJob()
     return true;
 }
 
+JsonTextReader::StopCheck MediaLibManager::tagTextStop() const
+{
+    // A text of 200,000 tags takes seconds to read: the reading itself looks at the stop request all along.
+    return [this] (size_t bytesRead)
+    {
+        if (m_tagTextReadProgress != nullptr)
+            m_tagTextReadProgress (bytesRead);
+
+        return juce::Thread::currentThreadShouldExit();
+    };
+}
+
 bool MediaLibManager::readStoredTags()
 {
     // Read on the tag task's thread: the window paints and answers meanwhile. The tags with their look-up by key
@@ -474,7 +488,7 @@ bool MediaLibManager::readStoredTags()
     // at its next allocations, in the middle of a frame. The stored list comes before this computer's own tags,
     // as a look-up by name finds them.
     juce::var saved;
-    loadTagsFromFile (saved);
+    loadTagsFromFile (saved, tagTextStop());
 
     if (tagLoadStopped())
         return false;
@@ -532,7 +546,7 @@ bool MediaLibManager::runLoadTagsJob()
 
     try
     {
-        answer = callAndParse (VTAPI::getStyles);
+        answer = callAndParse (VTAPI::getStyles, tagTextStop());
         fromService = answer["results"].isArray();
     }
     catch (const VTHttp::HttpException&)
@@ -545,7 +559,7 @@ bool MediaLibManager::runLoadTagsJob()
     if (fromService)
     {
         // The last good list stays in "tags_b"; an answer that cannot be stored is still used now.
-        saveTagsToFile (answer);
+        saveTagsToFile (answer, tagTextStop());
     }
     else if (readNow)
     {
@@ -555,7 +569,7 @@ bool MediaLibManager::runLoadTagsJob()
     else
     {
         answer = juce::var();
-        loadTagsFromFile (answer);
+        loadTagsFromFile (answer, tagTextStop());
     }
 
     if (tagLoadStopped())

@@ -603,6 +603,48 @@ TEST_F (MediaLibManagerTest, ALongTagLoadStopsWhenAskedAndPutsNothingOfItInTheLi
     }
 }
 
+// A stop request that comes while the tag load reads its text (here the stored list of 200,000 tags, read again
+// when the service fails the load) ends the reading at its next look at the request, far before the text's end:
+// the load is left, nothing of it in the list, and the task ends.
+TEST_F (MediaLibManagerTest, AStopRequestedWhileATagTextIsReadEndsTheReadingThere)
+{
+    auto& m = manager();
+    waitForStartupTasks (m);
+
+    constexpr int count = 200000;
+    const auto list = storedTagList (count);
+    const auto listBytes = static_cast<size_t> (list.getNumBytesAsUTF8());
+    FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags").replaceWithText (list);
+    service->injectFault (vt::test::faultRule ("/api/v3/sounds/styles", "status", 503));
+
+    // The first look at the request in the middle of the text waits there until the stop has been asked for.
+    std::atomic<bool> reached { false };
+    std::atomic<size_t> furthest { 0 };
+    juce::WaitableEvent stopAsked;
+    m.m_tagTextReadProgress = [&] (size_t bytesRead)
+    {
+        furthest = std::max (furthest.load(), bytesRead);
+
+        if (bytesRead > 0 && !reached.exchange (true))
+            stopAsked.wait (60000);
+    };
+
+    auto task = m.m_loadTagsTask;
+    task->start();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return reached.load() || !task->isThreadRunning(); }, 120000));
+    ASSERT_TRUE (reached) << "the reading of the text never looked at the stop request";
+    const auto atStop = furthest.load();
+    task->abort (juce::dontSendNotification);
+    stopAsked.signal();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return !task->isThreadRunning(); }, 120000));
+    m.m_tagTextReadProgress = nullptr;
+
+    EXPECT_TRUE (task->m_failed) << "the load went on to its end";
+    EXPECT_LE (furthest.load(), atStop + JsonTextReader::stopCheckBytes + 1024);
+    EXPECT_LT (furthest.load(), listBytes / 10) << "of " << listBytes << " bytes";
+    EXPECT_EQ (m.accessTagByID (count), nullptr);
+}
+
 TEST_F (MediaLibManagerTest, ATagLoadLeavesTheKnownTagsAsTheyAreAndPutsANewObjectInPlaceOfAChangedOne)
 {
     auto& m = manager();
