@@ -1170,11 +1170,18 @@ TEST (Application, AStartWaitingForTheDatabaseEndsWhenTheUserQuits)
     ASSERT_FALSE (app.exited());
     EXPECT_TRUE (accepts (port));
 
-    // The window's Quit answers its key.
-    display.run ({ "xdotool", "windowfocus", "--sync", window });
-    display.run ({ "xdotool", "key", "Escape" });
-    EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited(); }, 30000)) << "still running after Quit\n"
-                                                                            << user.said().substring (0, 6000);
+    // The window's Quit answers its key. The window takes the keyboard once its modal loop runs, which a loaded
+    // machine may reach after the window is found: a key that came before is lost, so it is pressed again while the
+    // window is there.
+    EXPECT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            display.run ({ "xdotool", "windowfocus", "--sync", window });
+            display.run ({ "xdotool", "key", "Escape" });
+            return vt::test::waitUntil ([&] { return app.exited(); }, 2000);
+        },
+        30000))
+        << "still running after Quit\n" << user.said().substring (0, 6000);
     EXPECT_EQ (app.exitCode(), 0);
     EXPECT_TRUE (user.said().contains ("Quit while waiting for the library database"));
     EXPECT_FALSE (user.said().contains ("Signed in"));
