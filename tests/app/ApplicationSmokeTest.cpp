@@ -476,9 +476,17 @@ TEST (Application, AStartWhileAnotherCopyEndsWaitsForItOrSaysWhyItCannotStart)
         << app.errors();
     EXPECT_FALSE (accepts (port));
 
-    runCommand ({ "xdotool", "windowfocus", "--sync", window.upToFirstOccurrenceOf ("\n", false, false) });
-    runCommand ({ "xdotool", "key", "Return" });
-    EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited(); }, 20000)) << "still running after the alert";
+    // The alert takes the keyboard once its modal loop runs, which a loaded machine may reach after the window is
+    // found: a key that came before is lost, so it is pressed again while the alert is there.
+    EXPECT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            runCommand ({ "xdotool", "windowfocus", "--sync", window.upToFirstOccurrenceOf ("\n", false, false) });
+            runCommand ({ "xdotool", "key", "Return" });
+            return vt::test::waitUntil ([&] { return app.exited(); }, 2000);
+        },
+        20000))
+        << "still running after the alert";
     EXPECT_EQ (app.exitCode(), 1);
 }
 
