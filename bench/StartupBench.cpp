@@ -16,7 +16,12 @@
 //                            server (a round trip every 100 and every 123 ms), as it does in every window with
 //                            a text field, and the server copies a first frame of the main window's size
 //
+// With VT_BENCH_STORED_TAGS=n (full mode), the user's stored tag list holds n tags (bench/run-startup writes it before
+// the start); the line then gives when the main window's first frame painted after the media library manager was
+// made, and when the tag list held the n tags.
+//
 // One line of JSON goes to standard output. bench/run-startup runs the three and compares them.
+#include "PeerFrames.h"
 #include "app/VantrelleClientApplication.h"
 #include "library/MediaLibManager.h"
 #include "ui/mainwindow/ShellViews.h"
@@ -52,6 +57,9 @@ double steadyMs()
 }
 
 double launchMs = 0; // when the script started the program, or main's entry
+int storedTags = 0; // the tags of the stored list the start reads (VT_BENCH_STORED_TAGS)
+double firstPaintMs = -1; // the main window's first painted frame after the media library manager was made
+double tagsListedMs = -1; // the tag list held the stored list's tags
 double mainEntryMs = 0;
 bool fullMode = true;
 std::string modeName = "full";
@@ -290,6 +298,13 @@ void printResult (const Start& first, const Start& second)
                  first.rssKb, first.threads, probe->maxLatencyBeforeShown, probe->maxLatencyAfterShown);
     std::printf (", \"idle_share\": %.4f, \"idle_bounded\": %d", first.idleShare, first.idleBounded ? 1 : 0);
     std::printf (", \"heap_in_use_kb\": %ld", first.heapKb);
+    if (storedTags > 0)
+    {
+        auto* manager = MediaLibManager::getInstanceWithoutCreating();
+        std::printf (", \"stored_tags\": %d, \"first_paint_ms\": %.1f, \"tags_listed_ms\": %.1f, \"tags_at_idle\": %d",
+                     storedTags, firstPaintMs - first.beganMs, tagsListedMs < 0 ? -1.0 : tagsListedMs - first.beganMs,
+                     manager != nullptr ? manager->m_tagsModel->size() : -1);
+    }
     std::printf (", \"largest_mappings_kb\": %s", first.mappings.c_str());
     if (second.idleMs > 0)
         std::printf (", \"again_shown_ms\": %.1f, \"again_idle_ms\": %.1f, \"again_rss_kb\": %ld, \"again_threads\": %d, "
@@ -371,6 +386,57 @@ private:
     juce::Component::SafePointer<VTLoginWindow> typedInto;
 };
 
+/** Notes the main window's first painted frame after it is put on the window, and when the tag list holds the stored
+    list's tags. */
+class StoredTagsWatch : private juce::Timer
+{
+public:
+    StoredTagsWatch()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<VTLaunchWindow*> (desktop.getComponent (i)); window != nullptr && window->isShowing())
+                m_window = window;
+
+        if (m_window != nullptr)
+            m_content = m_window->getContentComponent();
+
+        if (m_content != nullptr)
+        {
+            m_probe.setBounds (m_content->getLocalBounds());
+            m_probe.setAlwaysOnTop (true);
+            m_content->addAndMakeVisible (m_probe);
+            m_probe.repaint();
+        }
+        startTimer (2);
+    }
+
+    ~StoredTagsWatch() override
+    {
+        if (m_content != nullptr)
+            m_content->removeChildComponent (&m_probe);
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (firstPaintMs < 0 && m_probe.paints > 0)
+            firstPaintMs = nowMs();
+
+        if (tagsListedMs < 0)
+            if (auto* manager = MediaLibManager::getInstanceWithoutCreating();
+                manager != nullptr && manager->m_tagsModel->size() >= storedTags)
+                tagsListedMs = nowMs();
+
+        if (firstPaintMs >= 0 && tagsListedMs >= 0)
+            stopTimer();
+    }
+
+    juce::Component::SafePointer<VTLaunchWindow> m_window;
+    juce::Component::SafePointer<juce::Component> m_content;
+    bench::PaintProbe m_probe;
+};
+
 class BenchApplication : public VantrelleClientApplication
 {
 public:
@@ -381,7 +447,13 @@ public:
         // The views make the media library manager on their first use; the shell's window does not, so it
         // is made here once the window shows, as the library views will.
         measureStart (
-            m_first, true, launchMs, [] { MediaLibManager::getInstance(); },
+            m_first, true, launchMs,
+            [this]
+            {
+                MediaLibManager::getInstance();
+                if (storedTags > 0 && m_tagsWatch == nullptr)
+                    m_tagsWatch = std::make_unique<StoredTagsWatch>();
+            },
             [this]
             {
                 if (!cycle)
@@ -400,6 +472,7 @@ public:
     {
         probe->stop();
         m_typist = nullptr;
+        m_tagsWatch = nullptr;
         VantrelleClientApplication::shutdown();
     }
 
@@ -416,12 +489,20 @@ protected:
 private:
     void finish()
     {
+        // With a stored tag list, the program waits (up to 180 s) for the list to hold its tags, to say when it did.
+        if (storedTags > 0 && tagsListedMs < 0 && nowMs() - m_first.beganMs < 180000.0)
+        {
+            juce::Timer::callAfterDelay (20, [this] { finish(); });
+            return;
+        }
+
         printResult (m_first, m_second);
         quit();
     }
 
     Start m_first, m_second;
     std::unique_ptr<LoginTypist> m_typist;
+    std::unique_ptr<StoredTagsWatch> m_tagsWatch;
 };
 
 class BareApplication : public juce::JUCEApplication
@@ -498,6 +579,7 @@ int main (int argc, char* argv[])
     launchMs = launched != nullptr ? (double)std::atoll (launched) / 1.0e6 : mainEntryMs;
     modeName = argc > 1 ? argv[1] : "full";
     fullMode = modeName != "bare" && modeName != "field";
+    storedTags = std::getenv ("VT_BENCH_STORED_TAGS") != nullptr ? std::atoi (std::getenv ("VT_BENCH_STORED_TAGS")) : 0;
     cycle = std::getenv ("VT_BENCH_CYCLE") != nullptr && std::string (std::getenv ("VT_BENCH_CYCLE")) == "1";
 
     juce::JUCEApplicationBase::createInstance = &createBenchApplication;

@@ -26,6 +26,8 @@
 
 #include <VTVersion.h>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -140,32 +142,99 @@ juce::File VantrelleClientApplication::getInstanceLockFile()
     return FoldersManager::getPropertiesFolder().getChildFile ("harbex.lock");
 }
 
-bool VantrelleClientApplication::takeInstanceLock()
+juce::File VantrelleClientApplication::getRunningLockFile()
+{
+    return FoldersManager::getPropertiesFolder().getChildFile ("harbex.running.lock");
+}
+
+namespace
+{
+/** The longest a start waits for a copy that is ending: it ends within a second, so this only guards against one
+    that hangs. */
+constexpr juce::uint32 endingCopyWaitMs = 10000;
+
+/** The file opened for its lock, not inherited by the programs we start (so that the lock ends with this process);
+    -1 when it cannot be opened. */
+int openLockFile (const juce::File& file)
+{
+    return ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+/** Whether another process holds the file's lock. */
+bool isLockedElsewhere (const juce::File& file)
+{
+    const int fd = openLockFile (file);
+
+    if (fd < 0)
+        return false;
+
+    const bool held = ::flock (fd, LOCK_SH | LOCK_NB) != 0;
+    ::close (fd);
+    return held;
+}
+} // namespace
+
+VantrelleClientApplication::InstanceLock VantrelleClientApplication::takeInstanceLock()
 {
     const auto file = getInstanceLockFile();
     file.getParentDirectory().createDirectory();
 
-    // Not inherited by the programs we start, so that the lock ends with this process.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = openLockFile (file);
     if (fd < 0)
     {
         // A folder we cannot write in fails later with its own message; the lock does not stop the start.
         VTLogger::writeToLog ("Could not open the instance lock " + file.getFullPathName(), LogLevel::Error);
-        return true;
+        return InstanceLock::taken;
     }
 
-    if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
+    // A copy holds the instance lock from its start to the end of its process, and the running lock until it begins
+    // to quit. The instance lock held without the running lock is a copy that is ending (or one that is between
+    // taking the two as it starts): this start waits for it, as long as neither the running lock is taken nor the
+    // wait's bound has passed.
+    for (const auto started = juce::Time::getMillisecondCounter();;)
     {
-        ::close (fd);
-        return false;
-    }
+        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            m_instanceLock = fd;
 
-    m_instanceLock = fd;
-    return true;
+            // Only a start that looks at it holds it meanwhile, for a moment.
+            m_runningLock = openLockFile (getRunningLockFile());
+            if (m_runningLock >= 0 && ::flock (m_runningLock, LOCK_EX) != 0)
+            {
+                ::close (m_runningLock);
+                m_runningLock = -1;
+            }
+
+            return InstanceLock::taken;
+        }
+
+        if (isLockedElsewhere (getRunningLockFile()))
+        {
+            ::close (fd);
+            return InstanceLock::heldByRunningCopy;
+        }
+
+        if (juce::Time::getMillisecondCounter() - started > endingCopyWaitMs)
+        {
+            ::close (fd);
+            return InstanceLock::heldByEndingCopy;
+        }
+
+        juce::Thread::sleep (20);
+    }
+}
+
+void VantrelleClientApplication::releaseRunningLock()
+{
+    if (m_runningLock >= 0)
+        ::close (m_runningLock);
+    m_runningLock = -1;
 }
 
 void VantrelleClientApplication::releaseInstanceLock()
 {
+    releaseRunningLock();
+
     if (m_instanceLock >= 0)
         ::close (m_instanceLock);
     m_instanceLock = -1;
@@ -179,13 +248,35 @@ void VantrelleClientApplication::initialise (const juce::String&)
     m_strayProbes = std::make_unique<StrayChildren> (juce::StringArray { "gsettings", "dconf" });
     FoldersManager::getPropertiesFolder().setAsCurrentWorkingDirectory();
 
-    if (!takeInstanceLock())
+    switch (takeInstanceLock())
     {
-        VTLogger::writeToLog ("Another copy of the application runs for this user: this one ends", LogLevel::Info);
+    case InstanceLock::taken:
+        break;
+
+    case InstanceLock::heldByRunningCopy:
+    {
+        const juce::String said ("Another copy of the application runs for this user: this one ends");
+        VTLogger::writeToLog (said, LogLevel::Info);
+        std::fprintf (stderr, "%s\n", said.toRawUTF8());
         m_startupFailed = true;
         m_openGLChecker = nullptr;
         quitApplication();
         return;
+    }
+
+    case InstanceLock::heldByEndingCopy:
+    {
+        const juce::String said ("Another copy of the application for this user is still ending: start it again "
+                                 "once it has ended.");
+        VTLogger::writeToLog (said, LogLevel::Error);
+        std::fprintf (stderr, "%s\n", said.toRawUTF8());
+        m_startupFailed = true;
+        m_openGLChecker = nullptr;
+        setApplicationReturnValue (1);
+        showWarning (startupFailedTitle, said);
+        quitApplication();
+        return;
+    }
     }
 
     // A change the library database did not take is told to the user, from whichever thread made it.
@@ -273,6 +364,10 @@ void VantrelleClientApplication::showWarning (const juce::String& title, const j
 
 void VantrelleClientApplication::shutdown()
 {
+    // From here on this copy is ending: a start meanwhile waits for its end. The plugin port is let go before the
+    // instance lock, so that the copy started then finds it free.
+    releaseRunningLock();
+    m_pluginServer.getServer().stop();
     WriteFailures::setHandler (nullptr);
     DBConnector::setLockWaiter (nullptr);
     m_xEventWatch = nullptr;

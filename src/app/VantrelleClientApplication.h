@@ -128,8 +128,10 @@ protected:
     /** Shows a modal warning and returns when it is closed. */
     virtual void showWarning (const juce::String& title, const juce::String& message);
 
-    /** The file whose lock the running copy of the user holds (in the properties folder). */
+    /** The file whose lock the copy of the user holds from its start to its end (in the properties folder). */
     static juce::File getInstanceLockFile();
+    /** The file whose lock the copy of the user holds while it runs, until it begins to quit. */
+    static juce::File getRunningLockFile();
 
 private:
     /** Tells the user, in alerts that do not hold up the start, which database files were kept aside, and which are
@@ -156,8 +158,18 @@ private:
 
     bool attachOpenGL() const;
     void detachOpenGL();
-    /** Takes the user's instance lock; false when another copy of this user holds it. */
-    bool takeInstanceLock();
+    /** What a start finds of the user's instance lock. */
+    enum class InstanceLock
+    {
+        taken, ///< this copy is the user's one
+        heldByRunningCopy, ///< another copy of this user runs
+        heldByEndingCopy ///< another copy is ending and did not end within the wait
+    };
+
+    /** Takes the user's instance lock, waiting (bounded) for a copy that is ending. */
+    InstanceLock takeInstanceLock();
+    /** Tells later starts that this copy is ending: they wait for its end instead of leaving it the user. */
+    void releaseRunningLock();
     void releaseInstanceLock();
 
     std::unique_ptr<AppViews> m_views;
@@ -189,7 +201,8 @@ private:
     juce::SharedResourcePointer<FeatureManager> m_featureManager;
     juce::String m_pluginAddress;
     bool m_startupFailed = false; ///< the plugin port could not be opened: the application only quits
-    int m_instanceLock = -1; ///< the open lock file while this copy is the user's running one
+    int m_instanceLock = -1; ///< the open lock file while this copy is the user's one, from its start to its end
+    int m_runningLock = -1; ///< the open lock file while this copy runs, let go when it begins to quit
 
     JUCE_DECLARE_NON_COPYABLE (VantrelleClientApplication)
 };

@@ -53,7 +53,11 @@ private:
 class Reader
 {
 public:
-    Reader (const char* text, int depthLimit) : p (text), maxDepth (depthLimit) { }
+    Reader (const char* text, int depthLimit, const JsonTextReader::StopCheck& stopCheck)
+        : p (text), start (text), maxDepth (depthLimit), shouldStop (stopCheck),
+          nextStopCheck (stopCheck ? text : nullptr)
+    {
+    }
 
     juce::var parseObjectOrArray()
     {
@@ -175,6 +179,19 @@ private:
     {
         while (*p == ' ' || (*p <= 13 && *p >= 9))
             ++p;
+    }
+
+    /** Asks the stop check once the reading has gone stopCheckBytes past the last time it asked (and on the first
+        value); called after each member and element, so that a long text is asked about all along. */
+    void checkStop()
+    {
+        if (nextStopCheck == nullptr || p < nextStopCheck)
+            return;
+
+        if (shouldStop (static_cast<size_t> (p - start)))
+            throw ParseError { JsonTextReader::stoppedMessage };
+
+        nextStopCheck = p + JsonTextReader::stopCheckBytes;
     }
 
     void enter()
@@ -427,6 +444,7 @@ private:
                 throw ParseError { "Expected ':'" };
 
             properties.set (id, parseAny());
+            checkStop();
             skipWhitespace();
 
             if (matchIf (','))
@@ -459,6 +477,7 @@ private:
                 throw ParseError { "Unexpected EOF in array declaration" };
 
             elements->add (parseAny());
+            checkStop();
             skipWhitespace();
 
             if (matchIf (','))
@@ -475,7 +494,10 @@ private:
     }
 
     const char* p;
+    const char* const start;
     const int maxDepth;
+    const JsonTextReader::StopCheck& shouldStop;
+    const char* nextStopCheck;
     int depth = 0;
     std::string scratch, name;
     static thread_local NameCache names;
@@ -484,7 +506,8 @@ private:
 thread_local NameCache Reader::names;
 
 /** Reads the terminated text at `text` of `size` bytes: an object or an array, or with anyValue any value. */
-juce::Result read (const char* text, size_t size, int maxDepth, bool anyValue, juce::var& result)
+juce::Result read (const char* text, size_t size, int maxDepth, bool anyValue, juce::var& result,
+                   const JsonTextReader::StopCheck& shouldStop = {})
 {
     if (size > static_cast<size_t> (std::numeric_limits<int>::max()))
         return juce::Result::fail ("JSON text too long");
@@ -494,7 +517,7 @@ juce::Result read (const char* text, size_t size, int maxDepth, bool anyValue, j
 
     try
     {
-        Reader reader (text, maxDepth);
+        Reader reader (text, maxDepth, shouldStop);
         result = anyValue ? reader.parseValue() : reader.parseObjectOrArray();
     }
     catch (const ParseError& error)
@@ -507,7 +530,8 @@ juce::Result read (const char* text, size_t size, int maxDepth, bool anyValue, j
 }
 } // namespace
 
-juce::Result JsonTextReader::parse (const char* utf8, size_t size, int maxDepth, juce::var& result)
+juce::Result JsonTextReader::parse (const char* utf8, size_t size, int maxDepth, juce::var& result,
+                                    const StopCheck& shouldStop)
 {
     result = juce::var();
 
@@ -520,13 +544,14 @@ juce::Result JsonTextReader::parse (const char* utf8, size_t size, int maxDepth,
     std::string large;
     auto& text = size <= 65536 ? reused : large;
     text.assign (utf8, size);
-    return read (text.c_str(), size, maxDepth, false, result);
+    return read (text.c_str(), size, maxDepth, false, result, shouldStop);
 }
 
-juce::Result JsonTextReader::parse (const juce::String& text, int maxDepth, juce::var& result)
+juce::Result JsonTextReader::parse (const juce::String& text, int maxDepth, juce::var& result,
+                                    const StopCheck& shouldStop)
 {
     result = juce::var();
-    return read (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth, false, result);
+    return read (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth, false, result, shouldStop);
 }
 
 juce::Result JsonTextReader::parseValue (const juce::String& text, int maxDepth, juce::var& result)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The reader of every JSON text from outside the process (through VTJson) and of the plugin's frames: reads the
     text straight from its UTF-8 bytes into the same juce::var trees that JUCE's own JSON parser makes of it:
     objects as DynamicObjects with their members in order (a repeated name replaces the earlier value in its
@@ -25,12 +27,24 @@ class JsonTextReader
 public:
     JsonTextReader() = delete;
 
+    /** Asked while a text is read, with the bytes read so far, about every stopCheckBytes of it; true stops the
+        reading at once: the parse fails ("stopped") with a void var. A long text read by a task that is asked to
+        end (a quit) then costs no more than that much more reading. */
+    using StopCheck = std::function<bool (size_t bytesRead)>;
+    static constexpr size_t stopCheckBytes = 64 * 1024;
+
+    /** The failure's text when a StopCheck stopped the reading. */
+    static constexpr const char* stoppedMessage = "JSON reading stopped";
+
     /** The object or array the text holds, read up to `size` bytes or the first zero byte; a void var with a
-        failed result for text that is no JSON object or array, invalid UTF-8, or nested deeper than maxDepth. */
-    static juce::Result parse (const char* utf8, size_t size, int maxDepth, juce::var& result);
+        failed result for text that is no JSON object or array, invalid UTF-8, nested deeper than maxDepth, or
+        when shouldStop (if given) said to stop. */
+    static juce::Result parse (const char* utf8, size_t size, int maxDepth, juce::var& result,
+                               const StopCheck& shouldStop = {});
 
     /** As parse (utf8, size, ...) for the text of a juce::String, read where it lies. */
-    static juce::Result parse (const juce::String& text, int maxDepth, juce::var& result);
+    static juce::Result parse (const juce::String& text, int maxDepth, juce::var& result,
+                               const StopCheck& shouldStop = {});
 
     /** Any JSON value the text starts with, primitives included, as the framework's reader of any value does
         (what follows the value is not read); a void var with a failed result for text that is none, invalid

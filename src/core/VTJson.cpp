@@ -47,7 +47,7 @@ int VTJson::nestingDepth (const char* utf8, size_t size, int limit)
     return deepest;
 }
 
-juce::Result VTJson::parse (const juce::String& text, juce::var& result)
+juce::Result VTJson::parse (const juce::String& text, juce::var& result, const JsonTextReader::StopCheck& shouldStop)
 {
     result = juce::var();
     const auto bytes = text.getNumBytesAsUTF8();
@@ -55,7 +55,7 @@ juce::Result VTJson::parse (const juce::String& text, juce::var& result)
     if (bytes > maxBytes)
         return juce::Result::fail ("JSON text longer than " + juce::String ((juce::int64)maxBytes) + " bytes");
 
-    return JsonTextReader::parse (text, maxDepth, result);
+    return JsonTextReader::parse (text, maxDepth, result, shouldStop);
 }
 
 juce::var VTJson::parse (const juce::String& text)
@@ -84,12 +84,16 @@ juce::var VTJson::fromString (const juce::String& text)
     return result;
 }
 
-juce::var VTJson::parseFile (const juce::File& file)
+juce::var VTJson::parseFile (const juce::File& file, const JsonTextReader::StopCheck& shouldStop)
 {
     juce::MemoryBlock content;
 
     if (!RegularFile::read (file, maxBytes, content))
         return {};
 
-    return parse (juce::String::createStringFromData (content.getData(), (int)content.getSize()));
+    juce::var result;
+    return parse (juce::String::createStringFromData (content.getData(), (int)content.getSize()), result, shouldStop)
+            .wasOk()
+        ? result
+        : juce::var();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonTextReader.h"
+
 #include <juce_core/juce_core.h>
 
 /** The one reader of JSON text that comes from outside the process: service answers, the flag source, the
@@ -29,15 +31,18 @@ public:
         text (the plugin's frames come this way). */
     static juce::var parseUtf8 (const void* utf8, size_t size);
 
-    /** As parse(text), with the reason when the text is refused or not valid JSON. */
-    static juce::Result parse (const juce::String& text, juce::var& result);
+    /** As parse(text), with the reason when the text is refused or not valid JSON; shouldStop (if given) is asked
+        all along the reading and stops it (see JsonTextReader::StopCheck). */
+    static juce::Result parse (const juce::String& text, juce::var& result,
+                               const JsonTextReader::StopCheck& shouldStop = {});
 
     /** Any JSON value, primitives included, as juce::JSON::fromString reads it (for stored values); a void var
         for a text that is too deep, too long or no JSON. */
     static juce::var fromString (const juce::String& text);
 
-    /** Reads and parses a file; a file longer than maxBytes is refused without being read. */
-    static juce::var parseFile (const juce::File& file);
+    /** Reads and parses a file; a file longer than maxBytes is refused without being read. A void var too when
+        shouldStop (if given) stopped the reading. */
+    static juce::var parseFile (const juce::File& file, const JsonTextReader::StopCheck& shouldStop = {});
 
     /** The deepest nesting of arrays and objects in the UTF-8 text, counted up to `limit` + 1 (a deeper
         text stops the count there). Brackets inside string literals do not count. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/JsonTextReader.h"
 #include "core/RelativePath.h"
 #include "core/VTMap.h"
 #include "library/MediaFileAnalyzer.h"
@@ -123,13 +124,16 @@ public:
     void removeTagId (std::shared_ptr<VTMediaLibTag> tag);
 
     /** Parses the tag file "tags" of the user's ".misc" folder into `out`; when it is missing or does not
-        parse, the previous file "tags_b", which then becomes "tags". Leaves `out` alone when neither exists. */
-    static void loadTagsFromFile (juce::var& out);
+        parse, the previous file "tags_b", which then becomes "tags". Leaves `out` alone when neither exists.
+        shouldStop (if given) is asked all along the reading: once it says to stop, `out` is void and the files stay
+        as they are. */
+    static void loadTagsFromFile (juce::var& out, const JsonTextReader::StopCheck& shouldStop = {});
 
     /** Stores a tag-list answer of the service as the new tag file, keeping the previous one as "tags_b".
         Only an object is stored. It is written to a temporary file first, which replaces "tags" only once
-        it is complete; false, and the files as they were, when it cannot be written. */
-    static bool saveTagsToFile (const juce::var& answer);
+        it is complete; false, and the files as they were, when it cannot be written or shouldStop (if given, asked
+        while the written text is read back) says to stop. */
+    static bool saveTagsToFile (const juce::var& answer, const JsonTextReader::StopCheck& shouldStop = {});
 
     //==============================================================================
     // Import and removal

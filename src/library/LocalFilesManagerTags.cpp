@@ -261,7 +261,7 @@ void LocalFilesManager::removeTagId (std::shared_ptr<VTMediaLibTag> tag)
         m_tagsById.remove (tag->getLookupId());
 }
 
-void LocalFilesManager::loadTagsFromFile (juce::var& out)
+void LocalFilesManager::loadTagsFromFile (juce::var& out, const JsonTextReader::StopCheck& shouldStop)
 {
     const auto folder = getMiscFolder();
 
@@ -274,19 +274,27 @@ void LocalFilesManager::loadTagsFromFile (juce::var& out)
     if (!existsAsFile (tags) && !existsAsFile (previous))
         return;
 
-    out = VTJson::parseFile (tags);
+    // A stopped reading says nothing of the file: it is neither replaced by the previous one nor read further.
+    const auto stopped = [&] { return shouldStop != nullptr && shouldStop (0); };
+    out = VTJson::parseFile (tags, shouldStop);
 
-    if (!out.isVoid())
+    if (!out.isVoid() || stopped())
         return;
 
     if (existsAsFile (previous))
-        out = VTJson::parseFile (previous);
+        out = VTJson::parseFile (previous, shouldStop);
+
+    if (stopped())
+    {
+        out = juce::var();
+        return;
+    }
 
     if (!out.isVoid())
         previous.moveFileTo (tags);
 }
 
-bool LocalFilesManager::saveTagsToFile (const juce::var& answer)
+bool LocalFilesManager::saveTagsToFile (const juce::var& answer, const JsonTextReader::StopCheck& shouldStop)
 {
     const auto folder = getMiscFolder();
 
@@ -297,7 +305,9 @@ bool LocalFilesManager::saveTagsToFile (const juce::var& answer)
     // Only a text that reads back as the object goes to disk.
     const auto text = juce::JSON::toString (answer, true, 15);
 
-    if (VTJson::parse (text).getDynamicObject() == nullptr)
+    juce::var readBack;
+
+    if (!VTJson::parse (text, readBack, shouldStop).wasOk() || readBack.getDynamicObject() == nullptr)
         return false;
 
     const auto tags = folder.getChildFile ("tags");

@@ -13,7 +13,6 @@
 #include "server/VTHttp.h"
 
 #include <algorithm>
-#include <thread>
 #include <unordered_set>
 
 juce::SingletonHolder<MediaLibManager, juce::CriticalSection, false> MediaLibManager::singletonHolder;
@@ -35,15 +34,28 @@ VTAPI::Params emptyParameters()
     return parameters;
 }
 
-juce::var callAndParse (VTAPI::Endpoint endpoint)
+juce::var callAndParse (VTAPI::Endpoint endpoint, const JsonTextReader::StopCheck& shouldStop = {})
 {
-    return VTJson::parse (VTAPI::call (endpoint, {}, emptyParameters(), nullptr));
+    juce::var result;
+    VTJson::parse (VTAPI::call (endpoint, {}, emptyParameters(), nullptr), result, shouldStop);
+    return result;
 }
 
 /** The kind of a sound source from its file's header. */
 SoundSourceType readSoundSourceType (const juce::File& file)
 {
     return SoundFile::parseSoundSourceNameAndType (file).second;
+}
+
+/** Whether the tag task is asked to stop (the manager ends); when it is, the log says that the load is left
+    unfinished. */
+bool tagLoadStopped()
+{
+    if (!juce::Thread::currentThreadShouldExit())
+        return false;
+
+    VTLogger::writeToLog ("The tag load was asked to stop: it is left unfinished", LogLevel::Info);
+    return true;
 }
 
 /** Polls every 2 ms, without a time limit, while the task's own thread runs. */
@@ -88,36 +100,6 @@ MediaLibManager::MediaLibManager() : m_pullTaskGate (std::make_shared<PullTaskGa
     getDB(); // opens the user's database before any task starts
     m_offlineDirs = m_db->getOfflineDirs();
     m_db->getUntrackedFiles (m_untrackedFiles);
-
-    {
-        // The stored list is read, and its tags with their look-up by key made, on a thread of its own that is
-        // waited for: they then live in that thread's heap rather than the message thread's. A later load that
-        // replaces them all frees them where they were made, and the message thread would otherwise sort every one
-        // of those freed blocks at its next allocations, in the middle of a frame.
-        std::thread reader (
-            [this]
-            {
-                juce::var saved;
-                loadTagsFromFile (saved);
-                juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
-
-                if (const auto* results = saved["results"].getArray())
-                    for (const auto& element : *results)
-                        tags.add (std::make_shared<VTMediaLibTag> (element));
-
-                addNewTags (tags);
-            });
-        reader.join();
-    }
-
-    {
-        juce::Array<std::shared_ptr<VTMediaLibTag>> offlineTags;
-
-        for (const auto& record : DBWrapper().getOfflineTags())
-            offlineTags.add (std::make_shared<VTMediaLibTag> (record));
-
-        addNewTags (offlineTags);
-    }
 
     getDB()->getLocalPaths (m_localPaths);
 
@@ -487,30 +469,112 @@ bool MediaLibManager::runUserInfoJob()
     return true;
 }
 
+JsonTextReader::StopCheck MediaLibManager::tagTextStop() const
+{
+    // A text of 200,000 tags takes seconds to read: the reading itself looks at the stop request all along.
+    return [this] (size_t bytesRead)
+    {
+        if (m_tagTextReadProgress != nullptr)
+            m_tagTextReadProgress (bytesRead);
+
+        return juce::Thread::currentThreadShouldExit();
+    };
+}
+
+bool MediaLibManager::readStoredTags()
+{
+    // Read on the tag task's thread: the window paints and answers meanwhile. The tags with their look-up by key
+    // are then made in that thread's heap rather than the message thread's: a later load that replaces them all
+    // frees them where they were made, and the message thread would otherwise sort every one of those freed blocks
+    // at its next allocations, in the middle of a frame. The stored list comes before this computer's own tags,
+    // as a look-up by name finds them.
+    juce::var saved;
+    loadTagsFromFile (saved, tagTextStop());
+
+    if (tagLoadStopped())
+        return false;
+
+    juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
+
+    if (const auto* results = saved["results"].getArray())
+    {
+        tags.ensureStorageAllocated (results->size());
+
+        for (const auto& element : *results)
+        {
+            if (tags.size() % stopCheckInterval == 0 && tagLoadStopped())
+                return false;
+
+            tags.add (std::make_shared<VTMediaLibTag> (element));
+        }
+    }
+
+    for (const auto& record : DBWrapper().getOfflineTags())
+        tags.add (std::make_shared<VTMediaLibTag> (record));
+
+    if (tagLoadStopped())
+        return false;
+
+    addNewTags (tags);
+    m_storedTagsRead = true;
+    return true;
+}
+
+bool MediaLibManager::waitForStoredTags (const std::function<bool()>& shouldStop) const
+{
+    while (!m_storedTagsRead)
+    {
+        if (shouldStop())
+            return false;
+
+        juce::Thread::sleep (2);
+    }
+
+    return true;
+}
+
 bool MediaLibManager::runLoadTagsJob()
 {
+    // The first run reads the list stored by the last load before it asks the service; a quit meanwhile stops
+    // it between steps and every so many tags, so that the process ends without waiting for a whole load.
+    const bool readNow = !m_storedTagsRead;
+
+    if (readNow && !readStoredTags())
+        return false;
+
     juce::var answer;
     bool fromService = false;
 
     try
     {
-        answer = callAndParse (VTAPI::getStyles);
+        answer = callAndParse (VTAPI::getStyles, tagTextStop());
         fromService = answer["results"].isArray();
     }
     catch (const VTHttp::HttpException&)
     {
     }
 
+    if (tagLoadStopped())
+        return false;
+
     if (fromService)
     {
         // The last good list stays in "tags_b"; an answer that cannot be stored is still used now.
-        saveTagsToFile (answer);
+        saveTagsToFile (answer, tagTextStop());
+    }
+    else if (readNow)
+    {
+        // The stored list was read just now: it is what the list holds.
+        return true;
     }
     else
     {
         answer = juce::var();
-        loadTagsFromFile (answer);
+        loadTagsFromFile (answer, tagTextStop());
     }
+
+    if (tagLoadStopped())
+        return false;
 
     // A known tag is never written: items and other threads hold it and read it without a lock. One that the
     // answer gives as it is stays as it is, its object and its texts (the tag fields' vocabulary then finds every
@@ -530,10 +594,14 @@ bool MediaLibManager::runLoadTagsJob()
         // given twice is its first entry, on every load alike.
         std::unordered_set<int> given;
         int refused = 0;
+        int entriesRead = 0;
         juce::String firstRefused;
 
         for (const auto& element : *results)
         {
+            if (++entriesRead % stopCheckInterval == 0 && tagLoadStopped())
+                return false;
+
             const auto id = VTMediaLibTag::idOf (element);
 
             if (id == 0)
@@ -586,6 +654,9 @@ bool MediaLibManager::runLoadTagsJob()
                                       + " tag entries without a valid id left out (the first: " + firstRefused + ")",
                                   LogLevel::Error);
     }
+
+    if (tagLoadStopped())
+        return false;
 
     replaceTags (changed, tags);
     return true;

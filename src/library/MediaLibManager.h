@@ -235,6 +235,13 @@ public:
     /** The list each of those loads fills (the task keeps it alive while listed); message thread only. */
     std::map<const VTServerTask*, const MediaLibListModel*> m_loadingTaskLists;
     std::shared_ptr<VTServerTask> m_loadTagsTask;
+    /** The tag task has put the stored tag list in the list (its first run, off the message thread). */
+    std::atomic<bool> m_storedTagsRead { false };
+    /** Told, on the tag task's thread, how many bytes a reading of a tag text (the service's answer, the stored
+        list) has read each time it looks at the task's stop request. */
+    std::function<void (size_t bytesRead)> m_tagTextReadProgress;
+    /** The long loops of a task look at its stop request once per this many entries. */
+    static constexpr int stopCheckInterval = 1024;
     std::shared_ptr<VTServerTask> m_storageInfoTask;
     std::shared_ptr<VTServerTask> m_userInfoTask;
     std::shared_ptr<VTServerTask> m_checkLocalFilesTask;
@@ -694,6 +701,13 @@ private:
     bool runStorageInfoJob();
     bool runUserInfoJob();
     bool runLoadTagsJob();
+    /** The tag task's first step: puts the stored tag list and this computer's own tags in the list; false when the
+        task was asked to stop first. */
+    bool readStoredTags();
+    /** For the readings of tag texts on the tag task's thread: stops them once the task is asked to stop. */
+    JsonTextReader::StopCheck tagTextStop() const;
+    /** Waits until the stored tag list is in the list; false when shouldStop said so first. */
+    bool waitForStoredTags (const std::function<bool()>& shouldStop) const;
     bool runLoadDownloadedSoundsJob (VTServerTask* task);
     bool runLoadMoveToFoldersJob (VTServerTask* task);
     void postLocalAnswer (MediaLibListModel& model, const juce::Array<VTMediaLibFile*>& collected,

@@ -42,6 +42,10 @@ bool MediaLibManager::runOfflineSyncJob (VTServerTask* task)
     if (task != nullptr)
         task->setMessage ("Syncing...", VTIcomoonIcons::NONE);
 
+    // This computer's own tags, which it pushes, are known once the tag task has read the stored list.
+    if (!waitForStoredTags ([task] { return shouldStop (task); }))
+        return false;
+
     repairPackRecords (task);
 
     if (auto* pullTask = dynamic_cast<MediaLibPullTask*> (task))

@@ -25,6 +25,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -477,6 +478,95 @@ TEST (Application, QuitsWithEveryServiceAliveAndDeletesThemInShutdown)
     ASSERT_TRUE (left.existsAsFile());
     EXPECT_EQ (left.loadFileAsString(), "") << "left alive by shutdown()";
     EXPECT_EQ (vtrl::helpers::ErrorTrackingReporter::getReportsFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+}
+
+namespace
+{
+/** The user's instance lock as a copy that is ending holds it: the instance lock without the running one. */
+class EndingCopy
+{
+public:
+    explicit EndingCopy (const juce::File& properties)
+        : fd (::open (properties.getChildFile ("harbex.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        held = fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+    }
+
+    ~EndingCopy() { end(); }
+
+    void end()
+    {
+        if (fd >= 0)
+            ::close (fd);
+        fd = -1;
+    }
+
+    bool held = false;
+
+private:
+    int fd = -1;
+};
+} // namespace
+
+// A start while another copy of the user is still ending waits for its end and goes on; when it does not end within
+// the wait, the start says why in an alert and on its error stream, and ends with an error.
+TEST (Application, AStartWhileAnotherCopyEndsWaitsForItOrSaysWhyItCannotStart)
+{
+    if (juce::File ("/usr/bin/xdotool").existsAsFile() == false)
+        GTEST_FAIL() << "xdotool is missing: run scripts/install-deps";
+
+    int port = 0;
+    {
+        const ListeningPort free;
+        port = free.port;
+    }
+    const auto properties = freshPropertiesFolder (port);
+
+    {
+        EndingCopy ending (properties);
+        ASSERT_TRUE (ending.held);
+        Program app ({ VT_APP_EXECUTABLE }, nullptr, true);
+        ASSERT_TRUE (app.started());
+        EXPECT_FALSE (vt::test::waitUntil ([&] { return app.exited() || accepts (port); }, 1000)) << "did not wait";
+
+        ending.end();
+        EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited() || accepts (port); }, 30000));
+        EXPECT_FALSE (app.exited()) << "ended with status " << app.exitCode() << ": " << app.errors();
+        EXPECT_TRUE (app.quitCleanly());
+    }
+
+    EndingCopy hanging (properties);
+    ASSERT_TRUE (hanging.held);
+    Program app ({ VT_APP_EXECUTABLE }, nullptr, true);
+    ASSERT_TRUE (app.started());
+
+    juce::String window;
+    ASSERT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            window = runCommand ({ "xdotool", "search", "--all", "--pid", juce::String (app.processId()), "--name",
+                                   "Harbex startup failed!" })
+                         .trim();
+            return app.exited() || window.isNotEmpty();
+        },
+        60000));
+    ASSERT_FALSE (app.exited()) << "ended with status " << app.exitCode() << " without saying why: " << app.errors();
+    EXPECT_TRUE (vt::test::waitUntil ([&] { return app.errors().find ("still ending") != std::string::npos; }, 10000))
+        << app.errors();
+    EXPECT_FALSE (accepts (port));
+
+    // The alert takes the keyboard once its modal loop runs, which a loaded machine may reach after the window is
+    // found: a key that came before is lost, so it is pressed again while the alert is there.
+    EXPECT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            runCommand ({ "xdotool", "windowfocus", "--sync", window.upToFirstOccurrenceOf ("\n", false, false) });
+            runCommand ({ "xdotool", "key", "Return" });
+            return vt::test::waitUntil ([&] { return app.exited(); }, 2000);
+        },
+        20000))
+        << "still running after the alert";
+    EXPECT_EQ (app.exitCode(), 1);
 }
 
 // With the plugin port taken, the application says so in an alert and ends once it is acknowledged.
@@ -1167,11 +1257,18 @@ TEST (Application, AStartWaitingForTheDatabaseEndsWhenTheUserQuits)
     ASSERT_FALSE (app.exited());
     EXPECT_TRUE (accepts (port));
 
-    // The window's Quit answers its key.
-    display.run ({ "xdotool", "windowfocus", "--sync", window });
-    display.run ({ "xdotool", "key", "Escape" });
-    EXPECT_TRUE (vt::test::waitUntil ([&] { return app.exited(); }, 30000)) << "still running after Quit\n"
-                                                                            << user.said().substring (0, 6000);
+    // The window's Quit answers its key. The window takes the keyboard once its modal loop runs, which a loaded
+    // machine may reach after the window is found: a key that came before is lost, so it is pressed again while the
+    // window is there.
+    EXPECT_TRUE (vt::test::waitUntil (
+        [&]
+        {
+            display.run ({ "xdotool", "windowfocus", "--sync", window });
+            display.run ({ "xdotool", "key", "Escape" });
+            return vt::test::waitUntil ([&] { return app.exited(); }, 2000);
+        },
+        30000))
+        << "still running after Quit\n" << user.said().substring (0, 6000);
     EXPECT_EQ (app.exitCode(), 0);
     EXPECT_TRUE (user.said().contains ("Quit while waiting for the library database"));
     EXPECT_FALSE (user.said().contains ("Signed in"));

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -483,6 +485,64 @@ TEST (JsonTextReader, TextsPastU16ThatTheApplicationWritesReadBackWhole)
     }
 
     EXPECT_EQ (VTJson::fromString (juce::JSON::toString (title)).toString(), title);
+}
+
+// A long text read with a stop check: the check is asked all along the reading, with the bytes read so far; once it
+// says to stop the reading fails at once with a void var, having read little more than that. Without a stop, the
+// same text reads whole.
+TEST (JsonTextReader, AStopCheckIsAskedAllAlongALongTextAndStopsItsReadingAtOnce)
+{
+    juce::MemoryOutputStream out;
+    out << "{\"results\": [";
+    for (int i = 0; i < 20000; ++i)
+        out << (i > 0 ? ", " : "") << "{\"id\": " << (i + 1) << ", \"value\": \"tag " << i << "\", \"aliases\": [\"a\", {\"b\": 1}]}";
+    out << "]}";
+    const auto text = out.toString();
+    const auto size = text.getNumBytesAsUTF8();
+    ASSERT_GT (size, 8 * JsonTextReader::stopCheckBytes);
+
+    struct Case
+    {
+        const char* what;
+        size_t stopAfter; // the check says to stop once this many bytes are read; never when past the text
+    };
+
+    for (const auto& c : { Case { "never stopped", SIZE_MAX }, Case { "stopped early", JsonTextReader::stopCheckBytes },
+                           Case { "stopped halfway", 0 } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto stopAfter = c.stopAfter == 0 ? size / 2 : c.stopAfter;
+        std::vector<size_t> asked;
+        juce::var result;
+        const auto outcome = JsonTextReader::parse (text, 64, result,
+                                                    [&] (size_t bytesRead)
+                                                    {
+                                                        asked.push_back (bytesRead);
+                                                        return bytesRead >= stopAfter;
+                                                    });
+
+        ASSERT_FALSE (asked.empty());
+        // Asked at least once per so many bytes, the count growing.
+        EXPECT_TRUE (std::is_sorted (asked.begin(), asked.end()));
+        for (size_t i = 1; i < asked.size(); ++i)
+            EXPECT_LE (asked[i] - asked[i - 1], JsonTextReader::stopCheckBytes + 256) << i;
+
+        if (stopAfter > size)
+        {
+            EXPECT_TRUE (outcome.wasOk()) << outcome.getErrorMessage();
+            ASSERT_NE (result["results"].getArray(), nullptr);
+            EXPECT_EQ (result["results"].size(), 20000);
+            continue;
+        }
+
+        EXPECT_TRUE (outcome.failed());
+        EXPECT_EQ (outcome.getErrorMessage(), juce::String (JsonTextReader::stoppedMessage));
+        EXPECT_TRUE (result.isVoid());
+        // The first answer that said stop was the last one asked.
+        EXPECT_GE (asked.back(), stopAfter);
+        EXPECT_LT (asked.back(), stopAfter + JsonTextReader::stopCheckBytes + 256);
+        EXPECT_LT (std::count_if (asked.begin(), asked.end(), [&] (size_t b) { return b >= stopAfter; }), 2);
+    }
 }
 
 TEST (JsonLineWriter, WritesFramesAsTheFrameworkDoes)

@@ -490,6 +490,18 @@ std::int64_t firstHeapInUse()
     return inUse;
 }
 
+/** A stored tag list of `count` tags, the keys 1 to count. */
+juce::String storedTagList (int count)
+{
+    juce::MemoryOutputStream answer ((size_t)count * 128);
+    answer << "{\"results\": [";
+    for (int i = 0; i < count; ++i)
+        answer << (i > 0 ? ", " : "") << "{\"id\": " << (i + 1) << R"(, "type": 1, "value": "stored tag )" << i
+               << R"(", "user_id": 0, "parent_tag_id": 0, "aliases": "alias )" << i << R"(", "image": ""})";
+    answer << "]}";
+    return answer.toString();
+}
+
 /** Whether the calling thread allocates from the first heap, the one below the program's break (the others are
     mapped apart from it). */
 bool allocatesFromTheFirstHeap()
@@ -501,7 +513,7 @@ bool allocatesFromTheFirstHeap()
 }
 } // namespace
 
-TEST_F (MediaLibManagerTest, TheStoredTagsAreMadeOutsideTheHeapOfTheThreadThatMakesTheManager)
+TEST_F (MediaLibManagerTest, TheStoredTagsAreReadAfterTheManagerIsMadeAndOutsideTheHeapOfTheThreadThatMakesIt)
 {
     if (!allocatesFromTheFirstHeap())
         GTEST_SKIP() << "the test's thread does not allocate from the first heap";
@@ -512,27 +524,127 @@ TEST_F (MediaLibManagerTest, TheStoredTagsAreMadeOutsideTheHeapOfTheThreadThatMa
         MediaLibManager::deleteInstance();
     }
 
-    // A stored list of 20,000 tags, which a later load that replaces them all frees where they were made: in the
+    // A stored list of 50,000 tags, which a later load that replaces them all frees where they were made: in the
     // message thread's heap, it would meet every one of those freed blocks at its next allocations.
-    constexpr int count = 20000;
-    juce::MemoryOutputStream answer;
-    answer << "{\"results\": [";
-    for (int i = 0; i < count; ++i)
-        answer << (i > 0 ? ", " : "") << "{\"id\": " << (i + 1) << R"(, "type": 1, "value": "stored tag )" << i
-               << R"(", "user_id": 0, "parent_tag_id": 0, "aliases": "alias )" << i << R"(", "image": ""})";
-    answer << "]}";
-    FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags").replaceWithText (answer.toString());
+    constexpr int count = 50000;
+    FoldersManager::getFolder (FoldersManager::FolderType::MISC, true)
+        .getChildFile ("tags")
+        .replaceWithText (storedTagList (count));
     service->injectFault (rule ("/api/v3/sounds/styles", "status", 503));
 
     const auto before = firstHeapInUse();
     auto& m = manager();
+    // Made before the list is read: the window that makes it paints and answers meanwhile.
+    EXPECT_FALSE (m.m_storedTagsRead) << "the manager waited for the stored tag list";
+    EXPECT_LT (m.m_tagsModel->size(), count);
+
+    // Filled once read, as a load fills it, and told to the list's listeners on the message thread.
+    struct Told : ListModelListener
+    {
+        int times = 0;
+        void modelChanged() override { ++times; }
+    } told;
+    m.m_tagsModel->addListener (&told);
+    ASSERT_TRUE (vt::test::runMessageLoopUntil ([&] { return m.m_storedTagsRead.load() && told.times > 0; }, 60000));
     const auto grown = firstHeapInUse() - before;
     EXPECT_GE (m.m_tagsModel->size(), count);
+    ASSERT_NE (m.accessTagByID (count), nullptr);
+    EXPECT_EQ (m.accessTagByID (count)->value, "stored tag " + juce::String (count - 1));
     // Made here, they grow it by about a kilobyte a tag.
     EXPECT_LT (grown, 20 * count);
+    m.m_tagsModel->removeListener (&told);
     settle (m);
 }
 #endif
+
+// A stop request (as the manager's end makes) reaches a long tag load in the middle, whether it is the start's read of
+// the stored list or a later load that reads it (the service does not answer): the load is left, nothing of it put
+// in the list, and the task ends.
+TEST_F (MediaLibManagerTest, ALongTagLoadStopsWhenAskedAndPutsNothingOfItInTheList)
+{
+    {
+        auto& m = manager();
+        settle (m);
+        MediaLibManager::deleteInstance();
+    }
+
+    constexpr int count = 200000;
+    const auto list = storedTagList (count);
+    const auto tagFile = FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags");
+    service->injectFault (vt::test::faultRule ("/api/v3/sounds/styles", "status", 503));
+
+    for (const bool atStart : { true, false })
+    {
+        SCOPED_TRACE (atStart ? "the start's read" : "a later load");
+        tagFile.replaceWithText (atStart ? list : juce::String ("{\"results\": []}"));
+        auto& m = manager();
+        auto task = m.m_loadTagsTask;
+
+        if (!atStart)
+        {
+            // The stored list grows to 200,000 tags; the load is asked to stop once the service has failed it.
+            waitForStartupTasks (m);
+            tagFile.replaceWithText (list);
+            service->forgetRequests();
+            task->start();
+            ASSERT_TRUE (
+                vt::test::waitUntil ([&] { return !requestsTo ("/api/v3/sounds/styles").isEmpty() || task->m_ended; }, 60000));
+        }
+
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
+        task->abort (juce::dontSendNotification);
+        ASSERT_TRUE (vt::test::waitUntil ([&] { return !task->isThreadRunning(); }, 120000));
+        std::printf ("[ figures  ] the task ended %.0f ms after its stop request\n",
+                     juce::Time::getMillisecondCounterHiRes() - asked);
+
+        EXPECT_TRUE (task->m_failed) << "the load went on to its end";
+        EXPECT_LT (m.m_tagsModel->size(), count);
+        EXPECT_EQ (m.accessTagByID (count), nullptr);
+        MediaLibManager::deleteInstance();
+    }
+}
+
+// A stop request that comes while the tag load reads its text (here the stored list of 200,000 tags, read again
+// when the service fails the load) ends the reading at its next look at the request, far before the text's end:
+// the load is left, nothing of it in the list, and the task ends.
+TEST_F (MediaLibManagerTest, AStopRequestedWhileATagTextIsReadEndsTheReadingThere)
+{
+    auto& m = manager();
+    waitForStartupTasks (m);
+
+    constexpr int count = 200000;
+    const auto list = storedTagList (count);
+    const auto listBytes = static_cast<size_t> (list.getNumBytesAsUTF8());
+    FoldersManager::getFolder (FoldersManager::FolderType::MISC, true).getChildFile ("tags").replaceWithText (list);
+    service->injectFault (vt::test::faultRule ("/api/v3/sounds/styles", "status", 503));
+
+    // The first look at the request in the middle of the text waits there until the stop has been asked for.
+    std::atomic<bool> reached { false };
+    std::atomic<size_t> furthest { 0 };
+    juce::WaitableEvent stopAsked;
+    m.m_tagTextReadProgress = [&] (size_t bytesRead)
+    {
+        furthest = std::max (furthest.load(), bytesRead);
+
+        if (bytesRead > 0 && !reached.exchange (true))
+            stopAsked.wait (60000);
+    };
+
+    auto task = m.m_loadTagsTask;
+    task->start();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return reached.load() || !task->isThreadRunning(); }, 120000));
+    ASSERT_TRUE (reached) << "the reading of the text never looked at the stop request";
+    const auto atStop = furthest.load();
+    task->abort (juce::dontSendNotification);
+    stopAsked.signal();
+    ASSERT_TRUE (vt::test::waitUntil ([&] { return !task->isThreadRunning(); }, 120000));
+    m.m_tagTextReadProgress = nullptr;
+
+    EXPECT_TRUE (task->m_failed) << "the load went on to its end";
+    EXPECT_LE (furthest.load(), atStop + JsonTextReader::stopCheckBytes + 1024);
+    EXPECT_LT (furthest.load(), listBytes / 10) << "of " << listBytes << " bytes";
+    EXPECT_EQ (m.accessTagByID (count), nullptr);
+}
 
 TEST_F (MediaLibManagerTest, ATagLoadLeavesTheKnownTagsAsTheyAreAndPutsANewObjectInPlaceOfAChangedOne)
 {
