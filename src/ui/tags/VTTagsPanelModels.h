@@ -25,9 +25,10 @@ namespace VTTagsPanelModels
     The proxy keeps the tags of its kinds in that order together with the rows of the list as it last read them.
     A change of the list is found by comparing its rows with those (pointers only), and only the rows that changed
     are placed again, each by a binary search; the search text and the keys filter the kept order without sorting.
-    After a change reported by the list, up to mostRowsPlacedAtOnce rows are placed at once on the thread that
-    delivers the report; more are placed on the proxy's own thread, off the list's lock, and the new rows swapped
-    in (the rows shown until then are those of the last complete order). */
+    A change reported by the list is found, placed and filtered on the proxy's own thread, off the list's lock but for
+    the comparison, and the new rows swapped in (the rows shown until then are those of the last complete order); the
+    thread that delivers the report reads no row. A filter asked for places up to mostRowsPlacedAtOnce changed rows on
+    its own thread, more on the proxy's. */
 class SortFilterTagsListModel : public VTSortFilterProxyListModel<std::shared_ptr<VTMediaLibTag>>
 {
 public:
@@ -48,7 +49,7 @@ public:
         friend class SortFilterTagsListModel;
     };
 
-    /** Most rows a reported change places on the thread that delivers the report. */
+    /** Most changed rows a filter asked for places on the calling thread. */
     static constexpr int mostRowsPlacedAtOnce = 512;
 
     SortFilterTagsListModel (TagType tagType, std::shared_ptr<TagsListModel> tagsModel);
