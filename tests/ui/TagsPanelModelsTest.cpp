@@ -453,8 +453,9 @@ std::vector<const VTMediaLibTag*> freshRows (const std::set<TagType>& kinds, std
 TEST_F (TagsPanelModelsTest, AReportedChangeOfTheListPlacesOnlyTheRowsItChanged)
 {
     // A change the list reports (a tag load, a tag removed or added) is placed by comparing its rows only; the rows
-    // end as those of a proxy made afresh. Up to mostRowsPlacedAtOnce rows are placed on the message thread, more on
-    // the proxy's own thread.
+    // end as those of a proxy made afresh. The comparison, the placing and the filter run on the proxy's own thread:
+    // the thread that delivers the report reads no row, however large the list. A list box over the proxy takes
+    // the rows it shows as a whole and reads one row per selected tag, not one per row.
     using namespace tagmodels_test;
     using Tags = juce::Array<std::shared_ptr<VTMediaLibTag>>;
     constexpr int count = 6000;
@@ -505,21 +506,35 @@ TEST_F (TagsPanelModelsTest, AReportedChangeOfTheListPlacesOnlyTheRowsItChanged)
         proxy.filterChanged();
         ChangeCounter changes;
         proxy.addListener (&changes);
+        TagsListboxModel shown (&proxy);
         deliverPosted();
         changes.changes = 0;
+        ASSERT_EQ (shown.getNumRows(), proxy.size());
+        shown.selectTags ({ shown.getTag (0), shown.getTag (shown.getNumRows() / 2), shown.getTag (shown.getNumRows() - 1) },
+                          false);
+        const auto readByList = shown.getRowsRead();
         const auto made = proxy.getComparisonCount();
         const auto madeHere = proxy.getComparisonsOnCallers();
+        const auto readHere = proxy.getRowsReadOnCallers();
 
         write (*list, c.change);
         const auto expected = freshRows (kinds, list);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return rowsOf (proxy) == expected; }, 20000)) << "the rows of a full sort";
+        const auto listRows = [&shown]
+        {
+            std::vector<const VTMediaLibTag*> rows;
+            for (int row = 0; row < shown.getNumRows(); ++row)
+                rows.push_back (shown.getTag (row).get());
+            return rows;
+        };
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return rowsOf (proxy) == expected && listRows() == expected; }, 20000))
+            << "the rows of a full sort";
 
         // Each placed row is found by a binary search among about 4,000 rows; a full sort compares some 40,000 times.
         const auto bound = (std::uint64_t)c.placed * 2 * 13 + 16;
         EXPECT_LE (proxy.getComparisonCount() - made, bound);
-        EXPECT_LE (proxy.getComparisonsOnCallers() - madeHere,
-                   c.placed <= SortFilterTagsListModel::mostRowsPlacedAtOnce ? bound : 0)
-            << "a large change is placed on the proxy's thread";
+        EXPECT_EQ (proxy.getComparisonsOnCallers() - madeHere, 0u) << "placed on the proxy's thread";
+        EXPECT_EQ (proxy.getRowsReadOnCallers() - readHere, 0u) << "compared and filtered on the proxy's thread";
+        EXPECT_LE (shown.getRowsRead() - readByList, 3u) << "one row read per selected tag";
         EXPECT_LE (changes.changes, 1);
         proxy.removeListener (&changes);
     }

@@ -155,6 +155,8 @@ SortFilterTagsListModel::Change SortFilterTagsListModel::changeOfList (bool chec
                 change.renamed.push_back (change.newRow (entry.row));
 
     std::sort (change.renamed.begin(), change.renamed.end());
+    if (!stoppable)
+        m_rowsOnCallers += (std::uint64_t)std::max (count, keptCount) + (checkNames ? m_order.size() : 0);
     return change;
 }
 
@@ -243,10 +245,10 @@ void SortFilterTagsListModel::commit (Change& change, std::vector<Entry> order)
         m_lowerNameMade[(size_t)row] = 0;
 
     m_order = std::move (order);
-    m_orderMade = true;
+    if (!m_orderMade)
+        m_orderMade = true;
     if (placedAny)
         ++m_sortCount;
-    filterKeptOrder();
 }
 
 const std::string& SortFilterTagsListModel::lowerNameOf (const Entry& entry)
@@ -260,88 +262,219 @@ const std::string& SortFilterTagsListModel::lowerNameOf (const Entry& entry)
     return m_lowerNames[row];
 }
 
+SortFilterTagsListModel::Filter SortFilterTagsListModel::currentFilter() const
+{
+    return { std::vector<int> (m_tagIds.begin(), m_tagIds.end()), m_acceptAllWithoutIds && m_tagIds.empty(),
+             m_searchText.toLowerCase().toStdString() };
+}
+
+juce::Array<int> SortFilterTagsListModel::filtered (const Filter& filter, bool stoppable)
+{
+    juce::Array<int> rows;
+    rows.ensureStorageAllocated ((int)m_order.size());
+    int seen = 0;
+    for (const auto& entry : m_order)
+    {
+        if (stoppable && (++seen & 4095) == 0 && threadShouldExit())
+            throw Stopped();
+        if ((filter.anyKey || std::binary_search (filter.keys.begin(), filter.keys.end(), entry.key))
+            && (filter.needle.empty() || lowerNameOf (entry).find (filter.needle) != std::string::npos))
+            rows.add (entry.row);
+    }
+    if (!stoppable)
+        m_rowsOnCallers += m_order.size();
+    return rows;
+}
+
 void SortFilterTagsListModel::filterKeptOrder()
 {
-    const std::vector<int> keys (m_tagIds.begin(), m_tagIds.end());
-    const bool anyKey = m_acceptAllWithoutIds && keys.empty();
-    const auto needle = m_searchText.toLowerCase().toStdString();
+    auto rows = filtered (currentFilter(), false);
+    auto shown = shownFor (rows, false);
+    show (rows, std::move (shown));
+}
 
-    m_indices.clearQuick();
-    m_indices.ensureStorageAllocated ((int)m_order.size());
-    for (const auto& entry : m_order)
-        if ((anyKey || std::binary_search (keys.begin(), keys.end(), entry.key))
-            && (needle.empty() || lowerNameOf (entry).find (needle) != std::string::npos))
-            m_indices.add (entry.row);
+std::shared_ptr<const SortFilterTagsListModel::ShownRows> SortFilterTagsListModel::shownFor (const juce::Array<int>& rows,
+                                                                                              bool stoppable)
+{
+    auto shown = std::make_shared<ShownRows>();
+    shown->tags.reserve ((size_t)rows.size());
+    shown->names.reserve ((size_t)rows.size());
+    int seen = 0;
+    for (const auto row : rows)
+    {
+        if (stoppable && (++seen & 4095) == 0 && threadShouldExit())
+            throw Stopped();
+        const auto& tag = m_keptRows[(size_t)row];
+        shown->tags.push_back (tag);
+        shown->names.push_back (tag != nullptr ? nameTextOf (*tag) : nullptr);
+    }
+    if (!stoppable)
+        m_rowsOnCallers += (std::uint64_t)rows.size();
+    if (m_shown != nullptr && m_shown->sameAs (*shown))
+        return m_shown;
+    if (stoppable)
+        shown->rowOf (nullptr); // the look-up made here rather than at its first use on the message thread
+    return shown;
+}
+
+void SortFilterTagsListModel::show (juce::Array<int>& rows, std::shared_ptr<const ShownRows> shown)
+{
+    m_indices.swapWith (rows);
+    std::swap (m_shown, shown);
+    // The rows shown before may hold the last references to tags a load replaced: many are let go elsewhere.
+    if (shown != nullptr && shown.use_count() == 1 && shown->tags.size() > letGoElsewhereFrom)
+        DetachedJob::start ([shown]() mutable { shown.reset(); });
+}
+
+int SortFilterTagsListModel::ShownRows::rowOf (const VTMediaLibTag* tag) const
+{
+    std::call_once (m_rowsMade,
+                    [this]
+                    {
+                        m_rowOfTag.reserve (tags.size());
+                        for (size_t row = 0; row < tags.size(); ++row)
+                            if (tags[row] != nullptr)
+                                m_rowOfTag.emplace (tags[row].get(), (int)row);
+                    });
+    if (tag == nullptr)
+        return -1;
+    const auto found = m_rowOfTag.find (tag);
+    return found != m_rowOfTag.end() ? found->second : -1;
+}
+
+std::shared_ptr<const SortFilterTagsListModel::ShownRows> SortFilterTagsListModel::getShownRows()
+{
+    auto source = getSource();
+    if (source != nullptr && source == m_tagsModel)
+    {
+        const juce::ScopedLock sl (source->getLock());
+        if (m_shown != nullptr)
+            return m_shown;
+    }
+    auto shown = std::make_shared<ShownRows>();
+    for (auto& tag : getTags())
+    {
+        shown->names.push_back (tag != nullptr ? nameTextOf (*tag) : nullptr);
+        shown->tags.push_back (std::move (tag));
+    }
+    return shown;
+}
+
+void SortFilterTagsListModel::startPlacing()
+{
+    {
+        const std::lock_guard<std::mutex> held (m_placingLock);
+        if (m_placing)
+        {
+            m_placingAsked = true;
+            return;
+        }
+        m_placing = true;
+    }
+
+    // A run that has just ended may not have left its thread yet: it is past its last look at the list.
+    waitForThreadToExit (-1);
+    startThread();
 }
 
 void SortFilterTagsListModel::bringUpToDate (Caller caller)
 {
-    if (caller != Caller::ownThread)
-        stopRebuild();
-
+    if (caller == Caller::report)
     {
-        const std::lock_guard<std::mutex> updating (m_updateLock);
+        // The list's rows are compared with the kept ones, placed and filtered on the proxy's thread, off the list's
+        // lock but for the comparison; the thread that reports the change does nothing more.
+        startPlacing();
+        return;
+    }
 
-        if (caller != Caller::ownThread)
+    if (caller == Caller::filter)
+    {
+        stopRebuild();
         {
+            const std::lock_guard<std::mutex> updating (m_updateLock);
             const juce::ScopedLock sl (m_tagsModel->getLock());
-            auto change = changeOfList (caller == Caller::filter, false);
-
-            if (caller == Caller::report && change.isEmpty())
-                return;
+            auto change = changeOfList (true, false);
 
             // Until a first order is made every row is placed here, and later a small change; a larger one is placed
-            // on the proxy's thread, a filter meanwhile applied to the order made last.
+            // on the proxy's thread, the filter meanwhile applied to the order made last.
             if (!m_orderMade || (int)(change.rows.size() + change.renamed.size()) <= mostRowsPlacedAtOnce)
             {
                 auto order = placed (change, false);
                 commit (change, std::move (order));
-                notifyModelChanged (true);
-                return;
-            }
-
-            if (caller == Caller::filter)
-            {
                 filterKeptOrder();
                 notifyModelChanged (true);
-            }
-        }
-        else
-        {
-            for (;;)
-            {
-                Change change;
-                {
-                    const juce::ScopedLock sl (m_tagsModel->getLock());
-                    change = changeOfList (false, true);
-                    if (change.isEmpty())
-                        return;
-                }
-
-                auto order = placed (change, true);
-                const juce::ScopedLock sl (m_tagsModel->getLock());
-                if (threadShouldExit())
-                    return;
-                if (m_tagsModel->changeCount() != change.count)
-                    continue; // written meanwhile: placed again from what it holds now
-                commit (change, std::move (order));
-                notifyModelChanged (true);
                 return;
             }
+
+            filterKeptOrder();
+            notifyModelChanged (true);
         }
+        startPlacing();
+        return;
     }
 
-    startThread();
+    // The proxy's thread: the rows the list holds now are placed and filtered off its lock; under it, the rows shown
+    // are swapped for them when the list was not written meanwhile (else placed again from what it holds then, the
+    // order kept already being that of the rows compared).
+    const std::lock_guard<std::mutex> updating (m_updateLock);
+    juce::Array<int> ready;
+    std::shared_ptr<const ShownRows> readyShown;
+    bool haveReady = false;
+    for (;;)
+    {
+        Change change;
+        Filter filter;
+        {
+            const juce::ScopedLock sl (m_tagsModel->getLock());
+            change = changeOfList (false, true);
+            if (change.isEmpty())
+            {
+                if (haveReady)
+                {
+                    show (ready, std::move (readyShown));
+                    notifyModelChanged (true);
+                }
+                return;
+            }
+            filter = currentFilter();
+        }
+
+        auto order = placed (change, true);
+        commit (change, std::move (order));
+        ready = filtered (filter, true);
+        readyShown = shownFor (ready, true);
+        haveReady = true;
+
+        const juce::ScopedLock sl (m_tagsModel->getLock());
+        if (m_tagsModel->changeCount() == change.count)
+        {
+            show (ready, std::move (readyShown));
+            notifyModelChanged (true);
+            return;
+        }
+    }
 }
 
 void SortFilterTagsListModel::run()
 {
-    try
+    for (;;)
     {
-        bringUpToDate (Caller::ownThread);
-    }
-    catch (const Stopped&)
-    {
+        try
+        {
+            bringUpToDate (Caller::ownThread);
+        }
+        catch (const Stopped&)
+        {
+        }
+
+        const std::lock_guard<std::mutex> held (m_placingLock);
+        if (threadShouldExit() || !m_placingAsked)
+        {
+            m_placing = false;
+            m_placingAsked = false;
+            return;
+        }
+        m_placingAsked = false;
     }
 }
 
@@ -504,7 +637,7 @@ TagsListboxModel::~TagsListboxModel()
 
 juce::Component* TagsListboxModel::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
-    if (itemAt (row) == nullptr)
+    if (tagAt (row) == nullptr)
     {
         delete existing;
         return nullptr;
@@ -521,39 +654,47 @@ juce::Component* TagsListboxModel::refreshComponentForRow (int row, bool, juce::
 
 bool TagsListboxModel::isSelected (int row) const
 {
-    auto* item = itemAt (row);
-    return item != nullptr && item->selected;
+    const auto* tag = tagAt (row);
+    return tag != nullptr && *tag != nullptr && m_selected.count (tag->get()) > 0;
 }
 
 std::shared_ptr<VTMediaLibTag> TagsListboxModel::getTag (int row) const
 {
-    auto* item = itemAt (row);
-    return item != nullptr ? item->tag : nullptr;
+    const auto* tag = tagAt (row);
+    return tag != nullptr ? *tag : nullptr;
 }
 
 void TagsListboxModel::setSelected (int row, bool selected)
 {
-    auto* item = itemAt (row);
+    const auto* tag = tagAt (row);
 
-    if (item == nullptr || item->selected == selected)
+    if (tag == nullptr || *tag == nullptr || isSelected (row) == selected)
         return;
 
     if (selected && !m_multipleSelection)
-        for (auto& other : m_items)
-            other.selected = false;
+        m_selected.clear();
 
-    item->selected = selected;
+    if (selected)
+        m_selected.emplace (tag->get(), *tag);
+    else
+        m_selected.erase (tag->get());
+
     notifySelectedTagsChanged();
 }
 
 juce::Array<std::shared_ptr<VTMediaLibTag>> TagsListboxModel::getSelectedTags() const
 {
+    std::vector<std::pair<int, std::shared_ptr<VTMediaLibTag>>> rows;
+    rows.reserve (m_selected.size());
+    for (const auto& [object, tag] : m_selected)
+        if (const auto row = m_shown != nullptr ? m_shown->rowOf (object) : -1; row >= 0)
+            rows.emplace_back (row, tag);
+    std::sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
     juce::Array<std::shared_ptr<VTMediaLibTag>> tags;
-
-    for (const auto& item : m_items)
-        if (item.selected)
-            tags.add (item.tag);
-
+    tags.ensureStorageAllocated ((int)rows.size());
+    for (auto& row : rows)
+        tags.add (std::move (row.second));
     return tags;
 }
 
@@ -564,32 +705,21 @@ bool TagsListboxModel::selectTags (const juce::Array<std::shared_ptr<VTMediaLibT
     if (m_multipleSelection)
     {
         for (const auto& tag : tags)
-        {
-            const auto& rows = rowOfTag();
-            const auto found = tag != nullptr ? rows.find (tag.get()) : rows.end();
-            if (found == rows.end())
-                continue;
-            auto* item = itemAt (found->second);
-            changed = changed || !item->selected;
-            item->selected = true;
-        }
+            if (showsTag (tag.get()) && m_selected.emplace (tag.get(), tag).second)
+                changed = true;
     }
     else
     {
-        int chosen = -1;
+        std::shared_ptr<VTMediaLibTag> chosen;
         for (const auto& tag : tags)
-            if (const auto found = tag != nullptr ? rowOfTag().find (tag.get()) : rowOfTag().end(); found != rowOfTag().end())
-                chosen = found->second;
+            if (showsTag (tag.get()))
+                chosen = tag;
 
-        if (chosen >= 0)
+        if (chosen != nullptr)
         {
-            for (int row = 0; row < getNumRows(); ++row)
-            {
-                auto* item = itemAt (row);
-                const bool selected = row == chosen;
-                changed = changed || item->selected != selected;
-                item->selected = selected;
-            }
+            changed = m_selected.size() != 1 || m_selected.count (chosen.get()) == 0;
+            m_selected.clear();
+            m_selected.emplace (chosen.get(), chosen);
         }
     }
 
@@ -603,7 +733,7 @@ void TagsListboxModel::select (const juce::String& name)
 {
     for (int row = 0; row < getNumRows(); ++row)
     {
-        const auto& tag = itemAt (row)->tag;
+        const auto& tag = *tagAt (row);
 
         if (tag != nullptr && tag->value == name)
         {
@@ -615,28 +745,13 @@ void TagsListboxModel::select (const juce::String& name)
 
 void TagsListboxModel::deselect (std::shared_ptr<VTMediaLibTag> tag)
 {
-    if (tag == nullptr)
-        return;
-
-    for (auto& item : m_items)
-    {
-        if (item.tag == tag)
-        {
-            if (item.selected)
-            {
-                item.selected = false;
-                notifySelectedTagsChanged();
-            }
-
-            return;
-        }
-    }
+    if (tag != nullptr && m_selected.erase (tag.get()) > 0)
+        notifySelectedTagsChanged();
 }
 
 void TagsListboxModel::clearSelection (bool notify)
 {
-    for (auto& item : m_items)
-        item.selected = false;
+    m_selected.clear();
 
     if (notify)
         notifySelectedTagsChanged();
@@ -678,85 +793,31 @@ void TagsListboxModel::notifySelectedTagsChanged()
     callListeners ([] (Listener& l) { l.selectedTagsChanged(); });
 }
 
-namespace
-{
-/** The identity of a tag's name text: a name given anew has another. */
-const void* nameOf (const VTMediaLibTag& tag)
-{
-    return tag.value.getCharPointer().getAddress();
-}
-} // namespace
-
 void TagsListboxModel::rebuildRows()
 {
     auto* proxy = m_proxyReference.get();
-    auto tags = proxy != nullptr ? proxy->getTags() : juce::Array<std::shared_ptr<VTMediaLibTag>>();
+    auto shown = proxy != nullptr ? proxy->getShownRows() : nullptr;
 
-    // The proxy posts its change after every rebuild, also after one whose rows were taken at once: rows that are
-    // the ones shown already are not made again, and no listener is told (which would choose thousands of tags
-    // in every list again).
-    const auto sameRows = [this, &tags]
+    // The proxy posts its change after every rebuild, also after one that ends with the rows shown already (it then
+    // hands out the same rows again): no listener is told (which would choose thousands of tags in every list again).
+    const auto rowsOf = [] (const auto& rows) { return rows != nullptr ? rows->tags.size() : 0; };
+    if (shown == m_shown || (rowsOf (shown) == 0 && rowsOf (m_shown) == 0))
     {
-        if (tags.size() != getNumRows())
-            return false;
-        for (int row = 0; row < tags.size(); ++row)
-        {
-            const auto& tag = tags.getReference (row);
-            const auto* item = itemAt (row);
-            if (tag != item->tag || (tag != nullptr && nameOf (*tag) != item->name))
-                return false;
-        }
-        return true;
-    };
-    if (sameRows())
+        m_shown = std::move (shown);
         return;
+    }
 
-    // The selection by tag object, looked up by hash: a reload of thousands of rows with thousands chosen stays
-    // linear.
-    std::unordered_set<const VTMediaLibTag*> previous;
-    for (const auto& item : m_items)
-        if (item.selected && item.tag != nullptr)
-            previous.insert (item.tag.get());
+    // A selected tag the rows no longer show leaves the selection silently: one look-up per selected tag.
+    for (auto it = m_selected.begin(); it != m_selected.end();)
+        it = shown != nullptr && shown->rowOf (it->first) >= 0 ? std::next (it) : m_selected.erase (it);
+    m_rowsRead += m_selected.size();
 
-    // The rows are values in one block, the look-up by tag made when first asked for: a list of 200,000 tags is made
-    // again without as many allocations.
-    // The rows shown until now may hold the last references to the tags a load replaced: a large list of them is let
-    // go on a thread of its own rather than thousands of tags released on the message thread.
-    if (m_items.size() > letGoElsewhereFrom)
-    {
-        auto shown = std::make_shared<std::vector<ItemData>> (std::move (m_items));
+    // The rows shown until now may hold the last references to the tags a load replaced: many are let go elsewhere.
+    std::swap (m_shown, shown);
+    if (shown != nullptr && shown.use_count() == 1 && shown->tags.size() > letGoElsewhereFrom)
         DetachedJob::start ([shown]() mutable { shown.reset(); });
-    }
-    m_items.clear();
-    m_rowOfTag.clear();
-    m_rowOfTagMade = false;
-
-    if (proxy != nullptr)
-    {
-        m_items.reserve ((size_t)tags.size());
-
-        for (auto& tag : tags)
-        {
-            const auto* name = tag != nullptr ? nameOf (*tag) : nullptr;
-            const bool selected = !previous.empty() && tag != nullptr && previous.count (tag.get()) > 0;
-            m_items.push_back ({ selected, std::move (tag), name });
-        }
-    }
 
     callListeners ([] (Listener& l) { l.modelChanged(); });
-}
-
-const std::unordered_map<const VTMediaLibTag*, int>& TagsListboxModel::rowOfTag() const
-{
-    if (!m_rowOfTagMade)
-    {
-        m_rowOfTag.reserve (m_items.size());
-        for (size_t row = 0; row < m_items.size(); ++row)
-            if (m_items[row].tag != nullptr)
-                m_rowOfTag.emplace (m_items[row].tag.get(), (int)row);
-        m_rowOfTagMade = true;
-    }
-    return m_rowOfTag;
 }
 
 void TagsListboxModel::modelChanged()

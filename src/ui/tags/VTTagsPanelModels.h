@@ -25,13 +25,31 @@ namespace VTTagsPanelModels
     The proxy keeps the tags of its kinds in that order together with the rows of the list as it last read them.
     A change of the list is found by comparing its rows with those (pointers only), and only the rows that changed
     are placed again, each by a binary search; the search text and the keys filter the kept order without sorting.
-    After a change reported by the list, up to mostRowsPlacedAtOnce rows are placed at once on the thread that
-    delivers the report; more are placed on the proxy's own thread, off the list's lock, and the new rows swapped
-    in (the rows shown until then are those of the last complete order). */
+    A change reported by the list is found, placed and filtered on the proxy's own thread, off the list's lock but for
+    the comparison, and the new rows swapped in (the rows shown until then are those of the last complete order); the
+    thread that delivers the report reads no row. A filter asked for places up to mostRowsPlacedAtOnce changed rows on
+    its own thread, more on the proxy's. */
 class SortFilterTagsListModel : public VTSortFilterProxyListModel<std::shared_ptr<VTMediaLibTag>>
 {
 public:
-    /** Most rows a reported change places on the thread that delivers the report. */
+    /** The rows the proxy shows as one whole that never changes: each row's tag, the text of its name when shown,
+        and the row of each tag (the first when one shows twice), made at its first use. A proxy hands out the
+        same whole again while its rows are the same tags with the same names. */
+    struct ShownRows
+    {
+        std::vector<std::shared_ptr<VTMediaLibTag>> tags;
+        std::vector<const void*> names;
+
+        int rowOf (const VTMediaLibTag* tag) const;
+        bool sameAs (const ShownRows& other) const { return tags == other.tags && names == other.names; }
+
+    private:
+        mutable std::once_flag m_rowsMade;
+        mutable std::unordered_map<const VTMediaLibTag*, int> m_rowOfTag;
+        friend class SortFilterTagsListModel;
+    };
+
+    /** Most changed rows a filter asked for places on the calling thread. */
     static constexpr int mostRowsPlacedAtOnce = 512;
 
     SortFilterTagsListModel (TagType tagType, std::shared_ptr<TagsListModel> tagsModel);
@@ -53,6 +71,9 @@ public:
 
     /** Every row's tag, read under the source's lock in one go (empty without a source). */
     juce::Array<std::shared_ptr<VTMediaLibTag>> getTags();
+    /** The rows as of the proxy's last notification or later, taken at no cost per row (over a list other than
+        the one it was made with, read from it). */
+    std::shared_ptr<const ShownRows> getShownRows();
 
     /** Brings the rows up to date now, on the calling thread (also a tag renamed in place is placed again), then
         posts modelChanged. */
@@ -64,6 +85,8 @@ public:
     std::uint64_t getComparisonCount() const { return m_comparisons.load() + m_comparisonsOnCallers.load(); }
     /** Those of them made on the threads that asked for a rebuild (the proxy's own thread not counted). */
     std::uint64_t getComparisonsOnCallers() const { return m_comparisonsOnCallers.load(); }
+    /** How many rows (of the list or of the kept order) the rebuilds read on the threads that asked for them. */
+    std::uint64_t getRowsReadOnCallers() const { return m_rowsOnCallers.load(); }
 
     bool isAccept (std::shared_ptr<VTMediaLibTag>& tag) override;
     int compareData (std::shared_ptr<VTMediaLibTag>& a, std::shared_ptr<VTMediaLibTag>& b) const override;
@@ -87,6 +110,13 @@ private:
         const void* name;
     };
     struct Change;
+    /** The search text lower-cased, the keys sorted, and whether any key is accepted, as read under the list's lock. */
+    struct Filter
+    {
+        std::vector<int> keys;
+        bool anyKey = false;
+        std::string needle;
+    };
     enum class Caller
     {
         report,
@@ -98,7 +128,13 @@ private:
     Change changeOfList (bool checkNames, bool stoppable);
     std::vector<Entry> placed (Change& change, bool stoppable);
     void commit (Change& change, std::vector<Entry> order);
+    Filter currentFilter() const;
+    juce::Array<int> filtered (const Filter& filter, bool stoppable);
     void filterKeptOrder();
+    void startPlacing();
+    /** The rows shown for these rows of the kept order, the last ones when equal. */
+    std::shared_ptr<const ShownRows> shownFor (const juce::Array<int>& rows, bool stoppable);
+    void show (juce::Array<int>& rows, std::shared_ptr<const ShownRows> shown);
     const std::string& lowerNameOf (const Entry& entry);
 
     std::set<TagType> m_tagTypes;
@@ -112,20 +148,27 @@ private:
     std::vector<std::string> m_lowerNames;
     std::vector<char> m_lowerNameMade;
     bool m_orderMade = false;
+    /** What getShownRows() hands out; written with m_indices under the list's lock. */
+    std::shared_ptr<const ShownRows> m_shown;
     /** The filter; written on the message thread under the list's lock, read under it by any thread. */
     juce::String m_searchText;
     std::set<int> m_tagIds;
     bool m_acceptAllWithoutIds = false;
     std::atomic<int> m_sortCount { 0 };
-    std::atomic<std::uint64_t> m_comparisons { 0 }, m_comparisonsOnCallers { 0 };
+    std::atomic<std::uint64_t> m_comparisons { 0 }, m_comparisonsOnCallers { 0 }, m_rowsOnCallers { 0 };
+    /** Whether the proxy's thread is placing, and whether a change was reported meanwhile (it places again). */
+    std::mutex m_placingLock;
+    bool m_placing = false, m_placingAsked = false;
     std::shared_ptr<TagsListModel> m_tagsModel;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SortFilterTagsListModel)
     JUCE_DECLARE_NON_COPYABLE (SortFilterTagsListModel)
 };
 
-/** The rows of a juce::ListBox over one proxy: one row per tag with its own selected flag, kept across reloads
-    of the proxy by the identity of the tag objects. Rows are Item components. Message thread only. */
+/** The rows of a juce::ListBox over one proxy: the rows the proxy showed at its last notification, read from it
+    when painted, and the selected tags by identity, kept across reloads of the proxy while it shows them. A change of
+    the proxy costs as many look-ups as tags are selected, not as many as it shows. Rows are Item components. Message
+    thread only. */
 class TagsListboxModel : public juce::ListBoxModel, public ListModelListener
 {
 public:
@@ -135,15 +178,6 @@ public:
         virtual ~Listener() = default;
         virtual void selectedTagsChanged() { }
         virtual void modelChanged() { }
-    };
-
-    struct ItemData
-    {
-        bool selected = false;
-        std::shared_ptr<VTMediaLibTag> tag;
-        /** The text of the tag's name when the row was made: while the tags and their texts are the same, so are
-            the rows. */
-        const void* name = nullptr;
     };
 
     /** A row: a click toggles it; under the mouse it is highlighted, and an unselected one shows a plus glyph. */
@@ -170,7 +204,7 @@ public:
     /** Leaves the proxy's listeners (when the proxy still exists). */
     ~TagsListboxModel() override;
 
-    int getNumRows() override { return (int)m_items.size(); }
+    int getNumRows() override { return m_shown != nullptr ? (int)m_shown->tags.size() : 0; }
     void paintListBoxItem (int, juce::Graphics&, int, int, bool) override { }
     juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
     void selectedRowsChanged (int) override { }
@@ -190,7 +224,7 @@ public:
         when a flag changed. True when one did. */
     bool selectTags (const juce::Array<std::shared_ptr<VTMediaLibTag>>& tags, bool notify);
     /** True when a row holds this very tag object (a hash lookup). */
-    bool showsTag (const VTMediaLibTag* tag) const { return tag != nullptr && rowOfTag().count (tag) > 0; }
+    bool showsTag (const VTMediaLibTag* tag) const { return tag != nullptr && m_shown != nullptr && m_shown->rowOf (tag) >= 0; }
 
     /** Selects the first row whose tag value equals the name exactly (case-sensitive). */
     void select (const juce::String& name);
@@ -208,6 +242,9 @@ public:
     void setMultipleSelection (bool multiple) { m_multipleSelection = multiple; }
     bool isMultipleSelection() const { return m_multipleSelection; }
 
+    /** How many rows the changes of the proxy made this model read since construction. */
+    std::uint64_t getRowsRead() const { return m_rowsRead; }
+
     /** selectedTagsChanged() to every listener, the last added first. */
     void notifySelectedTagsChanged();
 
@@ -220,18 +257,16 @@ private:
     void rebuildRows();
     template <typename Call> void callListeners (Call&& call);
 
-    /** The row of each tag object (the first row when a list shows a tag twice), made at its first use after the rows
-        changed. */
-    const std::unordered_map<const VTMediaLibTag*, int>& rowOfTag() const;
-    ItemData* itemAt (int row) { return juce::isPositiveAndBelow (row, (int)m_items.size()) ? &m_items[(size_t)row] : nullptr; }
-    const ItemData* itemAt (int row) const
+    const std::shared_ptr<VTMediaLibTag>* tagAt (int row) const
     {
-        return juce::isPositiveAndBelow (row, (int)m_items.size()) ? &m_items[(size_t)row] : nullptr;
+        return m_shown != nullptr && juce::isPositiveAndBelow (row, (int)m_shown->tags.size()) ? &m_shown->tags[(size_t)row]
+                                                                                                : nullptr;
     }
 
-    std::vector<ItemData> m_items;
-    mutable std::unordered_map<const VTMediaLibTag*, int> m_rowOfTag;
-    mutable bool m_rowOfTagMade = false;
+    std::shared_ptr<const SortFilterTagsListModel::ShownRows> m_shown;
+    /** The selected tags, each also a row of m_shown. */
+    std::unordered_map<const VTMediaLibTag*, std::shared_ptr<VTMediaLibTag>> m_selected;
+    std::uint64_t m_rowsRead = 0;
     SortFilterTagsListModel* m_sortFilterModel;
     juce::WeakReference<SortFilterTagsListModel> m_proxyReference;
     juce::Array<Listener*> m_listeners;
