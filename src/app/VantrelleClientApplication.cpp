@@ -697,31 +697,30 @@ VantrelleClientApplication::databaseFileAlerts (const std::vector<DBConnector::S
     for (const auto& file : unwritable)
         (file.opened ? readOnly : unopened).push_back (file);
 
-    if (!unopened.empty())
+    // One alert a kind: what happened, the files with why, and what the user can do.
+    const auto tell = [&alerts] (const std::vector<DBConnector::Unwritable>& files, const juce::String& title,
+                                 const juce::String& what, const juce::String& remedy)
     {
-        juce::String text ("The library's database on this computer could not be opened: nothing can be read from it "
-                           "or saved to it.\n");
+        if (files.empty())
+            return;
 
-        for (const auto& file : unopened)
+        juce::String text (what);
+
+        for (const auto& file : files)
             text << "\n" << file.file.getFullPathName() << ": " << file.reason << ".";
 
-        text << "\n\nWhat you do in Harbex is kept only until it ends. To keep it, make the database's folder usable "
-                "and start Harbex again.";
-        alerts.emplace_back (databaseUnopenedTitle, text);
-    }
+        text << "\n\n" << remedy;
+        alerts.emplace_back (title, text);
+    };
 
-    if (!readOnly.empty())
-    {
-        juce::String text ("The library's database on this computer is in use as it is, but no change can be saved to "
-                           "it:\n");
-
-        for (const auto& file : readOnly)
-            text << "\n" << file.file.getFullPathName() << ": " << file.reason << ".";
-
-        text << "\n\nChanges kept only on this computer are lost when Harbex ends. To keep them, make the database "
-                "writable (or free space on its disk) and start Harbex again.";
-        alerts.emplace_back (databaseUnsavedTitle, text);
-    }
+    tell (unopened, databaseUnopenedTitle,
+          "The library's database on this computer could not be opened: nothing can be read from it or saved to it.\n",
+          "What you do in Harbex is kept only until it ends. To keep it, make the database's folder usable and start "
+          "Harbex again.");
+    tell (readOnly, databaseUnsavedTitle,
+          "The library's database on this computer is in use as it is, but no change can be saved to it:\n",
+          "Changes kept only on this computer are lost when Harbex ends. To keep them, make the database writable (or "
+          "free space on its disk) and start Harbex again.");
 
     return alerts;
 }

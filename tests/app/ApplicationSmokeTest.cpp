@@ -217,6 +217,14 @@ juce::String runCommand (const juce::StringArray& command, int timeoutMs = 20000
     process.waitForProcessToFinish (timeoutMs);
     return output;
 }
+
+/** The application's "startup failed" alert windows, one id a line (empty while there is none). */
+juce::String startupFailedWindow (Program& app)
+{
+    return runCommand ({ "xdotool", "search", "--all", "--pid", juce::String (app.processId()), "--name",
+                         "Harbex startup failed!" })
+        .trim();
+}
 } // namespace
 
 TEST (Application, StartsOpensLogAndSettingsAndQuitsCleanly)
@@ -544,9 +552,7 @@ TEST (Application, AStartWhileAnotherCopyEndsWaitsForItOrSaysWhyItCannotStart)
     ASSERT_TRUE (vt::test::waitUntil (
         [&]
         {
-            window = runCommand ({ "xdotool", "search", "--all", "--pid", juce::String (app.processId()), "--name",
-                                   "Harbex startup failed!" })
-                         .trim();
+            window = startupFailedWindow (app);
             return app.exited() || window.isNotEmpty();
         },
         60000));
@@ -586,9 +592,7 @@ TEST (Application, StartupWithThePluginPortTakenAlertsAndEnds)
     ASSERT_TRUE (vt::test::waitUntil (
         [&]
         {
-            window = runCommand ({ "xdotool", "search", "--all", "--pid", juce::String (app.processId()), "--name",
-                                   "Harbex startup failed!" })
-                         .trim();
+            window = startupFailedWindow (app);
             return app.exited() || window.isNotEmpty();
         },
         30000));
