@@ -456,6 +456,21 @@ TEST_F (MediaLibManagerTest, WithoutTheServiceTheTagsComeFromTheTagFile)
     EXPECT_EQ (m.m_moveToFoldersModel->size(), 0);
 }
 
+namespace
+{
+/** A stored tag list of `count` tags, the keys 1 to count. */
+juce::String storedTagList (int count)
+{
+    juce::MemoryOutputStream answer ((size_t)count * 128);
+    answer << "{\"results\": [";
+    for (int i = 0; i < count; ++i)
+        answer << (i > 0 ? ", " : "") << "{\"id\": " << (i + 1) << R"(, "type": 1, "value": "stored tag )" << i
+               << R"(", "user_id": 0, "parent_tag_id": 0, "aliases": "alias )" << i << R"(", "image": ""})";
+    answer << "]}";
+    return answer.toString();
+}
+} // namespace
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 namespace
 {
@@ -488,18 +503,6 @@ std::int64_t firstHeapInUse()
             first = false;
     }
     return inUse;
-}
-
-/** A stored tag list of `count` tags, the keys 1 to count. */
-juce::String storedTagList (int count)
-{
-    juce::MemoryOutputStream answer ((size_t)count * 128);
-    answer << "{\"results\": [";
-    for (int i = 0; i < count; ++i)
-        answer << (i > 0 ? ", " : "") << "{\"id\": " << (i + 1) << R"(, "type": 1, "value": "stored tag )" << i
-               << R"(", "user_id": 0, "parent_tag_id": 0, "aliases": "alias )" << i << R"(", "image": ""})";
-    answer << "]}";
-    return answer.toString();
 }
 
 /** Whether the calling thread allocates from the first heap, the one below the program's break (the others are
