@@ -525,6 +525,13 @@ TEST_F (MediaLibManagerDeleteTest, ASoundDeletedWhileTheServiceTakesItsMoveStays
     auto folderList = folder->getContentModel();
     const auto working = vt::test::workOf ({ service->pid() });
 
+    // The library has its pack records, as one that has downloaded a pack does. Without any, every synchronisation
+    // the edits start rebuilds them from the service's content of the downloaded folders, which places the sound
+    // where the service holds it, in the folder, whenever it happens to run between the move and the deletion:
+    // another writer than the move's answer, which this test is about.
+    m.m_db->addPackSoundMapping ({ PackSoundMapping { folderId, 1, "User/Cloud folder", 0, 1 } });
+    ASSERT_GT (m.m_db->numOfDownloadedSounds(), 0);
+
     enum class Answer
     {
         beforeTheDeletion,
