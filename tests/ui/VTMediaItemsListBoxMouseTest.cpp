@@ -1,7 +1,8 @@
 // The media list under a real pointer (synthetic events through the window's peer under Xvfb): selection by
 // presses with and without modifiers, the scroll bar strip, the drag threshold, dragging items onto a folder
 // row (moved through the manager, seen in the service emulator's request log), the menu of a right click,
-// dragging files out of the window, and files dropped on the list from outside.
+// dragging files out of the window, and files dropped on the list from outside (with the rows' look through such a drop
+// and its alert).
 #include "../library/ManagerTestFixture.h"
 #include "app/MediaLibHelper.h"
 #include "core/FoldersManager.h"
@@ -22,6 +23,7 @@
 #include "ui/support/MediaListSupport.h"
 #include "ui/support/Screens.h"
 #include "ui/tags/VTMediaFileContextMenu.h"
+#include "ui/widgets/VTAlertWindow.h"
 #include "ui/widgets/VTPopupContextMenuItem.h"
 
 #include <sys/stat.h>
@@ -551,6 +553,116 @@ TEST_F (VTMediaItemsListBoxMouseTest, FilesDroppedFromOutsideAreImportedIntoTheF
     ASSERT_TRUE (runMessageLoopUntil ([&] { return completed (*imports[1].task); }, 15000));
     expectUploadedFrom (imported (*imports[1].task), manager.m_userFolder, hat);
     MediaLibHelper::makeImportFilesDialog = nullptr;
+}
+
+// Files dragged from another program over the list and dropped on a row, as the framework hands such a drag to the
+// window: while the other program holds the pointer the window hears only the drag's positions, and of the pointer
+// only once the drop is made. The row under the files shows its selection; a row is lit as under the pointer only
+// while the pointer is over it, under the alert that refuses the drop and after it.
+TEST_F (VTMediaItemsListBoxMouseTest, ARowFilesAreDroppedOnFromAnotherProgramIsLitOnlyWhileThePointerIsOverIt)
+{
+    vt::test::SignedInDemo demo;
+    ASSERT_TRUE (demo.isSignedIn());
+    vt::test::FeatureFlagSwitch importDnd (Feature::importDnd, "harbex-import_dnd");
+    ASSERT_TRUE (importDnd.set (true));
+    OwnItems items (8);
+    ListWindow window;
+    auto& list = window.list;
+    list.setMediaItemsModel (items.model, nullptr);
+    list.m_folder = demo.manager().m_userFolder;
+    runMessageLoopFor (30);
+
+    // The refusal's alert covers the window with its button, as the application's covers its main window.
+    VTAlertWindow* alert = nullptr;
+    demo.manager().m_alerts.setWindowFactory (
+        [&] (const juce::String& title, const juce::String& text)
+        {
+            auto made = std::make_unique<VTAlertWindow> (title, text, &window, false);
+            made->addButton ("OK", 0);
+            alert = made.get();
+            return std::unique_ptr<juce::Component> (made.release());
+        });
+    const auto alertShown = [&] { return alert != nullptr && alert->isCurrentlyModal(); };
+    const auto noneModal = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; };
+
+    const auto lit = [&]
+    {
+        juce::Array<int> rows;
+        for (int r = 0; r < 8; ++r)
+            if (auto* row = dynamic_cast<VTSoundListItem*> (list.getComponentForRowNumber (r));
+                row != nullptr && row->m_isHighlighted)
+                rows.add (r);
+        return rows;
+    };
+
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    juce::ComponentPeer::DragInfo drag;
+    drag.files = { "/etc" }; // outside the home folder: refused with an alert
+    const auto dragOver = [&] (juce::Point<int> inList)
+    {
+        juce::Desktop::setMousePosition (list.localPointToGlobal (inList));
+        drag.position = window.getLocalPoint (&list, inList);
+        return peer->handleDragMove (drag);
+    };
+    const auto drop = [&] (juce::Point<int> inList)
+    {
+        const auto taken = peer->handleDragDrop (drag);
+        // The other program lets the pointer go: the window hears it where the files were dropped, before the drop
+        // is handed to the list by a posted message.
+        window.send (window.getLocalPoint (&list, inList), {});
+        return taken;
+    };
+
+    // The pointer crosses row 1 and leaves the window for the other program's.
+    window.send (window.getLocalPoint (&list, window.plainSpot (1)), {});
+    EXPECT_EQ (lit(), juce::Array<int> ({ 1 }));
+    window.send ({ -30, -30 }, {});
+    EXPECT_EQ (lit(), juce::Array<int>());
+
+    // Dragged over row 2 and dropped on row 4.
+    EXPECT_TRUE (dragOver (window.plainSpot (2)));
+    const auto dropAt = window.plainSpot (4);
+    EXPECT_TRUE (dragOver (dropAt));
+    EXPECT_EQ (window.selected(), juce::Array<int> ({ 4 })) << "the row under the files is marked by its selection";
+    EXPECT_EQ (lit(), juce::Array<int>()) << "no row is lit while the window hears nothing of the pointer";
+    EXPECT_TRUE (drop (dropAt));
+    EXPECT_EQ (lit(), juce::Array<int> ({ 4 }));
+    ASSERT_TRUE (runMessageLoopUntil (alertShown, 5000));
+    runMessageLoopFor (100);
+    EXPECT_EQ (window.selected(), juce::Array<int> ({ 4 }));
+    EXPECT_EQ (lit(), juce::Array<int>()) << "under the alert no row is lit";
+
+    // Dismissed with the pointer still on the dropped-on row (as by its key): that row is lit, the pointer is over it.
+    alert->exitModalState (0);
+    ASSERT_TRUE (runMessageLoopUntil (noneModal, 5000));
+    runMessageLoopFor (100);
+    EXPECT_EQ (window.selected(), juce::Array<int> ({ 4 }));
+    EXPECT_EQ (lit(), juce::Array<int> ({ 4 }));
+
+    // A second drop, on row 1, and the alert dismissed by its button: the row under the button is lit, the
+    // dropped-on row keeps only its selection.
+    alert = nullptr;
+    window.send ({ -30, -30 }, {});
+    EXPECT_TRUE (dragOver (window.plainSpot (1)));
+    EXPECT_TRUE (drop (window.plainSpot (1)));
+    ASSERT_TRUE (runMessageLoopUntil (alertShown, 5000));
+    runMessageLoopFor (100);
+    EXPECT_EQ (lit(), juce::Array<int>()) << "under the alert no row is lit";
+    auto* button = alert->getLastButton();
+    ASSERT_NE (button, nullptr);
+    const auto onButton = window.getLocalPoint (button, button->getLocalBounds().getCentre());
+    const auto rowUnderButton = list.getRowContainingPosition (onButton.x, onButton.y);
+    ASSERT_NE (rowUnderButton, 1);
+    window.send (onButton, {});
+    window.send (onButton, juce::ModifierKeys::leftButtonModifier);
+    window.send (onButton, {});
+    ASSERT_TRUE (runMessageLoopUntil (noneModal, 5000));
+    runMessageLoopFor (100);
+    EXPECT_EQ (window.selected(), juce::Array<int> ({ 1 }));
+    EXPECT_EQ (lit(), juce::Array<int> ({ rowUnderButton }));
+
+    demo.manager().m_alerts.setWindowFactory (GroupedAlerts::makeAlertWindow);
 }
 
 TEST_F (VTMediaItemsListBoxMouseTest, ScreensOfTheItemMenuOverTheSoundsPageAndOfTheProfileCard)
