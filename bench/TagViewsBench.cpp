@@ -4,7 +4,9 @@
 // dialog opened again and again while a load runs (its tag field takes the vocabulary then). For each way a load can
 // change the list (nothing changed, two tags far apart, 10 % and every tag renamed, 10 % given other aliases), the
 // longest turn of the message loop of each run, against the 16 ms frame; for the dialogs, also the longest time
-// from a dialog's construction to its first frame. One JSON line per measure on stdout.
+// from a dialog's construction to its first frame. One JSON line per measure on stdout; on stderr, the start of each
+// load and every turn or dialog over the frame with its start and end on the steady clock (CLOCK_MONOTONIC, the clock
+// of `perf record -k CLOCK_MONOTONIC`), so that a profile of the run can be matched with them.
 //
 //   vt_tag_views_bench [runs per case]
 #include "BenchFigures.h"
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -47,6 +50,8 @@ double longestTurnAround (MediaLibManager& manager, const juce::String& answer, 
         const auto now = nowMs();
         if (last >= 0)
             longest = std::max (longest, now - last);
+        if (last >= 0 && now - last > 16.0)
+            std::fprintf (stderr, "turn over the frame: %.3f to %.3f ms (%.1f ms)\n", last, now, now - last);
         last = now;
     };
     const auto changesBefore = genreChanges;
@@ -115,10 +120,15 @@ void tagViews (int runs, int count)
         VTCreateFolderDialog dialog;
         auto frame = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
         juce::ignoreUnused (frame);
-        return nowMs() - start;
+        const auto end = nowMs();
+        if (end - start > 16.0)
+            std::fprintf (stderr, "dialog over the frame: %.3f to %.3f ms (%.1f ms)\n", start, end, end - start);
+        return end - start;
     };
     folderFrame();
 
+    // Whether the list differs from the original one now: a load back to it waits for the Genre list's change then.
+    bool differs = false;
     const char* names[]
         = { "nothing changed", "two tags far apart renamed", "10 % renamed", "every tag renamed", "10 % other aliases" };
     for (const auto* name : names)
@@ -132,19 +142,25 @@ void tagViews (int runs, int count)
             // Each run after a load that puts the list back, its own change seen by the panels.
             const auto back = [&]
             {
-                return loadCase.change == TagLoadCase::Change::none
-                    || longestTurnAround (*manager, original, true, genreChanges.changes) >= 0;
+                if (loadCase.change == TagLoadCase::Change::none)
+                    return true;
+                std::fprintf (stderr, "-- %.3f ms: the load back before %s at %d tags, run %d\n", nowMs(), name, count, run);
+                const auto wasDifferent = std::exchange (differs, false);
+                return longestTurnAround (*manager, original, wasDifferent, genreChanges.changes) >= 0;
             };
             if (!back())
                 return;
+            std::fprintf (stderr, "-- %.3f ms: %s at %d tags, run %d, tag filters\n", nowMs(), name, count, run);
             const auto longest = longestTurnAround (*manager, bench::tagListAnswer (count, loadCase, 2 * run + 1), changes,
                                                     genreChanges.changes);
             if (longest < 0)
                 return;
+            differs = changes;
             panels.push_back (longest);
 
             if (!back())
                 return;
+            std::fprintf (stderr, "-- %.3f ms: %s at %d tags, run %d, with dialogs\n", nowMs(), name, count, run);
             int turns = 0;
             double longestDialog = 0;
             const auto withDialogs
@@ -156,6 +172,7 @@ void tagViews (int runs, int count)
                                      });
             if (withDialogs < 0)
                 return;
+            differs = changes;
             dialogTurns.push_back (withDialogs);
             dialogs.push_back (longestDialog);
         }

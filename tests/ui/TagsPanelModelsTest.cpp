@@ -585,3 +585,71 @@ TEST_F (TagsPanelModelsTest, ChangesWhileALargeChangeIsPlacedEndInTheRowsOfAFull
     EXPECT_TRUE (runMessageLoopUntil ([&] { return rowsOf (searched) == expectedSearched; }, 30000));
     deliverPosted();
 }
+
+namespace tagmodels_test
+{
+/** Makes tags and counts where they are freed: on the message thread or on another. Held by its tags. */
+struct FreedTags : std::enable_shared_from_this<FreedTags>
+{
+    std::shared_ptr<VTMediaLibTag> make (int id, const juce::String& value)
+    {
+        return { new VTMediaLibTag (id, TagType::Genre, value, {}, 0),
+                 [counts = shared_from_this()] (VTMediaLibTag* tag)
+                 {
+                     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+                     ++(messages != nullptr && messages->isThisTheMessageThread() ? counts->onMessageThread : counts->elsewhere);
+                     delete tag;
+                 } };
+    }
+
+    std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+};
+
+/** A listener of a list box that, told of new rows, keeps the message thread until the rows shown before have no
+    holder left but one, as listeners that lay out a panel keep it while the rows are let go on another thread. */
+struct ListenerWhileRowsGo : TagsListboxModel::Listener
+{
+    void modelChanged() override
+    {
+        ++changes;
+        waitUntil ([this] { return before.use_count() <= 1; }, 10000);
+    }
+
+    std::weak_ptr<const SortFilterTagsListModel::ShownRows> before;
+    int changes = 0;
+};
+} // namespace tagmodels_test
+
+TEST_F (TagsPanelModelsTest, TheTagsALoadReplacesAreFreedOffTheMessageThread)
+{
+    // After a load that replaces many tags, the rows a list box showed until then hold the last references to the old
+    // tags: their release costs as much as the change and happens on another thread, whichever of its holders lets go
+    // last and however long the list box's listeners keep the message thread meanwhile.
+    using namespace tagmodels_test;
+    constexpr int count = 3000;
+    auto freed = std::make_shared<FreedTags>();
+    auto list = std::make_shared<TagsListModel>();
+    for (int i = 0; i < count; ++i)
+        list->m_items.add (freed->make (i + 1, "tag " + juce::String (i)));
+    SortFilterTagsListModel proxy (TagType::Genre, list);
+    proxy.setAcceptAllWithoutIds (true);
+    proxy.filterChanged();
+    TagsListboxModel shown (&proxy);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown.getNumRows() == count; }));
+
+    ListenerWhileRowsGo listener;
+    listener.before = proxy.getShownRows();
+    shown.addListener (&listener);
+    write (*list,
+           [&] (juce::Array<std::shared_ptr<VTMediaLibTag>>& t)
+           {
+               for (int row = 0; row < t.size(); ++row)
+                   t.set (row, changed (*t[row], "renamed " + juce::String (row)));
+           });
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return listener.changes > 0 && shown.getTag (0)->value.startsWith ("renamed"); }, 20000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return freed->onMessageThread + freed->elsewhere == count; }, 20000))
+        << "every replaced tag freed";
+    EXPECT_EQ (freed->onMessageThread.load(), 0);
+    shown.removeListener (&listener);
+}

@@ -35,6 +35,16 @@ const void* nameTextOf (const VTMediaLibTag& tag)
 {
     return tag.value.getCharPointer().getAddress();
 }
+
+/** Lets go of rows no longer shown, on a thread of their own when they are many: they may hold the last references to
+    the tags a load replaced, whose release costs as much as the load's change. The reference is moved there, so that
+    the caller keeps none: one kept until the caller's scope ends would be the last whenever that thread is done
+    first, and the tags would be freed on the caller's thread after all. */
+void letGo (std::shared_ptr<const SortFilterTagsListModel::ShownRows> rows)
+{
+    if (rows != nullptr && rows->tags.size() > letGoElsewhereFrom)
+        DetachedJob::start ([rows = std::move (rows)]() mutable { rows.reset(); });
+}
 } // namespace
 
 //==============================================================================
@@ -294,7 +304,7 @@ void SortFilterTagsListModel::filterKeptOrder()
 }
 
 std::shared_ptr<const SortFilterTagsListModel::ShownRows> SortFilterTagsListModel::shownFor (const juce::Array<int>& rows,
-                                                                                              bool stoppable)
+                                                                                             bool stoppable)
 {
     auto shown = std::make_shared<ShownRows>();
     shown->tags.reserve ((size_t)rows.size());
@@ -321,9 +331,8 @@ void SortFilterTagsListModel::show (juce::Array<int>& rows, std::shared_ptr<cons
 {
     m_indices.swapWith (rows);
     std::swap (m_shown, shown);
-    // The rows shown before may hold the last references to tags a load replaced: many are let go elsewhere.
-    if (shown != nullptr && shown.use_count() == 1 && shown->tags.size() > letGoElsewhereFrom)
-        DetachedJob::start ([shown]() mutable { shown.reset(); });
+    if (shown != m_shown)
+        letGo (std::move (shown));
 }
 
 int SortFilterTagsListModel::ShownRows::rowOf (const VTMediaLibTag* tag) const
@@ -812,10 +821,9 @@ void TagsListboxModel::rebuildRows()
         it = shown != nullptr && shown->rowOf (it->first) >= 0 ? std::next (it) : m_selected.erase (it);
     m_rowsRead += m_selected.size();
 
-    // The rows shown until now may hold the last references to the tags a load replaced: many are let go elsewhere.
+    // The rows shown until now may hold the last references to the tags a load replaced.
     std::swap (m_shown, shown);
-    if (shown != nullptr && shown.use_count() == 1 && shown->tags.size() > letGoElsewhereFrom)
-        DetachedJob::start ([shown]() mutable { shown.reset(); });
+    letGo (std::move (shown));
 
     callListeners ([] (Listener& l) { l.modelChanged(); });
 }
