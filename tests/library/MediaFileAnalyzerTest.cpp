@@ -7,10 +7,11 @@
 #include <random>
 #include <regex>
 #include <thread>
+#include <vector>
 
 namespace
 {
-juce::StringArray tags (std::initializer_list<const char*> texts)
+juce::StringArray tags (const std::vector<const char*>& texts)
 {
     juce::StringArray result;
 
@@ -20,7 +21,7 @@ juce::StringArray tags (std::initializer_list<const char*> texts)
     return result;
 }
 
-MediaFileAnalyzer& withTags (MediaFileAnalyzer& analyzer, std::initializer_list<const char*> texts)
+MediaFileAnalyzer& withTags (MediaFileAnalyzer& analyzer, const std::vector<const char*>& texts)
 {
     for (const auto* text : texts)
         analyzer.addTag (juce::String::fromUTF8 (text));
@@ -33,7 +34,7 @@ TEST (MediaFileAnalyzer, FindsTagsInOrderOfTheirFirstMatch)
 {
     struct Case
     {
-        std::initializer_list<const char*> vocabulary;
+        std::vector<const char*> vocabulary;
         const char* text;
         juce::StringArray expected;
     };
@@ -172,7 +173,7 @@ TEST (MediaFileAnalyzer, HoldsATextWhileAnAdditionOfItIsNotTakenBack)
             remove,
             change
         } kind;
-        std::initializer_list<const char*> removed, added;
+        std::vector<const char*> removed, added; // held: the steps are copied into their list
         juce::StringArray found; // in "Deep House Kick Loop.wav"
     };
 
