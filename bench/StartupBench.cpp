@@ -123,6 +123,44 @@ int threadCount()
     return (int)readStatusKb ("Threads:");
 }
 
+/** The heaps of the threads' arenas (anonymous mappings that start at a 64 MiB boundary), each with its mapped
+    and resident KiB. */
+std::string arenaHeaps()
+{
+    std::ifstream smaps ("/proc/self/smaps");
+    std::string line, text;
+    unsigned long start = 0, end = 0;
+    bool anonymous = false;
+    while (std::getline (smaps, line))
+    {
+        if (!line.empty() && std::isxdigit ((unsigned char)line[0]) && line.find ('-') < line.find (' '))
+        {
+            std::sscanf (line.c_str(), "%lx-%lx", &start, &end);
+            anonymous = line.find ('/') == std::string::npos && line.find ('[') == std::string::npos;
+        }
+        else if (line.rfind ("Rss:", 0) == 0 && anonymous && (start & ((64ul << 20) - 1)) == 0)
+        {
+            const long rss = std::atol (line.c_str() + 4);
+            if (rss > 256)
+                text += "  heap " + std::to_string ((end - start) >> 10) + " KiB mapped, " + std::to_string (rss)
+                    + " KiB resident\n";
+        }
+    }
+    return text;
+}
+
+/** The process's threads by name with how many of each ("name x2"), from /proc/self/task. */
+std::string threadNames()
+{
+    std::map<std::string, int> byName;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        ++byName[task.getChildFile ("comm").loadFileAsString().trim().toStdString()];
+    std::string text;
+    for (const auto& [name, count] : byName)
+        text += (text.empty() ? "" : ", ") + name + (count > 1 ? " x" + std::to_string (count) : "");
+    return text;
+}
+
 /** Processor time of the whole process so far, in milliseconds. */
 double cpuMs()
 {
@@ -350,6 +388,8 @@ void measureStart (Start& start, bool mainWindowOnly, double began, std::functio
         {
             std::fprintf (stderr, "allocator at idle, resident %ld KiB:\n", start.rssKb);
             ::malloc_stats();
+            std::fprintf (stderr, "threads at idle: %s\n", threadNames().c_str());
+            std::fprintf (stderr, "arena heaps at idle:\n%s", arenaHeaps().c_str());
         }
         then();
     };
@@ -461,6 +501,13 @@ public:
                 measureStart (
                     m_second, true, nowMs(), [] { MediaLibManager::getInstance(); }, [this] { finish(); });
                 logOut();
+                if (std::getenv ("VT_BENCH_MALLOC_STATS") != nullptr)
+                {
+                    std::fprintf (stderr, "allocator after the sign-out, resident %ld KiB:\n", readStatusKb ("VmRSS:"));
+                    ::malloc_stats();
+                    std::fprintf (stderr, "threads after the sign-out: %s\n", threadNames().c_str());
+                    std::fprintf (stderr, "arena heaps after the sign-out:\n%s", arenaHeaps().c_str());
+                }
             });
         const auto* email = std::getenv ("VT_BENCH_EMAIL");
         const auto* password = std::getenv ("VT_BENCH_PASSWORD");

@@ -8,7 +8,9 @@ namespace ProcessServices
 /** Deletes the services of the signed-in user that exist, in the order of sign-out: first the tasks of the
     packs manager, then those of the media library manager end (neither manager starts another), then go user
     information, folder watcher, image cache, task panel (through the given function, the user interface's),
-    media library manager, preview manager, packs manager, database connector. None is created. */
+    media library manager, preview manager, packs manager, database connector, and last the pictures that
+    only the framework's image cache still holds. All of it is freed with the heaps handing the space back
+    (AllocatorPolicy::handBackWhile). None is created. */
 void deleteUserRelated (const std::function<void()>& deleteTaskPanel = {});
 
 /** Deletes every service that exists, in a fixed order: first those that belong to the signed-in user, in

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 /** How the C library's allocator treats the process's large buffers.
 
@@ -16,7 +17,11 @@
     back, which the allocator would otherwise raise along with the threshold; left at its default of 128 KiB,
     every buffer below the threshold that a paint makes and frees (the layer of a half-transparent dialog, a
     component's snapshot) would be handed back at once and zero-filled afresh by the system at the next frame.
-    That amount is fixed too, at a size that holds the buffers of a frame. */
+    That amount is fixed too, at a size that holds the buffers of a frame. It holds for every heap: the arena of
+    each thread that made data (the thumbnails' decoders) keeps as much at its top once that data is freed, and
+    the allocator gives an arena whose thread has ended to whichever thread starts next, so that a sign-out
+    that frees the session's data leaves those pages in the process while the next session's threads fill
+    other arenas. A sign-out therefore frees the session's data with the heaps keeping nothing (handBackWhile). */
 namespace AllocatorPolicy
 {
 /** The size from which a buffer has a mapping of its own: 1 MiB. The pictures of the lists and grids (their
@@ -32,4 +37,10 @@ constexpr std::size_t heapKeepsFree = 8 * ownMappingFrom;
     once, at the start of the process, before the threads that decode pictures begin; true when the allocator
     took both settings. */
 bool keepLargeBuffersMapped();
+
+/** Runs `release`, which frees what a session held, with the heaps keeping only the allocator's default free
+    space at their top: what it frees there goes back to the system, in the threads' arenas as in the main heap;
+    then the free pages left between the blocks still in use go back too, and the heaps keep heapKeepsFree
+    again (when keepLargeBuffersMapped set it). */
+void handBackWhile (const std::function<void()>& release);
 } // namespace AllocatorPolicy

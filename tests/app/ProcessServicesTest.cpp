@@ -1,14 +1,21 @@
 // The sign-out of the process's services against the emulator: the tasks of the two library managers, which call
-// into each other, end before either manager goes, and nothing that is gone is made again.
+// into each other, end before either manager goes, nothing that is gone is made again, and the session's pictures
+// go with it.
 #include "app/ProcessServices.h"
+#include "core/AllocatorPolicy.h"
 #include "library/ManagerTestFixture.h"
 #include "library/MediaLibManager.h"
 #include "library/SoundPacksManager.h"
 #include "library/UserInfoManager.h"
+#include "model/ImageCacher.h"
 #include "model/MediaLibFilterModel.h"
 #include "model/MediaLibListModel.h"
+#include "model/VTThumbnail.h"
+#include "support/ResidentMemory.h"
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace vt::test
@@ -147,5 +154,92 @@ TEST_F (ProcessServicesTest, StoppedManagersStartNoTaskAndStayUsable)
     // What does not start a task still works.
     EXPECT_NE (packs.getModel (MediaType::Saved), nullptr);
     EXPECT_NE (media.getListModel (MediaType::Saved), nullptr);
+}
+
+// The thumbnails of a session, decoded on the image cacher's threads into the framework's image cache, are freed at
+// the sign-out, not seconds later when the cache's timer finds nothing holds them (by then the next session's
+// threads have been given the arenas they lie in); and the heaps that held them give their pages back.
+TEST_F (ProcessServicesTest, ASignOutFreesTheSessionsPicturesAndTheirHeaps)
+{
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // As the application's process starts (a sanitizer's allocator stands in for the one the policy sets).
+    ASSERT_TRUE (AllocatorPolicy::keepLargeBuffersMapped());
+#endif
+
+    // Outlives every picture, however long one is held.
+    static struct Freed : juce::ImagePixelData::Listener
+    {
+        void imageDataChanged (juce::ImagePixelData*) override { }
+        void imageDataBeingDeleted (juce::ImagePixelData*) override { ++count; }
+        std::atomic<int> count { 0 };
+    } freed;
+    freed.count = 0;
+
+    struct Loaded : VTThumbnail::Listener
+    {
+        void loadingImageFinished (std::shared_ptr<VTThumbnail>) override { ++count; }
+        int count = 0;
+    } loaded;
+
+    // Pictures in the image cacher's folder, as earlier sessions fetched them: decoded at 200 x 200, ARGB.
+    constexpr int pictures = 40;
+    juce::Image picture (juce::Image::ARGB, 200, 200, true);
+    picture.clear (picture.getBounds(), juce::Colours::teal.withAlpha (0.5f));
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+
+    std::vector<std::shared_ptr<VTThumbnail>> thumbnails;
+    for (int i = 0; i < pictures; ++i)
+    {
+        auto thumbnail = std::make_shared<VTThumbnail>();
+        thumbnail->setThumbnailURL (service->baseUrl() + "files/static/session-picture-" + juce::String (i) + ".png");
+        const auto file = ImageCacher::getCacheFile (thumbnail);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (png.getData(), png.getDataSize()));
+        thumbnail->addListener (&loaded);
+        thumbnail->load (false);
+        thumbnails.push_back (thumbnail);
+    }
+    // Every notification delivered: none of the messages that carry them holds a thumbnail any more.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return loaded.count == pictures; }, 20000));
+
+    // The views let go of the thumbnails as the main window goes; only the image cache holds the pictures then.
+    std::set<std::uintptr_t> heaps;
+    for (auto& thumbnail : thumbnails)
+    {
+        thumbnail->removeListener (&loaded);
+        auto decoded = thumbnail->getImage();
+        ASSERT_TRUE (decoded.isValid());
+        decoded.getPixelData()->listeners.add (&freed);
+        const juce::Image::BitmapData pixels (decoded, juce::Image::BitmapData::readOnly);
+        heaps.insert (reinterpret_cast<std::uintptr_t> (pixels.data));
+    }
+    thumbnails.clear();
+    ASSERT_EQ (freed.count.load(), 0);
+
+    // The resident memory of the mappings (the decoding threads' arenas) that held the pictures.
+    const auto resident = [&heaps]
+    {
+        std::map<std::uintptr_t, long> byMapping;
+        for (const auto address : heaps)
+        {
+            const auto mapping = vt::test::mappingHolding (address);
+            byMapping[mapping.start] = mapping.residentKib;
+        }
+        long total = 0;
+        for (const auto& [start, kib] : byMapping)
+            total += kib;
+        return total;
+    };
+    const long before = resident();
+
+    ProcessServices::deleteUserRelated();
+
+    EXPECT_EQ (freed.count.load(), pictures) << "pictures of the session were still held after the sign-out";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT (resident(), before / 4) << "the heaps that held the pictures kept their pages";
+#else
+    (void)before;
+#endif
 }
 } // namespace vt::test

@@ -1,11 +1,14 @@
 #include "core/AllocatorPolicy.h"
 #include "support/FreshPages.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -77,4 +80,49 @@ TEST_F (AllocatorPolicyTest, AFramesBufferMadeAgainTouchesNoFreshPages)
         const auto pages = (long)(size / 4096);
         EXPECT_LT (freshPagesOfABuffer (size), pages / 8) << size << " bytes: the heap gave the buffer's space back";
     }
+}
+
+// Blocks that a thread made in its own arena and that are freed after it ended (a session's thumbnails, decoded on
+// the image cacher's threads, freed at the sign-out) go back to the system when freed within handBackWhile; freed
+// otherwise, the arena keeps them at its top (less than the free space a heap keeps) for whichever thread is
+// given that arena next.
+TEST_F (AllocatorPolicyTest, BlocksOfAThreadThatEndedGoBackWhenFreedWithinAHandBack)
+{
+    constexpr std::size_t pictureBytes = 200 * 200 * 4;
+    constexpr int pictures = 40;
+    static_assert (pictureBytes * pictures < AllocatorPolicy::heapKeepsFree);
+
+    // Nothing else of the thread lies in its arena: the blocks end at its top, as a decoder's pictures do.
+    std::vector<char*> blocks;
+    blocks.reserve (pictures);
+    std::thread decoder (
+        [&blocks]
+        {
+            for (int i = 0; i < pictures; ++i)
+            {
+                auto* block = static_cast<char*> (std::malloc (pictureBytes));
+                std::memset (block, 1, pictureBytes);
+                blocks.push_back (block);
+            }
+        });
+    decoder.join();
+
+    const auto heap = reinterpret_cast<std::uintptr_t> (blocks.front());
+    const long before = vt::test::residentKibOfMappingHolding (heap);
+    ASSERT_GE (before, (long)(pictureBytes * pictures / 1024));
+
+    AllocatorPolicy::handBackWhile (
+        [&blocks]
+        {
+            for (auto* block : blocks)
+                std::free (block);
+        });
+
+    EXPECT_LT (vt::test::residentKibOfMappingHolding (heap), before / 4)
+        << "the heap kept the blocks' pages after they were freed";
+
+    // The heaps keep their free space again afterwards.
+    freshPagesOfABuffer (3 * AllocatorPolicy::ownMappingFrom / 4);
+    EXPECT_LT (freshPagesOfABuffer (3 * AllocatorPolicy::ownMappingFrom / 4),
+               (long)(3 * AllocatorPolicy::ownMappingFrom / 4 / 4096 / 8));
 }
