@@ -31,7 +31,13 @@ std::optional<juce::uint32> findOwner (const std::string& table, const Endpoint&
 std::optional<juce::uint32> askKernel (const Endpoint& local, const Endpoint& remote);
 
 /** The user id of the process at the other end of the connected socket, read from the kernel's tables; empty
-    when the socket is not an IPv4 connection or the peer's socket is not listed. */
+    when the socket is not an IPv4 connection or the peer's socket is not listed as established.
+
+    A peer that has closed or reset the connection (ours is no longer established) has no owner, and so has one
+    whose socket the diagnostics interface lists in another state than established: neither reads the tables'
+    text form. Only where that interface does not answer is the text form read (a few times, as a read while
+    sockets come and go may pass one over); that reading gives up, with no owner, once the calling juce::Thread
+    is asked to exit. */
 std::optional<juce::uint32> peerUserId (int socketHandle);
 
 /** Decides whether a newly accepted socket may be served; the default asks peerUserId and accepts only the

@@ -73,7 +73,8 @@ bool VTIpcServer::beginWaitingForSocket (int port, const juce::String& host)
     if (inet_pton (AF_INET, address.toRawUTF8(), &bindAddress.sin_addr) != 1)
         return false;
 
-    const int handle = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that an accept never waits for a connection that went between the poll and it.
+    const int handle = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 
     if (handle < 0)
         return false;
@@ -102,8 +103,12 @@ void VTIpcServer::stop()
 {
     if (acceptThread != nullptr)
     {
+        // Waits for the thread to end, never killing it: a thread killed inside the framework's run ends the
+        // process. Every step of the accept loop is bounded: the peer check gives up reading the kernel's tables
+        // once the thread is asked to exit, and a connection's first messages wait for the peer at most
+        // IpcCommon::SEND_TIMEOUT_MS.
         acceptThread->signalThreadShouldExit();
-        acceptThread->stopThread (4000);
+        acceptThread->stopThread (-1);
         acceptThread.reset();
     }
 
@@ -125,6 +130,8 @@ void VTIpcServer::acceptLoop()
         if (::poll (&waiting, 1, 100) <= 0)
             continue;
 
+        // The accepted socket blocks (its flags are not the listener's); the connection reads and sends with
+        // its own bounds.
         const int handle = ::accept4 (listenHandle, nullptr, nullptr, SOCK_CLOEXEC);
 
         if (handle >= 0)
@@ -141,7 +148,17 @@ void VTIpcServer::accepted (int handle)
         policy = peerPolicy;
     }
 
-    if (policy != nullptr && !policy (handle))
+    const bool allowed = policy == nullptr || policy (handle);
+
+    // Asked to stop meanwhile: the connection is not served, nor is the check's verdict logged (a check cut short
+    // by the stop refuses).
+    if (juce::Thread::currentThreadShouldExit())
+    {
+        ::close (handle);
+        return;
+    }
+
+    if (!allowed)
     {
         VTLogger::writeToLog ("Plugin server: refused a connection from a process of another user", Error);
         ::close (handle);

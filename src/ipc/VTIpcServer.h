@@ -31,7 +31,8 @@ public:
         lies outside 0 to 65535 or the socket cannot be made, bound or set listening. */
     bool beginWaitingForSocket (int port, const juce::String& host = IpcCommon::HOST_NAME);
 
-    /** Stops accepting; the connections stay. */
+    /** Stops accepting; the connections stay. Waits for the accept thread to end: a connection whose peer check
+        ends after the stop was asked for is closed instead of served. */
     void stop();
 
     /** The port listened on (the system's choice when 0 was asked for); 0 when not listening. */

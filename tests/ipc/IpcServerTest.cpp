@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -413,6 +414,60 @@ TEST_F (IpcServerTest, ListensOnLoopbackOnlyAndRefusesBadPorts)
     EXPECT_FALSE (other.beginWaitingForSocket (server->getBoundPort()));
     EXPECT_FALSE (other.beginWaitingForSocket (70000));
     EXPECT_FALSE (other.beginWaitingForSocket (-1));
+}
+
+TEST_F (IpcServerTest, AStopWaitsForThePeerCheckUnderWayWithoutKillingTheThreadAndServesNothingAfter)
+{
+    // The check holds the accept thread until the test lets it go; shared, so that nothing it reaches is gone
+    // should the test end early.
+    struct Hold
+    {
+        juce::WaitableEvent checking, release, stopped;
+        std::atomic<bool> checkReturned { false };
+    };
+    auto hold = std::make_shared<Hold>();
+    server->setPeerPolicy (
+        [hold] (int)
+        {
+            hold->checking.signal();
+            hold->release.wait (-1);
+            hold->checkReturned = true;
+            return true;
+        });
+
+    const int probe = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons ((uint16_t)server->getBoundPort());
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    ASSERT_EQ (::connect (probe, (sockaddr*)&address, sizeof (address)), 0);
+    EXPECT_TRUE (hold->checking.wait (30000));
+
+    std::thread stopper (
+        [this, hold]
+        {
+            server->stop();
+            hold->stopped.signal();
+        });
+
+    // The stop waits as long as the check runs. It is watched for longer than the 4 s after which a stop that
+    // gives up would kill the thread by force, which ends the whole process.
+    EXPECT_FALSE (hold->stopped.wait (5000));
+    EXPECT_FALSE (hold->checkReturned.load());
+
+    hold->release.signal();
+    EXPECT_TRUE (hold->stopped.wait (30000));
+    stopper.join();
+    EXPECT_TRUE (hold->checkReturned.load());
+
+    // The check ended after the stop was asked for: the connection is closed, not served.
+    EXPECT_EQ (server->getBoundPort(), 0);
+    EXPECT_EQ (server->getNumConnections(), 0);
+    pollfd readable { probe, POLLIN, 0 };
+    ASSERT_EQ (::poll (&readable, 1, 30000), 1);
+    char byte = 0;
+    EXPECT_EQ (::recv (probe, &byte, 1, 0), 0);
+    ::close (probe);
 }
 
 TEST_F (IpcServerTest, ASupersededPackListLoadIsAnsweredAtOnceAndTheNextOneLater)

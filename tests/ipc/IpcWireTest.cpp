@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +24,22 @@ using vt::test::object;
 
 namespace
 {
+/** How many reads of files this thread has made so far, as the kernel counts them; the read that fetches the
+    count is counted from the next call on. */
+long long fileReadsOfThisThread()
+{
+    char text[1024];
+    const int handle = ::open ("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+    const auto got = handle >= 0 ? ::read (handle, text, sizeof (text) - 1) : -1;
+
+    if (handle >= 0)
+        ::close (handle);
+
+    text[std::max<ssize_t> (got, 0)] = 0;
+    const auto* count = std::strstr (text, "syscr: ");
+    return count != nullptr ? std::atoll (count + 7) : -1;
+}
+
 std::string frameOf (std::uint32_t magic, const std::string& payload, std::uint32_t length)
 {
     std::string frame;
@@ -307,7 +325,7 @@ TEST (IpcPeerCheckTest, APeerOfThisProcessIsOfTheSameUser)
         ::close (handle);
 }
 
-TEST (IpcPeerCheckTest, APeerThatHasClosedHasNoOwnerForCertain)
+TEST (IpcPeerCheckTest, APeerThatHasClosedHasNoOwnerForCertainWithoutReadingTheTables)
 {
     const int listener = ::socket (AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
@@ -318,22 +336,36 @@ TEST (IpcPeerCheckTest, APeerThatHasClosedHasNoOwnerForCertain)
     socklen_t length = sizeof (address);
     ::getsockname (listener, (sockaddr*)&address, &length);
 
-    const int client = ::socket (AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ (::connect (client, (sockaddr*)&address, sizeof (address)), 0);
-    const int accepted = ::accept (listener, nullptr, nullptr);
-    ASSERT_GE (accepted, 0);
-
-    // Closed before it is checked: the kernel keeps its end as a waiting entry, owned by nobody it can name.
-    ::close (client);
-
-    for (int attempt = 0; attempt < 20; ++attempt)
+    // Closed before it is checked, or reset: the kernel keeps a closed end as a waiting entry, owned by nobody it
+    // can name, and a reset one not at all. Either is decided without the tables' text form, which a busy
+    // machine's many waiting entries make long to read: this thread reads no file meanwhile.
+    for (const bool reset : { false, true })
     {
-        EXPECT_FALSE (IpcPeerCheck::peerUserId (accepted).has_value()) << "attempt " << attempt;
-        ::usleep (10000);
+        const int client = ::socket (AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ (::connect (client, (sockaddr*)&address, sizeof (address)), 0);
+        const int accepted = ::accept (listener, nullptr, nullptr);
+        ASSERT_GE (accepted, 0);
+
+        if (reset)
+        {
+            const linger abort { 1, 0 };
+            ::setsockopt (client, SOL_SOCKET, SO_LINGER, &abort, sizeof (abort));
+        }
+
+        ::close (client);
+
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            const auto before = fileReadsOfThisThread();
+            EXPECT_FALSE (IpcPeerCheck::peerUserId (accepted).has_value()) << "reset " << reset << ", attempt " << attempt;
+            // The one read is that of the count itself.
+            EXPECT_EQ (fileReadsOfThisThread() - before, 1) << "reset " << reset << ", attempt " << attempt;
+            ::usleep (10000);
+        }
+
+        EXPECT_FALSE (IpcPeerCheck::isSameUser (accepted));
+        ::close (accepted);
     }
 
-    EXPECT_FALSE (IpcPeerCheck::isSameUser (accepted));
-
-    for (const int handle : { accepted, listener })
-        ::close (handle);
+    ::close (listener);
 }
