@@ -21,6 +21,30 @@ void VTTimer::arm (int intervalMs)
     startTimer (intervalMs);
 }
 
+int VTTimer::getTimerInterval() const
+{
+    const std::lock_guard<std::mutex> lock (m_stateLock);
+    return juce::Timer::getTimerInterval();
+}
+
+bool VTTimer::isTimerRunning() const
+{
+    const std::lock_guard<std::mutex> lock (m_stateLock);
+    return juce::Timer::isTimerRunning();
+}
+
+void VTTimer::startTimer (int intervalMs)
+{
+    const std::lock_guard<std::mutex> lock (m_stateLock);
+    juce::Timer::startTimer (intervalMs);
+}
+
+void VTTimer::stopTimer()
+{
+    const std::lock_guard<std::mutex> lock (m_stateLock);
+    juce::Timer::stopTimer();
+}
+
 void VTTimer::timerCallback()
 {
     const bool stopEnabled = m_stopEnabled;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 /** A timer that calls a function on the message thread: once, repeatedly, or repeatedly until the function
     answers true.
@@ -14,8 +15,9 @@
     | true         | false           | fires once                                 |
     | true         | true            | repeats until the function answers true    |
 
-    The holder sets the function before the first start. The flags may be set from any thread; starting and
-    stopping go through juce::Timer, which may also be called from any thread. */
+    The holder sets the function before the first start. The flags may be set from any thread; starting,
+    stopping and asking whether it runs may be called from any thread too: juce::Timer starts and stops under
+    its own lock but reads its state without it, so all four go through a lock of this timer's. */
 class VTTimer : private juce::Timer
 {
 public:
@@ -37,10 +39,10 @@ public:
     void setStopOnSuccess (bool onSuccess) noexcept { m_stopOnSuccess = onSuccess; }
     bool isStopOnSuccess() const noexcept { return m_stopOnSuccess; }
 
-    using juce::Timer::getTimerInterval;
-    using juce::Timer::isTimerRunning;
-    using juce::Timer::startTimer;
-    using juce::Timer::stopTimer;
+    int getTimerInterval() const;
+    bool isTimerRunning() const;
+    void startTimer (int intervalMs);
+    void stopTimer();
 
     /** One tick: stops first when it fires only once, calls the function, and stops after a true answer when
         both flags are set. */
@@ -50,6 +52,8 @@ private:
     std::function<bool()> m_function;
     std::atomic<bool> m_stopEnabled;
     std::atomic<bool> m_stopOnSuccess;
+    /** Held around every start, stop and reading of juce::Timer's state, never while the function runs. */
+    mutable std::mutex m_stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VTTimer)
 };

@@ -170,6 +170,37 @@ TEST (VTTimer, WhetherItRunsMayBeAskedWhileAnotherThreadArmsIt)
     EXPECT_EQ (calls, 1);
 }
 
+// The library's task threads start and stop its timers while the message thread asks whether they run: each
+// answer is read in order with the other thread's start or stop (the thread checker sees no race, and the answer
+// is one the other thread left).
+TEST (VTTimer, ItsStateIsReadInOrderWithAStartOrStopOnAnotherThread)
+{
+    VTTimer timer (true, false);
+    timer.setFunction ([] { return true; });
+    std::atomic<bool> done { false };
+
+    std::thread other (
+        [&]
+        {
+            for (int round = 0; round < 2000; ++round)
+            {
+                timer.startTimer (60000 + round % 2);
+                timer.stopTimer();
+            }
+            done = true;
+        });
+
+    while (!done)
+    {
+        const int interval = timer.getTimerInterval();
+        EXPECT_TRUE (interval == 0 || interval == 60000 || interval == 60001) << interval;
+        (void)timer.isTimerRunning();
+    }
+
+    other.join();
+    EXPECT_FALSE (timer.isTimerRunning());
+}
+
 TEST (VTTimer, ATickWithoutAFunctionIsTheHoldersMistake)
 {
     VTTimer timer (true, false);
