@@ -171,6 +171,35 @@ TEST_F (AutocompletionListTest, HeightFollowsTheRowsUpToTheFullHeightAndTheArrow
     list.removeFromDesktop();
 }
 
+// A word that matches nothing leaves the list as high as its window, which is at least a pixel high: the window
+// paints the list at the ratio of their heights.
+TEST_F (AutocompletionListTest, WithoutGuessesTheListIsAsHighAsItsWindowAndPaintsAtItsScale)
+{
+    VTObjectTextEditorListBox list;
+    configure (list);
+    list.setTotalStrings (juce::Array<juce::String> { "rock", "jazz" });
+    list.setTopLeftPosition (100, 100);
+    list.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    list.setVisible (true);
+    auto* window = list.getPeer();
+    ASSERT_NE (window, nullptr);
+
+    list.updateData ("zzz");
+    EXPECT_EQ (list.getNumRows(), 0);
+    EXPECT_EQ (list.getHeight(), 1);
+    EXPECT_EQ (window->getBounds().getHeight(), list.getHeight());
+
+    juce::Image image (juce::Image::ARGB, 300, 1, true);
+    juce::LowLevelGraphicsSoftwareRenderer context (image);
+    window->handlePaint (context);
+    EXPECT_EQ (context.getClipBounds(), juce::Rectangle<int> (0, 0, 300, 1));
+
+    list.updateData ("ro");
+    EXPECT_EQ (list.getHeight(), 38);
+    EXPECT_EQ (window->getBounds().getHeight(), 38);
+    list.removeFromDesktop();
+}
+
 TEST_F (AutocompletionListTest, HoveringAnArrowScrolls20PixelsPerTickUntilTheEnd)
 {
     VTObjectTextEditorListBox list;

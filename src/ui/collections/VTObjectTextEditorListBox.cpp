@@ -217,7 +217,9 @@ void VTObjectTextEditorListBox::setMaxHeight (int height)
 
 int VTObjectTextEditorListBox::getWantedHeight() const
 {
-    return (int)juce::jmin ((juce::int64)m_maxHeight, (juce::int64)numRows() * getRowHeight());
+    // At least one pixel, as high as the window that shows it can be: the framework paints a window whose
+    // component is lower than the window scaled by their ratio, infinite for a component of no height.
+    return (int)juce::jlimit ((juce::int64)1, (juce::int64)m_maxHeight, (juce::int64)numRows() * getRowHeight());
 }
 
 void VTObjectTextEditorListBox::fitHeightToRows()
@@ -247,9 +249,7 @@ void VTObjectTextEditorListBox::resized()
 {
     juce::ListBox::resized();
 
-    const auto rowsHeight
-        = (int)juce::jmin ((juce::int64)std::numeric_limits<int>::max(), (juce::int64)numRows() * getRowHeight());
-    if (getHeight() != m_maxHeight && getHeight() != rowsHeight)
+    if (getHeight() != m_maxHeight && getHeight() != getWantedHeight())
     {
         fitHeightToRows(); // lays out again
         return;

@@ -76,7 +76,8 @@ public:
     void setMaxHeight (int height);
     int getMaxHeight() const noexcept { return m_maxHeight; }
 
-    /** The height the current rows ask for: all of them, up to the full height. */
+    /** The height the current rows ask for: all of them, up to the full height; one pixel for no rows, the
+        least a window on the desktop has. */
     int getWantedHeight() const;
 
     juce::Button& getUpButton() { return *m_upButton; }
