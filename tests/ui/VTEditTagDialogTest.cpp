@@ -275,19 +275,19 @@ TEST_F (ManageTagsTest, TypedTagsAreMadeInTheBackgroundAndDoneCloses)
     EXPECT_EQ (content.getGenreLabel().getParentComponent(), nullptr) << "painted by the content";
     EXPECT_EQ (content.getDeleteTagsList().getBounds(), juce::Rectangle<int> (74, 320, 280, 140));
 
-    // "rock, jazz" and Return: while the service takes its time, the message loop keeps turning.
-    demo->service().injectFault (faultRule (api ("sounds/styles"), "delay_ms", 800, 2, "POST"));
+    // "rock, jazz" and Return: the service makes the tag and holds its answer until the test lets it go; meanwhile
+    // the field empties and the message loop keeps turning.
+    demo->service().injectFault (faultRule (api ("sounds/styles"), "answer_held", true, 1, "POST"));
     auto& genres = content.getGenresTextEditor();
     genres.grabKeyboardFocus();
     genres.setText ("rock, jazz", false);
-    const auto started = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (genres.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return genres.isEmpty(); }, 400)) << "emptied before the service answers";
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 700u) << "the request does not block the message thread";
     int turns = 0;
     juce::Timer::callAfterDelay (100, [&] { ++turns; });
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return storedTags().contains ("1:rock"); }, 15000));
-    EXPECT_EQ (turns, 1);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return genres.isEmpty() && turns == 1 && storedTags().contains ("1:rock"); }, 15000))
+        << "emptied, and the message loop turning, while the service holds its answer";
+    EXPECT_FALSE (ownTagsInModel().contains ("rock")) << "the service's answer is still held";
+    demo->service().releaseHeldAnswers();
     EXPECT_TRUE (storedTags().contains ("1:Jazz")) << "jazz is the catalogue's own Jazz, not made again";
     EXPECT_FALSE (storedTags().contains ("1:jazz"));
     EXPECT_TRUE (runMessageLoopUntil (
