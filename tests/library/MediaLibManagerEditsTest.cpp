@@ -100,6 +100,11 @@ protected:
             managerReady = true;
             m->addListener (&listener);
             waitForStartupTasks (*m);
+            // The start-up load arms the synchronisation, which would otherwise run at any moment of the test
+            // (between a fault cleared and the check that nothing reached the service, say).
+            EXPECT_TRUE (runMessageLoopWhileProgressing (
+                [m] { return !m->m_offlineSyncTimer.isTimerRunning() && isIdle (*m->m_offlineSyncTask); },
+                workOf ({ service->pid() })));
             // The permissions are the test's from here on, whatever the profile's refresh brought.
             user->permissions = 0;
             service->forgetRequests();
