@@ -161,6 +161,15 @@ std::string threadNames()
     return text;
 }
 
+/** The allocator's statistics, the threads by name and the arenas' heaps, on stderr, headed by when they were read. */
+void printAllocatorState (const char* when, long residentKb)
+{
+    std::fprintf (stderr, "allocator %s, resident %ld KiB:\n", when, residentKb);
+    ::malloc_stats();
+    std::fprintf (stderr, "threads %s: %s\n", when, threadNames().c_str());
+    std::fprintf (stderr, "arena heaps %s:\n%s", when, arenaHeaps().c_str());
+}
+
 /** Processor time of the whole process so far, in milliseconds. */
 double cpuMs()
 {
@@ -385,12 +394,7 @@ void measureStart (Start& start, bool mainWindowOnly, double began, std::functio
         start.mappings = largestMappings (8);
         // With VT_BENCH_MALLOC_STATS=1, the allocator's figures of each arena go to the error output.
         if (std::getenv ("VT_BENCH_MALLOC_STATS") != nullptr)
-        {
-            std::fprintf (stderr, "allocator at idle, resident %ld KiB:\n", start.rssKb);
-            ::malloc_stats();
-            std::fprintf (stderr, "threads at idle: %s\n", threadNames().c_str());
-            std::fprintf (stderr, "arena heaps at idle:\n%s", arenaHeaps().c_str());
-        }
+            printAllocatorState ("at idle", start.rssKb);
         then();
     };
 }
@@ -502,12 +506,7 @@ public:
                     m_second, true, nowMs(), [] { MediaLibManager::getInstance(); }, [this] { finish(); });
                 logOut();
                 if (std::getenv ("VT_BENCH_MALLOC_STATS") != nullptr)
-                {
-                    std::fprintf (stderr, "allocator after the sign-out, resident %ld KiB:\n", readStatusKb ("VmRSS:"));
-                    ::malloc_stats();
-                    std::fprintf (stderr, "threads after the sign-out: %s\n", threadNames().c_str());
-                    std::fprintf (stderr, "arena heaps after the sign-out:\n%s", arenaHeaps().c_str());
-                }
+                    printAllocatorState ("after the sign-out", readStatusKb ("VmRSS:"));
             });
         const auto* email = std::getenv ("VT_BENCH_EMAIL");
         const auto* password = std::getenv ("VT_BENCH_PASSWORD");
